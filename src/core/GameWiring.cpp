@@ -33,6 +33,7 @@
 #include "src/camera/Cam.h"
 #include "src/camera/Camera.h"
 #include "src/core/ControllerConfig.h"
+#include "src/core/FiresGame.h"
 #include "src/core/FrontEndSettings.h"
 #include "src/core/Game.h"
 #include "src/core/GameSettings.h"
@@ -53,6 +54,7 @@
 #include "src/renderer/Renderer.h"
 #include "src/renderer/RendererServices.h"
 #include "src/renderer/ShadowMap.h"
+#include "src/renderer/Shadows.h"
 #include "src/renderer/ShadowsAndCoronasGame.h"
 #include "src/renderer/TimeCycle.h"
 #include "src/renderer/WaterLevel.h"
@@ -187,6 +189,7 @@ void GameWiring_Install(GameWiringStage stage)
         };
         // A cleared area (a respawn's) loses its pickups, cars and peds.
         CWorld::ms_areaEffectServices.clearPickupsInRange = CPickups::ClearPickupsInRange;
+        CWorld::ms_areaEffectServices.removeAllPermanentShadows = CShadows::RemoveAllPermanentShadows;
         CGameLogic::ms_services.clearArea = CWorld::ClearArea;
         Pickups_InstallEffectServices(true);
         break;
@@ -244,6 +247,12 @@ void GameWiring_Install(GameWiringStage stage)
         CBike::InstallPedHooks(true);          // a rider the peds' damage throws falls off its bike
         PlayerPed_InstallCameraServices(true);  // the camera follows the local player's ped
         PlayerPed_InstallHudWorld(true);
+        // Fires burn on the world's peds and vehicles and set the local player alight; the
+        // peds an area's fire or gas hurts flee from its centre.
+        Fires_InstallGameServices(true);
+        CWorld::ms_areaEffectServices.pedSetSeekPosition = [](CEntity* ped, const CVector& at, uint32_t ms) {
+            static_cast<CPed*>(ped)->SetFleePosition(at.x, at.y, ms);
+        };
         break;
     case GameWiringStage::Weapons:
         PlayerPed_InstallWeaponServices(true);  // shots reach peds, vehicles and the player's record
@@ -286,6 +295,8 @@ void GameWiring_UninstallGame()
     CPed::RemovePhysicsHooks();
     PlayerPed_InstallCameraServices(false);
     PlayerPed_InstallHudWorld(false);
+    Fires_InstallGameServices(false);
+    CWorld::ms_areaEffectServices.pedSetSeekPosition = nullptr;
     PlayerPed_InstallWeaponServices(false);
     WeaponTables_InstallServices(false);
     PlayerPed_InstallPlayerServices(false);

@@ -19,6 +19,7 @@
 #include "src/animation/RpAnimBlend.h"
 #include "src/audio/DMAudio.h"
 #include "src/core/DebugLog.h"
+#include "src/core/FireManager.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Pools.h"
 #include "src/renderer/Radar.h"
@@ -130,7 +131,15 @@ CPed::~CPed()
     m_attractor = nullptr;
     // The seat empties and the vehicle forgets the ped's reference to it.
     PedEnterVehicle_ReleaseSeat(this);
-    m_fire = nullptr;
+    // Its fire goes out with it, without the reactions of a live ped.
+    if (CFire* fire = static_cast<CFire*>(m_fire)) {
+        m_fire = nullptr;
+        if (fire->entity == this) {
+            UnregisterReference(&fire->entity);
+            fire->entity = nullptr;
+        }
+        Fires_ExtinguishSlot(fire);
+    }
     ReleaseWeaponsOnDestroy();
 
     if (m_pedFlags.countedInFirst)

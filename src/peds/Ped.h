@@ -907,6 +907,15 @@ public:
     void ProcessFleeStates();
     void ProcessFlee(float fromX, float fromY);
 
+    // ---- Burning (PedFire.cpp) ----
+    // False in the dying states (54, 55, 56, 58, 59, 62).
+    bool IsActiveState() const;
+    // A fire reached the player: its first-person weapon view (state 12) ends, and the
+    // local player's camera leaves it.
+    void OnNearFire();
+    // A player ped back to what it did before its fire went out.
+    void RestoreAfterFire();
+
     // ---- Fighting hand to hand (PedFight.cpp) ----
     // command 0: a fresh start; otherwise an AI command byte, or 200 for a gun holder's blow.
     void StartFightAttack(uint8_t command);

@@ -472,19 +472,8 @@ void CPed::ProcessFallen()
 
 void CPed::SetGetUp()
 {
-    switch (m_state) {
-    case PED_STATE_DIE:
-    case PED_STATE_DEAD:
-    case PED_STATE_CARJACK:
-    case PED_STATE_ENTER_CAR:
-    case 59:
-    case 62: return;
-    case PED_STATE_GETUP:
-        if (m_pedFlags.restoreAfterGetUp)
-            return;
-        break;
-    default: break;
-    }
+    if (!IsActiveState() || (m_state == PED_STATE_GETUP && m_pedFlags.restoreAfterGetUp))
+        return;
     CVector head;
     const bool lying = !GetBonePosition(m_boneAim, head, 2) || head.z <= GetPosition().z - 0.3f;
     if (m_health < 1.0f && lying) {

@@ -29,6 +29,7 @@
 #include "src/peds/WeaponInfo.h"
 #include "src/peds/WeaponTables.h"
 #include "src/renderer/SpecialFX.h"
+#include "src/world/Pickups.h"
 #include "src/world/World.h"
 #include "streaming/ColPoint.h"
 
@@ -291,8 +292,12 @@ bool CWeapon::Fire(CEntity* shooter, const CVector* source)
 
     if (m_ammoInClip > 0)
         --m_ammoInClip;
-    if (m_ammoTotal > 0)
+    if (m_ammoTotal > 0) {
         --m_ammoTotal;
+        // A weapon run dry takes the empty pickups of its slot with it.
+        if (m_ammoTotal == 0)
+            CPickups::RemoveEmptyWeaponPickups(m_type);
+    }
     if (m_state == WEAPONSTATE_READY && m_type == WEAPONTYPE_FTHROWER && ped)
         WeaponFireSound(ped->m_audioEntity, 60, 0.0f);
     m_state = WEAPONSTATE_FIRING;

@@ -40,7 +40,8 @@ bool WeaponTablesAddBullet(CEntity* shooter, int32_t type, const CVector& positi
     return CBulletInfo::AddBullet(shooter, type, position, velocity);
 }
 
-void WeaponTablesDetonate(CEntity*) { CProjectileInfo::DetonateAllBombs(); }
+// The detonator sets off its owner's remote car bombs and every bomb thrown.
+void WeaponTablesDetonate(CEntity* culprit) { CWorld::TriggerRemoteBombs(culprit); }
 
 void WeaponTablesKnockDown(CEntity* ped, int32_t durationMs, int32_t animation)
 {

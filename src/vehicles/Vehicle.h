@@ -433,6 +433,8 @@ public:
 
     // Damage and bombs (VehicleDamage.cpp).
     void ApplyWeaponDamage(CEntity* damager, int32_t weaponType, float amount, float hitX, float hitY);
+    // A car or bike set alight: its driver cries out.
+    void OnCatchFire();
     void EnsureDrivable();
     void KillPedsInVehicle();
     // 0 front-left, 1 front-right, 2 rear-left, 3 rear-right (a bike: 0 front, 2 rear).

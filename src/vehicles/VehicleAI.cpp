@@ -78,7 +78,13 @@ namespace {
 void (*gVehicleAIPreviousVehicleData)(CBaseModelInfo*, const VehicleObjectLine&) = nullptr;
 
 void VehicleAIInitTimersHook(CPhysical* vehicle) { static_cast<CVehicle*>(vehicle)->InitTimers(); }
-void VehicleAITypeCountsHook(CVehicle* vehicle, bool created) { UpdateVehicleTypeCounts(vehicle, !created); }
+// A vehicle that goes is also no longer a recent one.
+void VehicleAITypeCountsHook(CVehicle* vehicle, bool created)
+{
+    UpdateVehicleTypeCounts(vehicle, !created);
+    if (!created)
+        ForgetRecentVehicle(vehicle);
+}
 
 const CVehicleModelInfo* VehicleModel(int32_t modelId)
 {

@@ -16,6 +16,7 @@
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
 #include "src/peds/Ped.h"
+#include "src/peds/PedSpeech.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/world/References.h"
 #include "src/vehicles/Vehicle.h"
@@ -315,6 +316,12 @@ uint8_t DamageCruiseSpeed(float speed)
 float DamageRandomFraction() { return static_cast<float>(GetRandomNumber() & 0xFFFF) / 65536.0f; }
 
 }  // namespace
+
+void CVehicle::OnCatchFire()
+{
+    if (m_driver)
+        m_driver->Say(kPedCommentBurning);
+}
 
 void CVehicle::ApplyWeaponDamage(CEntity* damager, int32_t weaponType, float amount, float hitX, float hitY)
 {

@@ -27,6 +27,8 @@ constexpr const char* kNotWiredYet = "not wired yet";
 constexpr const char* kGamesOwn = "a seam for tests: its default is the game's own";
 constexpr const char* kGoreAlwaysOn = "gore is always on, which is the default";
 constexpr const char* kNoCraneRecords = "the game keeps no crane records (CraneList.h): nothing is ever tracked";
+constexpr const char* kNoTrackedVehicle = "the game logic tracks no vehicle: its only state is the player record's "
+                                          "play state (0 to 3), never 4";
 constexpr const char* kNoLooseTextures = "textures come from the dictionaries and the texture databases, never from "
                                          "loose files";
 
@@ -69,18 +71,9 @@ const std::vector<LeftAtDefault> kLeftAtDefault = {
      "playerMaxHealth", "playerShotsSpareParts", "raiseVehicleDamageStats", "say", "setDead"}, kNotWiredYet},
     {"CWeapon::ms_services", {"aimRay", "cameraAimFlagSet", "cameraFirstPersonLook", "cameraMode", "cameraView",
      "fastReload", "netObjectNear", "playerControlledCamera"}, kNotWiredYet},
-    {"CWorld::ms_areaEffectServices", {"pedSetSeekPosition", "removeAllPermanentShadows"}, kNotWiredYet},
     {"CWorld::ms_objectCreatorKind", {}, kNotWiredYet},
     {"CWorld::ms_processHooks", {"isOnScreen"}, kNotWiredYet},
     {"DebugDrawServices", {"FontIdentityMap", "SetFontState"}, kNotWiredYet},
-    {"FireServices", {"AddParticle", "AddPointLight", "EntityFlag", "EntityKind", "EntityPosition", "FireOf",
-     "IsCarOrBikeModel", "IsGameLogicHoldingVehicle", "IsPlayerPed", "LocalPlayerPed", "PedApplyDamage",
-     "PedCanBeSetOnFire", "PedClearFleeTarget", "PedClearFollowPath", "PedClearSecondFlagBit4",
-     "PedClearSecondaryState", "PedIsActiveState", "PedOnNearFire", "PedRestoreAfterFire", "PedSetFleeEndTime",
-     "PedSetFleeFromEntity", "PedSetMoveState", "PedSetReaction", "PedSetSeekPosition", "PedSetWanderPath",
-     "PedState", "PedUpdateMoveAnim", "PedVehicle", "RegisterReference", "SetEntityFlag", "SetFireOf",
-     "SetPedState", "SetVehicleHealth", "StoreStaticShadow", "VehicleApplyWeaponDamage", "VehicleEngineStatus",
-     "VehicleFirePoint", "VehicleOnCatchFire", "VehicleStatus"}, kNotWiredYet},
     {"HudWorld", {"AimSpread", "LaserDot"}, kNotWiredYet},
     {"PlayerServices", {"ClearVehicleStatusBits", "DebugFocusPoint", "FixedFocusPoint", "MarkFocusVehicle",
      "PathDensityFactor", "PedMarkTouchingVehicle", "ReleaseRemoteTarget", "RespawnCameraBack", "RespawnFadeOut",
@@ -136,6 +129,7 @@ const std::vector<LeftAtDefault> kLeftAtDefault = {
     // ---- Left at their default by what the game does ----
     {"CPedDamageServices", {"goreOn"}, kGoreAlwaysOn},
     {"CVehicleAIServices", {"isEntityInRecordList"}, kNoCraneRecords},
+    {"FireServices", {"IsGameLogicHoldingVehicle"}, kNoTrackedVehicle},
     {"rw::Texture::setReadCallback", {}, kNoLooseTextures},
 };
 

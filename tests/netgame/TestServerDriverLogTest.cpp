@@ -64,7 +64,7 @@ TEST(TestServerDriverLog, NamesThePositionOfAWholeOnFootRecordOnly)
     const std::vector<unsigned char> whole = SyncPacket(PACKET_FOOT_SYNC, record);
     ASSERT_EQ(whole.size(), 69u);
     float at[3] = {};
-    EXPECT_EQ(TestServer_DescribeFootSync(whole, at), "on foot at -7.25,1500.50,13.00");
+    EXPECT_EQ(TestServer_DescribeFootSync(whole, at), "on foot at -7.25,1500.50,13.00 health 100");
     EXPECT_EQ(at[0], -7.25f);
     EXPECT_EQ(at[1], 1500.5f);
     EXPECT_EQ(at[2], 13.0f);

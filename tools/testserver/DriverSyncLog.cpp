@@ -12,6 +12,7 @@ constexpr size_t kDriverSyncPosition = 1 + 24;  // after the id, vehicle, axes, 
 constexpr unsigned char kFootSyncId = 207;
 constexpr size_t kFootSyncBytes = 1 + 68;
 constexpr size_t kFootSyncPosition = 1 + 6;  // after the id, axes and keys
+constexpr size_t kFootSyncHealth = kFootSyncPosition + 12 + 16;  // after the position and rotation
 
 // Three little-endian floats at the offset; false when one is not a number.
 bool ReadPosition(const std::vector<unsigned char>& data, size_t offset, float p[3])
@@ -47,6 +48,7 @@ std::string TestServer_DescribeFootSync(const std::vector<unsigned char>& data, 
     if (pos)
         std::memcpy(pos, p, sizeof p);
     char line[96];
-    std::snprintf(line, sizeof line, "on foot at %.2f,%.2f,%.2f", p[0], p[1], p[2]);
+    std::snprintf(line, sizeof line, "on foot at %.2f,%.2f,%.2f health %u", p[0], p[1], p[2],
+                  unsigned{data[kFootSyncHealth]});
     return line;
 }
