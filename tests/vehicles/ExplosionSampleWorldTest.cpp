@@ -18,6 +18,7 @@
 #include "src/peds/CivilianPed.h"
 #include "src/peds/Explosion.h"
 #include "src/peds/Weapon.h"
+#include "src/peds/WeaponTables.h"
 #include "src/vehicles/Automobile.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/world/World.h"
@@ -336,6 +337,17 @@ TEST_F(ExplosionsInTheTown, VehicleFlagsStopsAndRemoteBombsReachEveryVehicle)
     EXPECT_EQ(other->m_bombCulprit, owner);
     EXPECT_EQ(flagged->GetBombKind(), 3);
     EXPECT_EQ(flagged->m_bombTimer, 0);
+
+    // The owner's detonator sets it off the same way.
+    other->SetBombKind(3);
+    other->m_bombTimer = 0;
+    WeaponTables_InstallServices(true);
+    ASSERT_TRUE(CWeapon::ms_services.detonateBombs);
+    CWeapon::ms_services.detonateBombs(owner);
+    WeaponTables_InstallServices(false);
+    EXPECT_EQ(other->GetBombKind(), 0);
+    EXPECT_EQ(other->m_bombTimer, 500);
+    EXPECT_EQ(flagged->GetBombKind(), 3);
     other->m_bombOwner = nullptr;
 }
 
