@@ -187,7 +187,8 @@ void GameWiring_Install(GameWiringStage stage)
         CObject::ms_services.spawnHydrantJet = [](const CVector& at) {
             CParticleObject::SpawnAtPoint(POBJECT_FIRE_HYDRANT, at, true);
         };
-        // A cleared area (a respawn's) loses its pickups, cars and peds.
+        // A cleared area (a respawn's) loses its pickups, cars and peds, and the scorch
+        // marks and blood pools.
         CWorld::ms_areaEffectServices.clearPickupsInRange = CPickups::ClearPickupsInRange;
         CWorld::ms_areaEffectServices.removeAllPermanentShadows = CShadows::RemoveAllPermanentShadows;
         CGameLogic::ms_services.clearArea = CWorld::ClearArea;
@@ -248,7 +249,7 @@ void GameWiring_Install(GameWiringStage stage)
         PlayerPed_InstallCameraServices(true);  // the camera follows the local player's ped
         PlayerPed_InstallHudWorld(true);
         // Fires burn on the world's peds and vehicles and set the local player alight; the
-        // peds an area's fire or gas hurts flee from its centre.
+        // peds an area's gas hurts flee from its centre.
         Fires_InstallGameServices(true);
         CWorld::ms_areaEffectServices.pedSetSeekPosition = [](CEntity* ped, const CVector& at, uint32_t ms) {
             static_cast<CPed*>(ped)->SetFleePosition(at.x, at.y, ms);
@@ -277,8 +278,8 @@ void GameWiring_Install(GameWiringStage stage)
 // Kept until the process ends, installed again by the next start-up: the settings files'
 // links, the data files' handling and ped data links, car damage's effects, the streaming
 // links to audio, the event list's world, the renderer's debug labels, the objects' and
-// the area effects' pickups and particles, the game logic's cleared area, the population's
-// drivers.
+// the area effects' pickups, permanent shadows and particles, the game logic's cleared
+// area, the population's drivers.
 
 void GameWiring_UninstallRenderer()
 {
