@@ -12,6 +12,9 @@ constexpr size_t kDriverSyncPosition = 1 + 24;  // after the id, vehicle, axes, 
 constexpr unsigned char kFootSyncId = 207;
 constexpr size_t kFootSyncBytes = 1 + 68;
 constexpr size_t kFootSyncPosition = 1 + 6;  // after the id, axes and keys
+constexpr unsigned char kTrailerSyncId = 210;
+constexpr size_t kTrailerSyncBytes = 1 + 54;
+constexpr size_t kTrailerSyncPosition = 1 + 2;  // after the id and the trailer
 
 // Three little-endian floats at the offset; false when one is not a number.
 bool ReadPosition(const std::vector<unsigned char>& data, size_t offset, float p[3])
@@ -48,5 +51,16 @@ std::string TestServer_DescribeFootSync(const std::vector<unsigned char>& data, 
         std::memcpy(pos, p, sizeof p);
     char line[96];
     std::snprintf(line, sizeof line, "on foot at %.2f,%.2f,%.2f", p[0], p[1], p[2]);
+    return line;
+}
+
+std::string TestServer_DescribeTrailerSync(const std::vector<unsigned char>& data)
+{
+    float p[3];
+    if (data.size() != kTrailerSyncBytes || data[0] != kTrailerSyncId || !ReadPosition(data, kTrailerSyncPosition, p))
+        return {};
+    const unsigned trailer = data[1] | data[2] << 8;
+    char line[96];
+    std::snprintf(line, sizeof line, "trailer %u at %.2f,%.2f,%.2f", trailer, p[0], p[1], p[2]);
     return line;
 }
