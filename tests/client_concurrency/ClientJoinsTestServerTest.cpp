@@ -245,7 +245,7 @@ bool RunsItselfInAChild(const char* testName)
 // car forward (north, the way it faces), and the driver records the server receives say
 // so, every one of them a place in the world. Then afterDrive reads the server's output.
 void DriveTheSampleCarNorth(const std::vector<std::string>& calls, int model = 400,
-                            const std::function<void(const std::string&)>& afterDrive = {})
+                            const std::function<void(const std::string&)>& afterDrive = {}, char turnKey = 0)
 {
     const clienttest::TempHome temp{"client-drive-test"};
     const std::filesystem::path& home = temp.path();
@@ -304,9 +304,22 @@ void DriveTheSampleCarNorth(const std::vector<std::string>& calls, int model = 4
             server.ReadAvailable();
             last = DriverPositions(server.output).back();
         }
-        Skel_PostKey(0, 'W');
         EXPECT_GE(last[1] - start[1], 5.0f) << "driven north";
         EXPECT_NEAR(last[0], start[0], 1.5f) << "straight on";
+        // Then, when asked, on round a bend until the car has gone 4 m sideways.
+        if (turnKey) {
+            ASSERT_EQ(Skel_PostKey(1, turnKey), 1);
+            deadline = Clock::now() + std::chrono::seconds(30);
+            while (Clock::now() < deadline && std::fabs(last[0] - start[0]) < 4.0f) {
+                ASSERT_TRUE(app->runFrame());
+                link.Poll();
+                server.ReadAvailable();
+                last = DriverPositions(server.output).back();
+            }
+            Skel_PostKey(0, turnKey);
+            EXPECT_GE(std::fabs(last[0] - start[0]), 4.0f) << "round the bend";
+        }
+        Skel_PostKey(0, 'W');
         // Every record a place on the sample world's ground, near where the car was made.
         for (const auto& p : DriverPositions(server.output))
             EXPECT_TRUE(std::fabs(p[0]) < 100.0f && std::fabs(p[1]) < 100.0f && std::fabs(p[2]) < 100.0f)
@@ -344,8 +357,9 @@ TEST(Client, ACarThrownByTheServerBeyondItsSpeedsStaysInTheWorld)
 }
 
 // The sample tractor drives off with the sample trailer standing with its hitch on the
-// tractor's tow bar: the trailer hitches itself and follows, its records (sent only while
-// it is towed) moving north with the tractor's and keeping the tow's length behind it.
+// tractor's tow bar, then round a bend to the left: the trailer hitches itself and
+// follows, its records (sent only while it is towed) moving north with the tractor's and
+// keeping the tow's length behind it.
 TEST(Client, ATowedTrailerFollowsItsTractor)
 {
     if (RunsItselfInAChild("Client.ATowedTrailerFollowsItsTractor"))
@@ -371,10 +385,10 @@ TEST(Client, ATowedTrailerFollowsItsTractor)
         const std::array<float, 3> tractor = DriverPositions(output).back();
         const std::array<float, 3> last = towed.back();
         EXPECT_GE(last[1] - towed.front()[1], 3.0f) << "pulled north";
-        EXPECT_NEAR(last[0], tractor[0], 1.0f) << "straight behind";
-        EXPECT_NEAR(tractor[1] - last[1], kTowLength, 1.0f) << "at the tow's length";
+        const float dx = tractor[0] - last[0], dy = tractor[1] - last[1];
+        EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), kTowLength, 1.0f) << "at the tow's length";
         EXPECT_NEAR(last[2], tractor[2], 1.0f);
-    });
+    }, 'A');
 }
 
 }  // namespace
