@@ -29,17 +29,24 @@ bool ReadPosition(const std::vector<unsigned char>& data, size_t offset, float p
     }
     return true;
 }
+
+// "WHAT N at X,Y,Z" for a whole record of a vehicle (its id after the message id).
+std::string DescribeVehicleRecord(const std::vector<unsigned char>& data, unsigned char id, size_t bytes,
+                                  size_t position, const char* what)
+{
+    float p[3];
+    if (data.size() != bytes || data[0] != id || !ReadPosition(data, position, p))
+        return {};
+    const unsigned vehicle = data[1] | data[2] << 8;
+    char line[96];
+    std::snprintf(line, sizeof line, "%s %u at %.2f,%.2f,%.2f", what, vehicle, p[0], p[1], p[2]);
+    return line;
+}
 }  // namespace
 
 std::string TestServer_DescribeDriverSync(const std::vector<unsigned char>& data)
 {
-    float p[3];
-    if (data.size() != kDriverSyncBytes || data[0] != kDriverSyncId || !ReadPosition(data, kDriverSyncPosition, p))
-        return {};
-    const unsigned vehicle = data[1] | data[2] << 8;
-    char line[96];
-    std::snprintf(line, sizeof line, "driver of vehicle %u at %.2f,%.2f,%.2f", vehicle, p[0], p[1], p[2]);
-    return line;
+    return DescribeVehicleRecord(data, kDriverSyncId, kDriverSyncBytes, kDriverSyncPosition, "driver of vehicle");
 }
 
 std::string TestServer_DescribeFootSync(const std::vector<unsigned char>& data, float pos[3])
@@ -56,11 +63,5 @@ std::string TestServer_DescribeFootSync(const std::vector<unsigned char>& data, 
 
 std::string TestServer_DescribeTrailerSync(const std::vector<unsigned char>& data)
 {
-    float p[3];
-    if (data.size() != kTrailerSyncBytes || data[0] != kTrailerSyncId || !ReadPosition(data, kTrailerSyncPosition, p))
-        return {};
-    const unsigned trailer = data[1] | data[2] << 8;
-    char line[96];
-    std::snprintf(line, sizeof line, "trailer %u at %.2f,%.2f,%.2f", trailer, p[0], p[1], p[2]);
-    return line;
+    return DescribeVehicleRecord(data, kTrailerSyncId, kTrailerSyncBytes, kTrailerSyncPosition, "trailer");
 }
