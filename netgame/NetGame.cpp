@@ -30,6 +30,7 @@
 #include "src/skel/apple/ios.h"
 #include "src/touch/TouchLayout.h"
 #include "src/world/Restart.h"
+#include "streaming/CollisionStore.h"
 #include "transport/BitStream.h"
 #include "transport/DatagramScrambler.h"
 #include "transport/PacketIds.h"
@@ -188,6 +189,8 @@ bool CNetGame::SpawnLocalPlayer()
         return false;
     }
     localSpawned = true;
+    // The ground around the spawn is asked for before the player stands on it.
+    CCollisionStore::RequestCollisionAround(spawnInfo.X(), spawnInfo.Y());
     // A dead player comes back where the server last spawned it.
     CRestart::ClearHospitalRestartPoints();
     CRestart::AddHospitalRestartPoint(CVector(spawnInfo.X(), spawnInfo.Y(), spawnInfo.Z()), spawnInfo.HeadingDegrees());

@@ -155,12 +155,16 @@ bool CStreaming::ConvertBufferToObject(uint8_t* buffer, int32_t id)
     if (!record || !buffer)
         return false;
     uint32_t size = record->size;
+    // A file that failed before is retried without logging again.
+    const bool quiet = LoadFailedBefore(id);
     // A scrambled entry is restored in place; its payload then starts the buffer.
     const StreamScrambleSettings* scramble = StreamScramble_GetSettings();
     const bool scrambled = scramble && size >= kScrambleHeaderSize && StreamedLe32(buffer) == scramble->marker;
     const uint32_t payload = scrambled ? StreamedLe32(buffer + 4) : size;
     if (!DescrambleStreamBuffer(buffer, size)) {
-        DebugLog("[Debug]: Failed to load %s\n", GetFileName(id));
+        if (!quiet)
+            DebugLog("[Debug]: Failed to load %s\n", GetFileName(id));
+        NoteLoadFailure(id);
         const uint8_t flags = record->flags;
         RemoveModel(id);
         RequestModel(id, flags);
@@ -183,12 +187,13 @@ bool CStreaming::ConvertBufferToObject(uint8_t* buffer, int32_t id)
             CTxdStore::MakeCurrent(mi->m_txdSlot);
             if (StreamedIsAtomicKind(mi)) {
                 ok = CFileLoader::LoadAtomicFile(stream, id);
-                if (!ok)
+                if (!ok && !quiet)
                     DebugLog("[Debug]: [streaming] could not load model %d %s\n", id, mi->GetModelName());
             } else {
-                DebugLog("[Debug]: load clump %d\n", id);
+                if (!quiet)
+                    DebugLog("[Debug]: load clump %d\n", id);
                 ok = CFileLoader::LoadClumpFile(stream, id);
-                if (!ok)
+                if (!ok && !quiet)
                     DebugLog("[Debug]: [streaming] could not load model %d %s\n", id, mi->GetModelName());
                 else if (mi->m_type == MITYPE_VEHICLE)
                     ok = RegisterLoadedVehicle(id);
@@ -202,10 +207,12 @@ bool CStreaming::ConvertBufferToObject(uint8_t* buffer, int32_t id)
                 CAnimManager::RemoveAnimBlockRefWithoutDelete(block);
         }
         if (!ok) {
-            DebugLog("[Debug]: Failed to load %s\n", mi ? mi->GetModelName() : "?");
+            if (!quiet)
+                DebugLog("[Debug]: Failed to load %s\n", mi ? mi->GetModelName() : "?");
             // What was half built goes too.
             if (mi)
                 mi->DeleteRwObject();
+            NoteLoadFailure(id);
             const uint8_t flags = record->flags;
             RemoveModel(id);
             RequestModel(id, flags);
@@ -224,7 +231,9 @@ bool CStreaming::ConvertBufferToObject(uint8_t* buffer, int32_t id)
         const int32_t slot = id - STREAM_COL_BASE;
         if (!CCollisionStore::LoadCol(slot, buffer, size)) {
             const char* name = CCollisionStore::GetSlotName(slot);
-            DebugLog("[Debug]: Failed to load %s.col\n", name ? name : "?");
+            if (!quiet)
+                DebugLog("[Debug]: Failed to load %s.col\n", name ? name : "?");
+            NoteLoadFailure(id);
             const uint8_t flags = record->flags;
             RemoveModel(id);
             RequestModel(id, flags);
@@ -248,7 +257,9 @@ bool CStreaming::ConvertBufferToObject(uint8_t* buffer, int32_t id)
         if (stream)
             RwStreamClose(stream, nullptr);
         if (!ok) {
-            DebugLog("[Debug]: Failed to load %s\n", GetFileName(id));
+            if (!quiet)
+                DebugLog("[Debug]: Failed to load %s\n", GetFileName(id));
+            NoteLoadFailure(id);
             const uint8_t flags = record->flags;
             RemoveModel(id);
             RequestModel(id, flags);

@@ -12,6 +12,8 @@
 
 #include "streaming/Streaming.h"
 
+#include <vector>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -135,8 +137,26 @@ void CStreaming::TakeOffRequested(CStreamRecord* record)
         --ms_urgentCount;
 }
 
+namespace {
+std::vector<bool> gLoadFailureLogged;  // by stream id
+}  // namespace
+
+bool CStreaming::LoadFailedBefore(int32_t id)
+{
+    return id >= 0 && size_t(id) < gLoadFailureLogged.size() && gLoadFailureLogged[size_t(id)];
+}
+
+void CStreaming::NoteLoadFailure(int32_t id)
+{
+    if (gLoadFailureLogged.empty())
+        gLoadFailureLogged.assign(NUM_STREAMING_IDS, false);
+    if (id >= 0 && id < NUM_STREAMING_IDS)
+        gLoadFailureLogged[size_t(id)] = true;
+}
+
 void CStreaming::ClearRecords()
 {
+    gLoadFailureLogged.clear();
     for (CStreamRecord& record : ms_records)
         record = CStreamRecord{};
     ms_requestedStart = CStreamRecord{};

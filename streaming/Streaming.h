@@ -208,6 +208,10 @@ private:
     static void Unlink(CStreamRecord* record);
     static void TakeOffRequested(CStreamRecord* record);
     static bool QueueRead(int32_t channel);
+    // A file that fails to load is requested again; its load is logged until its first
+    // failure only. True when id has failed before.
+    static bool LoadFailedBefore(int32_t id);
+    static void NoteLoadFailure(int32_t id);
     static bool ms_initialised;
     static bool ms_flushing;
 };

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include <sys/stat.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -113,7 +114,13 @@ std::unique_ptr<CZipArchive> CZipArchive::Open(const char* path)
     if (!archive) {
         zip_error_t details;
         zip_error_init_with_code(&details, error);
-        DebugLog("[Error]: zip: cannot open %s: %s\n", path, zip_error_strerror(&details));
+        // A file that is there but will not open as an archive is damaged, whatever
+        // libzip's code for it says.
+        struct stat file;
+        if (error != ZIP_ER_OPEN && error != ZIP_ER_MEMORY && stat(path, &file) == 0 && S_ISREG(file.st_mode))
+            DebugLog("[Error]: zip: cannot open %s: the archive is damaged\n", path);
+        else
+            DebugLog("[Error]: zip: cannot open %s: %s\n", path, zip_error_strerror(&details));
         zip_error_fini(&details);
         return nullptr;
     }

@@ -37,9 +37,11 @@
 #include "src/core/FrontEndSettings.h"
 #include "src/core/Game.h"
 #include "src/core/GameSettings.h"
+#include "src/core/ObjectDamageParticles.h"
 #include "src/core/PathNodeGame.h"
 #include "src/core/PickupEffectsGame.h"
 #include "src/core/PlayerInfo.h"
+#include "src/core/WorldStreamingLinks.h"
 #include "src/peds/Ped.h"
 #include "src/peds/PedStats.h"
 #include "src/peds/PlayerPed.h"
@@ -62,6 +64,7 @@
 #include "src/touch/TouchWorld.h"
 #include "src/vehicles/AutomobileDamage.h"
 #include "src/vehicles/Bike.h"
+#include "src/vehicles/Buoyancy.h"
 #include "src/vehicles/CarGenerator.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/vehicles/Heli.h"
@@ -173,6 +176,7 @@ void GameWiring_Install(GameWiringStage stage)
         // rotors, explosions, weapons and ped damage make particles.
         Particle_InstallGameServices(true);
         Particle_InstallGameSeams(true);
+        CObject::ms_services.damageParticles = ObjectDamage_Particles;  // a broken object bursts
         break;
     case GameWiringStage::VehicleAI:
         VehicleAI_InstallGame(true);
@@ -222,6 +226,17 @@ void GameWiring_Install(GameWiringStage stage)
             CPlayerInfo::Players[CPlayerInfo::FocusPlayer].Process();
         };
         CWorld::ms_processHooks.updatePlayersAttachedObjects = UpdatePlayersAttachedObjects;
+        // Streaming follows the player and its area, frees memory by the sector lists
+        // and takes a model's objects out of the world.
+        WorldStreaming_InstallLinks(true);
+        // The ignore-some-objects option of the world's tests passes temporary objects.
+        CWorld::ms_objectCreatorKind = [](const CEntity* object) {
+            return int32_t{static_cast<const CObject*>(object)->m_creator};
+        };
+        // Animated entities off screen advance their poses without the drawing's work.
+        CWorld::ms_processHooks.isOnScreen = [](CEntity* entity) {
+            return gCamera.IsSphereVisible(entity->GetBoundCentre(), entity->GetBoundRadius());
+        };
         CZonesWorld zones = {};
         zones.getLocalPlayerPosition = GetLocalPlayerPosition;
         zones.getCameraPosition = [] { return gCamera.GetPosition(); };
@@ -231,6 +246,9 @@ void GameWiring_Install(GameWiringStage stage)
     case GameWiringStage::Water:
         // Swimming, floating and splashing find the water; so do pickups and the camera.
         WaterLevel_InstallBuoyancyQuery(true);
+        CObject::ms_services.computeWaterForces = [](CObject& object, float buoyancy, CVector& lift, CVector& point) {
+            return gBuoyancy.ComputeWaterForces(&object, point, lift, buoyancy);
+        };
         CPickups::ms_services.waterLevel = [](float x, float y, float z, float* level) {
             return CWaterLevel::GetWaterLevel(level, false, x, y, z);
         };
@@ -244,7 +262,9 @@ void GameWiring_Install(GameWiringStage stage)
         break;
     case GameWiringStage::Peds:
         TouchWorld_InstallGame(true);          // the touch controls read the local ped and its vehicle
-        CVehicle::InstallWorldHooks(true);     // the peds and the physics read vehicles' types and frames
+        CVehicle::InstallWorldHooks(true);     // the peds and the physics read vehicles' types, frames and tows
+        // Collision and the world's second penetration pass know the local player's ped.
+        CPhysical::ms_collisionHooks.localPlayerPed = [] { return static_cast<CPhysical*>(GetLocalPlayerPed()); };
         CBike::InstallPedHooks(true);          // a rider the peds' damage throws falls off its bike
         PlayerPed_InstallCameraServices(true);  // the camera follows the local player's ped
         PlayerPed_InstallHudWorld(true);
@@ -303,6 +323,7 @@ void GameWiring_UninstallGame()
     PlayerPed_InstallPlayerServices(false);
     Weather_InstallGameServices(false);
     Particle_InstallGameSeams(false);
+    CObject::ms_services.damageParticles = nullptr;
     Particle_InstallGameServices(false);
     WaterLevel_InstallBuoyancyQuery(false);
     CPickups::ms_services.waterLevel = nullptr;
@@ -310,8 +331,13 @@ void GameWiring_UninstallGame()
     CWorld::ms_processHooks.dropStaleReferences = nullptr;
     CWorld::ms_processHooks.afterPasses = nullptr;
     CWorld::ms_processHooks.updatePlayersAttachedObjects = nullptr;
+    CWorld::ms_processHooks.isOnScreen = nullptr;
+    CWorld::ms_objectCreatorKind = nullptr;
+    WorldStreaming_InstallLinks(false);
+    CObject::ms_services.computeWaterForces = nullptr;
     Zones_SetWorld(CZonesWorld{});
     CVehicle::InstallWorldHooks(false);
+    CPhysical::ms_collisionHooks.localPlayerPed = nullptr;
     CCarGeneratorList::InstallSceneLoader(false);
     gCarGeneratorServices.isPointVisible = nullptr;
     CWeapon::ms_services.heliHitByShotLine = nullptr;

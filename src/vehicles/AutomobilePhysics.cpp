@@ -161,7 +161,7 @@ void CAutomobile::ProcessPhysics()
     // 1. Resets.
     m_burnout = 0;
     m_carFlags &= static_cast<uint16_t>(~CAR_FLAG_STUCK_ON_LOOSE_GROUND);
-    SetFlag(VEHICLE_FLAG_COLLIDED, false);
+    SetFlag(VEHICLE_FLAG_COLLISION_PROCESSED, false);
     SetFlag(VEHICLE_FLAG_ON_MOVING_GROUND, false);
     m_looseGroundDrag = false;
 

@@ -41,7 +41,6 @@ constexpr float kBikeStandLean = 0.2617994f;    // 15 degrees
 enum : int32_t {
     kBikeFlagHandbrake = 5,
     kBikeFlagErratic = 12,
-    kBikeFlagCollided = 13,
     kBikeFlagHeld = 20,
     kBikeFlagMovedByCollision = 25,
     kBikeFlagGearChanging = 30,
@@ -141,7 +140,7 @@ void CBike::ProcessControl()
     m_leanMatrixDone = 0;
     m_burnout = 0;
     m_bikeFlags &= static_cast<uint8_t>(~BIKE_FLAG_HOPPED);
-    SetFlag(kBikeFlagCollided, false);
+    SetFlag(VEHICLE_FLAG_COLLISION_PROCESSED, false);
     SetFlag(kBikeFlagOnMovingGround, false);
     ProcessCarAlarm();
     ActivateBombWhenEntered();
@@ -786,7 +785,7 @@ void CBike::ProcessCollision()
 int32_t CBike::ProcessEntityCollision(CEntity* other, CColPoint* points)
 {
     if (GetStatus() != VEHICLE_STATUS_AI)
-        SetFlag(kBikeFlagCollided, true);
+        SetFlag(VEHICLE_FLAG_COLLISION_PROCESSED, true);
     CColModel* mine = GetColModel();
     CColModel* theirs = other->GetColModel();
     if (!mine || !theirs)

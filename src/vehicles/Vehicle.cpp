@@ -25,6 +25,8 @@
 #include "src/modelinfo/VehicleModelInfo.h"
 #include "src/peds/Ped.h"
 #include "src/renderer/Renderer.h"
+#include "src/vehicles/Automobile.h"
+#include "src/vehicles/Bike.h"
 #include "src/vehicles/CarMod.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "streaming/ColModel.h"
@@ -356,6 +358,37 @@ const rw::Matrix* VehicleHookMatrix(const CVehicle* vehicle)
     return frame ? frame->getLTM() : nullptr;
 }
 
+// What collision reads of a vehicle: its tow pair, its flags and the compressions of its
+// four wheel lines (a car's or a bike's).
+void VehicleHookCollisionInfo(CPhysical* entity, CVehicleCollisionInfo& info)
+{
+    auto* vehicle = static_cast<CVehicle*>(entity);
+    info.trailer = vehicle->m_trailer;
+    info.tractor = vehicle->m_tractor;
+    info.bouncy = vehicle->GetFlag(VEHICLE_FLAG_BOUNCY);
+    info.keepProcessingWhileStationary = vehicle->GetFlag(VEHICLE_FLAG_KEEP_PROCESSING);
+    if (vehicle->m_vehicleType == VEHICLE_TYPE_CAR)
+        info.wheelCompression = static_cast<CAutomobile*>(vehicle)->m_wheelRatio;
+    else if (vehicle->m_vehicleType == VEHICLE_TYPE_BIKE)
+        info.wheelCompression = static_cast<CBike*>(vehicle)->m_wheelRatio;
+}
+
+void VehicleHookSetCollisionProcessed(CPhysical* entity)
+{
+    static_cast<CVehicle*>(entity)->SetFlag(VEHICLE_FLAG_COLLISION_PROCESSED, true);
+}
+
+int16_t* VehicleHookCollisionTimer(CPhysical* entity)
+{
+    return entity && entity->IsVehicle() ? &static_cast<CVehicle*>(entity)->m_collisionTimer : nullptr;
+}
+
+float VehicleHookTrailerMass(const CPhysical* entity)
+{
+    const auto* vehicle = static_cast<const CVehicle*>(entity);
+    return vehicle->m_trailer ? vehicle->m_trailer->m_mass : 0.0f;
+}
+
 rw::Clump* VehicleHookDriverClump(const CVehicle* vehicle, const CPed* ped)
 {
     if (!vehicle || !ped || vehicle->m_driver != ped || !vehicle->m_rwObject ||
@@ -371,6 +404,10 @@ void CVehicle::InstallWorldHooks(bool on)
     CPhysical::ms_vehicleType = on ? VehicleHookType : nullptr;
     CPed::ms_vehicleMatrix = on ? VehicleHookMatrix : nullptr;
     CPed::ms_vehicleDriverClump = on ? VehicleHookDriverClump : nullptr;
+    CPhysical::ms_collisionHooks.vehicleInfo = on ? VehicleHookCollisionInfo : nullptr;
+    CPhysical::ms_collisionHooks.vehicleSetCollisionProcessed = on ? VehicleHookSetCollisionProcessed : nullptr;
+    CPhysical::ms_vehicleCollisionTimer = on ? VehicleHookCollisionTimer : nullptr;
+    CPhysical::ms_vehicleTrailerMass = on ? VehicleHookTrailerMass : nullptr;
 }
 
 void CVehicle::FindFrames(int32_t vehicleType, rw::Frame** frames, int32_t count)

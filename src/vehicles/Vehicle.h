@@ -52,8 +52,11 @@ enum : int32_t {
     VEHICLE_FLAG_LIGHTS_ON = 6,
     VEHICLE_FLAG_ENTRY_GIFT = 7,
     VEHICLE_FLAG_ANY_SEAT = 9,
+    VEHICLE_FLAG_COLLISION_PROCESSED = 13,  // this frame's collision step ran; the kinds clear it
     VEHICLE_FLAG_FADING = 19,
     VEHICLE_FLAG_CAN_BE_DAMAGED = 21,
+    VEHICLE_FLAG_BOUNCY = 26,          // twice the elasticity once a collision step meets something
+    VEHICLE_FLAG_KEEP_PROCESSING = 27,  // the collision step tests it even while it stands still
     VEHICLE_FLAG_NO_BULLET_PANELS = 32,
     VEHICLE_FLAG_BOMB_KIND = 37,  // 3 bits
     VEHICLE_FLAG_HAD_DRIVER = 40,
@@ -286,8 +289,9 @@ public:
     // The audio's per-vehicle choice byte for a model.
     static uint8_t ChooseAudioChoice(int32_t modelIndex);
     // What the physics and the peds read of vehicles through their seams: a vehicle's type
-    // (boats, bikes), its world matrix, and its clump for its own driver. Put in at game
-    // start (on) and taken out at its end (off).
+    // (boats, bikes), its world matrix, its clump for its own driver, and what collision
+    // reads and marks (tow links, flags, wheel compressions, the collision timer and the
+    // trailer's mass). Put in at game start (on) and taken out at its end (off).
     static void InstallWorldHooks(bool on);
 
     bool GetFlag(int32_t bit) const;
@@ -371,6 +375,7 @@ public:
     uint32_t m_timeStamp = 0;
     uint32_t m_gunFiringTime = 0;
     int16_t m_bombTimer = 0;
+    int16_t m_collisionTimer = -1;  // 15000 from its first vehicle-to-vehicle collision
     CEntity* m_bombCulprit = nullptr;
     float m_frontGroundZ = 0.0f;
     float m_rearGroundZ = 0.0f;

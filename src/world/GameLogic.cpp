@@ -23,6 +23,7 @@
 #include "src/world/Pickups.h"
 #include "src/world/Restart.h"
 #include "src/world/World.h"
+#include "streaming/CollisionStore.h"
 #include "streaming/Streaming.h"
 
 CGameLogic::Services CGameLogic::ms_services{};
@@ -164,6 +165,7 @@ void CGameLogic::Update()
         CStreaming::CancelAllRequests();
         CStreaming::DeleteRwObjectsAwayFrom(at);
         ped->BeginSpecialModelSwap("player");
+        CCollisionStore::RequestCollisionAround(at.x, at.y);
         CStreaming::LoadAllCollisionNow(at.x, at.y);
         CStreaming::LoadScene(at);
         ped->EndSpecialModelSwap();

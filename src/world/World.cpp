@@ -238,9 +238,26 @@ void CWorld::Remove(CEntity* entity)
         ms_listMovingEntityPtrs.RemoveItem(entity);
 }
 
-// Peds, vehicles and objects keep collision records and stand-on links; they come with
-// the physical entities, so there is nothing to forget yet.
-void CWorld::RemoveEntityReferences(CEntity*) {}
+void CWorld::RemoveEntityReferences(CEntity* entity)
+{
+    if (CPedPool* peds = CPools::GetPedPool())
+        for (int32_t i = peds->GetSize() - 1; i >= 0; --i)
+            if (CPed* ped = peds->GetSlot(i); ped && ped != entity) {
+                ped->RemoveCollisionRecord(entity);
+                if (ped->m_groundEntity == entity)
+                    ped->m_groundEntity = nullptr;
+            }
+    if (CVehiclePool* vehicles = CPools::GetVehiclePool())
+        for (int32_t i = vehicles->GetSize() - 1; i >= 0; --i)
+            if (CVehicle* vehicle = vehicles->GetSlot(i); vehicle && vehicle != entity) {
+                vehicle->RemoveCollisionRecord(entity);
+                vehicle->RemoveRefsToVehicle(entity);
+            }
+    if (CObjectPool* objects = CPools::GetObjectPool())
+        for (int32_t i = objects->GetSize() - 1; i >= 0; --i)
+            if (CObject* object = objects->GetSlot(i); object && object != entity)
+                object->RemoveCollisionRecord(entity);
+}
 
 // 4. Scan codes, shutdown, game-start steps -----------------------------------------
 

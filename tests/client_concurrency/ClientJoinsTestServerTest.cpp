@@ -21,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -37,7 +38,9 @@
 #include "src/skel/apple/ios.h"
 #include "src/renderer/TimeCycle.h"
 #include "tests/support/ClientProgramRuns.h"
+#include "tools/testserver/VehicleScript.h"
 #include "tools/worldgen/SampleTimeCycle.h"
+#include "transport/BitStream.h"
 
 namespace {
 
@@ -181,17 +184,22 @@ TEST(Client, TheLastLineSaysHowTheVisitToTheServerEnded)
     }
 }
 
-// The positions of the driver records the server received for vehicle 1, in order.
-std::vector<std::array<float, 3>> DriverPositions(const std::string& output)
+// The positions the server logged after tag, in order.
+std::vector<std::array<float, 3>> Positions(const std::string& output, const std::string& tag)
 {
     std::vector<std::array<float, 3>> positions;
-    const std::string tag = "testserver: driver of vehicle 1 at ";
     for (size_t at = output.find(tag); at != std::string::npos; at = output.find(tag, at + 1)) {
         std::array<float, 3> p{};
         if (std::sscanf(output.c_str() + at + tag.size(), "%f,%f,%f", &p[0], &p[1], &p[2]) == 3)
             positions.push_back(p);
     }
     return positions;
+}
+
+// The positions of the driver records the server received for vehicle 1, in order.
+std::vector<std::array<float, 3>> DriverPositions(const std::string& output)
+{
+    return Positions(output, "testserver: driver of vehicle 1 at ");
 }
 
 constexpr const char* kDriveTestChild = "CLIENT_DRIVE_TEST_CHILD";
@@ -232,10 +240,12 @@ bool RunsItselfInAChild(const char* testName)
 }
 
 // The app as the run command starts it, put by the server into the driver seat of the
-// sample car, then sent the server's calls given (--call ID:HEX each): the accelerate key,
-// posted as the window posts it, drives the car forward (north, the way it faces), and the
-// driver records the server receives say so, every one of them a place in the world.
-void DriveTheSampleCarNorth(const std::vector<std::string>& calls)
+// sample car (or of another model made at the same place), then sent the server's calls
+// given (--call ID:HEX each): the accelerate key, posted as the window posts it, drives the
+// car forward (north, the way it faces), and the driver records the server receives say
+// so, every one of them a place in the world. Then afterDrive reads the server's output.
+void DriveTheSampleCarNorth(const std::vector<std::string>& calls, int model = 400,
+                            const std::function<void(const std::string&)>& afterDrive = {}, char turnKey = 0)
 {
     const clienttest::TempHome temp{"client-drive-test"};
     const std::filesystem::path& home = temp.path();
@@ -246,7 +256,7 @@ void DriveTheSampleCarNorth(const std::vector<std::string>& calls)
                                    std::filesystem::copy_options::overwrite_existing);
     TestServerProcess server;
     std::vector<std::string> arguments = {"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--vehicle",
-                                          "400,0,-16,1,0,0"};
+                                          std::to_string(model) + ",0,-16,1,0,0"};
     for (const std::string& call : calls) {
         arguments.push_back("--call");
         arguments.push_back(call);
@@ -294,13 +304,28 @@ void DriveTheSampleCarNorth(const std::vector<std::string>& calls)
             server.ReadAvailable();
             last = DriverPositions(server.output).back();
         }
-        Skel_PostKey(0, 'W');
         EXPECT_GE(last[1] - start[1], 5.0f) << "driven north";
         EXPECT_NEAR(last[0], start[0], 1.5f) << "straight on";
+        // Then, when asked, on round a bend until the car has gone 4 m sideways.
+        if (turnKey) {
+            ASSERT_EQ(Skel_PostKey(1, turnKey), 1);
+            deadline = Clock::now() + std::chrono::seconds(30);
+            while (Clock::now() < deadline && std::fabs(last[0] - start[0]) < 4.0f) {
+                ASSERT_TRUE(app->runFrame());
+                link.Poll();
+                server.ReadAvailable();
+                last = DriverPositions(server.output).back();
+            }
+            Skel_PostKey(0, turnKey);
+            EXPECT_GE(std::fabs(last[0] - start[0]), 4.0f) << "round the bend";
+        }
+        Skel_PostKey(0, 'W');
         // Every record a place on the sample world's ground, near where the car was made.
         for (const auto& p : DriverPositions(server.output))
             EXPECT_TRUE(std::fabs(p[0]) < 100.0f && std::fabs(p[1]) < 100.0f && std::fabs(p[2]) < 100.0f)
                 << p[0] << "," << p[1] << "," << p[2];
+        if (afterDrive)
+            afterDrive(server.output);
         app.reset();
     }
     if (oldHome)
@@ -329,6 +354,41 @@ TEST(Client, ACarThrownByTheServerBeyondItsSpeedsStaysInTheWorld)
 {
     if (!RunsItselfInAChild("Client.ACarThrownByTheServerBeyondItsSpeedsStaysInTheWorld"))
         DriveTheSampleCarNorth({"91:0000000000caf2497100000000"});
+}
+
+// The sample tractor drives off with the sample trailer standing with its hitch on the
+// tractor's tow bar, then round a bend to the left: the trailer hitches itself and
+// follows, its records (sent only while it is towed) moving north with the tractor's and
+// keeping the tow's length behind it.
+TEST(Client, ATowedTrailerFollowsItsTractor)
+{
+    if (RunsItselfInAChild("Client.ATowedTrailerFollowsItsTractor"))
+        return;
+    // The tractor's tow bar is 2.45 behind its centre, the trailer's hitch 3.3 ahead of its own.
+    constexpr float kTowLength = 2.45f + 3.3f;
+    TestVehicle trailer;
+    trailer.id = 2;
+    trailer.model = 435;
+    trailer.y = -16.0f - kTowLength;
+    trailer.z = 1.0f;
+    BitStream create;
+    TestVehicle_WriteCreate(create, TestVehicle_Record(trailer));
+    std::string hex = std::to_string(kTestCallVehicleCreate) + ":";
+    for (int i = 0; i < create.GetNumberOfBytesUsed(); ++i) {
+        char byte[3];
+        std::snprintf(byte, sizeof byte, "%02x", create.GetData()[i]);
+        hex += byte;
+    }
+    DriveTheSampleCarNorth({hex}, 403, [&](const std::string& output) {
+        const std::vector<std::array<float, 3>> towed = Positions(output, "testserver: trailer 2 at ");
+        ASSERT_GE(towed.size(), 2u) << "no trailer records: the trailer never hitched\n" << output;
+        const std::array<float, 3> tractor = DriverPositions(output).back();
+        const std::array<float, 3> last = towed.back();
+        EXPECT_GE(last[1] - towed.front()[1], 3.0f) << "pulled north";
+        const float dx = tractor[0] - last[0], dy = tractor[1] - last[1];
+        EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), kTowLength, 1.0f) << "at the tow's length";
+        EXPECT_NEAR(last[2], tractor[2], 1.0f);
+    }, 'A');
 }
 
 }  // namespace

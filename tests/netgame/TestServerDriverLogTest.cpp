@@ -81,3 +81,16 @@ TEST(TestServerDriverLog, NamesThePositionOfAWholeOnFootRecordOnly)
     for (const std::vector<unsigned char>& data : refused)
         EXPECT_EQ(TestServer_DescribeFootSync(data), "") << data.size();
 }
+
+TEST(TestServerDriverLog, NamesTheTrailerAndPositionOfAWholeTrailerRecordOnly)
+{
+    NetTrailerSync record;
+    record.trailerId = 2;
+    record.rotation = {1.0f, 0.0f, 0.0f, 0.0f};
+    record.position = {0.5f, -21.75f, 1.25f};
+    const std::vector<unsigned char> whole = SyncPacket(PACKET_TRAILER_SYNC, record);
+    ASSERT_EQ(whole.size(), 55u);
+    EXPECT_EQ(TestServer_DescribeTrailerSync(whole), "trailer 2 at 0.50,-21.75,1.25");
+    EXPECT_EQ(TestServer_DescribeTrailerSync(std::vector<unsigned char>(whole.begin(), whole.end() - 1)), "");
+    EXPECT_EQ(TestServer_DescribeDriverSync(whole), "");
+}

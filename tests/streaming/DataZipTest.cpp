@@ -207,6 +207,7 @@ TEST_F(DataFiles, DamagedArchivesAreReportedAndServeNothing)
     LogCapture log;
     CFileManager::Initialise();
     EXPECT_TRUE(log.Contains("[Error]: zip: cannot open"));
+    EXPECT_TRUE(log.Contains("the archive is damaged")) << "a file that is there is not missing";
     const int32_t file = CFileManager::OpenFile("plain.txt", "rb");
     EXPECT_NE(file, 0);
     CFileManager::CloseFile(file);

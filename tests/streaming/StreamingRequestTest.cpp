@@ -204,19 +204,23 @@ TEST_F(StreamingRequests, UrgentFlushStopsOnceNoUrgentRequestIsLeft)
         EXPECT_TRUE(CStreaming::IsLoaded(id)) << id;
 }
 
+// Retried for as long as it is wanted, it logs its failure the first time only.
 TEST_F(StreamingRequests, AModelFileThatIsNoClumpFailsAndIsQueuedAgain)
 {
     AddModel(1, "broken");
     Start({{"broken.dff", std::string(64, 'x')}});
     CStreaming::RequestModel(1, STREAMFLAGS_DEPENDENT);
-    CStreaming::FlushChannels();
-    CStreaming::RequestNextRead(0);
-    CStreaming::FlushChannels();
-    EXPECT_EQ(CountLog("could not load model 1 broken"), 1);
-    EXPECT_EQ(CountLog("Failed to load broken"), 1);
-    EXPECT_EQ(CStreaming::GetRecord(1)->loadState, STREAMSTATE_QUEUED);
-    EXPECT_EQ(CStreaming::GetRecord(1)->flags, STREAMFLAGS_DEPENDENT);
-    EXPECT_EQ(CStreaming::ms_memoryInUse, 0);
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        CStreaming::FlushChannels();
+        CStreaming::RequestNextRead(0);
+        CStreaming::FlushChannels();
+        EXPECT_EQ(CountLog("could not load model 1 broken"), 1);
+        EXPECT_EQ(CountLog("Failed to load broken"), 1);
+        EXPECT_EQ(CStreaming::GetRecord(1)->loadState, STREAMSTATE_QUEUED);
+        EXPECT_EQ(CStreaming::GetRecord(1)->flags, STREAMFLAGS_DEPENDENT);
+        EXPECT_EQ(CStreaming::ms_memoryInUse, 0);
+    }
 }
 
 TEST_F(StreamingRequests, UpdateWaitsWhilePausedAndRetriesAFailedChannel)

@@ -13,6 +13,9 @@ constexpr unsigned char kFootSyncId = 207;
 constexpr size_t kFootSyncBytes = 1 + 68;
 constexpr size_t kFootSyncPosition = 1 + 6;  // after the id, axes and keys
 constexpr size_t kFootSyncHealth = kFootSyncPosition + 12 + 16;  // after the position and rotation
+constexpr unsigned char kTrailerSyncId = 210;
+constexpr size_t kTrailerSyncBytes = 1 + 54;
+constexpr size_t kTrailerSyncPosition = 1 + 2;  // after the id and the trailer
 
 // Three little-endian floats at the offset; false when one is not a number.
 bool ReadPosition(const std::vector<unsigned char>& data, size_t offset, float p[3])
@@ -27,17 +30,24 @@ bool ReadPosition(const std::vector<unsigned char>& data, size_t offset, float p
     }
     return true;
 }
+
+// "WHAT N at X,Y,Z" for a whole record of a vehicle (its id after the message id).
+std::string DescribeVehicleRecord(const std::vector<unsigned char>& data, unsigned char id, size_t bytes,
+                                  size_t position, const char* what)
+{
+    float p[3];
+    if (data.size() != bytes || data[0] != id || !ReadPosition(data, position, p))
+        return {};
+    const unsigned vehicle = data[1] | data[2] << 8;
+    char line[96];
+    std::snprintf(line, sizeof line, "%s %u at %.2f,%.2f,%.2f", what, vehicle, p[0], p[1], p[2]);
+    return line;
+}
 }  // namespace
 
 std::string TestServer_DescribeDriverSync(const std::vector<unsigned char>& data)
 {
-    float p[3];
-    if (data.size() != kDriverSyncBytes || data[0] != kDriverSyncId || !ReadPosition(data, kDriverSyncPosition, p))
-        return {};
-    const unsigned vehicle = data[1] | data[2] << 8;
-    char line[96];
-    std::snprintf(line, sizeof line, "driver of vehicle %u at %.2f,%.2f,%.2f", vehicle, p[0], p[1], p[2]);
-    return line;
+    return DescribeVehicleRecord(data, kDriverSyncId, kDriverSyncBytes, kDriverSyncPosition, "driver of vehicle");
 }
 
 std::string TestServer_DescribeFootSync(const std::vector<unsigned char>& data, float pos[3])
@@ -51,4 +61,9 @@ std::string TestServer_DescribeFootSync(const std::vector<unsigned char>& data, 
     std::snprintf(line, sizeof line, "on foot at %.2f,%.2f,%.2f health %u", p[0], p[1], p[2],
                   unsigned{data[kFootSyncHealth]});
     return line;
+}
+
+std::string TestServer_DescribeTrailerSync(const std::vector<unsigned char>& data)
+{
+    return DescribeVehicleRecord(data, kTrailerSyncId, kTrailerSyncBytes, kTrailerSyncPosition, "trailer");
 }

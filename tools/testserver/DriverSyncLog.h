@@ -1,7 +1,8 @@
 #pragma once
 // The test server's lines about the sync records a client sent: a driver record (message
 // 200) with its vehicle and place, an on-foot record (message 207) with its place and the
-// walker's health, so a test can follow the client's car and walker from the server's side.
+// walker's health, a trailer record (message 210) with its trailer and place, so a test can
+// follow the client's car, walker and trailer from the server's side.
 #include <string>
 #include <vector>
 
@@ -13,3 +14,7 @@ std::string TestServer_DescribeDriverSync(const std::vector<unsigned char>& data
 // other message, a short record or a position that is not all numbers. The place is
 // given in pos when it is not null.
 std::string TestServer_DescribeFootSync(const std::vector<unsigned char>& data, float pos[3] = nullptr);
+
+// "trailer N at X,Y,Z" for a whole trailer record (the id byte and 54 bytes); empty for
+// any other message, a short record or a position that is not all numbers.
+std::string TestServer_DescribeTrailerSync(const std::vector<unsigned char>& data);

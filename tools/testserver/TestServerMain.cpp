@@ -377,6 +377,8 @@ int main(int argc, char** argv) {
         for (const ReceivedPacket& packet : join.Others()) {
             if (const std::string driver = TestServer_DescribeDriverSync(packet.data); !driver.empty())
                 DebugLog("[Debug]: testserver: %s\n", driver.c_str());
+            if (const std::string trailer = TestServer_DescribeTrailerSync(packet.data); !trailer.empty())
+                DebugLog("[Debug]: testserver: %s\n", trailer.c_str());
             float at[3];
             if (const std::string foot = TestServer_DescribeFootSync(packet.data, at); !foot.empty()) {
                 DebugLog("[Debug]: testserver: %s\n", foot.c_str());

@@ -1,0 +1,6 @@
+#pragma once
+// What streaming reads of the world: the player's position and area, the island mode of
+// the settings, the sector lists whose engine objects memory relief deletes, and the
+// objects of a model a special model slot gives up. Installed by the game's wiring.
+
+void WorldStreaming_InstallLinks(bool on);
