@@ -329,10 +329,11 @@ HEADER = """\
 # Columns, tab-separated: source file, where the function is reached ("tests": only by a
 # test program, "nowhere": by no program), the reason, the function.
 # Reasons: "test hook" (kept for tests), "the server's half of a record" (what the server
-# writes and the client reads), "library API" (a function of a layer the game is written
-# against that the game does not call), "not wired yet" (the running game should reach it:
-# its caller or hook is not connected), "left uncalled" (nothing in this game calls it, by
-# design). A change that adds a function here says why in its reason.
+# writes and the client reads, or reads of what the client writes), "library API" (a
+# function of a layer the game is written against that the game does not call), "not wired
+# yet" (the running game should reach it: its caller or hook is not connected), "left
+# uncalled" (nothing in this game calls it, by design). A change that adds a function here
+# says why in its reason.
 """
 
 
