@@ -1,6 +1,7 @@
 // The client program against the testserver program: a molotov the server breaks at the
 // player's feet sets the player alight, and the fire on him hurts him, as the health of
-// his on-foot records tells the server.
+// his on-foot records tells the server; the scorch mark a molotov leaves on the street is
+// gone once the killed player has respawned.
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,54 @@ TEST(ClientFire, AMolotovAtThePlayersFeetSetsHimAlightAndTheFireHurtsHim)
     ASSERT_FALSE(after.empty()) << log;
     // Only a fire on the player hurts him: the molotov itself has no blast.
     EXPECT_LT(*std::min_element(after.begin(), after.end()), 90) << log.substr(called);
+}
+
+// Pixels of a box (x0, y0, x1, y1) of a 320 x 180 shot dark in every channel: a scorch mark
+// on the grey street (the walker's green shirt and red arm are dark in two channels only).
+int ScorchPixels(const unsigned char* image, int x0, int y0, int x1, int y1)
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char* p = image + (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4;
+            n += p[0] < 40 && p[1] < 40 && p[2] < 40;
+        }
+    return n;
+}
+
+TEST(ClientFire, TheScorchMarkOfAMolotovIsGoneOnceTheKilledPlayerRespawns)
+{
+    const clienttest::TempHome temp{"client-scorch-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    // The player on the street south of the square, facing north; at his spawn a molotov
+    // (type 1, radius 5) breaks five metres ahead of him, at (0, -20, 1), and his health is
+    // set to 0. He respawns where he spawned, facing the same way.
+    TestServerProcess server;
+    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-25,1,0", "--call",
+                              "79:000000000000a0c10000803f010000000000a040", "--call", "14:00000000"}));
+    const int port = ListeningPort(server);
+    ASSERT_GT(port, 0) << server.output;
+
+    // The street ahead while he dies, before the screen fades, and once he is back.
+    const std::string scorched = (home / "scorched.png").string(), respawned = (home / "respawned.png").string();
+    const std::string script = (home / "scorch.txt").string();
+    {
+        std::ofstream out(script);
+        out << "1 wait playing 3600\n+40 shot " << scorched << "\n+300 shot " << respawned << "\n+1 quit\n";
+    }
+    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script));
+    server.ReadAvailable();
+    ASSERT_NE(server.output.find("testserver: player 7 spawned again"), std::string::npos) << server.output;
+
+    // The street a few metres ahead, below the walker's arms, either side of his legs.
+    constexpr int kStreet[4] = {60, 108, 240, 150};
+    const ShotImage before = LoadShot(scorched), after = LoadShot(respawned);
+    ASSERT_TRUE(before && after);
+    EXPECT_GT(ScorchPixels(before.get(), kStreet[0], kStreet[1], kStreet[2], kStreet[3]), 300)
+        << "the scorch mark on the street";
+    EXPECT_EQ(ScorchPixels(after.get(), kStreet[0], kStreet[1], kStreet[2], kStreet[3]), 0)
+        << "the respawn cleared the scorch mark";
 }
 
 }  // namespace
