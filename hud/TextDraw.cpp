@@ -327,10 +327,13 @@ void CTextDraw::OnTouchTaken(const util::evt::TouchEvent& event)
 // ---- 5. Pictures ----
 //
 // A text draw's picture lies in a page: a square camera texture that holds the pictures
-// of many, placed in shelves (rows of pictures as tall as the tallest). Pages only fill;
-// when none has room, every page is emptied and the pictures are drawn again as they are
-// needed. A page's version changes when it is emptied, which takes its pictures from the
-// text draws that held them.
+// of many, placed in shelves (rows of pictures as tall as the tallest). Pages are made as
+// they are needed and only fill; when none has room, the page whose pictures are most out
+// of use is emptied, if at most half of what was placed in it is still in use. Otherwise
+// the text is drawn letter by letter and asks again only once space was freed, so that a
+// screen of more texts than the pages hold keeps the pictures it has from frame to frame.
+// A page's version changes when it is emptied, which takes its pictures from the text
+// draws that held them.
 
 namespace {
 
@@ -344,10 +347,13 @@ struct PicturePage {
     uint32_t version = 1;
     int32_t side = 0;
     int32_t shelfX = 0, shelfY = 0, shelfHeight = 0;
+    int64_t placed = 0;  // texels placed since it was emptied, margins counted
     bool cleared = false;
 };
 
 PicturePage gPages[kPageCount];
+// Changes whenever a page is made or emptied: a text that found no room asks again then.
+uint32_t gSpaceVersion = 1;
 
 void ReleasePage(PicturePage& page)
 {
@@ -364,6 +370,17 @@ void ReleasePage(PicturePage& page)
     const uint32_t version = page.version + 1;
     page = PicturePage{};
     page.version = version;
+    ++gSpaceVersion;
+}
+
+// Empties the page: its pictures are drawn again where they are next needed.
+void EmptyPage(PicturePage& page)
+{
+    page.shelfX = page.shelfY = page.shelfHeight = 0;
+    page.placed = 0;
+    ++page.version;
+    page.cleared = false;
+    ++gSpaceVersion;
 }
 
 // A page of side x side texels; false when the engine makes none.
@@ -401,15 +418,21 @@ bool PlaceOnPage(PicturePage& page, int32_t w, int32_t h, int32_t* x, int32_t* y
     *y = page.shelfY + kPictureMargin;
     page.shelfX += needW;
     page.shelfHeight = std::max(page.shelfHeight, needH);
+    page.placed += int64_t(needW) * needH;
     return true;
 }
 
-// Pages as large as the screen's larger side rounded up to a power of two (at least 512,
+int64_t PictureTexels(const CTextDraw::Picture& picture)
+{
+    return int64_t(picture.w + 2 * kPictureMargin) * (picture.h + 2 * kPictureMargin);
+}
+
+// Pages as large as the screen's larger side rounded up to a power of two (at least 1024,
 // at most 2048), so that a picture of any text on the screen fits.
 int32_t PageSide(const TextDrawScreen& screen)
 {
     const int32_t larger = int32_t(std::max(screen.width, screen.height));
-    int32_t side = 512;
+    int32_t side = 1024;
     while (side < larger && side < 2048)
         side *= 2;
     return side;
@@ -464,12 +487,18 @@ void TextDraw_PreparePictures()
         return;
     CPool<CTextDraw>& pool = TextDrawSlots();
     std::vector<CTextDraw*> wanted;
+    int64_t inUse[kPageCount] = {};  // texels of each page that pictures in use hold
     ImGuiOverlay_BeginCapture(width, height);
     for (int32_t i = 0; i < pool.GetSize(); ++i) {
         CTextDraw* draw = pool.GetSlot(i);
-        if (draw && draw->style != CTextDraw::kStyleSprite && draw->style != CTextDraw::kStyleNone &&
-            draw->GetText()[0] && !draw->HasPicture())
-            wanted.push_back(draw);
+        if (!draw || draw->style == CTextDraw::kStyleSprite || draw->style == CTextDraw::kStyleNone ||
+            !draw->GetText()[0])
+            continue;
+        if (draw->HasPicture())
+            inUse[draw->picture.page] += PictureTexels(draw->picture);
+        else if (draw->picture.page >= 0 || draw->picture.unplaced != gSpaceVersion ||
+                 !(draw->picture.look == draw->CurrentLook()))
+            wanted.push_back(draw);  // not one that found no room while nothing was freed
     }
     float bounds[4];
     ImGuiOverlay_EndCapture(bounds);
@@ -477,7 +506,6 @@ void TextDraw_PreparePictures()
         return;
     const int32_t side = PageSide({float(width), float(height), SkelSafeAreaOffset});
     int32_t current = -1;  // the page whose camera is open
-    bool emptied = false;
     for (size_t k = 0; k < wanted.size(); ++k) {
         CTextDraw* draw = wanted[k];
         ImGuiOverlay_BeginCapture(width, height);
@@ -488,7 +516,7 @@ void TextDraw_PreparePictures()
             continue;  // nothing to draw (an empty box): drawn letter by letter, which is nothing
         const float left = std::floor(bounds[0]), top = std::floor(bounds[1]);
         const int32_t pw = int32_t(std::ceil(bounds[2]) - left), ph = int32_t(std::ceil(bounds[3]) - top);
-        // A place in the first page with room, made or emptied as needed.
+        // A place in the first page with room, made as needed.
         int32_t page = -1, px = 0, py = 0;
         for (int32_t p = 0; p < kPageCount && page < 0; ++p) {
             if (!gPages[p].raster && !MakePage(gPages[p], side))
@@ -496,23 +524,35 @@ void TextDraw_PreparePictures()
             if (PlaceOnPage(gPages[p], pw, ph, &px, &py))
                 page = p;
         }
-        if (page < 0 && !emptied && gPages[0].raster) {
-            // Every page full: all emptied, once a round (what was drawn into them before,
-            // this round's too, is drawn letter by letter until its next picture).
-            emptied = true;
-            if (current >= 0)
-                gPages[current].camera->endUpdate();
-            current = -1;
-            for (PicturePage& p : gPages) {
-                p.shelfX = p.shelfY = p.shelfHeight = 0;
-                ++p.version;
-                p.cleared = false;
+        if (page < 0) {
+            // Every page full: the one least in use is emptied if at most half of it is.
+            int32_t spare = -1;
+            for (int32_t p = 0; p < kPageCount; ++p) {
+                const PicturePage& candidate = gPages[p];
+                if (candidate.raster && candidate.placed > 0 && pw + 2 * kPictureMargin <= candidate.side &&
+                    ph + 2 * kPictureMargin <= candidate.side && inUse[p] * 2 <= candidate.placed &&
+                    (spare < 0 || inUse[p] * gPages[spare].placed < inUse[spare] * candidate.placed))
+                    spare = p;
             }
-            if (PlaceOnPage(gPages[0], pw, ph, &px, &py))
-                page = 0;
+            if (spare >= 0) {
+                if (current == spare) {
+                    gPages[current].camera->endUpdate();
+                    current = -1;
+                }
+                EmptyPage(gPages[spare]);
+                inUse[spare] = 0;
+                if (PlaceOnPage(gPages[spare], pw, ph, &px, &py))
+                    page = spare;
+            }
         }
-        if (page < 0)
-            continue;  // larger than a page: drawn letter by letter
+        CTextDraw::Picture& picture = draw->picture;
+        picture.look = look;
+        if (page < 0) {
+            // No room (or larger than a page): drawn letter by letter until space is freed.
+            picture.page = -1;
+            picture.unplaced = gSpaceVersion;
+            continue;
+        }
         if (page != current) {
             if (current >= 0)
                 gPages[current].camera->endUpdate();
@@ -526,16 +566,15 @@ void TextDraw_PreparePictures()
             }
         }
         ImGuiOverlay_DrawCaptured(float(px) - left, float(py) - top);
-        CTextDraw::Picture& picture = draw->picture;
         picture.page = page;
         picture.pageVersion = gPages[page].version;
         picture.x = px;
         picture.y = py;
         picture.w = pw;
         picture.h = ph;
+        inUse[page] += PictureTexels(picture);
         picture.left = left;
         picture.top = top;
-        picture.look = look;
         picture.boxAlone = draw->box && draw->sizeY == 0.0f;
         // The area the frame's drawing of it would leave for taps.
         const TextDrawScreen screen = TextDraw_Screen();

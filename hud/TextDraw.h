@@ -116,6 +116,7 @@ public:
         float left = 0, top = 0;
         CRect area;
         bool boxAlone = false;  // draws no letters, so leaves the drawn area as it was
+        uint32_t unplaced = 0;  // while page is -1: the pages' space when it found no room for look
         Look look{};
     };
     Picture picture;

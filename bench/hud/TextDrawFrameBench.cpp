@@ -3,11 +3,13 @@
 // game's frame does before its scene), the draws recorded into the debug-window layer,
 // its back end turning the draw list into immediate triangles, and the queue executed on
 // llvmpipe. Arguments: text draws, width, height. BM_FrameOfChangingTextDraws gives every
-// text a new text each frame: each frame then draws every picture again.
+// text a new text each frame: each frame then draws every picture again. The counter
+// process_cpu_ms is a frame's CPU on all the process's threads.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "bench/gl3/Gl3BenchSession.h"
@@ -46,6 +48,13 @@ std::vector<CTextDraw*> MakeTextDraws(int count, bool withSprites)
     return draws;
 }
 
+double ProcessCpuMilliseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 void RunTextDrawFrames(benchmark::State& state, bool withSprites, bool changing = false)
 {
     DebugLog_SetSink([](const char*) {});
@@ -66,7 +75,7 @@ void RunTextDrawFrames(benchmark::State& state, bool withSprites, bool changing 
     std::vector<CTextDraw*> draws = MakeTextDraws(int(state.range(0)), withSprites);
     rw::Camera* camera = session.camera();
     int frame = 0;
-    for (auto _ : state) {
+    const auto drawFrame = [&] {
         if (changing) {
             char text[64];
             for (size_t i = 0; i < draws.size(); ++i) {
@@ -86,7 +95,18 @@ void RunTextDrawFrames(benchmark::State& state, bool withSprites, bool changing 
         ImGuiOverlay_EndFrame();
         camera->endUpdate();
         RenderQueue::WaitForFlush();
-    }
+    };
+    // The first two frames, untimed: the first gives the screen's size, the second draws
+    // the pictures, which the frames after keep while their texts stay.
+    drawFrame();
+    drawFrame();
+    // The frame's CPU on every thread (the queue's and llvmpipe's too), which a loaded
+    // machine's wall time hides.
+    const double cpuBefore = ProcessCpuMilliseconds();
+    for (auto _ : state)
+        drawFrame();
+    if (state.iterations() > 0)
+        state.counters["process_cpu_ms"] = (ProcessCpuMilliseconds() - cpuBefore) / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * state.range(0));
     for (CTextDraw* draw : draws)
         delete draw;

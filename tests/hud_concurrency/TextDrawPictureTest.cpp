@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -131,6 +132,61 @@ TEST_F(TextDrawPictures, GiveThePixelsOfTheTextsDrawnLetterByLetter)
         EXPECT_TRUE(draws[1]->HasPicture());
         EXPECT_NE(changed, laid);
     }
+}
+
+TEST_F(TextDrawPictures, StayWhenTheScreenHoldsMoreTextsThanThePages)
+{
+    // Sixty opaque full-width boxes a pixel apart, each its own colour: the view's rows
+    // show the top row of each. A page holds twelve such pictures, the pages forty-eight.
+    const int32_t width = 1280, height = 720;
+    constexpr int kCount = 60;
+    draws.clear();
+    for (int i = 0; i < kCount; ++i) {
+        TextDrawData record{};
+        record.flags = 1;
+        record.letterHeight = 10.0f;
+        record.boxColour[0] = uint8_t(i * 4);
+        record.boxColour[1] = uint8_t(255 - i * 4);
+        record.boxColour[2] = uint8_t(i * 37);
+        record.boxColour[3] = 255;
+        record.sizeX = 640.0f;
+        record.style = 1;
+        record.y = float(i) * 448.0f / float(height);
+        draws.emplace_back(new CTextDraw(record, "x", uint16_t(i)));
+    }
+    const auto withPictures = [&] {
+        std::vector<bool> has;
+        for (auto& d : draws)
+            has.push_back(d->HasPicture());
+        return has;
+    };
+    const auto expectSamePixels = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        int differ = 0;
+        for (int y = 0; y < devicetest::kSize; ++y)
+            for (int x = 0; x < devicetest::kSize; ++x)
+                differ += !devicetest::Near(PixelAt(a, x, y), PixelAt(b, x, y), 2);
+        EXPECT_EQ(differ, 0);
+    };
+    const std::vector<uint8_t> letters = Draw(width, height, false);
+    Draw(width, height, true);
+    const std::vector<bool> first = withPictures();
+    const auto held = std::count(first.begin(), first.end(), true);
+    EXPECT_GT(held, 0);
+    EXPECT_LT(held, kCount);
+    // The next frames keep the same pictures and draw the rest letter by letter, in order.
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        expectSamePixels(Draw(width, height, true), letters);
+        EXPECT_EQ(withPictures(), first);
+    }
+    // New texts for those with pictures: the pages of the old ones are emptied for them.
+    for (size_t i = 0; i < draws.size(); ++i)
+        if (first[i])
+            draws[i]->SetText("y");
+    expectSamePixels(Draw(width, height, true), letters);
+    EXPECT_EQ(withPictures(), first);
+    expectSamePixels(Draw(width, height, true), letters);
+    EXPECT_EQ(withPictures(), first);
 }
 
 }  // namespace
