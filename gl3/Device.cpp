@@ -66,6 +66,8 @@ struct GlState {
     uint8 depthMask;
     uint8 cullEnable;
     uint32 cullFace;
+    uint8 depthAtFar;
+    uint8 alphaOver;  // alpha blended one / one minus source alpha (a premultiplied target)
 };
 
 struct EngineCache {
@@ -711,10 +713,12 @@ void flushGlRenderState()
         gSent.blendEnable = gWanted.blendEnable;
         enable(GL_BLEND, gSent.blendEnable);
     }
-    if (gWanted.srcFactor != gSent.srcFactor || gWanted.dstFactor != gSent.dstFactor) {
+    if (gWanted.srcFactor != gSent.srcFactor || gWanted.dstFactor != gSent.dstFactor ||
+        gWanted.alphaOver != gSent.alphaOver) {
         gSent.srcFactor = gWanted.srcFactor;
         gSent.dstFactor = gWanted.dstFactor;
-        Record(kCmdBlendFunc, {gSent.srcFactor, gSent.dstFactor});
+        gSent.alphaOver = gWanted.alphaOver;
+        Record(gSent.alphaOver ? kCmdBlendFuncSeparate : kCmdBlendFunc, {gSent.srcFactor, gSent.dstFactor});
     }
     if (gWanted.depthTest != gSent.depthTest) {
         gSent.depthTest = gWanted.depthTest;
@@ -736,7 +740,14 @@ void flushGlRenderState()
         gSent.cullFace = gWanted.cullFace;
         Record(kCmdCullFace, {gSent.cullFace});
     }
+    if (gWanted.depthAtFar != gSent.depthAtFar) {
+        gSent.depthAtFar = gWanted.depthAtFar;
+        Record(kCmdDepthRange, {gSent.depthAtFar});
+    }
 }
+
+void setDepthAtFarPlane(bool on) { gWanted.depthAtFar = on ? 1 : 0; }
+void setPremultipliedTarget(bool on) { gWanted.alphaOver = on ? 1 : 0; }
 
 void flushFogAndUniforms()
 {
@@ -1086,6 +1097,8 @@ void SetDefaults()
     gWanted.depthMask = 1;
     gWanted.cullEnable = 0;
     gWanted.cullFace = GL_BACK;
+    gWanted.depthAtFar = 0;
+    gWanted.alphaOver = 0;
     gCache.vertexAlpha = false;
     gCache.textureAlpha = false;
     gCache.alphaTest = false;

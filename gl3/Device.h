@@ -96,6 +96,14 @@ void setSunDirection(float32 x, float32 y, float32 z);
 void setViewport(int32 x, int32 y, int32 width, int32 height);
 void setScissor(int32 x, int32 y, int32 width, int32 height);
 void setColorMask(bool red, bool green, bool blue, bool alpha);
+// Every fragment of the next draws at the far plane (depth 1, the cleared depth), while
+// clipping stays the geometry's own: with the depth test on, a draw then shades only
+// where nothing nearer was drawn. Sent with the other GL states.
+void setDepthAtFarPlane(bool on);
+// Blending into a target that is to hold premultiplied colour and coverage (a picture
+// drawn once and laid over the view later): colour by the blend factors, alpha one and
+// one minus source alpha. Sent with the other GL states.
+void setPremultipliedTarget(bool on);
 // Appends 32-bit values to the command being built.
 void AddUint32List(const uint32* values, uint32 count);
 // The UI thread frees the block (allocated with new[]) once earlier commands used it.

@@ -196,8 +196,10 @@ void CGl3PostFXRenderer::BeginPass(Camera* target)
 {
     flushFogAndUniforms();
     target->beginUpdateCB(target);
+    // The quad writes every pixel's colour (opaque, nothing blended): only depth and
+    // stencil are cleared.
     RGBA white = {255, 255, 255, 255};
-    target->clear(&white, Camera::CLEARIMAGE | Camera::CLEARZ | Camera::CLEARSTENCIL);
+    target->clear(&white, Camera::CLEARZ | Camera::CLEARSTENCIL);
 }
 
 void CGl3PostFXRenderer::DrawPass(Camera* source, Camera* target, Shader* program)

@@ -18,11 +18,12 @@ struct Texture;
 class IPostFXRenderer {
 public:
     virtual ~IPostFXRenderer() = default;
-    // Clears the target to opaque white, then draws the source camera's image over it
-    // with rgb * multiply + add and alpha 1.
+    // Draws the source camera's image over the whole target with rgb * multiply + add and
+    // alpha 1 (the target's depth and stencil cleared; its colour, which every pixel of
+    // the pass replaces, is not).
     virtual void RenderContrast(Camera* source, Camera* target, float32 multiplyRed, float32 multiplyGreen,
                                 float32 multiplyBlue, float32 addRed, float32 addGreen, float32 addBlue) = 0;
-    // Clears the target to opaque white, then draws the source camera's image blurred.
+    // The same with the source camera's image blurred.
     virtual void RenderBlur(Camera* source, Camera* target) = 0;
 
     // Builds the GL3 renderer: its programs (synchronously), quad and texture object.

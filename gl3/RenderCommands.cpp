@@ -211,6 +211,16 @@ bool executeRenderCommand(uint32_t opcode, RenderQueue::CommandReader& r)
     }
     case kCmdDepthFunc: glDepthFunc(r.U32()); break;
     case kCmdDepthMask: glDepthMask(r.Bool() ? GL_TRUE : GL_FALSE); break;
+    case kCmdBlendFuncSeparate: {
+        GLenum source = r.U32();
+        glBlendFuncSeparate(source, r.U32(), GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        break;
+    }
+    case kCmdDepthRange: {
+        const GLfloat near = r.Bool() ? 1.0f : 0.0f;
+        glDepthRangef(near, 1.0f);
+        break;
+    }
     case kCmdBlendFunc: {
         GLenum source = r.U32();
         glBlendFunc(source, r.U32());
@@ -480,7 +490,7 @@ bool executeRenderCommand(uint32_t opcode, RenderQueue::CommandReader& r)
         break;
     }
     default:
-        // 0, the unused numbers and anything above 61: the opcode alone is consumed.
+        // 0, the unused numbers and anything above 63: the opcode alone is consumed.
         return false;
     }
     return true;

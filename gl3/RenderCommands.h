@@ -71,6 +71,8 @@ enum RenderCommand : uint32_t {
     kCmdCreateBufferStorage = 59,      // S: ptr CMTBufferStorage (no action)
     kCmdDeleteBufferStorage = 60,      // ptr CMTBufferStorage (deleted with it)
     kCmdWriteBufferStorage = 61,       // ptr CMTBufferStorage, u32 length, ptr heap block
+    kCmdDepthRange = 62,               // bool at the far plane (depth range 1..1; else 0..1)
+    kCmdBlendFuncSeparate = 63,        // u32 source, u32 destination (colour); alpha one, one minus source alpha
 };
 
 // Uniform upload kinds of kCmdUniform (also the registry's kinds).
@@ -105,7 +107,7 @@ extern Gl3Caps gl3Caps;
 extern CMTTexture* whiteTexture;
 
 // Carries out one command on the UI thread, reading its arguments. Returns false for
-// opcodes that have no record body (0, unused numbers, above 61): only their opcode
+// opcodes that have no record body (0, unused numbers, above 63): only their opcode
 // was consumed, and no trailer follows.
 bool executeRenderCommand(uint32_t opcode, RenderQueue::CommandReader& reader);
 

@@ -11,6 +11,7 @@
 #include <cfloat>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,12 +40,17 @@ struct OverlayState {
     ImFont* fonts[4] = {};
     bool inFrame = false;
     float width = 0, height = 0;
+    int32_t lastWidth = 0, lastHeight = 0;
+    std::unique_ptr<ImDrawList> capture;  // while capturing: where the Add calls go
+    float captureWidth = 0, captureHeight = 0;
+    bool pictures = false;  // the frame's list is laying pictures (premultiplied)
     std::vector<rw::Im2DVertex> vertices;  // reused between frames
     std::vector<ImDrawIdx> indices;          // one command's, from its lowest vertex
     std::vector<rw::Texture*> frameTextures;  // references held until the frame is drawn
 };
 
 OverlayState gOverlay;
+std::unique_ptr<ImDrawList> captured_;  // the last capture, for DrawCaptured
 
 // The game's four font slots (Arial, Muller, a Russian and a Ukrainian face) read the
 // game's own files from the data folder when it has them. Without one, a free font stands
@@ -200,6 +206,8 @@ void ImGuiOverlay_Shutdown()
         ImGui::EndFrame();
     for (rw::Texture* texture : gOverlay.frameTextures)
         texture->destroy();
+    gOverlay.capture.reset();
+    captured_.reset();
     ImGui::DestroyContext(gOverlay.context);
     if (gOverlay.atlas)
         gOverlay.atlas->destroy();
@@ -230,8 +238,19 @@ void ImGuiOverlay_BeginFrame(int32_t width, int32_t height)
     io.DeltaTime = 1.0f / 30.0f;
     gOverlay.width = float(width);
     gOverlay.height = float(height);
+    gOverlay.lastWidth = width;
+    gOverlay.lastHeight = height;
     ImGui::NewFrame();
     gOverlay.inFrame = true;
+    gOverlay.pictures = false;
+}
+
+void ImGuiOverlay_LastFrameSize(int32_t* width, int32_t* height)
+{
+    if (width)
+        *width = gOverlay.lastWidth;
+    if (height)
+        *height = gOverlay.lastHeight;
 }
 
 void ImGuiOverlay_FeedTouch(float x, float y, bool down)
@@ -244,14 +263,40 @@ void ImGuiOverlay_FeedTouch(float x, float y, bool down)
 }
 
 bool ImGuiOverlay_InFrame() { return gOverlay.inFrame; }
-float ImGuiOverlay_ScreenWidth() { return gOverlay.inFrame ? gOverlay.width : 0.0f; }
-float ImGuiOverlay_ScreenHeight() { return gOverlay.inFrame ? gOverlay.height : 0.0f; }
+float ImGuiOverlay_ScreenWidth()
+{
+    return gOverlay.capture ? gOverlay.captureWidth : gOverlay.inFrame ? gOverlay.width : 0.0f;
+}
+float ImGuiOverlay_ScreenHeight()
+{
+    return gOverlay.capture ? gOverlay.captureHeight : gOverlay.inFrame ? gOverlay.height : 0.0f;
+}
 
 // ---- 3. Text and quads ----
 
 namespace {
 
 ImFont* OverlayFont(int slot) { return slot >= 0 && slot < kOverlayFontSlots ? gOverlay.fonts[slot] : nullptr; }
+
+// Whether the Add calls record now: in a frame or a capture.
+bool OverlayRecording() { return gOverlay.inFrame || gOverlay.capture; }
+
+void OverlayPicturesOn(const ImDrawList*, const ImDrawCmd*) {}
+void OverlayPicturesOff(const ImDrawList*, const ImDrawCmd*) {}
+
+// The list the Add calls record into: the capture's, or the frame's foreground list, which
+// leaves the pictures' blending first when it was laying pictures.
+ImDrawList* OverlayList()
+{
+    if (gOverlay.capture)
+        return gOverlay.capture.get();
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+    if (gOverlay.pictures) {
+        list->AddCallback(OverlayPicturesOff, nullptr);
+        gOverlay.pictures = false;
+    }
+    return list;
+}
 
 // The text with its colour tags ('{' with '}' seven characters on) taken out.
 std::string OverlayWithoutTags(const char* text, size_t length)
@@ -296,9 +341,9 @@ void ImGuiOverlay_AddTextWithFont(int slot, float x, float y, const float colour
                                   const char* text)
 {
     ImFont* font = OverlayFont(slot);
-    if (!gOverlay.inFrame || !font || !text || !*text)
+    if (!OverlayRecording() || !font || !text || !*text)
         return;
-    ImDrawList* list = ImGui::GetForegroundDrawList();
+    ImDrawList* list = OverlayList();
     if (outline) {
         static const float kRimOffsets[4][2] = {{-2, 0}, {2, 0}, {0, -2}, {0, 2}};
         for (const auto& o : kRimOffsets)
@@ -344,17 +389,17 @@ void ImGuiOverlay_AddColourTaggedText(float x, float y, float colour[4], float f
 
 void ImGuiOverlay_AddRectFilled(float x0, float y0, float x1, float y1, uint32_t packedRgba)
 {
-    if (!gOverlay.inFrame)
+    if (!OverlayRecording())
         return;
     // Packed red-low is ImGui's own byte order.
-    ImGui::GetForegroundDrawList()->AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y1), packedRgba);
+    OverlayList()->AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y1), packedRgba);
 }
 
 void ImGuiOverlay_AddTexturedQuad(rw::Texture* texture, const float p[8], const float uv[8], uint32_t packedRgba)
 {
-    if (!gOverlay.inFrame)
+    if (!OverlayRecording())
         return;
-    ImDrawList* list = ImGui::GetForegroundDrawList();
+    ImDrawList* list = OverlayList();
     const ImVec2 a(p[0], p[1]), b(p[2], p[3]), c(p[4], p[5]), d(p[6], p[7]);
     if (!texture || !texture->raster) {
         list->AddQuadFilled(a, b, c, d, packedRgba);
@@ -368,18 +413,73 @@ void ImGuiOverlay_AddTexturedQuad(rw::Texture* texture, const float p[8], const 
 
 void ImGuiOverlay_AddTriangleFilled(float x0, float y0, float x1, float y1, float x2, float y2, uint32_t packedRgba)
 {
-    if (gOverlay.inFrame)
-        ImGui::GetForegroundDrawList()->AddTriangleFilled(ImVec2(x0, y0), ImVec2(x1, y1), ImVec2(x2, y2), packedRgba);
+    if (OverlayRecording())
+        OverlayList()->AddTriangleFilled(ImVec2(x0, y0), ImVec2(x1, y1), ImVec2(x2, y2), packedRgba);
 }
 
 void ImGuiOverlay_AddConvexPolyFilled(const float* points, int count, uint32_t packedRgba)
 {
-    if (!gOverlay.inFrame || !points || count < 3 || count > 64)
+    if (!OverlayRecording() || !points || count < 3 || count > 64)
         return;
     ImVec2 at[64];
     for (int i = 0; i < count; ++i)
         at[i] = ImVec2(points[2 * i], points[2 * i + 1]);
-    ImGui::GetForegroundDrawList()->AddConvexPolyFilled(at, count, packedRgba);
+    OverlayList()->AddConvexPolyFilled(at, count, packedRgba);
+}
+
+// ---- Pictures ----
+
+void ImGuiOverlay_BeginCapture(int32_t screenWidth, int32_t screenHeight)
+{
+    if (!gOverlay.context || gOverlay.inFrame || !gOverlay.atlas)
+        return;
+    if (!gOverlay.capture)
+        gOverlay.capture = std::make_unique<ImDrawList>(ImGui::GetDrawListSharedData());
+    ImDrawList& list = *gOverlay.capture;
+    list._ResetForNewFrame();
+    // As the frame's foreground list: the screen as clip rectangle (text outside it is
+    // left out alike), the font atlas as texture.
+    list.PushClipRect(ImVec2(0, 0), ImVec2(float(screenWidth), float(screenHeight)), false);
+    list.PushTextureID(static_cast<ImTextureID>(gOverlay.atlas));
+    gOverlay.captureWidth = float(screenWidth);
+    gOverlay.captureHeight = float(screenHeight);
+}
+
+bool ImGuiOverlay_EndCapture(float bounds[4])
+{
+    if (!gOverlay.capture)
+        return false;
+    // Detached: the Add calls record nowhere until the next capture or frame; the list
+    // stays for DrawCaptured.
+    captured_.swap(gOverlay.capture);
+    gOverlay.capture.reset();
+    const ImDrawList& list = *captured_;
+    if (list.VtxBuffer.Size == 0)
+        return false;
+    float b[4] = {FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
+    for (const ImDrawVert& v : list.VtxBuffer) {
+        b[0] = v.pos.x < b[0] ? v.pos.x : b[0];
+        b[1] = v.pos.y < b[1] ? v.pos.y : b[1];
+        b[2] = v.pos.x > b[2] ? v.pos.x : b[2];
+        b[3] = v.pos.y > b[3] ? v.pos.y : b[3];
+    }
+    std::memcpy(bounds, b, sizeof b);
+    return true;
+}
+
+void ImGuiOverlay_AddPicture(rw::Texture* texture, const float rect[4], const float uv[4])
+{
+    if (!gOverlay.inFrame || gOverlay.capture || !texture || !texture->raster)
+        return;
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+    if (!gOverlay.pictures) {
+        list->AddCallback(OverlayPicturesOn, nullptr);
+        gOverlay.pictures = true;
+    }
+    texture->addRef();
+    gOverlay.frameTextures.push_back(texture);
+    list->AddImage(static_cast<ImTextureID>(texture->raster), ImVec2(rect[0], rect[1]), ImVec2(rect[2], rect[3]),
+                   ImVec2(uv[0], uv[1]), ImVec2(uv[2], uv[3]), IM_COL32_WHITE);
 }
 
 bool ImGuiOverlay_ParseHexColour(const char* six, float colour[4])
@@ -414,6 +514,8 @@ bool ImGuiOverlay_ParseHexColour(const char* six, float colour[4])
 
 namespace {
 void OverlayDrawLists(const ImDrawData* data);
+void OverlayDrawList(const ImDrawList* list, const rw::Device* device);
+void OverlaySetStates();
 }
 
 void ImGuiOverlay_EndFrame()
@@ -430,23 +532,36 @@ void ImGuiOverlay_EndFrame()
 
 namespace {
 
+void* OverlayState(uintptr_t value) { return reinterpret_cast<void*>(value); }
+
+// The text's blending: source alpha over, the font atlas filtered.
+void OverlaySetStates()
+{
+    using namespace rw::gl3;
+    rw::Engine::setRenderState(ZTESTENABLE, OverlayState(0));
+    rw::Engine::setRenderState(ZWRITEENABLE, OverlayState(0));
+    rw::Engine::setRenderState(VERTEXALPHA, OverlayState(1));
+    rw::Engine::setRenderState(SRCBLEND, OverlayState(5));
+    rw::Engine::setRenderState(DESTBLEND, OverlayState(6));
+    rw::Engine::setRenderState(CULLMODE, OverlayState(1));
+    rw::Engine::setRenderState(TEXTUREFILTER, OverlayState(rw::Texture::LINEAR));
+}
+
 void OverlayDrawLists(const ImDrawData* data)
 {
     const rw::Device* device = rw::Engine::device();
     if (!data || !device || !gOverlay.atlas || data->TotalVtxCount == 0)
         return;
+    OverlaySetStates();
+    for (int n = 0; n < data->CmdListsCount; ++n)
+        OverlayDrawList(data->CmdLists[n], device);
+    rw::Engine::setRenderState(rw::gl3::TEXTURERASTER, nullptr);
+}
 
+void OverlayDrawList(const ImDrawList* list, const rw::Device* device)
+{
     using namespace rw::gl3;
-    rw::Engine::setRenderState(ZTESTENABLE, reinterpret_cast<void*>(uintptr_t(0)));
-    rw::Engine::setRenderState(ZWRITEENABLE, reinterpret_cast<void*>(uintptr_t(0)));
-    rw::Engine::setRenderState(VERTEXALPHA, reinterpret_cast<void*>(uintptr_t(1)));
-    rw::Engine::setRenderState(SRCBLEND, reinterpret_cast<void*>(uintptr_t(5)));
-    rw::Engine::setRenderState(DESTBLEND, reinterpret_cast<void*>(uintptr_t(6)));
-    rw::Engine::setRenderState(CULLMODE, reinterpret_cast<void*>(uintptr_t(1)));
-    rw::Engine::setRenderState(TEXTUREFILTER, reinterpret_cast<void*>(uintptr_t(rw::Texture::LINEAR)));
-
-    for (int n = 0; n < data->CmdListsCount; ++n) {
-        const ImDrawList* list = data->CmdLists[n];
+    {
         const int count = list->VtxBuffer.Size;
         gOverlay.vertices.resize(size_t(count));
         for (int i = 0; i < count; ++i) {
@@ -461,6 +576,14 @@ void OverlayDrawLists(const ImDrawData* data)
             out.v = v.uv.y;
         }
         for (const ImDrawCmd& cmd : list->CmdBuffer) {
+            // Pictures hold premultiplied colour and are laid texel for texel.
+            if (cmd.UserCallback == OverlayPicturesOn) {
+                rw::Engine::setRenderState(SRCBLEND, OverlayState(2));
+                rw::Engine::setRenderState(TEXTUREFILTER, OverlayState(rw::Texture::NEAREST));
+            } else if (cmd.UserCallback == OverlayPicturesOff) {
+                rw::Engine::setRenderState(SRCBLEND, OverlayState(5));
+                rw::Engine::setRenderState(TEXTUREFILTER, OverlayState(rw::Texture::LINEAR));
+            }
             if (cmd.UserCallback || cmd.ElemCount == 0)
                 continue;
             if (size_t(cmd.IdxOffset) + cmd.ElemCount > size_t(list->IdxBuffer.Size) ||
@@ -485,7 +608,25 @@ void OverlayDrawLists(const ImDrawData* data)
                                                int32_t(cmd.ElemCount));
         }
     }
-    rw::Engine::setRenderState(TEXTURERASTER, nullptr);
+    // A list that ended laying pictures leaves the text's blending for the next.
+    rw::Engine::setRenderState(SRCBLEND, OverlayState(5));
+    rw::Engine::setRenderState(TEXTUREFILTER, OverlayState(rw::Texture::LINEAR));
 }
 
 }  // namespace
+
+void ImGuiOverlay_DrawCaptured(float dx, float dy)
+{
+    const rw::Device* device = rw::Engine::device();
+    if (!captured_ || !device || !gOverlay.atlas || captured_->VtxBuffer.Size == 0)
+        return;
+    for (ImDrawVert& v : captured_->VtxBuffer) {
+        v.pos.x += dx;
+        v.pos.y += dy;
+    }
+    OverlaySetStates();
+    rw::gl3::setPremultipliedTarget(true);
+    OverlayDrawList(captured_.get(), device);
+    rw::gl3::setPremultipliedTarget(false);
+    rw::Engine::setRenderState(rw::gl3::TEXTURERASTER, nullptr);
+}

@@ -26,9 +26,25 @@ void ImGuiOverlay_FeedTouch(float x, float y, bool down);
 // Records the frame's draw lists as 2D immediate primitives.
 void ImGuiOverlay_EndFrame();
 bool ImGuiOverlay_InFrame();
-// Screen size of the current frame (0 outside one).
+// Screen size of the current frame or capture (0 outside one).
 float ImGuiOverlay_ScreenWidth();
 float ImGuiOverlay_ScreenHeight();
+// The size of the last frame begun (0 before the first).
+void ImGuiOverlay_LastFrameSize(int32_t* width, int32_t* height);
+
+// Pictures drawn once and laid over many frames. Between BeginCapture and EndCapture
+// (outside a frame) the Add and Draw calls record into a list of their own, on a screen of
+// the given size; EndCapture gives the bounds of what was recorded (false: nothing).
+// DrawCaptured then draws it, moved by whole pixels, into the open camera, blending into
+// premultiplied colour and coverage, so that the picture laid over a view gives what
+// drawing the calls there would give.
+void ImGuiOverlay_BeginCapture(int32_t screenWidth, int32_t screenHeight);
+bool ImGuiOverlay_EndCapture(float bounds[4]);  // left, top, right, bottom
+void ImGuiOverlay_DrawCaptured(float dx, float dy);
+// Lays such a picture over the frame: rect left, top, right, bottom; uv the texture's
+// corners (u0, v0 at the top left). Sampled texel for texel; pictures of one texture in a
+// row are one draw.
+void ImGuiOverlay_AddPicture(rw::Texture* texture, const float rect[4], const float uv[4]);
 
 // Font slots: 0 the default, 1 to 3 the others (docs/overlay-fonts.md).
 // Size in pixels of UTF-8 text at fontSize pixels, colour tags not counted; a text over

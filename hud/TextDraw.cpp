@@ -3,17 +3,23 @@
 //  2. Construction and sprites
 //  3. Drawing
 //  4. Touches
+//  5. Pictures: each text drawn once into a page while its look stays
 // The pool by server id, the draw order and the click call live in netgame/NetTextPools.cpp.
 
 #include "hud/TextDraw.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <strings.h>
 
 #include "hud/ImGuiOverlay.h"
 #include "netgame/NetTextPools.h"
+#include "platform/rw/Camera.h"
+#include "platform/rw/Engine.h"
 #include "platform/rw/Raster.h"
 #include "src/core/DebugLog.h"
 #include "src/core/Pools.h"
@@ -104,6 +110,7 @@ void CTextDraw::SetText(const char* newText)
     if (newText)
         std::strncpy(scratch, newText, kSourceLimit);
     TextDrawConvert(scratch, kTextBytes, text, sizeof text);
+    ++textVersion;
     if (style == kStyleSprite) {
         LoadSprite();
         return;
@@ -171,8 +178,10 @@ TextDrawScreen TextDraw_Screen()
 {
     TextDrawScreen screen{ImGuiOverlay_ScreenWidth(), ImGuiOverlay_ScreenHeight(), SkelSafeAreaOffset};
     if (screen.width <= 0 || screen.height <= 0) {
-        screen.width = float(SkelGlobals.width);
-        screen.height = float(SkelGlobals.height);
+        int32_t width = 0, height = 0;
+        ImGuiOverlay_LastFrameSize(&width, &height);
+        screen.width = float(width > 0 ? width : SkelGlobals.width);
+        screen.height = float(height > 0 ? height : SkelGlobals.height);
     }
     return screen;
 }
@@ -201,21 +210,42 @@ void CTextDraw::Draw()
     }
     if (!text[0])
         return;
+    if (HasPicture()) {
+        const float rect[4] = {picture.left, picture.top, picture.left + float(picture.w),
+                               picture.top + float(picture.h)};
+        TextDraw_LayPicture(picture.page, picture.x, picture.y, picture.w, picture.h, rect);
+        if (!picture.boxAlone) {
+            drawnArea = picture.area;
+            drawn = 1;
+        }
+        return;
+    }
+    float w = 0, h = 0;
+    DrawText(0, 0, &w, &h);
+}
+
+// The text at its place moved by (shiftX, shiftY); w and h 0 for a box alone.
+void CTextDraw::DrawText(float shiftX, float shiftY, float* width, float* height)
+{
+    const TextDrawScreen screen = TextDraw_Screen();
+    const float L = screen.inset;
+    const float V = screen.height / 448.0f;
     // Texts and boxes take the canvas width cut to whole pixels.
     const float S = float(int32_t(screen.width - L)) / 640.0f;
     const float X = x * S + L, Y = y * V;
     const float F = V * letterHeight * 10.0f;
+    *width = *height = 0;
     if (box) {
         const float boxRight = sizeX * S + L;
         const float boxLeft = rightAligned ? X - boxRight : centred ? X - boxRight / 2.0f : X;
-        Sprite2d_DrawFilledRect(CRect(boxLeft, Y, boxRight, Y + F),
+        Sprite2d_DrawFilledRect(CRect(boxLeft + shiftX, Y + shiftY, boxRight + shiftX, Y + F + shiftY),
                                 {boxColour[0], boxColour[1], boxColour[2], boxColour[3]});
         if (sizeY == 0.0f)
             return;
     }
     OverlayColouredText record;
-    record.x = X;
-    record.y = Y;
+    record.x = X + shiftX;
+    record.y = Y + shiftY;
     record.pivotX = rightAligned ? 1.0f : centred ? 0.5f : 0.0f;
     for (int c = 0; c < 4; ++c)
         record.colour[c] = float(colour[c]) / 255.0f;
@@ -226,6 +256,10 @@ void CTextDraw::Draw()
     record.centred = !rightAligned && centred;
     float w = 0, h = 0;
     ImGuiOverlay_DrawColouredText(record, &w, &h);
+    *width = w;
+    *height = h;
+    if (shiftX != 0 || shiftY != 0)
+        return;  // a picture's: the drawn area is the frame's
     drawnArea.left = X - w * record.pivotX;
     drawnArea.top = Y;
     drawnArea.right = drawnArea.left + w;
@@ -288,4 +322,276 @@ void CTextDraw::OnTouchTaken(const util::evt::TouchEvent& event)
         return;
     ReleaseHeldTouch();
     clickReported = 1;
+}
+
+// ---- 5. Pictures ----
+//
+// A text draw's picture lies in a page: a square camera texture that holds the pictures
+// of many, placed in shelves (rows of pictures as tall as the tallest). Pages are made as
+// they are needed and only fill; when none has room, the page whose pictures are most out
+// of use is emptied, if at most half of what was placed in it is still in use. Otherwise
+// the text is drawn letter by letter and asks again only once space was freed, so that a
+// screen of more texts than the pages hold keeps the pictures it has from frame to frame.
+// A page's version changes when it is emptied, which takes its pictures from the text
+// draws that held them.
+
+namespace {
+
+constexpr int32_t kPictureMargin = 1;  // clear texels around each picture
+constexpr int32_t kPageCount = 4;
+
+struct PicturePage {
+    rw::Raster* raster = nullptr;
+    rw::Texture* texture = nullptr;
+    rw::Camera* camera = nullptr;
+    uint32_t version = 1;
+    int32_t side = 0;
+    int32_t shelfX = 0, shelfY = 0, shelfHeight = 0;
+    int64_t placed = 0;  // texels placed since it was emptied, margins counted
+    bool cleared = false;
+};
+
+PicturePage gPages[kPageCount];
+// Changes whenever a page is made or emptied: a text that found no room asks again then.
+uint32_t gSpaceVersion = 1;
+
+void ReleasePage(PicturePage& page)
+{
+    if (page.camera) {
+        page.camera->frameBuffer = nullptr;
+        page.camera->destroy();
+    }
+    if (page.texture) {
+        page.texture->raster = nullptr;
+        page.texture->destroy();
+    }
+    if (page.raster)
+        page.raster->destroy();
+    const uint32_t version = page.version + 1;
+    page = PicturePage{};
+    page.version = version;
+    ++gSpaceVersion;
+}
+
+// Empties the page: its pictures are drawn again where they are next needed.
+void EmptyPage(PicturePage& page)
+{
+    page.shelfX = page.shelfY = page.shelfHeight = 0;
+    page.placed = 0;
+    ++page.version;
+    page.cleared = false;
+    ++gSpaceVersion;
+}
+
+// A page of side x side texels; false when the engine makes none.
+bool MakePage(PicturePage& page, int32_t side)
+{
+    page.raster = rw::Raster::create(side, side, 0, rw::Raster::CAMERATEXTURE | rw::Raster::C8888);
+    page.texture = page.raster ? rw::Texture::create(page.raster) : nullptr;
+    page.camera = page.texture ? rw::Camera::create() : nullptr;
+    if (!page.camera) {
+        ReleasePage(page);
+        return false;
+    }
+    page.texture->setFilter(rw::Texture::NEAREST);
+    page.cleared = false;
+    page.camera->frameBuffer = page.raster;
+    page.camera->zBuffer = nullptr;
+    page.side = side;
+    return true;
+}
+
+// A place of w x h texels with the margin around it; false when the page is full.
+bool PlaceOnPage(PicturePage& page, int32_t w, int32_t h, int32_t* x, int32_t* y)
+{
+    const int32_t needW = w + 2 * kPictureMargin, needH = h + 2 * kPictureMargin;
+    if (needW > page.side || needH > page.side)
+        return false;
+    if (page.shelfX + needW > page.side) {
+        page.shelfY += page.shelfHeight;
+        page.shelfX = 0;
+        page.shelfHeight = 0;
+    }
+    if (page.shelfY + needH > page.side)
+        return false;
+    *x = page.shelfX + kPictureMargin;
+    *y = page.shelfY + kPictureMargin;
+    page.shelfX += needW;
+    page.shelfHeight = std::max(page.shelfHeight, needH);
+    page.placed += int64_t(needW) * needH;
+    return true;
+}
+
+int64_t PictureTexels(const CTextDraw::Picture& picture)
+{
+    return int64_t(picture.w + 2 * kPictureMargin) * (picture.h + 2 * kPictureMargin);
+}
+
+// Pages as large as the screen's larger side rounded up to a power of two (at least 1024,
+// at most 2048), so that a picture of any text on the screen fits.
+int32_t PageSide(const TextDrawScreen& screen)
+{
+    const int32_t larger = int32_t(std::max(screen.width, screen.height));
+    int32_t side = 1024;
+    while (side < larger && side < 2048)
+        side *= 2;
+    return side;
+}
+
+}  // namespace
+
+void TextDraw_LayPicture(int32_t page, int32_t x, int32_t y, int32_t w, int32_t h, const float rect[4])
+{
+    if (page < 0 || page >= kPageCount || !gPages[page].texture)
+        return;
+    const float side = float(gPages[page].side);
+    // The page's rows run bottom up: the picture's top row is its highest.
+    const float uv[4] = {float(x) / side, 1.0f - float(y) / side, float(x + w) / side, 1.0f - float(y + h) / side};
+    ImGuiOverlay_AddPicture(gPages[page].texture, rect, uv);
+}
+
+CTextDraw::Look CTextDraw::CurrentLook() const
+{
+    const TextDrawScreen screen = TextDraw_Screen();
+    Look look{};
+    look.x = x;
+    look.y = y;
+    look.letterHeight = letterHeight;
+    look.sizeX = sizeX;
+    look.sizeY = sizeY;
+    std::memcpy(look.colour, colour, 4);
+    std::memcpy(look.boxColour, boxColour, 4);
+    look.box = box;
+    look.outline = outline;
+    look.rightAligned = rightAligned;
+    look.centred = centred;
+    look.style = style;
+    look.textVersion = textVersion;
+    look.screenWidth = screen.width;
+    look.screenHeight = screen.height;
+    look.inset = screen.inset;
+    return look;
+}
+
+bool CTextDraw::HasPicture() const
+{
+    return picture.page >= 0 && picture.page < kPageCount && gPages[picture.page].version == picture.pageVersion &&
+           picture.look == CurrentLook();
+}
+
+void TextDraw_PreparePictures()
+{
+    int32_t width = 0, height = 0;
+    ImGuiOverlay_LastFrameSize(&width, &height);
+    if (width <= 0 || height <= 0 || rw::Engine::state() != rw::ENGINE_STARTED || rw::Engine::currentCamera())
+        return;
+    CPool<CTextDraw>& pool = TextDrawSlots();
+    std::vector<CTextDraw*> wanted;
+    int64_t inUse[kPageCount] = {};  // texels of each page that pictures in use hold
+    ImGuiOverlay_BeginCapture(width, height);
+    for (int32_t i = 0; i < pool.GetSize(); ++i) {
+        CTextDraw* draw = pool.GetSlot(i);
+        if (!draw || draw->style == CTextDraw::kStyleSprite || draw->style == CTextDraw::kStyleNone ||
+            !draw->GetText()[0])
+            continue;
+        if (draw->HasPicture())
+            inUse[draw->picture.page] += PictureTexels(draw->picture);
+        else if (draw->picture.page >= 0 || draw->picture.unplaced != gSpaceVersion ||
+                 !(draw->picture.look == draw->CurrentLook()))
+            wanted.push_back(draw);  // not one that found no room while nothing was freed
+    }
+    float bounds[4];
+    ImGuiOverlay_EndCapture(bounds);
+    if (wanted.empty())
+        return;
+    const int32_t side = PageSide({float(width), float(height), SkelSafeAreaOffset});
+    int32_t current = -1;  // the page whose camera is open
+    for (size_t k = 0; k < wanted.size(); ++k) {
+        CTextDraw* draw = wanted[k];
+        ImGuiOverlay_BeginCapture(width, height);
+        const CTextDraw::Look look = draw->CurrentLook();
+        float w = 0, h = 0;
+        draw->DrawText(0, 0, &w, &h);
+        if (!ImGuiOverlay_EndCapture(bounds))
+            continue;  // nothing to draw (an empty box): drawn letter by letter, which is nothing
+        const float left = std::floor(bounds[0]), top = std::floor(bounds[1]);
+        const int32_t pw = int32_t(std::ceil(bounds[2]) - left), ph = int32_t(std::ceil(bounds[3]) - top);
+        // A place in the first page with room, made as needed.
+        int32_t page = -1, px = 0, py = 0;
+        for (int32_t p = 0; p < kPageCount && page < 0; ++p) {
+            if (!gPages[p].raster && !MakePage(gPages[p], side))
+                break;
+            if (PlaceOnPage(gPages[p], pw, ph, &px, &py))
+                page = p;
+        }
+        if (page < 0) {
+            // Every page full: the one least in use is emptied if at most half of it is.
+            int32_t spare = -1;
+            for (int32_t p = 0; p < kPageCount; ++p) {
+                const PicturePage& candidate = gPages[p];
+                if (candidate.raster && candidate.placed > 0 && pw + 2 * kPictureMargin <= candidate.side &&
+                    ph + 2 * kPictureMargin <= candidate.side && inUse[p] * 2 <= candidate.placed &&
+                    (spare < 0 || inUse[p] * gPages[spare].placed < inUse[spare] * candidate.placed))
+                    spare = p;
+            }
+            if (spare >= 0) {
+                if (current == spare) {
+                    gPages[current].camera->endUpdate();
+                    current = -1;
+                }
+                EmptyPage(gPages[spare]);
+                inUse[spare] = 0;
+                if (PlaceOnPage(gPages[spare], pw, ph, &px, &py))
+                    page = spare;
+            }
+        }
+        CTextDraw::Picture& picture = draw->picture;
+        picture.look = look;
+        if (page < 0) {
+            // No room (or larger than a page): drawn letter by letter until space is freed.
+            picture.page = -1;
+            picture.unplaced = gSpaceVersion;
+            continue;
+        }
+        if (page != current) {
+            if (current >= 0)
+                gPages[current].camera->endUpdate();
+            current = page;
+            PicturePage& open = gPages[page];
+            open.camera->beginUpdate();
+            if (!open.cleared) {
+                rw::RGBA clear = {0, 0, 0, 0};
+                open.camera->clear(&clear, rw::Camera::CLEARIMAGE);
+                open.cleared = true;
+            }
+        }
+        ImGuiOverlay_DrawCaptured(float(px) - left, float(py) - top);
+        picture.page = page;
+        picture.pageVersion = gPages[page].version;
+        picture.x = px;
+        picture.y = py;
+        picture.w = pw;
+        picture.h = ph;
+        inUse[page] += PictureTexels(picture);
+        picture.left = left;
+        picture.top = top;
+        picture.boxAlone = draw->box && draw->sizeY == 0.0f;
+        // The area the frame's drawing of it would leave for taps.
+        const TextDrawScreen screen = TextDraw_Screen();
+        const float S = float(int32_t(screen.width - screen.inset)) / 640.0f;
+        const float X = draw->x * S + screen.inset, Y = draw->y * (screen.height / 448.0f);
+        const float pivot = draw->rightAligned ? 1.0f : draw->centred ? 0.5f : 0.0f;
+        picture.area.left = X - w * pivot;
+        picture.area.top = Y;
+        picture.area.right = picture.area.left + w;
+        picture.area.bottom = Y + h;
+    }
+    if (current >= 0)
+        gPages[current].camera->endUpdate();
+}
+
+void TextDraw_ReleasePictures()
+{
+    for (PicturePage& page : gPages)
+        ReleasePage(page);
 }

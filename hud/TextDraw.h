@@ -58,6 +58,11 @@ public:
     void SetText(const char* text);
     void LoadSprite();
     void Draw();
+    // A text (its box and outlined letters) is drawn once into a picture while its look
+    // stays (TextDraw_PreparePictures), and each frame that picture is laid over the
+    // screen; without one it is drawn letter by letter. Whether it has one for the look
+    // it would have now (tests and tools).
+    bool HasPicture() const;
     // Once a frame: follows the finger that started inside a selectable text draw.
     void ProcessTouch();
 
@@ -88,6 +93,35 @@ public:
     uint16_t valueH = 0, valueI = 0;
     int32_t spare[2] = {-1, -1};
 
+    // Everything the picture of a text depends on: the record's fields that place and
+    // colour it, the text's version, the screen.
+    struct Look {
+        float x, y, letterHeight, sizeX, sizeY;
+        uint8_t colour[4], boxColour[4];
+        uint8_t box, outline, rightAligned, centred;
+        int32_t style;
+        uint32_t textVersion;
+        float screenWidth, screenHeight, inset;
+        bool operator==(const Look&) const = default;
+    };
+    Look CurrentLook() const;
+    // Draws the text (box and letters) moved by whole pixels; its width and height as laid out.
+    void DrawText(float shiftX, float shiftY, float* width, float* height);
+    // The picture's place: its page, the texels it holds there and where it lies on the
+    // screen; the drawn area its text had.
+    struct Picture {
+        int32_t page = -1;
+        uint32_t pageVersion = 0;
+        int32_t x = 0, y = 0, w = 0, h = 0;
+        float left = 0, top = 0;
+        CRect area;
+        bool boxAlone = false;  // draws no letters, so leaves the drawn area as it was
+        uint32_t unplaced = 0;  // while page is -1: the pages' space when it found no room for look
+        Look look{};
+    };
+    Picture picture;
+    uint32_t textVersion = 0;
+
 private:
     void OnTouchTaken(const util::evt::TouchEvent& event);
     void ReleaseHeldTouch();
@@ -102,7 +136,8 @@ private:
 };
 
 // Screen geometry the text draws use: the screen in pixels and the left safe inset.
-// Inside a debug-window frame its size, else the skeleton's.
+// Inside a debug-window frame (or a capture) its size, else the last frame's, else the
+// skeleton's.
 struct TextDrawScreen {
     float width, height, inset;
 };
@@ -111,3 +146,10 @@ TextDrawScreen TextDraw_Screen();
 void TextDraw_FillLeftInset();
 // Slots in use of the text-draw pool (for tests and tools).
 int32_t TextDraw_PoolUsed();
+// Outside the 2D pass, no camera open (before the scene): draws the picture of every text
+// whose look changed since its picture was drawn, for the screen of the last frame.
+void TextDraw_PreparePictures();
+// Lets the pictures and their pages go (the engine is closing).
+void TextDraw_ReleasePictures();
+// Lays the picture held at (x, y, w, h) of a page over the frame at rect.
+void TextDraw_LayPicture(int32_t page, int32_t x, int32_t y, int32_t w, int32_t h, const float rect[4]);

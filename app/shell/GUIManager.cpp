@@ -9,7 +9,6 @@
 #include <limits>
 #include <map>
 #include <mutex>
-#include <nlohmann/json.hpp>
 
 #include "app/shell/NotificationBanners.h"
 #include "app/shell/PlaceholderScreens.h"
@@ -88,10 +87,53 @@ std::string GUIManager::escapeTabsAndNewlines(const std::string& text)
     return bytes;
 }
 
+namespace {
+
+// The message the router is handing on, parsed once; routings nest (a screen may route
+// another message while it handles one).
+struct RoutedMessage {
+    const std::string* bytes = nullptr;
+    std::optional<codable::Object> object;
+    std::string error;
+    RoutedMessage* outer = nullptr;
+};
+thread_local RoutedMessage* tRouted = nullptr;
+
+class RoutingScope {
+public:
+    explicit RoutingScope(const std::string& bytes)
+    {
+        message_.bytes = &bytes;
+        message_.object = codable::Object::tryParse(bytes, &message_.error);
+        message_.outer = tRouted;
+        tRouted = &message_;
+    }
+    ~RoutingScope() { tRouted = message_.outer; }
+    RoutingScope(const RoutingScope&) = delete;
+    RoutingScope& operator=(const RoutingScope&) = delete;
+
+private:
+    RoutedMessage message_;
+};
+
+}  // namespace
+
+codable::Object GUIManager::parsedMessage(const std::string& bytes)
+{
+    for (const RoutedMessage* m = tRouted; m; m = m->outer) {
+        if (m->bytes->size() != bytes.size() || (m->bytes->data() != bytes.data() && *m->bytes != bytes))
+            continue;
+        if (!m->object)
+            throw codable::DecodingError(m->error);
+        return *m->object;
+    }
+    return codable::Object::parse(bytes);
+}
+
 std::optional<GUIManager::InternalData> GUIManager::InternalData::decode(const std::string& bytes, std::string* error)
 {
     try {
-        auto obj = codable::Object::parse(bytes);
+        auto obj = parsedMessage(bytes);
         InternalData d;
         obj.get("o", d.o);
         obj.get("c", d.c);
@@ -122,10 +164,20 @@ std::optional<int32_t> decodeKey(const std::string& bytes, const char* key, cons
 {
     try {
         int32_t v = 0;
-        codable::Object::parse(bytes).get(key, v);
+        GUIManager::parsedMessage(bytes).get(key, v);
         return v;
     } catch (const codable::DecodingError& e) {
         DebugLog("[Debug]: %s: %s\n", model, e.what());
+        return std::nullopt;
+    }
+}
+
+// The message as an object; none when it is not one.
+std::optional<codable::Object> parsedObject(const std::string& bytes)
+{
+    try {
+        return GUIManager::parsedMessage(bytes);
+    } catch (const codable::DecodingError&) {
         return std::nullopt;
     }
 }
@@ -134,8 +186,7 @@ std::optional<int32_t> decodeKey(const std::string& bytes, const char* key, cons
 // log, since screen texts can carry personal data and codes. False when it is no JSON.
 bool logParsed(GUIManager::GUIID id, const std::string& bytes)
 {
-    auto parsed = nlohmann::json::parse(bytes, nullptr, false);
-    if (parsed.is_discarded()) {
+    if (!parsedObject(bytes)) {
         DebugLog("[Debug]: GUIManager: screen %d: JSON parse error (%zu bytes)\n", GUIManager::rawValue(id),
                  bytes.size());
         return false;
@@ -244,20 +295,18 @@ GUIManager::ScreenChoice GUIManager::screenForOpen(GUIID id, const std::string& 
     case GUIID::DIALOG_REGISTRATION: {
         // makeRegistrationOrAuthorization: login when "r" is the integer 1, registration
         // for another integer, nothing without an integer "r".
-        auto parsed = nlohmann::json::parse(bytes, nullptr, false);
-        if (!parsed.is_object() || !parsed.contains("r") || !parsed["r"].is_number_integer())
+        auto parsed = parsedObject(bytes);
+        auto r = parsed ? parsed->element("r") : std::nullopt;
+        if (!r || r->kind != codable::Object::Element::Integer)
             return c;
-        return made(parsed["r"].get<int64_t>() == 1 ? "AuthorizationViewController" : "RegistrationViewController");
+        return made(r->integer == 1 ? "AuthorizationViewController" : "RegistrationViewController");
     }
     case GUIID::DIALOG_TUTORIAL: {
         if (!logParsed(id, bytes))
             return c;
-        auto parsed = nlohmann::json::parse(bytes, nullptr, false);
-        bool event = false;
-        if (parsed.is_object() && parsed.contains("m") && parsed["m"].is_number_integer()) {
-            int64_t m = parsed["m"].get<int64_t>();
-            event = m == 4 || m == 5;
-        }
+        auto parsed = parsedObject(bytes);
+        auto m = parsed ? parsed->element("m") : std::nullopt;
+        const bool event = m && m->kind == codable::Object::Element::Integer && (m->integer == 4 || m->integer == 5);
         return made(event ? "EventViewControllerWithHint" : "ViewControllerWithHint");
     }
     case GUIID::DIALOG_PAUSEMENU:
@@ -412,8 +461,9 @@ void GUIManager::applyJsonData(GUIID id, const std::string& json, uint64_t order
         explicit Applying(uint64_t order) { tApplyingOrder = order == std::numeric_limits<uint64_t>::max() ? 0 : order; }
         ~Applying() { tApplyingOrder = saved; }
     } applying(order);
-    // The screen receives the escaped bytes.
+    // The screen receives the escaped bytes, parsed here once for all who read them.
     std::string bytes = escapeTabsAndNewlines(json);
+    RoutingScope routing(bytes);
     std::string error;
     auto envelope = InternalData::decode(bytes, &error);
     if (!envelope) {

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Codable.h"
+
 namespace ui {
 class View;
 class ViewController;
@@ -115,6 +117,12 @@ public:
         bool plain = false;           // made with the no-argument initialiser
     };
     static ScreenChoice screenForOpen(GUIID id, const std::string& bytes);
+
+    // The message being routed, parsed once: the envelope, the screen table and a screen's
+    // readers take the object the router parsed instead of parsing the bytes again. The
+    // object when `bytes` hold the message the router is handing on (on this thread), else
+    // the bytes parsed now; throws codable::DecodingError as codable::Object::parse does.
+    static codable::Object parsedMessage(const std::string& bytes);
 
     // ---- the router ----
 

@@ -45,11 +45,12 @@ inline void FinishGrid(rw::Geometry* g, int columns, int rows)
 // forgotten first.
 class Session {
 public:
-    // attachPlugins: plugins beyond the world's, attached before the engine opens.
-    bool Start(void (*attachPlugins)() = nullptr)
+    // attachPlugins: plugins beyond the world's, attached before the engine opens; the
+    // view and the camera's texture width x height pixels.
+    bool Start(void (*attachPlugins)() = nullptr, int width = kViewSize, int height = kViewSize)
     {
-        ui_ = std::thread([this] {
-            auto host = glview::ViewHost::CreateHeadless(kViewSize, kViewSize);
+        ui_ = std::thread([this, width, height] {
+            auto host = glview::ViewHost::CreateHeadless(width, height);
             RenderQueue::Init();
             if (host)
                 host->SetDrawCallback([] { rw::gl3::runRenderQueue(); });
@@ -69,15 +70,14 @@ public:
         rw::World::pluginAttach();
         if (attachPlugins)
             attachPlugins();
-        rw::EngineOpenParams params = {nullptr, kViewSize, kViewSize, 0};
+        rw::EngineOpenParams params = {nullptr, width, height, 0};
         rw::Engine::open(&params);
         rw::Engine::start();
         // A camera texture rather than the view's drawable: no depth buffer of an
         // earlier context is touched.
         camera_ = rw::Camera::create();
-        camera_->frameBuffer =
-            rw::Raster::create(kViewSize, kViewSize, 0, rw::Raster::CAMERATEXTURE | rw::Raster::C8888);
-        camera_->zBuffer = rw::Raster::create(kViewSize, kViewSize, 0, rw::Raster::ZBUFFER);
+        camera_->frameBuffer = rw::Raster::create(width, height, 0, rw::Raster::CAMERATEXTURE | rw::Raster::C8888);
+        camera_->zBuffer = rw::Raster::create(width, height, 0, rw::Raster::ZBUFFER);
         camera_->setFrame(rw::Frame::create());
         camera_->setNearPlane(0.1f);
         camera_->setFarPlane(100.0f);

@@ -1,11 +1,15 @@
-// A frame of the server's text draws on the GL3 device, game thread and UI thread
-// together: the draws recorded into the debug-window layer, its back end turning the
-// draw list into immediate triangles, and the queue executed on llvmpipe. The view is
-// small, so the cost measured is the draw path's, not the rasteriser's.
+// A frame of the server's text draws on the GL3 device at the client's sizes, game thread
+// and UI thread together: the pictures of the texts that changed drawn first (as the
+// game's frame does before its scene), the draws recorded into the debug-window layer,
+// its back end turning the draw list into immediate triangles, and the queue executed on
+// llvmpipe. Arguments: text draws, width, height. BM_FrameOfChangingTextDraws gives every
+// text a new text each frame: each frame then draws every picture again. The counter
+// process_cpu_ms is a frame's CPU on all the process's threads.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "bench/gl3/Gl3BenchSession.h"
@@ -44,11 +48,19 @@ std::vector<CTextDraw*> MakeTextDraws(int count, bool withSprites)
     return draws;
 }
 
-void RunTextDrawFrames(benchmark::State& state, bool withSprites)
+double ProcessCpuMilliseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+void RunTextDrawFrames(benchmark::State& state, bool withSprites, bool changing = false)
 {
     DebugLog_SetSink([](const char*) {});
     gl3bench::Session session;
-    if (!session.Start()) {
+    const int width = int(state.range(1)), height = int(state.range(2));
+    if (!session.Start(nullptr, width, height)) {
         state.SkipWithError("no OpenGL ES 3 context");
         DebugLog_SetSink(nullptr);
         return;
@@ -62,20 +74,43 @@ void RunTextDrawFrames(benchmark::State& state, bool withSprites)
     RwTexDictionary* previous = RwTexDictionarySetCurrent(dictionary);
     std::vector<CTextDraw*> draws = MakeTextDraws(int(state.range(0)), withSprites);
     rw::Camera* camera = session.camera();
-    for (auto _ : state) {
+    int frame = 0;
+    const auto drawFrame = [&] {
+        if (changing) {
+            char text[64];
+            for (size_t i = 0; i < draws.size(); ++i) {
+                std::snprintf(text, sizeof text, "Text_draw_%zu_frame_%d", i, frame);
+                if (draws[i]->style != CTextDraw::kStyleSprite)
+                    draws[i]->SetText(text);
+            }
+        }
+        ++frame;
+        TextDraw_PreparePictures();
         camera->beginUpdate();
         rw::RGBA black = {0, 0, 0, 255};
         camera->clear(&black, rw::Camera::CLEARIMAGE | rw::Camera::CLEARZ);
-        ImGuiOverlay_BeginFrame(1280, 720);
+        ImGuiOverlay_BeginFrame(width, height);
         for (CTextDraw* draw : draws)
             draw->Draw();
         ImGuiOverlay_EndFrame();
         camera->endUpdate();
         RenderQueue::WaitForFlush();
-    }
+    };
+    // The first two frames, untimed: the first gives the screen's size, the second draws
+    // the pictures, which the frames after keep while their texts stay.
+    drawFrame();
+    drawFrame();
+    // The frame's CPU on every thread (the queue's and llvmpipe's too), which a loaded
+    // machine's wall time hides.
+    const double cpuBefore = ProcessCpuMilliseconds();
+    for (auto _ : state)
+        drawFrame();
+    if (state.iterations() > 0)
+        state.counters["process_cpu_ms"] = (ProcessCpuMilliseconds() - cpuBefore) / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * state.range(0));
     for (CTextDraw* draw : draws)
         delete draw;
+    TextDraw_ReleasePictures();
     RwTexDictionarySetCurrent(previous);
     RwTexDictionaryDestroy(dictionary);
     ImGuiOverlay_Shutdown();
@@ -84,9 +119,16 @@ void RunTextDrawFrames(benchmark::State& state, bool withSprites)
 }
 
 void BM_FrameOfBoxedTextDraws(benchmark::State& state) { RunTextDrawFrames(state, false); }
-BENCHMARK(BM_FrameOfBoxedTextDraws)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameOfBoxedTextDraws)
+    ->Args({1000, 320, 180})
+    ->Args({1000, 1280, 720})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_FrameOfTextDrawsBetweenSprites(benchmark::State& state) { RunTextDrawFrames(state, true); }
-BENCHMARK(BM_FrameOfTextDrawsBetweenSprites)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameOfTextDrawsBetweenSprites)->Args({1000, 320, 180})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FrameOfChangingTextDraws(benchmark::State& state) { RunTextDrawFrames(state, false, true); }
+BENCHMARK(BM_FrameOfChangingTextDraws)->Args({1000, 320, 180})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,11 +1,21 @@
-// One frame of the world's process on a floor of two triangles: with 100, 500 and 1004 (a
-// full pool) civilians, a third standing, a third walking and a third running; and with
-// 200 civilians following objectives (to points and after other peds). The frame holds
-// the peds' own update (nearby list, heading, move speed from the animation, collision
-// response), their animations, the collision passes and the penetration passes.
+// One frame of the world's process on a floor of two triangles, with civilians a third
+// standing, a third walking and a third running; and with 200 civilians following
+// objectives (to points and after other peds). The frame holds the peds' own update
+// (nearby list, heading, move speed from the animation, collision response), their
+// animations, the collision passes and the penetration passes.
+//
+// Two things set a ped's cost: how many peds there are, and how many share its world
+// sectors (50 units a side; a ped meets the entities of its sectors). BM_PedFrame/n/d
+// lays n peds on a square grid d decimetres apart, so the two are taken apart: at a
+// fixed spacing more peds cover more sectors, each as full as before (per_ped should
+// hold), and at a fixed count a smaller spacing crowds them into fewer sectors.
+// per_ped is the CPU time of a frame divided by the peds; per_sector the peds a sector
+// holds.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -57,6 +67,9 @@ rw::Clump* BenchPedClump()
 void RunPedFrames(benchmark::State& state, bool withObjectives)
 {
     const int32_t count = static_cast<int32_t>(state.range(0));
+    const float spacing = static_cast<float>(state.range(1)) / 10.0f;
+    const int32_t columns = static_cast<int32_t>(std::ceil(std::sqrt(static_cast<double>(count))));
+    const float half = 0.5f * spacing * static_cast<float>(columns) + 50.0f;
     TempDataDir data;
     AnimGenPackage package;
     package.name = "ped";
@@ -95,17 +108,17 @@ void RunPedFrames(benchmark::State& state, bool withObjectives)
     pedModel->m_animGroup = 0;
     pedModel->m_pedStats = 0;
 
-    CVector vertices[4] = {{-100, -100, 0}, {100, -100, 0}, {100, 100, 0}, {-100, 100, 0}};
+    CVector vertices[4] = {{-half, -half, 0}, {half, -half, 0}, {half, half, 0}, {-half, half, 0}};
     CColTriangle triangles[2] = {{0, 2, 1, 1}, {0, 3, 2, 1}};
     CColModel floorCol;
     floorCol.ownsArrays = false;
     floorCol.vertices = vertices;
     floorCol.triangles = triangles;
     floorCol.numTriangles = 2;
-    floorCol.boundingBox.min = CVector(-100, -100, -1);
-    floorCol.boundingBox.max = CVector(100, 100, 1);
+    floorCol.boundingBox.min = CVector(-half, -half, -1);
+    floorCol.boundingBox.max = CVector(half, half, 1);
     floorCol.boundingSphere.center = CVector(0, 0, 0);
-    floorCol.boundingSphere.radius = 142.0f;
+    floorCol.boundingSphere.radius = half * 1.42f;
     CSimpleModelInfo* floorModel = CModelInfo::AddSimpleModel(kBenchFloorModel);
     floorModel->m_colModel = &floorCol;
     floorModel->m_bOwnsColModel = false;
@@ -114,14 +127,16 @@ void RunPedFrames(benchmark::State& state, bool withObjectives)
     floor.SetModelIndexNoCreate(kBenchFloorModel);
     CWorld::Add(&floor);
 
-    // A grid 2 m apart: the peds meet their neighbours now and then.
+    // A square grid centred on the origin: 2 m apart the peds meet their neighbours now
+    // and then.
     std::vector<CCivilianPed*> peds;
+    const float start = -0.5f * spacing * static_cast<float>(columns - 1);
     for (int32_t i = 0; i < count; ++i) {
         CCivilianPed* ped = new CCivilianPed(PEDTYPE_CIVMALE, kBenchPedModel);
         if (!ped)
             break;
-        ped->SetPosition(CVector(-60.0f + 2.0f * static_cast<float>(i % 60), -40.0f + 2.0f * static_cast<float>(i / 60),
-                                 1.04f));
+        ped->SetPosition(CVector(start + spacing * static_cast<float>(i % columns),
+                                 start + spacing * static_cast<float>(i / columns), 1.04f));
         ped->m_heading = ped->m_targetHeading = static_cast<float>(i % 8) * 0.785f - 3.14f;
         ped->m_flags.usesCollision = 1;
         CWorld::Add(ped);
@@ -146,6 +161,12 @@ void RunPedFrames(benchmark::State& state, bool withObjectives)
         CWorld::Process();
     }
     state.counters["peds"] = static_cast<double>(peds.size());
+    state.counters["per_ped"] = benchmark::Counter(static_cast<double>(peds.size()),
+                                                   benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
+    const float sectorSide = 50.0f / spacing;  // grid places along a sector's side
+    state.counters["per_sector"] =
+        std::min(static_cast<double>(peds.size()), static_cast<double>(sectorSide * sectorSide));
     if (withObjectives) {
         int32_t busy = 0;
         for (const CCivilianPed* ped : peds)
@@ -176,5 +197,16 @@ void BM_PedFrameWithObjectives(benchmark::State& state) { RunPedFrames(state, tr
 
 }  // namespace
 
-BENCHMARK(BM_PedFrame)->Arg(100)->Arg(500)->Arg(1004)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PedFrameWithObjectives)->Arg(200)->Unit(benchmark::kMicrosecond);
+// Fixed spacing (5 m: 100 peds to a sector), growing count (1004: the pool is full); then
+// a fixed count, growing crowds (2 m: every ped of 250 in one or two sectors).
+BENCHMARK(BM_PedFrame)
+    ->ArgNames({"peds", "dm"})
+    ->Args({100, 50})
+    ->Args({250, 50})
+    ->Args({500, 50})
+    ->Args({1004, 50})
+    ->Args({250, 200})
+    ->Args({250, 100})
+    ->Args({250, 20})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PedFrameWithObjectives)->ArgNames({"peds", "dm"})->Args({200, 20})->Unit(benchmark::kMicrosecond);

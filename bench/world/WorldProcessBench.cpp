@@ -1,9 +1,14 @@
 // One frame of the world's process over a floor of two triangles, at several sizes: plain
 // physicals resting apart on it (none touches another; 100 / 1,000 / 3,000 of them on a
-// square grid 3 units apart; the world's entry nodes file no more than about 4,000), and loose objects resting in columns of two (each lower one
-// between the floor and the one on top; 100 and 400, the object pool's size, on a square
-// grid 1.5 apart). Control steps, the collision passes and the penetration passes of the
-// whole moving list. per_body is the CPU time of a frame divided by the bodies.
+// square grid 3 units apart; the world's entry nodes file no more than about 4,000), and
+// loose objects resting in columns of two (each lower one between the floor and the one on
+// top; up to 400, the object pool's size, on a square grid of columns). Control steps, the
+// collision passes and the penetration passes of the whole moving list. per_body is the
+// CPU time of a frame divided by the bodies, per_sector the bodies a sector holds.
+//
+// BM_WorldProcessObjects/n/d sets the columns d decimetres apart, so that the count and
+// the crowding are seen apart: at a fixed spacing more objects cover more sectors, each as
+// full as before, and at a fixed count a smaller spacing crowds them into fewer.
 //
 // Where the time goes: each body tests every entity in the lists of its world sectors
 // (50 units a side), so a body's cost grows with the bodies sharing its sectors, up to
@@ -13,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -133,7 +139,6 @@ void BenchPerBody(benchmark::State& state, int32_t bodies, const std::vector<Bod
 }
 
 constexpr float kBenchPhysicalSpacing = 3.0f;
-constexpr float kBenchObjectSpacing = 1.5f;
 
 void BM_WorldProcessPhysicals(benchmark::State& state)
 {
@@ -167,8 +172,9 @@ BENCHMARK(BM_WorldProcessPhysicals)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchm
 void BM_WorldProcessObjects(benchmark::State& state)
 {
     const int32_t count = static_cast<int32_t>(state.range(0));
+    const float spacing = static_cast<float>(state.range(1)) / 10.0f;
     const int32_t columns = count / 2;
-    BenchFloorWorld world(BenchFloorHalf(columns, kBenchObjectSpacing));
+    BenchFloorWorld world(BenchFloorHalf(columns, spacing));
     CObject::InstallCollisionHooks();
     std::vector<CObject*> objects;
     for (int32_t i = 0; i < count; ++i) {
@@ -177,8 +183,7 @@ void BM_WorldProcessObjects(benchmark::State& state)
             state.SkipWithError("the object pool is full");
             break;
         }
-        BenchFloorWorld::MakeBall(*object,
-                                  BenchGridPosition(i / 2, columns, kBenchObjectSpacing, i % 2 == 0 ? 0.6f : 1.8f));
+        BenchFloorWorld::MakeBall(*object, BenchGridPosition(i / 2, columns, spacing, i % 2 == 0 ? 0.6f : 1.8f));
         object->m_physicalFlags.affectedByGravity = 1;
         object->SetIsStatic(false);
         CWorld::Add(object);
@@ -190,6 +195,8 @@ void BM_WorldProcessObjects(benchmark::State& state)
     for (auto _ : state)
         CWorld::Process();
     BenchPerBody(state, count, objects);
+    const float side = 50.0f / spacing;  // columns along a sector's side
+    state.counters["per_sector"] = std::min(static_cast<double>(count), 2.0 * static_cast<double>(side * side));
 
     for (CObject* object : objects) {
         CWorld::Remove(object);
@@ -197,7 +204,16 @@ void BM_WorldProcessObjects(benchmark::State& state)
     }
     CPhysical::ms_collisionHooks = {};
 }
-// 400: the object pool holds no more.
-BENCHMARK(BM_WorldProcessObjects)->Arg(100)->Arg(400)->Unit(benchmark::kMicrosecond);
+// Columns 5 apart (200 objects to a sector) up to 400, the object pool's size; then 200
+// objects from 10 apart (50 to a sector) to 1.5 (all in one sector).
+BENCHMARK(BM_WorldProcessObjects)
+    ->ArgNames({"objects", "dm"})
+    ->Args({100, 50})
+    ->Args({200, 50})
+    ->Args({400, 50})
+    ->Args({200, 100})
+    ->Args({200, 15})
+    ->Args({400, 15})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

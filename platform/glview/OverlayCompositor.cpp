@@ -2,17 +2,21 @@
 
 #include <GLES3/gl3.h>
 
+#include <cstring>
+
 #include "src/core/DebugLog.h"
 
 namespace glview::detail {
 
 namespace {
 
+// The covered tiles' rectangles in clip space; each point samples the picture where a
+// full-screen quad would.
 const char* kVertexShader = R"(#version 300 es
+layout(location = 0) in vec2 p;
 out vec2 uv;
 void main()
 {
-    vec2 p = vec2((gl_VertexID & 1) != 0 ? 1.0 : -1.0, (gl_VertexID & 2) != 0 ? 1.0 : -1.0);
     uv = vec2(p.x * 0.5 + 0.5, 0.5 - p.y * 0.5);  // the overlay's rows run top down
     gl_Position = vec4(p, 0.0, 1.0);
 }
@@ -49,7 +53,8 @@ GLuint Compile(GLenum kind, const char* source)
 // The GL state the compositor changes, as the game left it.
 struct SavedState {
     GLint readFramebuffer = 0, drawFramebuffer = 0, viewport[4] = {};
-    GLint program = 0, vertexArray = 0, activeTexture = 0, texture = 0, sampler = 0, unpackBuffer = 0;
+    GLint program = 0, vertexArray = 0, arrayBuffer = 0, activeTexture = 0, texture = 0, sampler = 0,
+          unpackBuffer = 0;
     GLint blendSrcRgb = 0, blendDstRgb = 0, blendSrcAlpha = 0, blendDstAlpha = 0, blendEqRgb = 0, blendEqAlpha = 0;
     GLint unpackAlignment = 4, unpackRowLength = 0, unpackSkipRows = 0, unpackSkipPixels = 0;
     GLboolean colourMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
@@ -63,6 +68,7 @@ struct SavedState {
         glGetIntegerv(GL_VIEWPORT, viewport);
         glGetIntegerv(GL_CURRENT_PROGRAM, &program);
         glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
         glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture);
         glActiveTexture(GL_TEXTURE0);
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
@@ -98,6 +104,7 @@ struct SavedState {
         glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
         glUseProgram(static_cast<GLuint>(program));
         glBindVertexArray(static_cast<GLuint>(vertexArray));
+        glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer));
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
         glBindSampler(0, static_cast<GLuint>(sampler));
@@ -148,8 +155,65 @@ bool OverlayCompositor::MakeProgram()
         return false;
     }
     samplerLocation_ = glGetUniformLocation(program_, "overlay");
+    GLint previousArray = 0, previousBuffer = 0;
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previousArray);
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &previousBuffer);
     glGenVertexArrays(1, &vertexArray_);
+    glGenBuffers(1, &vertexBuffer_);
+    glBindVertexArray(vertexArray_);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(0);
+    glBindVertexArray(static_cast<GLuint>(previousArray));
+    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(previousBuffer));
     return true;
+}
+
+void OverlayCompositor::ScanTiles(const uint8_t* pixels, int x0, int y0, int x1, int y1)
+{
+    const int width = textureWidth_, height = textureHeight_;
+    for (int ty = y0 / kTile; ty <= (y1 - 1) / kTile; ++ty) {
+        const int top = ty * kTile, bottom = top + kTile < height ? top + kTile : height;
+        for (int tx = x0 / kTile; tx <= (x1 - 1) / kTile; ++tx) {
+            const int left = tx * kTile, right = left + kTile < width ? left + kTile : width;
+            bool any = false;
+            for (int y = top; y < bottom && !any; ++y) {
+                const uint8_t* row = pixels + (static_cast<size_t>(y) * static_cast<size_t>(width) + left) * 4;
+                for (int x = 0; x < right - left; ++x) {
+                    uint32_t word;
+                    std::memcpy(&word, row + static_cast<size_t>(x) * 4, 4);
+                    if (word != 0) {
+                        any = true;
+                        break;
+                    }
+                }
+            }
+            uint8_t& tile = covered_[static_cast<size_t>(ty) * static_cast<size_t>(tilesX_) + tx];
+            coveredCount_ += int(any) - int(tile);
+            tile = any;
+        }
+    }
+    // Each tile row's runs of covered tiles, two triangles a run; the picture's rows run
+    // top down, clip space's y up.
+    quads_.clear();
+    const float sx = 2.0f / float(width), sy = 2.0f / float(height);
+    for (int ty = 0; ty < tilesY_ && coveredCount_ > 0; ++ty) {
+        const float top = 1.0f - sy * float(ty * kTile);
+        const float bottom = 1.0f - sy * float((ty + 1) * kTile < height ? (ty + 1) * kTile : height);
+        for (int tx = 0; tx < tilesX_;) {
+            if (!covered_[static_cast<size_t>(ty) * static_cast<size_t>(tilesX_) + tx]) {
+                ++tx;
+                continue;
+            }
+            const int start = tx;
+            while (tx < tilesX_ && covered_[static_cast<size_t>(ty) * static_cast<size_t>(tilesX_) + tx])
+                ++tx;
+            const float left = -1.0f + sx * float(start * kTile);
+            const float right = -1.0f + sx * float(tx * kTile < width ? tx * kTile : width);
+            const float run[12] = {left, bottom, right, bottom, left, top, left, top, right, bottom, right, top};
+            quads_.insert(quads_.end(), run, run + 12);
+        }
+    }
 }
 
 bool OverlayCompositor::MakeShownFramebuffer(int width, int height)
@@ -203,6 +267,11 @@ bool OverlayCompositor::Upload(const uint8_t* pixels, int width, int height, int
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
         textureWidth_ = width;
         textureHeight_ = height;
+        tilesX_ = (width + kTile - 1) / kTile;
+        tilesY_ = (height + kTile - 1) / kTile;
+        covered_.assign(static_cast<size_t>(tilesX_) * static_cast<size_t>(tilesY_), 0);
+        coveredCount_ = 0;
+        ScanTiles(pixels, 0, 0, width, height);
         return true;
     }
     // Only the damaged rectangle, held inside the picture.
@@ -214,12 +283,15 @@ bool OverlayCompositor::Upload(const uint8_t* pixels, int width, int height, int
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, x0);
     glPixelStorei(GL_UNPACK_SKIP_ROWS, y0);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    ScanTiles(pixels, x0, y0, x1, y1);
     return true;
 }
 
 unsigned OverlayCompositor::Compose(unsigned drawable, int width, int height)
 {
-    if (!texture_ || !MakeShownFramebuffer(width, height))
+    lastShown_ = 0;
+    composedRectangles_ = 0;
+    if (!texture_ || coveredCount_ == 0 || !MakeShownFramebuffer(width, height))
         return drawable;
     SavedState saved;
     glDisable(GL_SCISSOR_TEST);
@@ -244,7 +316,12 @@ unsigned OverlayCompositor::Compose(unsigned drawable, int width, int height)
     glBindTexture(GL_TEXTURE_2D, texture_);
     glBindSampler(0, 0);
     glBindVertexArray(vertexArray_);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads_.size() * sizeof(float)), quads_.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(quads_.size() / 2));
+    composedRectangles_ = static_cast<int>(quads_.size() / 12);
+    lastShown_ = shownFramebuffer_;
     return shownFramebuffer_;
 }
 
@@ -256,12 +333,17 @@ void OverlayCompositor::Release()
         glDeleteProgram(program_);
     if (vertexArray_)
         glDeleteVertexArrays(1, &vertexArray_);
+    if (vertexBuffer_)
+        glDeleteBuffers(1, &vertexBuffer_);
     if (shownFramebuffer_)
         glDeleteFramebuffers(1, &shownFramebuffer_);
     if (shownColour_)
         glDeleteRenderbuffers(1, &shownColour_);
-    texture_ = program_ = vertexArray_ = shownFramebuffer_ = shownColour_ = 0;
+    texture_ = program_ = vertexArray_ = vertexBuffer_ = shownFramebuffer_ = shownColour_ = lastShown_ = 0;
     textureWidth_ = textureHeight_ = shownWidth_ = shownHeight_ = 0;
+    tilesX_ = tilesY_ = coveredCount_ = composedRectangles_ = 0;
+    covered_.clear();
+    quads_.clear();
 }
 
 }  // namespace glview::detail

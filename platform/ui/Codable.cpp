@@ -1,5 +1,6 @@
 #include "platform/ui/Codable.h"
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -107,8 +108,28 @@ std::vector<T> toArray(const json& v, const std::string& at, F conv)
 
 Object::Object(std::shared_ptr<const Node> node, std::string path) : node_(std::move(node)), path_(std::move(path)) {}
 
+namespace {
+std::atomic<uint64_t> gParses{0};
+
+Object::Element ElementOf(const json& v)
+{
+    Object::Element e;
+    if (v.is_number_integer()) {
+        e.kind = Object::Element::Integer;
+        e.integer = v.get<int64_t>();
+    } else if (v.is_string()) {
+        e.kind = Object::Element::Text;
+        e.text = v.get<std::string>();
+    }
+    return e;
+}
+}  // namespace
+
+uint64_t ParseCount() { return gParses.load(std::memory_order_relaxed); }
+
 Object Object::parse(std::string_view bytes)
 {
+    gParses.fetch_add(1, std::memory_order_relaxed);
     auto doc = std::make_shared<json>(json::parse(bytes.begin(), bytes.end(), nullptr, false));
     if (doc->is_discarded())
         fail("dataCorrupted: the data is not valid JSON");
@@ -218,6 +239,26 @@ std::optional<std::vector<Object>> Object::optionalObjects(const std::string& ke
     if (!has(key))
         return std::nullopt;
     return objects(key);
+}
+
+std::optional<Object::Element> Object::element(const std::string& key) const
+{
+    auto it = node_->value->find(key);
+    if (it == node_->value->end())
+        return std::nullopt;
+    return ElementOf(*it);
+}
+
+std::optional<std::vector<Object::Element>> Object::elements(const std::string& key) const
+{
+    const json* v = optionalMember(*node_->value, key);
+    if (!v || !v->is_array())
+        return std::nullopt;
+    std::vector<Element> out;
+    out.reserve(v->size());
+    for (const json& e : *v)
+        out.push_back(ElementOf(e));
+    return out;
 }
 
 std::string Object::raw(const std::string& key) const

@@ -57,6 +57,19 @@ public:
     std::optional<Object> optionalObject(const std::string& key) const;
     std::optional<std::vector<Object>> optionalObjects(const std::string& key) const;
 
+    // A member as it is stored, for readers of values of mixed kinds (a list of ids and
+    // counts that may be texts): an integer (written without fraction or exponent), a
+    // text, or anything else.
+    struct Element {
+        enum Kind : uint8_t { Integer, Text, Other };
+        Kind kind = Other;
+        int64_t integer = 0;
+        std::string text;
+    };
+    std::optional<Element> element(const std::string& key) const;  // none: absent
+    // The elements of an array member; none when it is absent, null or not an array.
+    std::optional<std::vector<Element>> elements(const std::string& key) const;
+
     // The member as compact JSON text (for passing a sub-document on).
     std::string raw(const std::string& key) const;
     std::vector<std::string> keys() const;
@@ -68,6 +81,9 @@ private:
     std::shared_ptr<const Node> node_;
     std::string path_;  // for error texts
 };
+
+// Documents parse has read so far, on any thread (tests: a message is parsed once).
+uint64_t ParseCount();
 
 // Writes one JSON object.
 class Writer {

@@ -85,7 +85,52 @@ void LayoutConstraint::setConstant(double c)
         return;
     constant_ = c;
     if (active_)
-        invalidateLayout();
+        constantMoved();
+}
+
+namespace {
+// More moves than this queued for one tree (one never laid out, say) solve it again.
+constexpr size_t kMovedLimit = 1u << 16;
+
+View* rootOf(View* v)
+{
+    while (v->superview())
+        v = v->superview();
+    return v;
+}
+}  // namespace
+
+// Nothing else changed: the tree's next pass moves the constant in its kept system.
+void LayoutConstraint::constantMoved()
+{
+    if (!installedOn_) {
+        LayoutChanged();
+        return;
+    }
+    auto& moved = rootOf(installedOn_)->layoutState().movedConstants;
+    if (moved.size() < kMovedLimit) {
+        moved.push_back(this);
+    } else {
+        moved.clear();
+        LayoutChanged();
+    }
+    installedOn_->setNeedsLayout();
+}
+
+void LayoutFrameMoved(View* view)
+{
+    View* root = rootOf(view);
+    if (root == view) {
+        LayoutChanged();  // the root's frame bounds the whole system
+        return;
+    }
+    auto& moved = root->layoutState().movedFrames;
+    if (moved.size() < kMovedLimit) {
+        moved.push_back(view);
+    } else {
+        moved.clear();
+        LayoutChanged();
+    }
 }
 
 void LayoutConstraint::setPriority(LayoutPriority p)
@@ -322,6 +367,12 @@ public:
     // fitting: the root's size is free and pulled toward target at the given priorities.
     void update(View* root, bool fitting = false, Size target = {}, LayoutPriority hp = 0, LayoutPriority vp = 0);
     void apply();
+    // After a pass, when only constants and frames moved: the moved constants changed in
+    // place, then the weak preferences of the views that moved settled at their frames, in
+    // the order a full pass settles them, and the frames that change applied. False (and
+    // nothing applied) when that takes a full pass: a constraint the system does not hold,
+    // one refused.
+    bool refresh(View* root, const std::vector<LayoutConstraint*>& constants, const std::vector<View*>& frames);
     Size fittingSize() { return {solver_.value(fitW_), solver_.value(fitH_)}; }
     // In update: views' own code (intrinsic sizes) runs then and may lay out trees.
     bool busy() const { return busy_; }
@@ -335,6 +386,7 @@ private:
         bool demoted = false;  // a required constraint the solver refused, kept at 999
         LinearSolver::ConstraintId id = LinearSolver::kRefused;
         uint64_t seen = 0;
+        size_t want = 0;  // its place in the last pass's wants
     };
     struct Want {
         RecordKey key;
@@ -347,15 +399,22 @@ private:
     struct ViewVars {
         int base;
         uint64_t seen;
+        size_t index = 0;     // its place among the last pass's solved views
+        uint64_t applied = 0;  // applyChanged's stamp
     };
 
     void collect(View* v, View* parent);
+    bool constraintExpr(LayoutConstraint& c, Expr& out);
+    void settleStays(View* v);
+    void retryRefused();
+    void applyView(View* v);
+    void applyChanged(const std::vector<View*>& frames);
     const Edges* edgesOf(LayoutItem* item);
     Expr parentLeft(View* v) const;
     Expr parentTop(View* v) const;
     static Expr attribute(const Edges& e, LayoutAttribute a);
     void want(RecordKey key, const Expr& e, LayoutRelation rel, LayoutPriority p);
-    void settle(const Want& w);
+    Record* settle(const Want& w);
     void settleStay(RecordKey key, const Expr& e);
     void addWant(RecordKey key, const Expr& e, LayoutRelation rel, double strength, bool required);
     void place(Record& r, const Want& w);
@@ -369,6 +428,11 @@ private:
     int nextVar_ = 0;
     std::vector<int> freeBases_;  // of four variables: left, top, width, height
     std::unordered_map<View*, ViewVars> vars_;
+    std::vector<View*> viewOfBase_;  // by base / 4
+    uint64_t applyStamp_ = 0;
+    std::vector<int> changedVars_;
+    std::vector<View*> changedViews_;
+    std::vector<std::pair<Record*, LayoutConstraint*>> movedRecords_;
     std::unordered_map<RecordKey, Record, RecordKeyHash> records_;
     bool requiredDropped_ = false;
     size_t demoted_ = 0;
@@ -431,20 +495,9 @@ void LayoutEngine::update(View* root, bool fitting, Size target, LayoutPriority 
     // before its superview's, so that sizes are known before the chains that use them.
     for (View* v : postOrder_) {
         for (auto& c : v->constraints()) {
-            if (!c->isActive())
-                continue;
-            auto e1 = edgesOf(c->firstItem());
-            if (!e1)
-                continue;
-            Expr lhs = attribute(*e1, c->firstAttribute());
-            Expr rhs(c->constant());
-            if (c->secondItem()) {
-                auto e2 = edgesOf(c->secondItem());
-                if (!e2)
-                    continue;
-                rhs = attribute(*e2, c->secondAttribute()) * c->multiplier() + Expr(c->constant());
-            }
-            want({c.get(), kConstraint}, lhs - rhs, c->relation(), c->priority());
+            Expr e;
+            if (c->isActive() && constraintExpr(*c, e))
+                want({c.get(), kConstraint}, e, c->relation(), c->priority());
         }
     }
     // Intrinsic sizes and the weak preference for the current frames.
@@ -475,32 +528,14 @@ void LayoutEngine::update(View* root, bool fitting, Size target, LayoutPriority 
         }
     }
     records_.reserve(wants_.size() + 4 * solved_.size());
-    for (Want& w : wants_)
-        settle(w);
-    // A required constraint refused earlier may fit now that one went or moved.
-    if (demoted_ > 0 && requiredDropped_) {
-        for (Want& w : wants_) {
-            Record& r = records_[w.key];
-            if (r.demoted) {
-                drop(r);
-                place(r, w);
-            }
-        }
-    }
-    for (size_t i = 0; i < demoted_; ++i)
-        DebugLog("[Error]: ui: unable to satisfy all required constraints; one is kept at priority 999\n");
+    for (size_t i = 0; i < wants_.size(); ++i)
+        settle(wants_[i])->want = i;
+    retryRefused();
 
     // The weak preference for the current frames, where something could still move them:
     // an edge the required equalities fix needs none (it would only cost rows).
-    for (View* v : solved_) {
-        Edges& e = edges_[v].edges;
-        Rect f = v->layer().frame();
-        Expr pl = parentLeft(v), pt = parentTop(v);
-        settleStay({v, kStayLeft}, e.left - (pl + Expr(f.x())));
-        settleStay({v, kStayTop}, e.top - (pt + Expr(f.y())));
-        settleStay({v, kStayWidth}, e.width - Expr(f.width()));
-        settleStay({v, kStayHeight}, e.height - Expr(f.height()));
-    }
+    for (View* v : solved_)
+        settleStays(v);
     for (auto it = records_.begin(); stays_ != staysKept_ && it != records_.end();) {
         if (IsStay(it->first.kind) && it->second.seen != stamp_) {
             drop(it->second);
@@ -517,6 +552,7 @@ void LayoutEngine::update(View* root, bool fitting, Size target, LayoutPriority 
             for (int i = 0; i < 4; ++i)
                 solver_.releaseVariable(it->second.base + i);
             freeBases_.push_back(it->second.base);
+            viewOfBase_[(size_t)it->second.base / 4] = nullptr;
             it = vars_.erase(it);
         } else {
             ++it;
@@ -530,30 +566,124 @@ void LayoutEngine::want(RecordKey key, const Expr& e, LayoutRelation rel, Layout
     addWant(key, e, rel, strengthFor(std::min(p, 999.0f)), p >= kPriorityRequired);
 }
 
+// The constraint as an expression over this pass's edges (`expr rel 0`); false when an
+// item is not in the tree.
+bool LayoutEngine::constraintExpr(LayoutConstraint& c, Expr& out)
+{
+    auto e1 = edgesOf(c.firstItem());
+    if (!e1)
+        return false;
+    Expr lhs = attribute(*e1, c.firstAttribute());
+    Expr rhs(c.constant());
+    if (c.secondItem()) {
+        auto e2 = edgesOf(c.secondItem());
+        if (!e2)
+            return false;
+        rhs = attribute(*e2, c.secondAttribute()) * c.multiplier() + Expr(c.constant());
+    }
+    out = lhs - rhs;
+    return true;
+}
+
+// A required constraint refused earlier may fit now that one went or moved.
+void LayoutEngine::retryRefused()
+{
+    if (demoted_ > 0 && requiredDropped_) {
+        for (Want& w : wants_) {
+            Record& r = records_[w.key];
+            if (r.demoted) {
+                drop(r);
+                place(r, w);
+            }
+        }
+    }
+    for (size_t i = 0; i < demoted_; ++i)
+        DebugLog("[Error]: ui: unable to satisfy all required constraints; one is kept at priority 999\n");
+}
+
+void LayoutEngine::settleStays(View* v)
+{
+    Edges& e = edges_[v].edges;
+    Rect f = v->layer().frame();
+    Expr pl = parentLeft(v), pt = parentTop(v);
+    settleStay({v, kStayLeft}, e.left - (pl + Expr(f.x())));
+    settleStay({v, kStayTop}, e.top - (pt + Expr(f.y())));
+    settleStay({v, kStayWidth}, e.width - Expr(f.width()));
+    settleStay({v, kStayHeight}, e.height - Expr(f.height()));
+}
+
 // Brings the solver's constraint of a want to what the want asks: unchanged, a constant
 // moved in place, or replaced.
-void LayoutEngine::settle(const Want& w)
+LayoutEngine::Record* LayoutEngine::settle(const Want& w)
 {
     Record* r = w.record;
     if (!r) {
         r = &records_[w.key];
         r->seen = stamp_;
         place(*r, w);
-        return;
+        return r;
     }
     if (r->e.sameTerms(w.e) && r->rel == w.rel && r->strength == w.strength && r->required == w.required &&
         !r->demoted) {
         if (r->e.constant == w.e.constant)
-            return;
+            return r;
         if (solver_.setConstant(r->id, w.e.constant)) {
             r->e.constant = w.e.constant;
             if (r->required)
                 requiredDropped_ = true;  // moved: a refused one may fit now
-            return;
+            return r;
         }
     }
     drop(*r);
     place(*r, w);
+    return r;
+}
+
+bool LayoutEngine::refresh(View* root, const std::vector<LayoutConstraint*>& constants, const std::vector<View*>& frames)
+{
+    if (root != root_ || demoted_ > 0)
+        return false;
+    movedRecords_.clear();
+    for (LayoutConstraint* c : constants) {
+        if (!c->isActive())
+            continue;  // gone since: that changed the generation
+        auto it = records_.find({c, kConstraint});
+        if (it == records_.end() || it->second.want >= wants_.size() || wants_[it->second.want].key.owner != c)
+            return false;
+        movedRecords_.push_back({&it->second, c});
+    }
+    std::sort(movedRecords_.begin(), movedRecords_.end(),
+              [](const auto& a, const auto& b) { return a.first->want < b.first->want; });
+    movedRecords_.erase(std::unique(movedRecords_.begin(), movedRecords_.end()), movedRecords_.end());
+    busy_ = true;
+    requiredDropped_ = false;
+    for (auto& [record, c] : movedRecords_) {
+        Want& w = wants_[record->want];
+        if (!constraintExpr(*c, w.e)) {
+            busy_ = false;
+            return false;
+        }
+        w.record = record;
+        settle(w);
+    }
+    retryRefused();
+    // The views that moved, in the order of the pass.
+    changedViews_.clear();
+    ++applyStamp_;
+    for (View* v : frames) {
+        auto it = vars_.find(v);
+        if (it == vars_.end() || it->second.seen != stamp_ || it->second.applied == applyStamp_)
+            continue;
+        it->second.applied = applyStamp_;
+        changedViews_.push_back(v);
+    }
+    std::sort(changedViews_.begin(), changedViews_.end(),
+              [this](View* a, View* b) { return vars_[a].index < vars_[b].index; });
+    for (View* v : changedViews_)
+        settleStays(v);
+    busy_ = false;
+    applyChanged(changedViews_);
+    return true;
 }
 
 void LayoutEngine::settleStay(RecordKey key, const Expr& e)
@@ -614,15 +744,60 @@ void LayoutEngine::drop(Record& r)
     r.id = LinearSolver::kRefused;
 }
 
+void LayoutEngine::applyView(View* v)
+{
+    Edges& e = edges_[v].edges;
+    double l = eval(e.left), t = eval(e.top), w = eval(e.width), h = eval(e.height);
+    double pl = eval(parentLeft(v)), pt = eval(parentTop(v));
+    Rect f{l - pl, t - pt, std::max(0.0, w), std::max(0.0, h)};
+    v->setFrame(clean(f));
+}
+
 void LayoutEngine::apply()
 {
-    for (View* v : solved_) {
-        Edges& e = edges_[v].edges;
-        double l = eval(e.left), t = eval(e.top), w = eval(e.width), h = eval(e.height);
-        double pl = eval(parentLeft(v)), pt = eval(parentTop(v));
-        Rect f{l - pl, t - pt, std::max(0.0, w), std::max(0.0, h)};
-        v->setFrame(clean(f));
+    solver_.takeChanged(changedVars_);
+    for (View* v : solved_)
+        applyView(v);
+}
+
+// The frames of the views whose variables the solver changed, of their laid-out
+// subviews (placed against them), and of the views given (moved by their owner), in the
+// pass's order.
+void LayoutEngine::applyChanged(const std::vector<View*>& frames)
+{
+    if (!solver_.takeChanged(changedVars_)) {
+        for (View* v : solved_)
+            applyView(v);
+        return;
     }
+    std::vector<View*> views = frames;  // stamped with applyStamp_ by refresh
+    auto add = [&](View* v) {
+        auto it = vars_.find(v);
+        if (it == vars_.end() || it->second.seen != stamp_ || it->second.applied == applyStamp_)
+            return;
+        it->second.applied = applyStamp_;
+        views.push_back(v);
+    };
+    for (int var : changedVars_) {
+        const size_t slot = (size_t)var / 4;
+        if (slot < viewOfBase_.size() && viewOfBase_[slot])
+            add(viewOfBase_[slot]);
+    }
+    // Placed against a view that moved: its laid-out subviews, also those under subviews
+    // that keep their own frames.
+    std::function<void(View*)> addBelow = [&](View* v) {
+        for (auto& sub : v->subviews()) {
+            if (sub->translatesAutoresizingMaskIntoConstraints())
+                addBelow(sub.get());
+            else
+                add(sub.get());
+        }
+    };
+    for (size_t i = frames.size(), n = views.size(); i < n; ++i)
+        addBelow(views[i]);
+    std::sort(views.begin(), views.end(), [this](View* a, View* b) { return vars_[a].index < vars_[b].index; });
+    for (View* v : views)
+        applyView(v);
 }
 
 Rect LayoutEngine::clean(Rect r)
@@ -683,7 +858,11 @@ void LayoutEngine::collect(View* v, View* parent)
             }
         }
         it->second.seen = stamp_;
+        it->second.index = solved_.size();
         int b = it->second.base;
+        if (viewOfBase_.size() <= (size_t)b / 4)
+            viewOfBase_.resize((size_t)b / 4 + 1, nullptr);
+        viewOfBase_[(size_t)b / 4] = v;
         e.left = Expr::var(b);
         e.top = Expr::var(b + 1);
         e.width = Expr::var(b + 2);
@@ -781,6 +960,7 @@ View* topmost(View* v)
     return v;
 }
 
+// Descends only where some view below asked for layout.
 bool runLayoutPass(View* v)
 {
     bool ran = false;
@@ -788,8 +968,9 @@ bool runLayoutPass(View* v)
         v->layoutSubviewsPass();
         ran = true;
     }
-    for (auto& s : std::vector<std::shared_ptr<View>>(v->subviews()))
-        ran |= runLayoutPass(s.get());
+    if (v->takeNeedsLayoutBelow())
+        for (auto& s : std::vector<std::shared_ptr<View>>(v->subviews()))
+            ran |= runLayoutPass(s.get());
     return ran;
 }
 
@@ -814,12 +995,21 @@ void LayoutTree(View* any)
         View::LayoutState& state = root->layoutState();
         if (state.engine && state.engine->busy())
             return;  // asked again from inside its own pass
-        if (state.solvedGeneration != gGeneration) {
+        if (state.solvedGeneration != gGeneration || !state.movedConstants.empty()) {
+            // Only constants moved since the last pass: the kept system takes those (with the
+            // frames that moved since) and applies what changes; else a full pass.
+            const std::vector<LayoutConstraint*> constants = std::move(state.movedConstants);
+            const std::vector<View*> frames = std::move(state.movedFrames);
+            state.movedConstants.clear();
+            state.movedFrames.clear();
+            const bool onlyConstants = state.solvedGeneration == gGeneration;
             state.solvedGeneration = gGeneration;
             if (!state.engine)
                 state.engine = std::make_unique<LayoutEngine>();
-            state.engine->update(root);
-            state.engine->apply();
+            if (!onlyConstants || !state.engine->refresh(root, constants, frames)) {
+                state.engine->update(root);
+                state.engine->apply();
+            }
             solved = true;
         }
         bool ran = runLayoutPass(root);

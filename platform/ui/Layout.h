@@ -74,6 +74,7 @@ public:
 private:
     LayoutConstraint() = default;
     void invalidateLayout();
+    void constantMoved();
     LayoutItem* first_ = nullptr;
     LayoutItem* second_ = nullptr;
     LayoutAttribute a1_ = LayoutAttribute::None, a2_ = LayoutAttribute::None;

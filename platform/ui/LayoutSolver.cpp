@@ -133,6 +133,7 @@ int LinearSolver::newSym(SymType t)
         return s;
     }
     types_.push_back(t);
+    symVars_.push_back(-1);
     rows_.emplace_back();
     basic_.push_back(0);
     cols_.emplace_back();
@@ -154,6 +155,11 @@ void LinearSolver::freeSym(int s)
     colLive_[(size_t)s] = 0;
     objective_.erase(s);
     types_[(size_t)s] = SymType::Free;
+    if (int var = symVars_[(size_t)s]; var >= 0) {
+        if (varSyms_[(size_t)var] == s)
+            varSyms_[(size_t)var] = -1;
+        symVars_[(size_t)s] = -1;
+    }
     freeSyms_.push_back(s);
 }
 
@@ -162,8 +168,10 @@ int LinearSolver::symFor(int var)
     if ((size_t)var >= varSyms_.size())
         varSyms_.resize((size_t)var + 1, -1);
     int& s = varSyms_[(size_t)var];
-    if (s < 0)
+    if (s < 0) {
         s = newSym(SymType::External);
+        symVars_[(size_t)s] = var;
+    }
     return s;
 }
 
@@ -173,6 +181,7 @@ void LinearSolver::setRow(int s, Row&& row)
         colAdd(c.sym, s);
     rows_[(size_t)s] = std::move(row);
     basic_[(size_t)s] = 1;
+    touch(s);
 }
 
 LinearSolver::Row LinearSolver::takeRow(int s)
@@ -180,6 +189,7 @@ LinearSolver::Row LinearSolver::takeRow(int s)
     Row row = std::move(rows_[(size_t)s]);
     rows_[(size_t)s] = Row{};
     basic_[(size_t)s] = 0;
+    touch(s);
     for (const Cell& c : row.cells)
         colDrop(c.sym);
     return row;
@@ -262,6 +272,7 @@ void LinearSolver::addInto(Row& into, const Row& from, double k)
 
 void LinearSolver::mergeIntoRow(int rowSym, const Row& from, double k)
 {
+    touch(rowSym);
     merge(
         rows_[(size_t)rowSym], from, k, [&](int s) { colAdd(s, rowSym); }, [&](int s) { colDrop(s); });
 }
@@ -448,7 +459,10 @@ LinearSolver::ConstraintId LinearSolver::add(const Term* terms, size_t count, do
 bool LinearSolver::rebuild()
 {
     dirty_ = false;
+    touchedAll_ = true;
+    touched_.clear();
     types_.clear();
+    symVars_.clear();
     rows_.clear();
     basic_.clear();
     cols_.clear();
@@ -597,6 +611,7 @@ void LinearSolver::shift(int sym, double amount)
 {
     if (isBasic(sym)) {
         Row& row = rows_[(size_t)sym];
+        touch(sym);
         shifted_.push_back({sym, row.constant});
         row.constant -= amount;
         if (restricted(sym) && row.constant < 0)
@@ -605,6 +620,7 @@ void LinearSolver::shift(int sym, double amount)
     }
     for (int r : column(sym)) {
         Row& row = rows_[(size_t)r];
+        touch(r);
         shifted_.push_back({r, row.constant});
         row.constant += row.coefficientFor(sym) * amount;
         if (restricted(r) && row.constant < 0)
@@ -725,6 +741,28 @@ double LinearSolver::value(int var)
         return 0;
     int s = varSyms_[(size_t)var];
     return s >= 0 && isBasic(s) ? rows_[(size_t)s].constant : 0;
+}
+
+bool LinearSolver::takeChanged(std::vector<int>& vars)
+{
+    vars.clear();
+    ensureBuilt();
+    const bool known = !touchedAll_;
+    if (known) {
+        if (++colStamp_ == 0) {
+            std::fill(colMark_.begin(), colMark_.end(), 0);
+            colStamp_ = 1;
+        }
+        for (int s : touched_) {
+            if ((size_t)s >= symVars_.size() || symVars_[(size_t)s] < 0 || colMark_[(size_t)s] == colStamp_)
+                continue;
+            colMark_[(size_t)s] = colStamp_;
+            vars.push_back(symVars_[(size_t)s]);
+        }
+    }
+    touched_.clear();
+    touchedAll_ = false;
+    return known;
 }
 
 void LinearSolver::releaseVariable(int var)

@@ -55,6 +55,10 @@ public:
     // Forgets a variable that no constraint refers to any more (its id may be reused).
     void releaseVariable(int var);
     size_t constraintCount() const { return constraintCount_; }
+    // The variables whose value may have changed since the last call, each once; false
+    // when that cannot be told (the tableau was made again, or too much changed to keep
+    // count): then any may have. Both are forgotten for the next call.
+    bool takeChanged(std::vector<int>& vars);
 
 private:
     // Required equalities carry no symbol of their own at first (Cassowary gives each a
@@ -153,6 +157,22 @@ private:
     uint32_t colStamp_ = 0;
     std::vector<int> freeSyms_;
     std::vector<int> varSyms_;  // by caller variable id; -1: none
+    std::vector<int> symVars_;  // by symbol: its caller variable; -1: none
+    // Symbols whose row (or basic state) changed since takeChanged, repeats allowed;
+    // touchedAll_ once it would outgrow the tableau or the tableau was made again.
+    std::vector<int> touched_;
+    bool touchedAll_ = true;
+    void touch(int s)
+    {
+        if (touchedAll_)
+            return;
+        if (touched_.size() > 4 * rows_.size() + 256) {
+            touchedAll_ = true;
+            touched_.clear();
+            return;
+        }
+        touched_.push_back(s);
+    }
     std::vector<Constraint> constraints_;
     std::vector<ConstraintId> freeIds_;
     std::unordered_map<int, ConstraintId> edits_;

@@ -161,6 +161,8 @@ void View::setFrame(Rect f)
     }
     if (translatesMask_)
         LayoutChanged();
+    else
+        LayoutFrameMoved(this);
     if (!(old == f.size)) {
         resizeSubviews(old);
         setNeedsLayout();
@@ -174,6 +176,8 @@ void View::setBounds(Rect b)
     if (!(old == b.size)) {
         if (translatesMask_)
             LayoutChanged();
+        else
+            LayoutFrameMoved(this);
         resizeSubviews(old);
         setNeedsLayout();
     }
@@ -184,6 +188,8 @@ void View::setCenter(Point c)
     layer_->setPosition(c);
     if (translatesMask_)
         LayoutChanged();
+    else
+        LayoutFrameMoved(this);
 }
 
 void View::setHidden(bool h)
@@ -600,6 +606,8 @@ void View::sizeToFit()
 void View::setNeedsLayout()
 {
     needsLayout_ = true;
+    for (View* v = superview_; v && !v->needsLayoutBelow_; v = v->superview_)
+        v->needsLayoutBelow_ = true;
     if (Window* w = window())
         w->setNeedsLayoutPass();
 }

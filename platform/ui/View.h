@@ -236,6 +236,14 @@ public:
     void resizeSubviews(Size oldSize);
     void setWindowRoot(Window* w);
     void layoutSubviewsPass();
+    // Whether a view below asked for layout since the last call (the layout pass
+    // descends only there).
+    bool takeNeedsLayoutBelow()
+    {
+        const bool below = needsLayoutBelow_;
+        needsLayoutBelow_ = false;
+        return below;
+    }
 
 protected:
     explicit View(std::shared_ptr<Layer> layer, Rect frame = {});
@@ -265,6 +273,7 @@ private:
     bool autoresizesSubviews_ = true;
     unsigned autoresizing_ = kResizeNone;
     bool needsLayout_ = true;
+    bool needsLayoutBelow_ = false;  // set on every ancestor of a view that needs layout
     EdgeInsets margins_{8, 8, 8, 8};
     LayoutPriority hugging_[2] = {kPriorityDefaultLow, kPriorityDefaultLow};
     LayoutPriority compression_[2] = {kPriorityDefaultHigh, kPriorityDefaultHigh};

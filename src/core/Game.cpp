@@ -19,6 +19,7 @@
 #include "hud/ChatLog.h"
 #include "hud/Font.h"
 #include "hud/Hud.h"
+#include "hud/TextDraw.h"
 #include "hud/HudScreen.h"
 #include "hud/ImGuiOverlay.h"
 #include "hud/KeyBoard.h"
@@ -360,6 +361,7 @@ void Game_ShutdownRenderer()
     GameWiring_UninstallRenderer();
     ModelSnapshot_Shutdown();
     PlateTextures_Shutdown();  // its camera and sprites die with the engine
+    TextDraw_ReleasePictures();  // the text draws' picture pages
     CRubbish::Shutdown();      // its textures too
     ScreenEffects_ReleaseSprites();  // their textures die with the engine
     Speedometer_Shutdown();  // its textures die with the engine
@@ -1134,9 +1136,9 @@ void Game_RenderWorldEntities()
     GameSteps_Note(GameStep::Lights_SetDefaultAmbient);
     Lights_SetDefaultAmbient();
     SetCullMode(rwCULLMODECULLBACK);
-    GameSteps_Note(GameStep::CSkyDome_Render);
+    // Without the sky model its band goes first; the dome comes after the opaque queues.
     if (engine)
-        CSkyDome::Render();
+        CSkyDome::RenderBeforeWorld();
     GameSteps_Note(GameStep::CustomPipelines_RenderFirstPass);
     CustomPipelines_RenderFirstPass();
     SetRenderState(rwRENDERSTATEZTESTENABLE, 1);
@@ -1146,7 +1148,14 @@ void Game_RenderWorldEntities()
     GameSteps_Note(GameStep::Lights_SetAlternateAmbient);
     Lights_SetAlternateAmbient();
     GameSteps_Note(GameStep::VehiclePipeline_RenderOpaqueQueue);
-    VehiclePipeline_RenderOpaqueQueue();
+    VehiclePipeline_RenderOpaqueMeshes();
+    // The dome at the far plane behind the opaque world: shaded only where none of it
+    // stands, the pixels it would have left there drawn first. Before the hull masks
+    // (depth alone) and the peds, which met it drawn first too.
+    GameSteps_Note(GameStep::CSkyDome_Render);
+    if (engine)
+        CSkyDome::RenderBehindWorld();
+    VehiclePipeline_RenderHullMasks();
     GameSteps_Note(GameStep::CRenderer_RenderPeds);
     if (engine)
         CRenderer::RenderPeds();
@@ -1260,6 +1269,9 @@ void GameLoopIdle(int render)
     ModelSnapshots_RenderPending();
     GameSteps_Note(GameStep::PlateTextures_PrepareVehicles);
     PlateTextures_PrepareVehicles();
+    // The server's texts that changed are drawn into their pictures, no camera open.
+    GameSteps_Note(GameStep::TextDraw_PreparePictures);
+    TextDraw_PreparePictures();
     TimedStart("DMAudio.Service");
     GameSteps_Note(GameStep::DMAudio_Service);
     // The camera is the listener.

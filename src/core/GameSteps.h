@@ -146,7 +146,7 @@
     X(CHeli_ResetTrackedHelis) X(CHeli_UpdateHelis) X(CHeli_DrawTrackedHeliLights) X(CPlane_InitPlanes) \
     X(CPlane_UpdatePlanes) X(CarGenerators_Initialise) X(CarGenerators_Process) \
     /* model snapshots, licence plates, rubbish and ropes */ \
-    X(PlateTextures_Initialise) X(ModelSnapshot_Initialise) X(PlateTextures_PrepareVehicles) \
+    X(PlateTextures_Initialise) X(ModelSnapshot_Initialise) X(PlateTextures_PrepareVehicles) X(TextDraw_PreparePictures) \
     X(CRubbish_Initialise) X(CRubbish_Update) X(CRopeSet_Initialise) X(CRopeSet_Update) \
     /* the population */ \
     X(CStreaming_RequestGroupModels) X(CPopulation_Initialise) X(CPopulation_Update) \

@@ -710,7 +710,10 @@ int32_t VehiclePipeline_QueuedHullMasks() { return gHullMaskCount; }
 
 void VehiclePipeline_RenderOpaqueQueue()
 {
-    DrawVehicleQueue(gVehicleOpaque, false);
-    DrawHullMasks();
+    VehiclePipeline_RenderOpaqueMeshes();
+    VehiclePipeline_RenderHullMasks();
 }
+
+void VehiclePipeline_RenderOpaqueMeshes() { DrawVehicleQueue(gVehicleOpaque, false); }
+void VehiclePipeline_RenderHullMasks() { DrawHullMasks(); }
 void VehiclePipeline_RenderAlphaQueue() { DrawVehicleQueue(gVehicleAlpha, true); }

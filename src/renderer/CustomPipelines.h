@@ -72,8 +72,10 @@ void VehiclePipeline_ResetQueues();
 void CustomPipelines_RenderFirstPass();
 // Plain alpha list, then day/night alpha list.
 void CustomPipelines_RenderSecondPass();
-// The opaque meshes, then the boats' hull masks (depth only).
+// The opaque meshes, then the boats' hull masks (depth only): the two below in turn.
 void VehiclePipeline_RenderOpaqueQueue();
+void VehiclePipeline_RenderOpaqueMeshes();
+void VehiclePipeline_RenderHullMasks();
 // A boat's hull water mask for this frame (at most 16; more are dropped).
 void VehiclePipeline_QueueHullMask(const CVector corners[4]);
 int32_t VehiclePipeline_QueuedHullMasks();

@@ -1,7 +1,7 @@
 // The sky behind the world.
 //  1. The sky pipeline (uniforms from the time cycle, the sky shader variant)
 //  2. Start-up and shutdown of the dome
-//  3. Drawing: the dome, or the screen-space band without it
+//  3. Drawing: the dome (first, or behind the opaque world), or the screen-space band
 #include "src/renderer/SkyDome.h"
 
 #include <algorithm>
@@ -179,7 +179,9 @@ float CSkyDome::HorizonRow(float forwardZ, float viewWindowY, float height)
 
 namespace {
 
-void SkyDomeDraw(rw::Camera* camera, const CVector& eye, int32_t cameraMode)
+// behind: at the far plane with the depth test on, after the opaque world; else first,
+// with the depth test off.
+void SkyDomeDraw(rw::Camera* camera, const CVector& eye, int32_t cameraMode, bool behind)
 {
     const float scale = camera->farPlane / (cameraMode == 7 || cameraMode == 16 ? 1.35f : 1.25f);
     rw::Frame* frame = gSkyInstance->getFrame();
@@ -194,10 +196,12 @@ void SkyDomeDraw(rw::Camera* camera, const CVector& eye, int32_t cameraMode)
     frame->updateObjects();
     const float eyeUniform[3] = {eye.x, eye.y, eye.z};
     rw::gl3::setUniform(rw::gl3::u_eye, eyeUniform);
-    RwRenderStateSet(rwRENDERSTATEZTESTENABLE, reinterpret_cast<void*>(uintptr_t{0}));
+    RwRenderStateSet(rwRENDERSTATEZTESTENABLE, reinterpret_cast<void*>(uintptr_t{behind ? 1u : 0u}));
     RwRenderStateSet(rwRENDERSTATEZWRITEENABLE, reinterpret_cast<void*>(uintptr_t{0}));
     RwRenderStateSet(rwRENDERSTATECULLMODE, reinterpret_cast<void*>(uintptr_t{rwCULLMODECULLNONE}));
+    rw::gl3::setDepthAtFarPlane(behind);
     gSkyInstance->render();
+    rw::gl3::setDepthAtFarPlane(false);
     RwRenderStateSet(rwRENDERSTATECULLMODE, reinterpret_cast<void*>(uintptr_t{rwCULLMODECULLBACK}));
     RwRenderStateSet(rwRENDERSTATEZTESTENABLE, reinterpret_cast<void*>(uintptr_t{1}));
     RwRenderStateSet(rwRENDERSTATEZWRITEENABLE, reinterpret_cast<void*>(uintptr_t{1}));
@@ -234,9 +238,23 @@ void CSkyDome::RenderFor(rw::Camera* camera, const CVector& eye, int32_t cameraM
     if (!camera || !camera->frameBuffer || !CTimeCycle::IsLoaded())
         return;
     if (gSkyInstance)
-        SkyDomeDraw(camera, eye, cameraMode);
+        SkyDomeDraw(camera, eye, cameraMode, false);
     else
         SkyBandDraw(camera);
 }
 
+void CSkyDome::RenderBehindFor(rw::Camera* camera, const CVector& eye, int32_t cameraMode)
+{
+    if (gSkyInstance && camera && camera->frameBuffer && CTimeCycle::IsLoaded())
+        SkyDomeDraw(camera, eye, cameraMode, true);
+}
+
 void CSkyDome::Render() { RenderFor(gCamera.rwCamera, gCamera.GetPosition(), gCamera.ActiveMode()); }
+
+void CSkyDome::RenderBeforeWorld()
+{
+    if (!gSkyInstance)
+        Render();
+}
+
+void CSkyDome::RenderBehindWorld() { RenderBehindFor(gCamera.rwCamera, gCamera.GetPosition(), gCamera.ActiveMode()); }

@@ -201,7 +201,7 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
     const std::vector<std::string> expected = {
         "RwCameraEndUpdate", "CTimer_Update", "tbStartFrame", "Sprite2d_InitPerFrame", "CFont_InitPerFrame",
         "PointLights_Reset", "CGame_Process", "RenderQueue_WaitForFlush", "ModelSnapshots_RenderPending",
-        "PlateTextures_PrepareVehicles",
+        "PlateTextures_PrepareVehicles", "TextDraw_PreparePictures",
         "DMAudio_Service", "Lights_SetTimeOfDayColours", "CRenderer_ConstructRenderList", "CRenderer_PreRender",
         "Players_UpdateAttachedObjects", "RwCameraSetFarClipPlane", "RwCameraSetFogDistance", "SetSunPosUniform", "ShadowCamera_Render", "ReflectionPass_Render",
         "SetEyeUniform", "PrepareSceneCamera", "CWaterLevel_UpdateVisiblePolygons", "RwCameraBeginUpdate", "Scene_BeginCameraUpdate", "CameraSize", "EntityVisibility_SetCamera",
@@ -209,8 +209,8 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
         // the world's entities
         "RwHelper_SetDefaultRenderStates", "CustomPipelines_ResetQueues", "VehiclePipeline_ResetQueues",
         "CRenderer_RenderBuildings", "CRenderer_RenderVehicles", "CRenderer_RenderPedsWeapon",
-        "FlushFogAndUniforms", "FlushFogAndUniforms", "Lights_SetDefaultAmbient", "CSkyDome_Render", "CustomPipelines_RenderFirstPass",
-        "Lights_SetAlternateAmbient", "VehiclePipeline_RenderOpaqueQueue", "CRenderer_RenderPeds",
+        "FlushFogAndUniforms", "FlushFogAndUniforms", "Lights_SetDefaultAmbient", "CustomPipelines_RenderFirstPass",
+        "Lights_SetAlternateAmbient", "VehiclePipeline_RenderOpaqueQueue", "CSkyDome_Render", "CRenderer_RenderPeds",
         "Lights_SetDefaultAmbient", "CustomPipelines_RenderSecondPass",
         // the rest of the scene
         "RwHelper_SetDefaultRenderStates", "CWaterLevel_RenderWater", "CRenderer_RenderBoats", "CRenderer_RenderFadingInUnderwaterEntities",

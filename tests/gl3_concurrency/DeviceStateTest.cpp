@@ -28,9 +28,9 @@ void ResetToDefaults()
 
 class Gl3States : public Gl3DeviceTest {};
 
-TEST_F(Gl3States, AfterStartEveryUnitHoldsTheWhiteTextureAndTheFirstFlushSendsAllEightStates)
+TEST_F(Gl3States, AfterStartEveryUnitHoldsTheWhiteTextureAndTheFirstFlushSendsAllNineStates)
 {
-    // Eight values in seven commands: the blend factors travel together.
+    // Nine values in eight commands: the blend factors travel together.
     uint64_t first = 0, second = 0;
     Frame([&] {
         useProgram(nullptr);
@@ -40,7 +40,7 @@ TEST_F(Gl3States, AfterStartEveryUnitHoldsTheWhiteTextureAndTheFirstFlushSendsAl
         flushFogAndUniforms();
         second = RenderQueue::PublishedCount() - before - first;
     });
-    EXPECT_EQ(first, 7u);
+    EXPECT_EQ(first, 8u);
     EXPECT_EQ(second, 0u);
     ASSERT_NE(whiteTexture, nullptr);
     for (int unit = 0; unit < kNumTextureStages; ++unit) {
@@ -50,6 +50,33 @@ TEST_F(Gl3States, AfterStartEveryUnitHoldsTheWhiteTextureAndTheFirstFlushSendsAl
         EXPECT_EQ(GLuint(bound), whiteTexture->name) << "unit " << unit;
     }
     glActiveTexture(GL_TEXTURE0);
+}
+
+// Depth at the far plane takes the depth range to 1..1 with the next flush and back to
+// 0..1; nothing is sent while it does not change.
+TEST_F(Gl3States, DepthAtTheFarPlaneIsTheDepthRangeAtOne)
+{
+    uint64_t sent[3] = {};
+    GLfloat range[3][2] = {};
+    for (int i = 0; i < 3; ++i) {
+        Frame([&] {
+            ResetToDefaults();
+            setDepthAtFarPlane(i == 1);
+            const uint64_t before = RenderQueue::PublishedCount();
+            flushFogAndUniforms();
+            setDepthAtFarPlane(i == 1);
+            flushFogAndUniforms();
+            sent[i] = RenderQueue::PublishedCount() - before;
+        });
+        glGetFloatv(GL_DEPTH_RANGE, range[i]);
+    }
+    EXPECT_EQ(range[0][0], 0.0f);
+    EXPECT_EQ(range[1][0], 1.0f);
+    EXPECT_EQ(range[1][1], 1.0f);
+    EXPECT_EQ(range[2][0], 0.0f);
+    EXPECT_EQ(range[2][1], 1.0f);
+    EXPECT_EQ(sent[1], 1u) << "sent once";
+    EXPECT_EQ(sent[2], 1u) << "and back once";
 }
 
 // From depth test and write both on, a sequence of state changes and what GL does

@@ -109,8 +109,8 @@ class Gl3PostFXContrast : public Gl3PostFX, public ::testing::WithParamInterface
 TEST_P(Gl3PostFXContrast, EachChannelIsMultipliedThenShiftedAndAlphaIsOne)
 {
     const ContrastCase& c = GetParam();
-    // Half-transparent source: a pass that kept its alpha would blend with the white
-    // clear. The box (the upper three quarters of the right half) shows the image
+    // Half-transparent source: a pass that kept its alpha would blend with what the
+    // target held. The box (the upper three quarters of the right half) shows the image
     // keeps its way up.
     const rw::RGBA outside = {200, 100, 40, 128}, inside = {20, 60, 250, 128};
     constexpr int kBoxBottom = kSize * 3 / 4;  // first row below the box

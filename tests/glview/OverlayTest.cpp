@@ -1,12 +1,14 @@
 // The app's overlay over the game frame: premultiplied blending into the shown
-// framebuffer, the drawable left as the game drew it, damaged rectangles only, and the
-// game's GL state found as it was left.
+// framebuffer, the drawable left as the game drew it, damaged rectangles only, drawn only
+// where it has pixels, and the game's GL state found as it was left.
 
 #include "platform/glview/GLViewHost.h"
+#include "platform/glview/OverlayCompositor.h"
 
 #include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -117,4 +119,68 @@ TEST(Overlay, TheGamesGlStateIsFoundAsItWasLeft)
     EXPECT_EQ(active, GL_TEXTURE3);
     EXPECT_EQ(program, 0);
     EXPECT_EQ(static_cast<unsigned>(drawFb), host->DrawableFramebuffer());
+}
+
+// The overlay is drawn only in the tiles that hold a pixel that is not clear: none while
+// it is all clear (the drawable itself is shown), a rectangle a run of covered tiles, and
+// every pixel the blend of a full-screen pass would give.
+TEST(Overlay, IsComposedOnlyWhereItHasPixels)
+{
+    constexpr int W = 100, H = 70;  // tiles of 32: 4 x 3, the last row and column short
+    constexpr int T = glview::detail::OverlayCompositor::kTile;
+    auto host = glview::ViewHost::CreateHeadless(W, H);
+    ASSERT_NE(host, nullptr);
+    const unsigned drawable = host->DrawableFramebuffer();
+    glBindFramebuffer(GL_FRAMEBUFFER, drawable);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(1.0f, 128.0f / 255.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const std::vector<uint8_t> game = host->ReadDrawablePixels();
+
+    glview::detail::OverlayCompositor compositor;
+    std::vector<uint8_t> px(size_t(W) * H * 4, 0);
+    ASSERT_TRUE(compositor.Upload(px.data(), W, H, 0, 0, W, H));
+    EXPECT_EQ(compositor.Compose(drawable, W, H), drawable) << "all clear: the game's frame is shown as it is";
+    EXPECT_EQ(compositor.ComposedRectangles(), 0);
+    EXPECT_EQ(compositor.ShownFramebuffer(), 0u);
+
+    // Half-transparent blue in tile (0, 0), white in the last tile of the middle row and
+    // the first of the last row, each one pixel; colour with zero alpha counts too.
+    auto set = [&](int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+        uint8_t* p = &px[(size_t(y) * W + size_t(x)) * 4];
+        p[0] = r, p[1] = g, p[2] = b, p[3] = a;
+    };
+    set(5, 5, 0, 0, 128, 128);
+    set(W - 1, T + 3, 255, 255, 255, 255);
+    set(3, H - 1, 40, 0, 0, 0);
+    ASSERT_TRUE(compositor.Upload(px.data(), W, H, 0, 0, W, H));
+    const unsigned shownFramebuffer = compositor.Compose(drawable, W, H);
+    EXPECT_NE(shownFramebuffer, drawable);
+    EXPECT_EQ(compositor.ComposedRectangles(), 3);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, shownFramebuffer);
+    std::vector<uint8_t> shown(px.size());
+    glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, shown.data());
+    // Premultiplied over the game, pixel by pixel (GL's rows run bottom up).
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const uint8_t* o = &px[(size_t(y) * W + size_t(x)) * 4];
+            const uint8_t* g = &game[(size_t(y) * W + size_t(x)) * 4];
+            const uint8_t* s = &shown[(size_t(H - 1 - y) * W + size_t(x)) * 4];
+            for (int c = 0; c < 3; ++c) {
+                const int want = std::min(255, int(o[c] + g[c] * (255 - o[3]) / 255.0 + 0.5));
+                ASSERT_NEAR(s[c], want, 1) << x << "," << y << " channel " << c;
+            }
+        }
+
+    // The damaged tile cleared again: two rectangles left, then none.
+    set(5, 5, 0, 0, 0, 0);
+    ASSERT_TRUE(compositor.Upload(px.data(), W, H, 4, 4, 3, 3));
+    compositor.Compose(drawable, W, H);
+    EXPECT_EQ(compositor.ComposedRectangles(), 2);
+    set(W - 1, T + 3, 0, 0, 0, 0);
+    set(3, H - 1, 0, 0, 0, 0);
+    ASSERT_TRUE(compositor.Upload(px.data(), W, H, 0, 0, W, H));
+    EXPECT_EQ(compositor.Compose(drawable, W, H), drawable);
+    EXPECT_EQ(compositor.ComposedRectangles(), 0);
+    compositor.Release();
 }

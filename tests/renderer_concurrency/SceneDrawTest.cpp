@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "gl3/Pipeline.h"
@@ -83,12 +84,28 @@ protected:
         Gl3DeviceTest::TearDown();
     }
 
-    // One frame at the hour: clear to the horizon, the sky, the render list and the
-    // building pass, as the game's frame orders them.
-    void DrawAt(int hour)
+    // The camera at eye looking north, pitched up by `pitch` radians.
+    void PlaceCamera(const CVector& eye, float pitch)
+    {
+        Frame([&] {
+            rw::Matrix* m = camera->getFrame()->getMatrix();
+            m->right = {-1, 0, 0};
+            m->up = {0, -std::sin(pitch), std::cos(pitch)};
+            m->at = {0, std::cos(pitch), std::sin(pitch)};
+            m->pos = {eye.x, eye.y, eye.z};
+            m->flags = 0;
+            camera->getFrame()->updateObjects();
+        });
+    }
+
+    // One frame at the hour and weather: clear to the horizon, the render list and the
+    // building pass, with the sky first (as the reflection passes draw it) or behind the
+    // opaque world (as the scene draws the dome).
+    void DrawAt(int hour, int weather = 0, bool skyBehind = false, CVector eye = CVector(0, -20, 2))
     {
         TimeCycleInputs in;
         in.hour = hour;
+        in.oldWeather = in.newWeather = weather;
         CTimeCycle::UpdateWith(in);
         Frame([&] {
             camera->beginUpdate();
@@ -102,8 +119,11 @@ protected:
             CRenderer::PreRender();
             CRenderer::RenderBuildings();
             Sprite2d_InitPerFrame();
-            CSkyDome::RenderFor(camera, CVector(0, -20, 2), 4);
+            if (!skyBehind)
+                CSkyDome::RenderFor(camera, eye, 4);
             CustomPipelines_RenderFirstPass();
+            if (skyBehind)
+                CSkyDome::RenderBehindFor(camera, eye, 4);
             camera->endUpdate();
         });
     }
@@ -172,35 +192,39 @@ TEST_F(SceneDraw, NoonAndNightSkiesFollowTheTimeCycleAndTheBuildingStandsInFront
 
 // The sky model drawn around the eye through the sky pipeline: straight ahead it shows the
 // horizon colour, higher up it moves towards the sky-top colour by the view's elevation.
+// Four walls and a roof of a cube around the origin, as the sample world's sky, adopted as
+// the dome (inside the frame).
+void AdoptSkyShell()
+{
+    const float lo = -0.6f, hi = 0.6f, bottom = -0.6f, top = 0.5f;
+    const rw::V3d corners[8] = {{lo, lo, bottom}, {hi, lo, bottom}, {hi, hi, bottom}, {lo, hi, bottom},
+                                {lo, lo, top},    {hi, lo, top},    {hi, hi, top},    {lo, hi, top}};
+    const int faces[5][4] = {{0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}, {4, 5, 6, 7}};
+    rw::Geometry* g = rw::Geometry::create(20, 10, rw::Geometry::POSITIONS | rw::Geometry::NORMALS, 1);
+    for (int f = 0; f < 5; ++f) {
+        for (int k = 0; k < 4; ++k) {
+            g->morphTargets[0].vertices[f * 4 + k] = corners[faces[f][k]];
+            g->morphTargets[0].normals[f * 4 + k] = {0, 0, 1};
+        }
+        const uint16_t b = uint16_t(f * 4);
+        g->triangles[f * 2] = {{b, uint16_t(b + 1), uint16_t(b + 2)}, 0};
+        g->triangles[f * 2 + 1] = {{b, uint16_t(b + 2), uint16_t(b + 3)}, 0};
+    }
+    rw::Material* material = rw::Material::create();
+    g->addMaterial(material);
+    material->destroy();
+    g->buildMeshes();
+    g->calculateBoundingSphere();
+    rw::Atomic* dome = rw::Atomic::create();
+    dome->setFrame(rw::Frame::create());
+    dome->setGeometry(g, 0);
+    g->destroy();
+    ASSERT_TRUE(CSkyDome::AdoptInstance(dome));
+}
+
 TEST_F(SceneDraw, TheSkyModelColoursTheViewByItsDirectionFromTheEye)
 {
-    Frame([&] {
-        // Four walls and a roof of a cube around the origin, as the sample world's sky.
-        const float lo = -0.6f, hi = 0.6f, bottom = -0.6f, top = 0.5f;
-        const rw::V3d corners[8] = {{lo, lo, bottom}, {hi, lo, bottom}, {hi, hi, bottom}, {lo, hi, bottom},
-                                    {lo, lo, top},    {hi, lo, top},    {hi, hi, top},    {lo, hi, top}};
-        const int faces[5][4] = {{0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}, {4, 5, 6, 7}};
-        rw::Geometry* g = rw::Geometry::create(20, 10, rw::Geometry::POSITIONS | rw::Geometry::NORMALS, 1);
-        for (int f = 0; f < 5; ++f) {
-            for (int k = 0; k < 4; ++k) {
-                g->morphTargets[0].vertices[f * 4 + k] = corners[faces[f][k]];
-                g->morphTargets[0].normals[f * 4 + k] = {0, 0, 1};
-            }
-            const uint16_t b = uint16_t(f * 4);
-            g->triangles[f * 2] = {{b, uint16_t(b + 1), uint16_t(b + 2)}, 0};
-            g->triangles[f * 2 + 1] = {{b, uint16_t(b + 2), uint16_t(b + 3)}, 0};
-        }
-        rw::Material* material = rw::Material::create();
-        g->addMaterial(material);
-        material->destroy();
-        g->buildMeshes();
-        g->calculateBoundingSphere();
-        rw::Atomic* dome = rw::Atomic::create();
-        dome->setFrame(rw::Frame::create());
-        dome->setGeometry(g, 0);
-        g->destroy();
-        ASSERT_TRUE(CSkyDome::AdoptInstance(dome));
-    });
+    Frame([&] { AdoptSkyShell(); });
     TimeCycleInputs in;
     in.hour = 12;
     CTimeCycle::UpdateWith(in);
@@ -228,6 +252,43 @@ TEST_F(SceneDraw, TheSkyModelColoursTheViewByItsDirectionFromTheEye)
     }
     Frame([] { CSkyDome::Shutdown(); });
     EXPECT_EQ(CSkyDome::GetInstance(), nullptr);
+}
+
+// The scene draws the dome behind the opaque world, at the far plane with the depth test
+// on, so that it is shaded only where the world leaves the view open: at every hour and
+// weather, from afar and from close under the wall, the picture is the one the dome
+// drawn first gives.
+TEST_F(SceneDraw, TheSkyBehindTheOpaqueWorldGivesThePictureOfTheSkyDrawnFirst)
+{
+    Frame([&] { AdoptSkyShell(); });
+    struct Placement {
+        const char* name;
+        CVector eye;
+        float pitch;
+    } placements[] = {{"from afar", CVector(0, -20, 2), 0.0f}, {"under the wall", CVector(0.5f, -4, 1), 0.5f}};
+    for (const Placement& at : placements) {
+        PlaceCamera(at.eye, at.pitch);
+        for (int hour : {0, 5, 12, 19, 22}) {
+            for (int weather : {0, 4, 16}) {
+                SCOPED_TRACE(testing::Message() << at.name << ", " << hour << ":00, weather " << weather);
+                DrawAt(hour, weather, false, at.eye);
+                const std::vector<uint8_t> first = Pixels();
+                DrawAt(hour, weather, true, at.eye);
+                const std::vector<uint8_t> behind = Pixels();
+                int wall = 0, differ = 0;
+                for (int y = 0; y < kSize; ++y)
+                    for (int x = 0; x < kSize; ++x) {
+                        const Pixel a = PixelAt(first, x, y), b = PixelAt(behind, x, y);
+                        differ += !Near(a, b, 1);
+                        wall += Near(a, {kWall.red, kWall.green, kWall.blue, 255}, 3);
+                    }
+                EXPECT_EQ(differ, 0);
+                EXPECT_GT(wall, 20) << "the wall is in the picture";
+                EXPECT_LT(wall, kSize * kSize) << "and the sky too";
+            }
+        }
+    }
+    Frame([] { CSkyDome::Shutdown(); });
 }
 
 // The vehicles' environment texture, drawn around a player 3 units south of the wall and

@@ -5,6 +5,7 @@
 #include "InventoryTestSupport.h"
 #include "app/screens/inventory/PopUpViewControllerForInventory.h"
 #include "app/shell/NotificationBanners.h"
+#include "platform/ui/Codable.h"
 #include "platform/ui/InterfaceFile.h"
 
 using GUIID = GUIManager::GUIID;
@@ -194,6 +195,45 @@ TEST(InventoryScreen, UseSendsTheRequestAndOnlyTheAnswerTakesAPiece)
     EXPECT_FALSE(g.s->transportableCell);
     g.reply(R"({"t":19,"s":1,"w":"ten"})");
     EXPECT_EQ(g.s->weight->text(), "10/30 кг") << "an undecodable reply changes nothing";
+}
+
+// The router parses a message once; the envelope, the screen table and every reader of
+// the screen take that parse (the opening's lists of items among them).
+TEST(InventoryScreen, EachMessageIsParsedOnceOnItsWayIn)
+{
+    const auto catalogue = inventoryfixture::Catalogue();
+    InventoryScreen g(inventoryfixture::kOpening);
+    SetInventoryCatalogueSource([catalogue] { return catalogue; });
+    g.h.route(GUIID::DIALOG_USER_INVENTORY, R"({"c":1})");
+    g.h.settle();
+    // Straight to the router: the harness's route decodes the envelope for itself.
+    auto route = [&](const std::string& json) {
+        const uint64_t before = codable::ParseCount();
+        GUIManager::shared().onJsonData(GUIID::DIALOG_USER_INVENTORY, json);
+        const uint64_t parses = codable::ParseCount() - before;
+        g.h.settle();
+        return parses;
+    };
+    EXPECT_EQ(route(inventoryfixture::kOpening), 1u) << "the opening";
+    g.s = std::dynamic_pointer_cast<InventoryViewController>(
+        GUIManager::shared().interfaces[GUIManager::rawValue(GUIID::DIALOG_USER_INVENTORY)]);
+    ASSERT_NE(g.s, nullptr);
+    g.h.settle();
+    EXPECT_EQ(g.at(0), "1:5");
+    g.tapSlot(0);
+    ASSERT_TRUE(g.h.tap(g.s->useButton[1].get()));
+    struct Reply {
+        const char* json;
+        const char* what;
+    } replies[] = {
+        {R"({"t":19,"s":1,"w":11})", "a use reply"},
+        {R"({"t":20,"s":1,"i":70})", "the satiety"},
+        {R"({"t":19,"s":1,"w":"ten"})", "a reply that does not decode"},
+        {"{oops", "no JSON"},
+    };
+    for (const Reply& r : replies)
+        EXPECT_EQ(route(r.json), 1u) << r.what;
+    EXPECT_EQ(g.at(0), "1:4") << "the use reply was read";
 }
 
 TEST(InventoryScreen, AUsedItemThatGoesOnAnActiveSlotSwapsWithTheOneThere)

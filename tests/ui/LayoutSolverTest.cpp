@@ -515,3 +515,77 @@ TEST(LayoutSolver, ALayoutAskedForFromInsideAPassWaitsForThatPass)
     EXPECT_EQ(v->frame(), Rect(5, 0, 30, 20));
     EXPECT_GE(v->calls, 2) << "the change made inside the pass is solved in a later one";
 }
+
+namespace {
+
+// A view that counts how often a layout pass lists it (asks for its intrinsic size).
+class CountingView : public View {
+public:
+    Size intrinsicContentSize() const override
+    {
+        ++asked;
+        return {kNoIntrinsicMetric, kNoIntrinsicMetric};
+    }
+    mutable int asked = 0;
+};
+
+}  // namespace
+
+// A one-constant edit lays out only what it moves. A grid of 20 x 20 cards (each right of
+// its neighbour and below the card above): moving the first card's left moves its row
+// and nothing else, no card is listed again, and the frames are a full pass's. A card
+// whose owner moved it by hand goes back with the next edit's pass, as with a full pass.
+TEST(LayoutSolver, AConstantEditLaysOutOnlyWhatItMoves)
+{
+    constexpr int kSide = 20;
+    auto host = make<View>(Rect{0, 0, 1000, 500});
+    std::vector<std::shared_ptr<CountingView>> cards;
+    std::vector<ConstraintRef> list;
+    for (int i = 0; i < kSide * kSide; ++i) {
+        auto v = make<CountingView>();
+        v->setTranslatesAutoresizingMaskIntoConstraints(false);
+        host->addSubview(v);
+        const int row = i / kSide, col = i % kSide;
+        list.push_back(col == 0 ? v->leftAnchor().equalTo(host->leftAnchor(), 10)
+                                : v->leftAnchor().equalTo(cards[(size_t)i - 1]->rightAnchor(), 10));
+        list.push_back(row == 0 ? v->topAnchor().equalTo(host->topAnchor(), 10)
+                                : v->topAnchor().equalTo(cards[(size_t)(i - kSide)]->bottomAnchor(), 10));
+        list.push_back(v->widthAnchor().equalTo(host->widthAnchor(), 0.9 / kSide, -2));
+        list.push_back(v->heightAnchor().equalTo(v->widthAnchor(), 0.5, 0));
+        cards.push_back(v);
+    }
+    LayoutConstraint::activate(list);
+    host->layoutIfNeeded();
+    ASSERT_EQ(cards[1]->frame().x(), 10 + 43 + 10);
+    std::vector<Rect> before;
+    for (auto& c : cards) {
+        before.push_back(c->frame());
+        c->asked = 0;
+    }
+
+    for (double left : {14.0, 17.0, 10.0}) {
+        SCOPED_TRACE(left);
+        list[0]->setConstant(left);
+        host->layoutIfNeeded();
+        for (size_t i = 0; i < cards.size(); ++i) {
+            const Rect want = i < (size_t)kSide ? before[i].offsetBy(left - 10, 0) : before[i];
+            ASSERT_EQ(cards[i]->frame(), want) << "card " << i;
+            ASSERT_EQ(cards[i]->asked, 0) << "card " << i << " listed again";
+        }
+    }
+
+    // Moved by hand, then an edit elsewhere: back where the constraints hold it, as a full
+    // pass (from an empty system) puts it.
+    cards[250]->setFrame({1, 2, 3, 4});
+    list[0]->setConstant(12);
+    host->layoutIfNeeded();
+    EXPECT_EQ(cards[250]->frame(), before[250]);
+    std::vector<Rect> kept;
+    for (auto& c : cards)
+        kept.push_back(c->frame());
+    ResetLayoutEngine(host.get());
+    host->layoutIfNeeded();
+    for (size_t i = 0; i < cards.size(); ++i)
+        ASSERT_EQ(cards[i]->frame(), kept[i]) << "card " << i;
+    EXPECT_GT(cards[0]->asked, 0) << "the full pass lists every card";
+}

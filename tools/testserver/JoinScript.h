@@ -68,9 +68,13 @@ struct JoinScriptOptions {
     std::vector<TestServerCall> callsAfterSpawn;
     // Once a client has spawned: these GUI-JSON packets (screen id, text as given), in order.
     std::vector<std::pair<uint16_t, std::string>> guiJsonAfterSpawn;
+    // Once a client has spawned: this many text draws (ids from 0), boxed and outlined
+    // lines of about twenty letters spread over the canvas.
+    int textDraws = 0;
 };
 
 enum : uint8_t {
+    kTestCallTextDrawShow = 134,
     kTestCallPickupCreate = 95,
     kTestCallPickupTaken = 131,
     kTestCallSetHealth = 14,

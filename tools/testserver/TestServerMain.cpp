@@ -53,7 +53,7 @@ const char kUsage[] =
     "                  [--remove-component ID] [--checkpoint X,Y,Z,SIZE]\n"
     "                  [--map-icon SLOT,X,Y,Z,ICON,COLOUR,TYPE] [--call ID:HEX]\n"
     "                  [--calls-after METRES] [--gui-json SCREEN:JSON] [--feed FILE]\n"
-    "                  [--remote-player NAME,SKIN,X,Y,Z[:STEP;...]]\n";
+    "                  [--remote-player NAME,SKIN,X,Y,Z[:STEP;...]] [--text-draws N]\n";
 
 const char kFlags[] =
     "Our stand-in for the game server on 127.0.0.1: lets clients join, spawns them and logs\n"
@@ -108,6 +108,9 @@ const char kFlags[] =
     "                            walk X,Y,Z; car MODEL,X,Y,Z,HEADING; enter; drive X,Y,Z; exit;\n"
     "                            wait SECONDS; again (docs/test-server.md); may be given more than\n"
     "                            once\n"
+    "  --text-draws N            shows N text draws (0 to 4096) once the player spawned: boxed,\n"
+    "                            outlined lines of about twenty letters over the whole canvas\n"
+    "                            (a server's load of them, for measuring the client)\n"
     "  -h, --help                this text\n";
 
 int Usage() {
@@ -264,6 +267,11 @@ int main(int argc, char** argv) {
             joinOptions.mapIconType = static_cast<uint8_t>(type);
             joinOptions.mapIconColour = static_cast<uint32_t>(colour);
             std::copy(v, v + 3, joinOptions.mapIconAt);
+        } else if (arg == "--text-draws") {
+            char* end = nullptr;
+            const long count = std::strtol(value, &end, 10);
+            if (end == value || *end || count < 0 || count > 4096) return Usage();
+            joinOptions.textDraws = static_cast<int>(count);
         } else if (arg == "--gui-json") {
             char* end = nullptr;
             const long screen = std::strtol(value, &end, 10);

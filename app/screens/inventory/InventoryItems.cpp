@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/screens/inventory/RecordDecode.h"
+#include "app/shell/GUIManager.h"
 #include "platform/ui/Codable.h"
 #include "src/core/DebugLog.h"
 
@@ -89,9 +90,30 @@ InventoryItemRef SimCardItem(int64_t number)
 InventoryItemMap BuildItemMap(const std::string& arrayJson, const std::vector<ItemForInventoryJSON>& catalogue,
                               bool active, int gridSlots)
 {
-    InventoryItemMap out;
     auto list = nlohmann::json::parse(arrayJson, nullptr, false);
-    if (!list.is_array() || list.size() < 2 || catalogue.empty())
+    if (!list.is_array())
+        return {};
+    std::vector<codable::Object::Element> elements;
+    elements.reserve(list.size());
+    for (const auto& v : list) {
+        codable::Object::Element& e = elements.emplace_back();
+        if (v.is_number_integer()) {
+            e.kind = codable::Object::Element::Integer;
+            e.integer = v.get<int64_t>();
+        } else if (v.is_string()) {
+            e.kind = codable::Object::Element::Text;
+            e.text = v.get<std::string>();
+        }
+    }
+    return BuildItemMap(elements, catalogue, active, gridSlots);
+}
+
+InventoryItemMap BuildItemMap(const std::vector<codable::Object::Element>& list,
+                              const std::vector<ItemForInventoryJSON>& catalogue, bool active, int gridSlots)
+{
+    using Element = codable::Object::Element;
+    InventoryItemMap out;
+    if (list.size() < 2 || catalogue.empty())
         return out;
     // The triples skipped: one line for the list, with the first one's reason.
     size_t skipped = 0;
@@ -101,28 +123,28 @@ InventoryItemMap BuildItemMap(const std::string& arrayJson, const std::vector<It
             firstSkipped = "the first at " + std::to_string(p) + ": " + why;
     };
     for (size_t p = 0; p + 2 < list.size(); p += 3) {
-        const auto& id = list[p];
-        const auto& count = list[p + 1];
-        const auto& slot = list[p + 2];
-        if (!id.is_number_integer() || !slot.is_number_integer()) {
+        const Element& id = list[p];
+        const Element& count = list[p + 1];
+        const Element& slot = list[p + 2];
+        if (id.kind != Element::Integer || slot.kind != Element::Integer) {
             skip(p, "no integer id or slot");
             continue;
         }
         ItemCount value;
-        if (count.is_number_integer() && count.get<int64_t>() < 1 && !HasNoPieceCount(id.get<int64_t>())) {
-            skip(p, "a count of " + std::to_string(count.get<int64_t>()));
+        if (count.kind == Element::Integer && count.integer < 1 && !HasNoPieceCount(id.integer)) {
+            skip(p, "a count of " + std::to_string(count.integer));
             continue;
         }
-        if (count.is_number_integer()) {
-            value = count.get<int64_t>();
-        } else if (count.is_string()) {
-            value = count.get<std::string>();
+        if (count.kind == Element::Integer) {
+            value = count.integer;
+        } else if (count.kind == Element::Text) {
+            value = count.text;
         } else {
             skip(p, "a count that is neither a number nor a text");
             continue;
         }
         std::optional<int> key;
-        const int64_t s = slot.get<int64_t>();
+        const int64_t s = slot.integer;
         if (active)
             key = ActiveKeyForServerSlot(s);
         else if (s >= 0 && s < gridSlots)
@@ -131,7 +153,7 @@ InventoryItemMap BuildItemMap(const std::string& arrayJson, const std::vector<It
             skip(p, "slot " + std::to_string(s) + " out of range");
             continue;
         }
-        const int64_t itemId = id.get<int64_t>();
+        const int64_t itemId = id.integer;
         const ItemForInventoryJSON* entry = nullptr;
         for (const auto& e : catalogue)
             if (e.id == itemId)
@@ -182,7 +204,7 @@ std::optional<int64_t> DecodeRequiredInt(const std::string& json, const char* ke
 {
     try {
         int64_t v = 0;
-        codable::Object::parse(json).get(key, v);
+        GUIManager::parsedMessage(json).get(key, v);
         return v;
     } catch (const codable::DecodingError& e) {
         DebugLog("[Inventory] %s does not decode: %s\n", record, e.what());
@@ -193,7 +215,7 @@ std::optional<int64_t> DecodeRequiredInt(const std::string& json, const char* ke
 std::optional<int64_t> DecodeWeight(const std::string& json, bool required)
 {
     try {
-        const auto o = codable::Object::parse(json);
+        const auto o = GUIManager::parsedMessage(json);
         if (!required && !o.contains("w"))
             return std::nullopt;
         int64_t w = 0;
@@ -210,7 +232,7 @@ std::optional<std::optional<int64_t>> DecodeS(const std::string& json)
 {
     try {
         std::optional<int64_t> s;
-        codable::Object::parse(json).get("s", s);
+        GUIManager::parsedMessage(json).get("s", s);
         return s;
     } catch (const codable::DecodingError& e) {
         DebugLog("[Inventory] S does not decode: %s\n", e.what());

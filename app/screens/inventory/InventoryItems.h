@@ -15,6 +15,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/ui/Codable.h"
+
 #include "app/launcher/WebConfigFiles.h"
 
 using launcher::ArrayForInventory;
@@ -71,6 +73,10 @@ InventoryItemRef SimCardItem(int64_t number);
 // gridSlots is the number of grid cells a slot must fall in (not used for active).
 InventoryItemMap BuildItemMap(const std::string& arrayJson, const std::vector<ItemForInventoryJSON>& catalogue,
                               bool active, int gridSlots = kMainSlots);
+// The same from the array's elements as parsed already.
+InventoryItemMap BuildItemMap(const std::vector<codable::Object::Element>& list,
+                              const std::vector<ItemForInventoryJSON>& catalogue, bool active,
+                              int gridSlots = kMainSlots);
 
 // ---- records of screen 33 ----
 

@@ -5,7 +5,6 @@
 
 #include <cmath>
 
-#include <nlohmann/json.hpp>
 
 #include "app/screens/inventory/PopUpViewControllerForInventory.h"
 #include "app/screens/inventory/ScreenKit.h"
@@ -59,12 +58,16 @@ InventoryViewController::InventoryViewController(const std::string& json, std::v
     if (!model)
         return;  // the screen opens empty
     {
-        nlohmann::json ai = model->ai;
-        dataForActiveInventory = inventory::BuildItemMap(ai.dump(), data, true);
+        std::vector<codable::Object::Element> ai(model->ai.size());
+        for (size_t k = 0; k < ai.size(); ++k) {
+            ai[k].kind = codable::Object::Element::Integer;
+            ai[k].integer = model->ai[k];
+        }
+        dataForActiveInventory = inventory::BuildItemMap(ai, data, true);
     }
-    auto whole = nlohmann::json::parse(json, nullptr, false);
-    if (whole.is_object() && whole.contains("it") && whole["it"].is_array())
-        dataForMainInventory = inventory::BuildItemMap(whole["it"].dump(), data, false);
+    // The decode above read the message as an object: the router's parse serves again.
+    if (auto it = GUIManager::parsedMessage(json).elements("it"))
+        dataForMainInventory = inventory::BuildItemMap(*it, data, false);
     if (model->nm != 0)
         dataForActiveInventory[0] = inventory::SimCardItem(model->nm);
     i = inventory::DecodeRequiredInt(json, "i", "I");

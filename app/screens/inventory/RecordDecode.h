@@ -1,11 +1,13 @@
 // The one way the inventory, trade and storage screens read a server record: fill runs on
-// the parsed object; a record that does not decode is one log line and none.
+// the parsed object (the router's, when the record is the message it is handing on); a
+// record that does not decode is one log line and none.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "app/shell/GUIManager.h"
 #include "platform/ui/Codable.h"
 #include "src/core/DebugLog.h"
 
@@ -43,7 +45,7 @@ template <class R, class Fill>
 std::optional<R> DecodeRecord(const std::string& json, const char* area, const char* name, Fill fill)
 {
     try {
-        auto o = codable::Object::parse(json);
+        auto o = GUIManager::parsedMessage(json);
         R r;
         fill(o, r);
         return r;

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Ratios of the client's frame cost, each pair measured side by side in one run (A, B, A,
+# B, ...) and the median of the pairs' ratios printed, so that a loaded machine moves both
+# alike. The client runs headless against the test server, spawned by the sample world's
+# walker, with no frame limit ("fps" 1000) and one llvmpipe thread (LP_NUM_THREADS=0):
+# its "CPU a frame" is then the frame's whole work.
+#
+#   passes     the in-car frame (the player seated in the sample car) over one plain
+#              textured full-screen pass of the same size (bench_gl3's
+#              BM_FullScreenTexturedPass): the frame in full-screen passes
+#   textdraws  the frame with N server text draws (testserver --text-draws N) over the
+#              same frame without them
+#
+#   bench/renderer/frame_ratios.sh passes|textdraws [--build DIR] [--size WxH] [--runs N]
+#                                  [--frames N] [--text-draws N]
+# Defaults: build/, 1280x720 for passes and 320x180 for textdraws, 5 pairs, 400 frames,
+# 1000 text draws. Needs the build's client, testserver, sample world and, for passes,
+# bench/gl3/bench_gl3.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+mode="${1:-}"
+[ "$mode" = passes ] || [ "$mode" = textdraws ] || { sed -n '2,22p' "$0" >&2; exit 2; }
+shift
+build="$here/build"; size=""; runs=5; frames=400; textdraws=1000
+while (($#)); do
+  case "$1" in
+    --build) build="$(cd "$2" && pwd)"; shift ;;
+    --size) size="$2"; shift ;;
+    --runs) runs="$2"; shift ;;
+    --frames) frames="$2"; shift ;;
+    --text-draws) textdraws="$2"; shift ;;
+    *) echo "frame_ratios.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+  shift
+done
+[ -n "$size" ] || { [ "$mode" = passes ] && size=1280x720 || size=320x180; }
+for f in "$build/client" "$build/testserver" "$build/sample-world/files"; do
+  [ -e "$f" ] || { echo "frame_ratios.sh: $f is missing (build it first)" >&2; exit 1; }
+done
+export LP_NUM_THREADS=0
+t="$(mktemp -d)"
+server_pid=""
+cleanup() {
+  [ -z "$server_pid" ] || { kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null || true; }
+  rm -rf "$t"
+}
+trap cleanup EXIT
+mkdir -p "$t/home/files"
+cp -r "$build/sample-world/files/." "$t/home/files/"
+settings='{"dd":1,"res":100,"ssaa":false,"effect":1,"refl":0,"fps":1000,"shad":0,"carcontrols":0,"water":1,"joysens":1.0,"camSensX":1.0,"camSensY":1.0}'
+
+# One client run against a fresh test server with the extra flags; prints its CPU a frame.
+frame_cpu() {
+  "$build/testserver" --port 0 --protocol-settings "$here/config/protocol.json" --hour 12 --weather 0 \
+    --spawn 20,0,-20,1,0 "$@" > "$t/server.log" 2>&1 &
+  server_pid=$!
+  local port=""
+  for _ in $(seq 1 100); do
+    port="$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$t/server.log" | head -1)"
+    [ -n "$port" ] && break
+    sleep 0.1
+  done
+  "$build/client" --headless --size "$size" --frames "$frames" --nick Bench_Player --data-home "$t/home" \
+    --settings "$settings" --server "127.0.0.1:$port" > "$t/client.log" 2>&1 || true
+  kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null || true
+  server_pid=""
+  sed -n 's/.*CPU a frame \([0-9.]*\) ms.*/\1/p' "$t/client.log" | tail -1
+}
+
+# One full-screen pass of the size: CPU milliseconds.
+pass_cpu() {
+  local w="${size%x*}" h="${size#*x}"
+  "$build/bench/gl3/bench_gl3" --benchmark_filter="BM_FullScreenTexturedPass/$w/$h\$" --benchmark_min_time=1 \
+    --benchmark_format=csv 2> /dev/null | awk -F, '/BM_FullScreenTexturedPass/ { print $4 }'
+}
+
+ratios=()
+for ((r = 1; r <= runs; ++r)); do
+  if [ "$mode" = passes ]; then
+    a="$(frame_cpu --vehicle 400,3,-20,1,0,0)"
+    b="$(pass_cpu)"
+    label="in-car frame $a ms, full-screen pass $b ms"
+  else
+    a="$(frame_cpu --text-draws "$textdraws")"
+    b="$(frame_cpu)"
+    label="frame with $textdraws text draws $a ms, without $b ms"
+  fi
+  [ -n "$a" ] && [ -n "$b" ] || { echo "frame_ratios.sh: run $r gave no figure" >&2; exit 1; }
+  ratio="$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", a / b }')"
+  ratios+=("$ratio")
+  echo "pair $r: $label: $ratio"
+done
+printf '%s\n' "${ratios[@]}" | sort -n | awk '{ v[NR] = $1 } END { printf "median of %d pairs: %.2f (from %.2f to %.2f)\n", NR, (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2), v[1], v[NR] }'
