@@ -48,8 +48,10 @@ void WebStop::unwatch(void* waiter)
 
 WebStop& WebStop::process()
 {
-    static WebStop stop;
-    return stop;
+    // Never destroyed: a thread still in a transfer at exit (a pool that joins its workers
+    // from a static made before this one) unwatches it after the statics have gone.
+    static WebStop* const stop = new WebStop;
+    return *stop;
 }
 
 WebStop::ThreadScope::ThreadScope(WebStop& stop) : previous_(tThreadStop) { tThreadStop = &stop; }

@@ -1,4 +1,5 @@
 #include "platform/foundation/WebClient.h"
+#include "platform/foundation/WebWorkers.h"
 
 #include "tools/webapi/LocalWebApi.h"
 #include "tests/support/HostileWebPeer.h"
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -239,6 +241,30 @@ TEST_F(HostileServerTest, ATransferUnderAThrownSwitchIsNeverSent)
     EXPECT_EQ(r.error, WebError::Cancelled);
     EXPECT_TRUE(WebSession(settings_).get(peer_.baseUrl() + "a.json").ok()) << "another session is not stopped";
     EXPECT_EQ(peer_.exchanges().size(), 1u);
+}
+
+// A program that ends while a web worker is in a transfer: the workers were made before
+// anything asked for the process's switch, so their static goes last; the worker ends its
+// transfer and lets go of every switch it listens to, which must still be there.
+TEST(WebWorkersAtExit, AWorkerInATransferWhenTheProgramEndsLetsGoCleanly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static HostileWebPeer* const peer = new HostileWebPeer;  // still answering at exit
+            if (!peer->start())
+                std::_Exit(3);
+            peer->answer("slow.bin", HostileWebPeer::Answer::trickle(std::string(1000, 'x'),
+                                                                     HostileWebPeer::Duration(200)));
+            foundation::WebWorkers::post([] {});
+            foundation::WebWorkers::waitUntilIdle();
+            const std::string url = peer->baseUrl() + "slow.bin";
+            foundation::WebWorkers::post([url] { WebSession(WebSessionSettings{}).get(url); });
+            if (!peer->waitForSent("slow.bin", 1))
+                std::_Exit(4);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(PercentEncodePath, KeepsUnreservedAndSlashesAndEscapesTheRest)
