@@ -41,6 +41,7 @@
 #include "src/core/PathNodeGame.h"
 #include "src/core/PickupEffectsGame.h"
 #include "src/core/PlayerInfo.h"
+#include "src/core/TouchEventBar.h"
 #include "src/core/WorldStreamingLinks.h"
 #include "src/peds/Ped.h"
 #include "src/peds/PedStats.h"
@@ -274,6 +275,7 @@ void GameWiring_Install(GameWiringStage stage)
         CWorld::ms_areaEffectServices.pedSetSeekPosition = [](CEntity* ped, const CVector& at, uint32_t ms) {
             static_cast<CPed*>(ped)->SetFleePosition(at.x, at.y, ms);
         };
+        TouchEventBar_InstallGame(true);  // holding a finger on another player sends the action call
         break;
     case GameWiringStage::Weapons:
         PlayerPed_InstallWeaponServices(true);  // shots reach peds, vehicles and the player's record
@@ -313,6 +315,7 @@ void GameWiring_UninstallRenderer()
 void GameWiring_UninstallGame()
 {
     TouchWorld_InstallGame(false);
+    TouchEventBar_InstallGame(false);
     CPed::RemovePhysicsHooks();
     PlayerPed_InstallCameraServices(false);
     PlayerPed_InstallHudWorld(false);

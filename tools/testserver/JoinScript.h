@@ -73,6 +73,7 @@ struct JoinScriptOptions {
 enum : uint8_t {
     kTestCallPickupCreate = 95,
     kTestCallPickupTaken = 131,
+    kTestCallAction = 98,  // a 32-bit sub-code, then its parameters
     kTestCallSetHealth = 14,
     kTestCallGiveWeapon = 22,
     kTestCallCheckpointSet = 107,
