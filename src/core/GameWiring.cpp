@@ -38,6 +38,7 @@
 #include "src/core/Game.h"
 #include "src/core/GameSettings.h"
 #include "src/core/ObjectDamageParticles.h"
+#include "src/core/Pad.h"
 #include "src/core/PathNodeGame.h"
 #include "src/core/PickupEffectsGame.h"
 #include "src/core/PlayerInfo.h"
@@ -157,12 +158,14 @@ void GameWiring_Install(GameWiringStage stage)
         // player, particles and audio (before the weather's start makes its audio entity).
         TimeCycle_InstallRenderServices();
         Weather_InstallGameServices(true);
-        // The level change of world-driven streaming mutes and services the effects.
+        // The level change of world-driven streaming mutes and services the effects; it and
+        // a failed archive read stop the pad's vibration.
         StreamingLinks audioLinks = Streaming_GetLinks();
         audioLinks.setEffectsVolume = [](int32_t volume) {
             DMAudio::Instance().SetEffectsVolume(uint32_t(volume < 0 ? 0 : volume));
         };
         audioLinks.serviceAudio = [] { DMAudio::Instance().Service(); };
+        audioLinks.stopPadVibration = Pad_StopVibration;
         Streaming_SetLinks(audioLinks);
         break;
     }

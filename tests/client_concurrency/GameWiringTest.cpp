@@ -71,7 +71,7 @@ const std::vector<LeftAtDefault> kLeftAtDefault = {
     {"HudWorld", {"AimSpread", "LaserDot"}, kNotWiredYet},
     {"RendererServices", {"LevelListFlag", "LevelMode"}, kNotWiredYet},
     {"SettingsFileLinks", {"enableDebugTextLine"}, kNotWiredYet},
-    {"StreamingLinks", {"clearModelMissing", "isEntityInDrawRange", "isModelMissing", "stopPadVibration"},
+    {"StreamingLinks", {"clearModelMissing", "isEntityInDrawRange", "isModelMissing"},
      kNotWiredYet},
     {"TouchWorld", {"LocalPlayerSpectating"}, kNotWiredYet},
     {"VisibilityServices", {"CameraPedMultiplier", "PlayerSkinTexture", "VehicleClass", "VisibilityDistance"},
