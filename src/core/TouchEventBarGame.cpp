@@ -96,7 +96,8 @@ public:
     float HudScaledHeight(float v) override { return HudCurrentScreen().SY(v); }
 
     // Slices of a ring between 0.7 and 1 of half the size, angles clockwise on the screen
-    // from the right (270 is the top), the texture across each slice.
+    // from the right (270 is the top). The texture is the whole ring's picture over the
+    // size's square: each slice shows its own part of it.
     void DrawRingSegment(uint32_t colour, void* texture, float centreX, float centreY, float size,
                          float startDegrees, float endDegrees) override
     {
@@ -104,19 +105,23 @@ public:
             return;
         if (endDegrees - startDegrees > 360.0f)
             endDegrees = startDegrees + 360.0f;
-        const Sprite2d sprite{static_cast<rw::Texture*>(texture)};
-        const Sprite2dColour rgba{static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 8),
-                                  static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 24)};
         const float outer = size / 2.0f, inner = outer * kTouchBarInnerShare;
         for (float from = startDegrees; from < endDegrees; from += kTouchBarSliceDegrees) {
             const float to = std::fmin(from + kTouchBarSliceDegrees, endDegrees);
             const float c0 = std::cos(from * kTouchBarDegreesToRadians), s0 = std::sin(from * kTouchBarDegreesToRadians);
             const float c1 = std::cos(to * kTouchBarDegreesToRadians), s1 = std::sin(to * kTouchBarDegreesToRadians);
-            // Corners 1 and 2 inner, 3 and 4 outer.
-            const float corners[8] = {centreX + inner * c0, centreY + inner * s0, centreX + inner * c1,
-                                      centreY + inner * s1, centreX + outer * c0, centreY + outer * s0,
-                                      centreX + outer * c1, centreY + outer * s1};
-            Sprite2d_DrawTexturedQuad(&sprite, corners, rgba);
+            // Around the slice: outer edge from and to, inner edge to and from.
+            const float radius[4] = {outer, outer, inner, inner};
+            const float cosines[4] = {c0, c1, c1, c0}, sines[4] = {s0, s1, s1, s0};
+            float points[8], uvs[8];
+            for (int i = 0; i < 4; ++i) {
+                points[2 * i] = centreX + radius[i] * cosines[i];
+                points[2 * i + 1] = centreY + radius[i] * sines[i];
+                uvs[2 * i] = 0.5f + radius[i] * cosines[i] / size;
+                uvs[2 * i + 1] = 0.5f + radius[i] * sines[i] / size;
+            }
+            // The overlay's colour is packed as the ring's: red in the low byte.
+            ImGuiOverlay_AddTexturedQuad(static_cast<rw::Texture*>(texture), points, uvs, colour);
         }
     }
 };

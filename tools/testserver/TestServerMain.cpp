@@ -335,7 +335,9 @@ int main(int argc, char** argv) {
         });
     }
     // The action call: its sub-code, and a player's id after it when one follows.
-    server.RegisterCall(kTestCallAction, [](const ReceivedCall& call) {
+    server.RegisterCall(kTestCallAction, [&server](const ReceivedCall& call) {
+        DebugLog("[Debug]: testserver: %s:%u called %u with %u bits\n",
+                 server.Peer().AddressToText(call.sender.binaryAddress), call.sender.port, call.id, call.bitCount);
         BitStream in(call.parameters.data(), static_cast<int>(call.parameters.size()), false);
         uint32_t subCode = 0;
         uint16_t player = 0;
