@@ -1553,7 +1553,11 @@ void Screen_DrawFadeOverlay()
     GameSteps_Note(GameStep::Sprite2d_DrawFilledRect, detail);
     CRect inside;
     gCamera.GetScreenRectInsideBorders(inside);
-    // At once, over the picture drawn so far (the debug window's list draws later).
+    // At once, over the picture drawn so far (the debug window's list draws later), blended
+    // by its alpha: the HUD before it may leave vertex alpha off, which would draw it solid.
+    RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, reinterpret_cast<void*>(uintptr_t{1}));
+    RwRenderStateSet(rwRENDERSTATESRCBLEND, reinterpret_cast<void*>(uintptr_t{rwBLENDSRCALPHA}));
+    RwRenderStateSet(rwRENDERSTATEDESTBLEND, reinterpret_cast<void*>(uintptr_t{rwBLENDINVSRCALPHA}));
     const Sprite2dColour fade = {colour[0], colour[1], colour[2], colour[3]};
     Sprite2d_DrawImmediate(nullptr, inside, fade, fade, fade, fade);
 }

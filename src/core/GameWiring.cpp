@@ -38,9 +38,11 @@
 #include "src/core/Game.h"
 #include "src/core/GameSettings.h"
 #include "src/core/ObjectDamageParticles.h"
+#include "src/core/Pad.h"
 #include "src/core/PathNodeGame.h"
 #include "src/core/PickupEffectsGame.h"
 #include "src/core/PlayerInfo.h"
+#include "src/core/TouchEventBar.h"
 #include "src/core/WorldStreamingLinks.h"
 #include "src/peds/Ped.h"
 #include "src/peds/PedStats.h"
@@ -156,12 +158,14 @@ void GameWiring_Install(GameWiringStage stage)
         // player, particles and audio (before the weather's start makes its audio entity).
         TimeCycle_InstallRenderServices();
         Weather_InstallGameServices(true);
-        // The level change of world-driven streaming mutes and services the effects.
+        // The level change of world-driven streaming mutes and services the effects; it and
+        // a failed archive read stop the pad's vibration.
         StreamingLinks audioLinks = Streaming_GetLinks();
         audioLinks.setEffectsVolume = [](int32_t volume) {
             DMAudio::Instance().SetEffectsVolume(uint32_t(volume < 0 ? 0 : volume));
         };
         audioLinks.serviceAudio = [] { DMAudio::Instance().Service(); };
+        audioLinks.stopPadVibration = Pad_StopVibration;
         Streaming_SetLinks(audioLinks);
         break;
     }
@@ -274,6 +278,7 @@ void GameWiring_Install(GameWiringStage stage)
         CWorld::ms_areaEffectServices.pedSetSeekPosition = [](CEntity* ped, const CVector& at, uint32_t ms) {
             static_cast<CPed*>(ped)->SetFleePosition(at.x, at.y, ms);
         };
+        TouchEventBar_InstallGame(true);  // holding a finger on another player sends the action call
         break;
     case GameWiringStage::Weapons:
         PlayerPed_InstallWeaponServices(true);  // shots reach peds, vehicles and the player's record
@@ -313,6 +318,7 @@ void GameWiring_UninstallRenderer()
 void GameWiring_UninstallGame()
 {
     TouchWorld_InstallGame(false);
+    TouchEventBar_InstallGame(false);
     CPed::RemovePhysicsHooks();
     PlayerPed_InstallCameraServices(false);
     PlayerPed_InstallHudWorld(false);

@@ -291,6 +291,13 @@ void CPad::ApplyTouchWidgets()
 
 // ---- 3. Maintenance ----
 
+void Pad_StopVibration()
+{
+    CPad* pad = CPad::GetPad(0);
+    pad->vibrationStrength = 0;
+    pad->vibrationDuration = 0;
+}
+
 void CPad::Clear(bool alsoEnable)
 {
     currentState.Clear();
@@ -316,6 +323,8 @@ void CPad::Clear(bool alsoEnable)
     latchedButton = 0;
     latchedButtonSet = false;
     wheelAccumulator = 0.0f;
+    vibrationStrength = 0;
+    vibrationDuration = 0;
 }
 
 void CPad::ClearBlockFlags()

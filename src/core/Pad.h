@@ -57,6 +57,9 @@ public:
     int32_t latchedButton;
     bool latchedButtonSet;
     float wheelAccumulator;
+    // The pad's vibration: strength and ms left.
+    uint8_t vibrationStrength;
+    uint16_t vibrationDuration;
 
     static CPad* GetPad(int32_t n) { return &Pads[n]; }
     static void UpdatePads();
@@ -171,6 +174,9 @@ enum {
     SKEL_MOUSE_BUTTON_DOWN = 33,
     SKEL_MOUSE_BUTTON_UP = 34,
 };
+
+// Stops pad 0's vibration (strength and duration cleared).
+void Pad_StopVibration();
 
 // Slot 0 keyboard, 1 mouse, 2 pad: stores the handler and marks the slot used; other
 // slots answer 0.

@@ -54,6 +54,8 @@ public:
 // Null restores the default.
 void TouchEventBar_SetServices(TouchEventBarServices* services);
 TouchEventBarServices& TouchEventBar_Services();
+// Installs the game's services (false puts the default back).
+void TouchEventBar_InstallGame(bool install);
 
 namespace TouchEventBar {
 

@@ -25,6 +25,7 @@
 #include "src/renderer/Radar.h"
 #include "src/peds/tasks/PedTaskSlots.h"
 #include "src/core/Random.h"
+#include "src/core/TouchEventBar.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/PedModelInfo.h"
 #include "src/peds/CivilianPed.h"
@@ -123,6 +124,8 @@ CPed::~CPed()
     // The applied animation's callback runs now, while the ped is whole, not when the clump goes.
     ClearAppliedAnimation();
     CWorld::Remove(this);
+    // The touch bar lets go of a ped held under a finger.
+    TouchEventBar::OnPedRemoved(this);
     // Its radar blips go with it (the handle is valid until the pool takes the slot back).
     if (const int32_t handle = CPools::GetPedRef(this); handle >= 0)
         CRadar::RemoveEntityBlips(kBlipPed, handle);

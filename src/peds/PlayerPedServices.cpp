@@ -18,7 +18,12 @@
 #include "src/peds/Ped.h"
 #include "src/peds/PlayerPed.h"
 #include "src/peds/WeaponTables.h"
+#include "src/renderer/Renderer.h"
+#include "src/vehicles/Automobile.h"
+#include "src/vehicles/Bike.h"
 #include "src/vehicles/Vehicle.h"
+#include "src/world/PathNodes.h"
+#include "streaming/Streaming.h"
 #include "src/world/Physical.h"
 #include "src/world/World.h"
 
@@ -29,6 +34,26 @@ enum : int32_t { kPedSvcObjectiveLeave = 16, kPedSvcObjectivePassenger = 17, kPe
 constexpr float kPedSvcLeaveSideOffset = 2.5f;
 // Freezing the player clears the fires, explosions and projectiles this near it.
 constexpr float kPedSvcFreezeRadius = 4000.0f;
+// A ped in this state is climbing and cannot jump on board.
+constexpr int32_t kPedSvcStateClimbing = 25;
+// The respawn's fades: out between its first and second second, back in after.
+constexpr float kPedSvcRespawnFadeSeconds = 1.0f;
+enum : int16_t { kPedSvcFadeOut = 0, kPedSvcFadeIn = 1 };
+
+// Non-zero while the wheel touches: a car's front left, rear left, front right, rear
+// right; a bike's front and rear.
+void PedSvcWheelContacts(const CVehicle* vehicle, float (&out)[4])
+{
+    if (vehicle->m_vehicleType == VEHICLE_TYPE_CAR) {
+        const auto* car = static_cast<const CAutomobile*>(vehicle);
+        for (int i = 0; i < 4; ++i)
+            out[i] = car->m_wheelRatio[i] < 1.0f ? 1.0f : 0.0f;
+    } else if (vehicle->m_vehicleType == VEHICLE_TYPE_BIKE) {
+        const auto* bike = static_cast<const CBike*>(vehicle);
+        out[0] = bike->m_wheelRatio[0] < 1.0f || bike->m_wheelRatio[1] < 1.0f ? 1.0f : 0.0f;
+        out[1] = bike->m_wheelRatio[2] < 1.0f || bike->m_wheelRatio[3] < 1.0f ? 1.0f : 0.0f;
+    }
+}
 
 PlayerPedNetCalls gPedSvcNetCalls;
 GAME_HOOK_TABLE("PlayerPedNetCalls", PlayerPedNetCalls, gPedSvcNetCalls, enterVehicle, exitVehicle, pedTeleported);
@@ -102,6 +127,11 @@ public:
         facts.hasDriver = vehicle->m_driver != nullptr;
         facts.pedIsDriver = local && vehicle->m_driver == local;
         facts.passengers = vehicle->m_passengerCount;
+        facts.exitAllowedWhileMoving = vehicle->m_vehicleType == VEHICLE_TYPE_BIKE
+                                           ? static_cast<CBike*>(vehicle)->CanJumpOffMoving()
+                                           : vehicle->m_vehicleType == VEHICLE_TYPE_CAR && vehicle->CanJumpOutMoving();
+        facts.distanceMoved = vehicle->m_distanceTravelled;
+        PedSvcWheelContacts(vehicle, facts.wheelContacts);
         return facts;
     }
 
@@ -128,8 +158,71 @@ public:
         }
     }
 
-    void PedJumpOnBoard(CPlayerPed* ped, CVehicle* vehicle) override { BoardAsDriver(ped, vehicle); }
+    // A moving boat the ped stands on: refused while climbing, with a driver aboard or when
+    // the ped cannot act.
+    void PedJumpOnBoard(CPlayerPed* ped, CVehicle* vehicle) override
+    {
+        if (ped && (ped->m_state == kPedSvcStateClimbing || !ped->CanAct()))
+            return;
+        BoardAsDriver(ped, vehicle);
+    }
     void PedBoardVehicleDirectly(CPlayerPed* ped, CVehicle* vehicle) override { BoardAsDriver(ped, vehicle); }
+    // The ped stands on or touches a boat.
+    void PedMarkTouchingVehicle(CPlayerPed* ped) override
+    {
+        if (ped)
+            ped->m_pedFlags.onBoat = 1;
+    }
+    void VehicleRequestExit(CVehicle* vehicle, uint32_t untilMs) override
+    {
+        if (!vehicle)
+            return;
+        vehicle->m_exitRequested = true;
+        vehicle->m_exitRequestTime = untilMs;
+    }
+
+    // The respawn: black fade out, then the camera behind the player fading back in, the
+    // models in view requested and loaded.
+    void RespawnFadeOut() override
+    {
+        gCamera.SetFadeColour(0, 0, 0);
+        gCamera.Fade(kPedSvcRespawnFadeSeconds, kPedSvcFadeOut);
+    }
+    void RespawnCameraBack() override
+    {
+        gCamera.RestoreBehindPlayer();
+        gCamera.SetFadeColour(0, 0, 0);
+        gCamera.Fade(kPedSvcRespawnFadeSeconds, kPedSvcFadeIn);
+        gCamera.Process();
+    }
+    void RespawnRefreshWorld() override
+    {
+        CRenderer::RequestModelsInView();
+        CStreaming::FlushRequests(false);
+    }
+    // The target is removed with the world's next sweep.
+    void ReleaseRemoteTarget(CEntity* target) override
+    {
+        if (target)
+            target->m_flags.isMarkedForRemoval = 1;
+    }
+    void ClearVehicleStatusBits(CVehicle* vehicle) override
+    {
+        if (vehicle)
+            vehicle->m_flags.status = VEHICLE_STATUS_PLAYER;
+    }
+    void MarkFocusVehicle(CVehicle* vehicle) override
+    {
+        if (!vehicle)
+            return;
+        vehicle->m_marker = 255;
+        if (vehicle->m_trailer)
+            vehicle->m_trailer->m_marker = 0;
+    }
+
+    // Without a ped the world streams around the camera.
+    CVector FixedFocusPoint() override { return gCamera.GetPosition(); }
+    float PathDensityFactor(float x, float y) override { return ThePaths.MeasureRoadDensity(x, y); }
 
     void SendEnterVehicle(CVehicle* vehicle, bool passenger) override
     {
@@ -155,6 +248,8 @@ public:
     {
         if (!ped)
             return;
+        if (freeze)
+            CWorld::StopFlaggedVehicles();
         CEntityFlags& flags = ped->m_flags;
         const uint32_t proof = freeze ? 1u : 0u;
         flags.bit17 = proof;  // explosions
@@ -164,15 +259,22 @@ public:
         flags.bit28 = proof;  // melee
         flags.bit29 = proof;  // hurt only by the local player
         ped->m_resetDone = !freeze;
-        if (!freeze)
+        if (!freeze) {
+            CWorld::SetFlagOnAllVehicles(true);
             return;
+        }
         ped->ClearTimeScaleEffect();
         if (ped->m_state == PED_STATE_CARJACK || ped->m_state == PED_STATE_ENTER_CAR)
             ped->ResetLookAndAnims();
+        // A half-begun entry stops where it is.
+        if (ped->m_objective == kPedSvcObjectivePassenger || ped->m_objective == kPedSvcObjectiveDriver)
+            ped->ClearObjective();
         const CVector at = ped->GetPosition();
         Fires_ExtinguishInRadius(&gFireManager, at.x, at.y, at.z, kPedSvcFreezeRadius);
         CExplosion::RemoveAllInArea(at, kPedSvcFreezeRadius);
         CProjectileInfo::RemoveAllProjectiles();
+        CWorld::SetFlagOnAllVehicles(false);
+        CWorld::MakeVehiclesDrivableInRange(at, kPedSvcFreezeRadius);
     }
 
 private:

@@ -284,6 +284,8 @@ constexpr SpawnRow kSpawnRows[20] = {
 
 }  // namespace
 
+uint8_t KeepParticleObjectsClose = 0;
+
 void CParticleObject::Initialise()
 {
     gCloseList = gFarList = gFreeList = nullptr;
@@ -414,7 +416,8 @@ void CParticleObject::UpdateAll()
 
 void CParticleObject::UpdateClose(CParticleObject* o)
 {
-    if (HorizontalDistanceSquared(o->m_placement.position, ParticleObjectCameraPosition()) > kParticleObjectRangeSquared) {
+    if (!KeepParticleObjectsClose &&
+        HorizontalDistanceSquared(o->m_placement.position, ParticleObjectCameraPosition()) > kParticleObjectRangeSquared) {
         if (o->m_removeWhenFar)
             Free(o);
         else

@@ -30,6 +30,9 @@ enum eParticleObjectType : uint32_t {
 };
 
 // What the objects need of sound; a null hook is silence.
+// While set, particle objects never leave the close list for being far from the camera.
+extern uint8_t KeepParticleObjectsClose;
+
 struct CParticleObjectServices
 {
     int32_t (*createAudioEntity)(int32_t type, void* owner) = nullptr;

@@ -392,6 +392,12 @@ public:
     int16_t m_netVehicleId = -1;
     uint8_t m_lightFlags = 0;
     uint8_t m_serverFlag = 0;
+    // 255 on the focus player's vehicle, 0 on what it tows; a marked train hides with the
+    // attribute zones' marked entities.
+    uint8_t m_marker = 0;
+    // Asked to stop so that the player can get out, until m_exitRequestTime.
+    bool m_exitRequested = false;
+    uint32_t m_exitRequestTime = 0;
     uint8_t m_plateKind = 6;
     char m_plateText[2][kVehiclePlateTextSize] = {};
     rw::Texture* m_plateTexture = nullptr;

@@ -6,6 +6,7 @@
 
 #include "hud/Hud.h"
 #include "hud/ScreenText.h"
+#include "platform/rw/Frame.h"
 #include "src/animation/AnimBlendAssociation.h"
 #include "src/animation/RpAnimBlend.h"
 #include "src/camera/Camera.h"

@@ -7,6 +7,7 @@
 #include "src/core/HookRegistry.h"
 #include "src/core/Pools.h"
 #include "src/core/Timer.h"
+#include "src/vehicles/Vehicle.h"
 #include "src/world/Building.h"
 
 CZone CZones::ms_mapZones[kNumMapZones];
@@ -184,8 +185,8 @@ void CAttributeZones::Update()
     }
 }
 
-// Buildings and treadables with flag bit 35 (vehicles with their marker come with the
-// vehicles), last slot first.
+// Buildings and treadables with flag bit 35, and trains with their marker byte set, last
+// slot first.
 void CAttributeZones::SetMarkedEntitiesVisible(bool visible)
 {
     for (CPool<CBuilding>* pool : {CPools::GetBuildingPool(), CPools::GetTreadablePool()}) {
@@ -197,6 +198,12 @@ void CAttributeZones::SetMarkedEntitiesVisible(bool visible)
                 building->m_flags.isVisible = visible;
         }
     }
+    if (CVehiclePool* vehicles = CPools::GetVehiclePool())
+        for (int32_t i = vehicles->GetSize() - 1; i >= 0; --i) {
+            CVehicle* vehicle = vehicles->GetSlot(i);
+            if (vehicle && vehicle->m_vehicleType == VEHICLE_TYPE_TRAIN && vehicle->m_marker != 0)
+                vehicle->m_flags.isVisible = visible;
+        }
 }
 
 CAttributeZone* FindAttributeBoxAtPlayer()

@@ -4,6 +4,7 @@
 #include "src/camera/Camera.h"
 #include "src/camera/ScreenAspect.h"
 #include "src/core/Game.h"
+#include "src/fakerw/fake.h"
 #include "src/skel/apple/MainThread.h"
 #include "tests/gl3_concurrency/DeviceTestSupport.h"
 
@@ -29,6 +30,8 @@ protected:
             camera->clear(&green, rw::Camera::CLEARIMAGE | rw::Camera::CLEARZ);
             gCamera.DrawBorders();
             gCamera.DrawScopeBars(scopeWeapon_);
+            // The HUD drawn before the overlay may leave vertex alpha off.
+            RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, nullptr);
             Screen_DrawFadeOverlay();
             camera->endUpdate();
         });
@@ -53,6 +56,16 @@ TEST_F(CameraFadeOnDevice, AFinishedFadeOutFillsTheScreenWithTheFadeColour)
     gCamera.ProcessFade();
     const std::vector<uint8_t> clear = DrawFrame();
     EXPECT_TRUE(Near(PixelAt(clear, 32, 32), {0, 255, 0, 255}));
+}
+
+// Half-way through a black fade the picture shows at half its brightness, whatever
+// blending the HUD left.
+TEST_F(CameraFadeOnDevice, HalfWayThroughAFadeThePictureShowsThroughIt)
+{
+    gCamera.SetFadeColour(0, 0, 0);
+    gFadeColour.alpha = 128;  // alpha 255 - 256 x 128 / 256 = 127 over the green
+    const std::vector<uint8_t> pixels = DrawFrame();
+    EXPECT_TRUE(Near(PixelAt(pixels, 32, 32), {0, 128, 0, 255}, 3));
 }
 
 TEST_F(CameraFadeOnDevice, InWideScreenTheBarsAreBlackAndTheFadeCoversOnlyThePicture)

@@ -29,6 +29,7 @@ constexpr const char* kGoreAlwaysOn = "gore is always on, which is the default";
 constexpr const char* kNoCraneRecords = "the game keeps no crane records (CraneList.h): nothing is ever tracked";
 constexpr const char* kNoTrackedVehicle = "the game logic tracks no vehicle: its only state is the player record's "
                                           "play state (0 to 3), never 4";
+constexpr const char* kNoDebugFocus = "the debug focus point is a debug switch that nothing in this game turns on";
 constexpr const char* kNoLooseTextures = "textures come from the dictionaries and the texture databases, never from "
                                          "loose files";
 
@@ -68,16 +69,10 @@ const std::vector<LeftAtDefault> kLeftAtDefault = {
      "fastReload", "netObjectNear", "playerControlledCamera"}, kNotWiredYet},
     {"DebugDrawServices", {"FontIdentityMap", "SetFontState"}, kNotWiredYet},
     {"HudWorld", {"AimSpread", "LaserDot"}, kNotWiredYet},
-    {"PlayerServices", {"ClearVehicleStatusBits", "DebugFocusPoint", "FixedFocusPoint", "MarkFocusVehicle",
-     "PathDensityFactor", "PedMarkTouchingVehicle", "ReleaseRemoteTarget", "RespawnCameraBack", "RespawnFadeOut",
-     "RespawnRefreshWorld", "VehicleRequestExit"}, kNotWiredYet},
     {"RendererServices", {"LevelListFlag", "LevelMode"}, kNotWiredYet},
     {"SettingsFileLinks", {"enableDebugTextLine"}, kNotWiredYet},
-    {"StreamingLinks", {"clearModelMissing", "isEntityInDrawRange", "isModelMissing", "stopPadVibration"},
+    {"StreamingLinks", {"clearModelMissing", "isEntityInDrawRange", "isModelMissing"},
      kNotWiredYet},
-    {"TouchEventBarServices", {"BonePosition", "BoundingCorners", "CameraPosition", "DrawRingSegment",
-     "FindPedsInRange", "HudScaledHeight", "IsInVehicle", "IsLineOfSightClear", "IsPlayerPed", "IsVisible",
-     "LocalPed", "NetPlayerIdOfPed", "PedPosition", "ProjectToScreen", "WidgetsOnTouchEnded"}, kNotWiredYet},
     {"TouchWorld", {"LocalPlayerSpectating"}, kNotWiredYet},
     {"VisibilityServices", {"CameraPedMultiplier", "PlayerSkinTexture", "VehicleClass", "VisibilityDistance"},
      kNotWiredYet},
@@ -122,6 +117,7 @@ const std::vector<LeftAtDefault> kLeftAtDefault = {
     {"CPedDamageServices", {"goreOn"}, kGoreAlwaysOn},
     {"CVehicleAIServices", {"isEntityInRecordList"}, kNoCraneRecords},
     {"FireServices", {"IsGameLogicHoldingVehicle"}, kNoTrackedVehicle},
+    {"PlayerServices", {"DebugFocusPoint"}, kNoDebugFocus},
     {"rw::Texture::setReadCallback", {}, kNoLooseTextures},
 };
 

@@ -2,11 +2,13 @@
 // world's town: an applied animation plays for its time and ends, a place call moves
 // the player and the camera in the same frame, an object attached to the player's head
 // rides on it and is drawn, and a player the server kills is seen from above until the
-// respawn. What the game does is read on the game
+// respawn; the density factor reads the roads, and a frozen player's world keeps its
+// vehicles proof. What the game does is read on the game
 // thread (a step observer after the camera's update) and handed over under a lock.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -19,9 +21,12 @@
 #include "src/camera/Camera.h"
 #include "src/core/GameSteps.h"
 #include "src/core/PlayerInfo.h"
+#include "src/core/Pools.h"
 #include "src/core/Timer.h"
 #include "src/peds/PlayerPed.h"
 #include "src/renderer/Renderer.h"
+#include "src/vehicles/Vehicle.h"
+#include "src/world/PathNodes.h"
 #include "tests/support/HeadlessAppWithServer.h"
 #include "tools/testserver/SceneCallScript.h"
 #include "tools/worldgen/SampleWorld.h"
@@ -51,6 +56,12 @@ struct PlayerFrame {
     bool attachedDrawn = false;
     CVector attachedAt{0.0f, 0.0f, 0.0f};
     CVector head{0.0f, 0.0f, 0.0f};
+    // The player record's density factor, and the roads' density where the player stands.
+    float densityFactor = 0.0f;
+    float roadDensity = 0.0f;
+    // The world's vehicles, and those of them that can be damaged.
+    int32_t vehicles = 0;
+    int32_t damageable = 0;
 };
 
 bool ListedForDrawing(const CEntity* entity)
@@ -88,6 +99,15 @@ void ObservePlayer(GameStep step, const char*, void*)
         if (const rw::Matrix* head = ped->GetBoneMatrix(ConvertPedNode2BoneTag(kHeadNode)))
             f.head = CVector(head->pos.x, head->pos.y, head->pos.z);
     }
+    f.densityFactor = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].densityFactor;
+    const CVector at = GetLocalPlayerPosition();
+    f.roadDensity = ThePaths.MeasureRoadDensity(at.x, at.y);
+    if (CVehiclePool* pool = CPools::GetVehiclePool())
+        for (int32_t slot = 0; slot < pool->GetSize(); ++slot)
+            if (const CVehicle* vehicle = pool->GetSlot(slot)) {
+                ++f.vehicles;
+                f.damageable += vehicle->GetFlag(VEHICLE_FLAG_CAN_BE_DAMAGED) ? 1 : 0;
+            }
     f.camera = gCamera.GetPosition();
     f.cameraMode = gCamera.ActiveMode();
     f.cameraForward = gCamera.GetForward();
@@ -202,6 +222,44 @@ TEST_F(ServerCallsOnThePlayer, AnAnimationTheTablesLackLeavesThePlayerAsItWas)
         EXPECT_EQ(f.appliedId, -1);
     }
     EXPECT_EQ(WorldLog::LinesWith("no animation no_such_dance in PED; the ped is left as it was"), 1u);
+}
+
+// Every 16th frame the record's density factor is the roads' density around the player,
+// kept within 0.5 and 1.45.
+TEST_F(ServerCallsOnThePlayer, TheDensityFactorComesFromTheRoadsAroundThePlayer)
+{
+    const size_t first = FrameCount();
+    ASSERT_TRUE(FramesUntil([&] { return FrameCount() > first + 40; }));
+    const std::vector<PlayerFrame> seen = FramesFrom(first + 20);
+    ASSERT_FALSE(seen.empty());
+    const PlayerFrame& last = seen.back();
+    const float expected = std::min(std::max(last.roadDensity, 0.5f), 1.45f);
+    EXPECT_NE(expected, 1.0f) << "the roads around the town square give the factor's start value";
+    EXPECT_NEAR(last.densityFactor, expected, 0.01f) << "road density " << last.roadDensity;
+}
+
+// The server freezes the player: the world's vehicles can no longer be damaged until the
+// server lets the player go again.
+TEST_F(ServerCallsOnThePlayer, FreezingThePlayerMakesTheVehiclesProofUntilItIsLetGo)
+{
+    const auto sendControllable = [](bool on) {
+        BitStream call;
+        BitStream_WriteU8(call, on ? 1 : 0);
+        return Send(RPC_SET_CONTROLLABLE, call);
+    };
+    size_t first = FrameCount();
+    ASSERT_TRUE(sendControllable(false));
+    ASSERT_TRUE(FramesUntil([&] {
+        const std::vector<PlayerFrame> seen = FramesFrom(first);
+        return !seen.empty() && seen.back().vehicles > 0 && seen.back().damageable == 0;
+    })) << "vehicles: " << FramesFrom(FrameCount() - 1).back().vehicles
+        << ", damageable: " << FramesFrom(FrameCount() - 1).back().damageable;
+    first = FrameCount();
+    ASSERT_TRUE(sendControllable(true));
+    ASSERT_TRUE(FramesUntil([&] {
+        const std::vector<PlayerFrame> seen = FramesFrom(first);
+        return !seen.empty() && seen.back().vehicles > 0 && seen.back().damageable == seen.back().vehicles;
+    })) << "the vehicles stay proof after the player is let go";
 }
 
 TEST_F(ServerCallsOnThePlayer, APlaceCallMovesThePlayerAndItsCameraInTheSameFrame)

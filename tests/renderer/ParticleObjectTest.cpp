@@ -209,6 +209,22 @@ TEST_F(ParticleObjects, FarObjectsParkAndComeBackAndExpiredOnesAreFreed)
     EXPECT_EQ(CParticle::ActiveCount(43), 2);
 }
 
+// While the keep-close switch is set, neither a far object nor one to free when far
+// leaves the close list.
+TEST_F(ParticleObjects, TheKeepCloseSwitchKeepsFarObjectsInTheCloseList)
+{
+    KeepParticleObjectsClose = 1;
+    CParticleObject* smoke = CParticleObject::SpawnAtPoint(0, CVector(150.0f, 0.0f, 0.0f), false);
+    CParticleObject* kept = CParticleObject::SpawnAtPoint(0, CVector(0.0f, 150.0f, 0.0f), true);
+    Step(1);
+    EXPECT_EQ(smoke->m_state, POBJECTSTATE_CLOSE);
+    EXPECT_EQ(kept->m_state, POBJECTSTATE_CLOSE);
+    KeepParticleObjectsClose = 0;
+    Step(1);
+    EXPECT_EQ(smoke->m_state, POBJECTSTATE_FAR);
+    EXPECT_EQ(kept->m_state, POBJECTSTATE_FREE);
+}
+
 TEST_F(ParticleObjects, TheCreationChanceDecidesHowOftenAnObjectEmits)
 {
     struct Case {

@@ -22,6 +22,7 @@
 #include "src/vehicles/Automobile.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/world/World.h"
+#include "src/world/Zones.h"
 #include "streaming/FileLoaderLinks.h"
 #include "streaming/Streaming.h"
 #include "streaming/SurfaceTable.h"
@@ -307,6 +308,24 @@ TEST_F(ExplosionsInTheTown, FireCatchesWhatStandsInItsBoxOnly)
     std::vector<CEntity*> expected{inside, car};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(burning, expected);
+}
+
+// The attribute zones hide and show marked trains with the marked buildings; a marked car
+// and an unmarked train are left as they are.
+TEST_F(ExplosionsInTheTown, MarkedTrainsHideAndShowWithTheAttributeZones)
+{
+    CAutomobile* train = PlaceCar(-20.0f);
+    CAutomobile* plainTrain = PlaceCar(0.0f);
+    CAutomobile* markedCar = PlaceCar(20.0f);
+    train->m_vehicleType = plainTrain->m_vehicleType = VEHICLE_TYPE_TRAIN;
+    train->m_marker = markedCar->m_marker = 255;
+    CAttributeZones::SetMarkedEntitiesVisible(false);
+    EXPECT_FALSE(train->m_flags.isVisible);
+    EXPECT_TRUE(plainTrain->m_flags.isVisible);
+    EXPECT_TRUE(markedCar->m_flags.isVisible);
+    CAttributeZones::SetMarkedEntitiesVisible(true);
+    EXPECT_TRUE(train->m_flags.isVisible);
+    train->m_vehicleType = plainTrain->m_vehicleType = VEHICLE_TYPE_CAR;
 }
 
 TEST_F(ExplosionsInTheTown, VehicleFlagsStopsAndRemoteBombsReachEveryVehicle)

@@ -77,6 +77,7 @@ enum : uint8_t {
     kTestCallTextDrawShow = 134,
     kTestCallPickupCreate = 95,
     kTestCallPickupTaken = 131,
+    kTestCallAction = 98,  // a 32-bit sub-code, then its parameters
     kTestCallSetHealth = 14,
     kTestCallGiveWeapon = 22,
     kTestCallCheckpointSet = 107,

@@ -342,6 +342,22 @@ int main(int argc, char** argv) {
                      server.Peer().AddressToText(call.sender.binaryAddress), call.sender.port, call.id, call.bitCount);
         });
     }
+    // The action call: its sub-code, and a player's id after it when one follows.
+    server.RegisterCall(kTestCallAction, [&server](const ReceivedCall& call) {
+        DebugLog("[Debug]: testserver: %s:%u called %u with %u bits\n",
+                 server.Peer().AddressToText(call.sender.binaryAddress), call.sender.port, call.id, call.bitCount);
+        BitStream in(call.parameters.data(), static_cast<int>(call.parameters.size()), false);
+        uint32_t subCode = 0;
+        uint16_t player = 0;
+        if (!BitStream_ReadU32(in, &subCode)) {
+            DebugLog("[Debug]: testserver: an action call without its sub-code\n");
+            return;
+        }
+        if (BitStream_ReadU16(in, &player))
+            DebugLog("[Debug]: testserver: action %u with player %u\n", subCode, unsigned(player));
+        else
+            DebugLog("[Debug]: testserver: action %u\n", subCode);
+    });
     server.RegisterCall(kTestCallPickupTaken, [&server, healthAfterPickup](const ReceivedCall& call) {
         BitStream in(call.parameters.data(), static_cast<int>(call.parameters.size()), false);
         uint32_t slot = 0;
