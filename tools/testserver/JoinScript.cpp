@@ -1,5 +1,6 @@
 #include "tools/testserver/JoinScript.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -165,14 +166,34 @@ void JoinScript::OnReady(const ReceivedCall& call)
     JoinedClient* c = Find(call.sender);
     if (!c) return;
     c->sessionReady = true;
-    if (options.spawnOnReady) {
-        BitStream info;
-        WriteSpawnInfo(info, options.spawnSkin, options.spawnX, options.spawnY, options.spawnZ, options.spawnHeading);
-        server.SendCall(kCallSetSpawnInfo, info, call.sender, 8);
-        BitStream none;
-        server.SendCall(kCallSpawnNow, none, call.sender, 8);
-        c->spawnOrdered = true;
-    }
+    if (!options.spawnOnReady) return;
+    size_t ready = 0;
+    for (const JoinedClient& other : clients)
+        ready += other.sessionReady;
+    if (ready < options.playersToSpawn) return;
+    // This one is spawned (again, when it was); those held back for it go with it.
+    for (JoinedClient& other : clients)
+        if (&other == c || (other.sessionReady && !other.spawnOrdered))
+            OrderSpawn(other);
+}
+
+void JoinScript::OrderSpawn(JoinedClient& c)
+{
+    const size_t index = static_cast<size_t>(&c - clients.data());
+    JoinScriptOptions::Spawn spawn{options.spawnSkin, options.spawnX, options.spawnY, options.spawnZ,
+                                   options.spawnHeading};
+    if (index > 0 && !options.laterSpawns.empty())
+        spawn = options.laterSpawns[std::min(index, options.laterSpawns.size()) - 1];
+    c.skin = spawn.skin;
+    c.spawnAt[0] = spawn.x;
+    c.spawnAt[1] = spawn.y;
+    c.spawnAt[2] = spawn.z;
+    BitStream info;
+    WriteSpawnInfo(info, spawn.skin, spawn.x, spawn.y, spawn.z, spawn.heading);
+    server.SendCall(kCallSetSpawnInfo, info, c.address, 8);
+    BitStream none;
+    server.SendCall(kCallSpawnNow, none, c.address, 8);
+    c.spawnOrdered = true;
 }
 
 void JoinScript::OnSpawned(const ReceivedCall& call)
@@ -236,6 +257,11 @@ void JoinScript::OnSpawned(const ReceivedCall& call)
             BitStream putIn;
             TestVehicle_WritePutIn(putIn, options.vehicle.id, static_cast<uint8_t>(options.vehicle.seat));
             server.SendCall(kTestCallPutInVehicle, putIn, call.sender, 8);
+        }
+        for (const TestVehicle& more : options.moreVehicles) {
+            BitStream another;
+            TestVehicle_WriteCreate(another, TestVehicle_Record(more));
+            server.SendCall(kTestCallVehicleCreate, another, call.sender, 8);
         }
     }
     SendCalls(options.callsAfterSpawn, call.sender);
