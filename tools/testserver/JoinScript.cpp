@@ -138,9 +138,22 @@ void JoinScript::OnJoin(const ReceivedCall& call)
     DebugLog("[Debug]: testserver: join from port %u, nickname of %zu bytes, challenge %s\n", call.sender.port,
              name.size(), c->joinChallengeValid ? "right" : "wrong");
     if (!options.answerJoin) return;
+    size_t joined = 0;
+    for (const JoinedClient& other : clients)
+        joined += other.playerId != 0xFFFF;
+    if (joined < options.playersToStart) return;
+    // This one starts (again, when it joined again); those held back for it start with it.
+    for (JoinedClient& other : clients)
+        if (&other == c || (other.playerId != 0xFFFF && !other.sessionStarted))
+            StartSession(other);
+}
+
+void JoinScript::StartSession(JoinedClient& c)
+{
     BitStream start;
-    WriteSessionStart(start, c->playerId, options.hour, options.weather, options.serverName);
-    server.SendCall(kCallSessionStart, start, call.sender, 8);
+    WriteSessionStart(start, c.playerId, options.hour, options.weather, options.serverName);
+    server.SendCall(kCallSessionStart, start, c.address, 8);
+    c.sessionStarted = true;
 }
 
 uint16_t JoinScript::FreePlayerId(const PeerAddress& joining)
@@ -166,15 +179,8 @@ void JoinScript::OnReady(const ReceivedCall& call)
     JoinedClient* c = Find(call.sender);
     if (!c) return;
     c->sessionReady = true;
-    if (!options.spawnOnReady) return;
-    size_t ready = 0;
-    for (const JoinedClient& other : clients)
-        ready += other.sessionReady;
-    if (ready < options.playersToSpawn) return;
-    // This one is spawned (again, when it was); those held back for it go with it.
-    for (JoinedClient& other : clients)
-        if (&other == c || (other.sessionReady && !other.spawnOrdered))
-            OrderSpawn(other);
+    if (options.spawnOnReady)
+        OrderSpawn(*c);
 }
 
 void JoinScript::OrderSpawn(JoinedClient& c)

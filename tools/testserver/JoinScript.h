@@ -40,8 +40,9 @@ struct JoinScriptOptions {
         float x = 0, y = 0, z = 0, heading = 0;
     };
     std::vector<Spawn> laterSpawns;
-    // The spawn orders wait until this many clients are ready, then go to all of them.
-    size_t playersToSpawn = 1;
+    // The session starts wait until this many clients have joined, then go to all of them,
+    // so that their games start side by side.
+    size_t playersToStart = 1;
     std::string serverName = "Test server";
     // The session start's clock hour (0-23) and weather type (0-5), sent as they are.
     uint8_t hour = 12;
@@ -99,6 +100,7 @@ struct JoinedClient {
     bool joinChallengeValid = false;
     std::string nickname;            // bytes as sent (Windows-1251)
     uint16_t playerId = 0xFFFF;      // given in the session start
+    bool sessionStarted = false;     // the session start sent
     bool sessionReady = false;
     bool spawnOrdered = false;       // spawn info and spawn order sent
     int32_t skin = 0;                // the spawn info's skin and place
@@ -158,6 +160,7 @@ private:
     void OnReady(const ReceivedCall& call);
     void OnSpawned(const ReceivedCall& call);
     void OrderSpawn(JoinedClient& client);
+    void StartSession(JoinedClient& client);
     void RecordGuiJson(const ReceivedPacket& packet);
     uint16_t FreePlayerId(const PeerAddress& joining);
     static constexpr uint16_t kPlayerSlots = 1004;  // the client's player pool

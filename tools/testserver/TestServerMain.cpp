@@ -119,8 +119,8 @@ const char kFlags[] =
     "                            (a server's load of them, for measuring the client)\n"
     "  --player-id N             the first client's player id, 0 to 1003 (default 7); later ones\n"
     "                            take the next free ones\n"
-    "  --players N               the spawn orders wait until N clients (1 to 100) are ready, then\n"
-    "                            go to all of them together\n"
+    "  --players N               the session starts wait until N clients (1 to 100) have joined,\n"
+    "                            then go to all of them together\n"
     "  -h, --help                this text\n";
 
 int Usage() {
@@ -328,7 +328,7 @@ int main(int argc, char** argv) {
             if (id)
                 joinOptions.playerId = static_cast<uint16_t>(number);
             else
-                joinOptions.playersToSpawn = static_cast<size_t>(number);
+                joinOptions.playersToStart = static_cast<size_t>(number);
         } else if (arg == "--health-after-pickup") {
             char* end = nullptr;
             healthAfterPickup = std::strtof(value, &end);
