@@ -1,7 +1,8 @@
 // The client program against the testserver program's peers: its GUI-JSON feed opens the
 // inventory, whose items the client finds in the web catalogues in the data folder (as a run
 // with --nick has them), the input script taps it and the server prints the text it sent; a
-// scripted remote player walks past the player and drives off, its name tag over it.
+// scripted remote player walks past the player and drives off, its name tag over it; two
+// clients on one server see each other walk and drive a car with its trailer, turning.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -168,6 +171,218 @@ TEST(ClientPeers, AScriptedRemotePlayerWalksPastAndDrivesOffWithItsNameTagOverIt
     EXPECT_GT(span(walking), 100) << "the biker did not walk across";
     ASSERT_GE(driving.size(), 2u) << "the tag is seen without the biker (in the car) in few shots";
     EXPECT_GT(span(driving), 40) << "the car did not drive off";
+}
+
+// The tractors' purple, the trailers' teal and the police uniform's blue, as the noon light shows them.
+bool Purple(const unsigned char* p) { return p[2] > 150 && p[0] > 110 && p[2] - p[1] > 60 && p[0] - p[1] > 25; }
+bool Teal(const unsigned char* p) { return p[1] > 120 && p[2] > 120 && p[0] < 110 && p[1] - p[0] > 60; }
+bool PoliceBlue(const unsigned char* p) { return p[2] > 40 && p[2] - p[0] > 25 && p[2] - p[1] > 20 && p[0] < 50; }
+
+// What one client shows of the other on the other's half of the screen (the first's is the
+// west, left half): its ped, its tractor and its trailer, out of the HUD, the touch buttons
+// and the dashboard.
+struct PeerSeen {
+    Spot ped, tractor, trailer;
+};
+PeerSeen SeenOnHalf(const std::string& path, bool leftHalf, bool (*ped)(const unsigned char*))
+{
+    constexpr int kWidth = 640, kHeight = 360;
+    PeerSeen seen;
+    const ShotImage picture = LoadShot(path, kWidth, kHeight);
+    if (!picture)
+        return seen;
+    const auto add = [](Spot& s, int x, int y) {
+        ++s.count;
+        s.x += x;
+        s.y += y;
+    };
+    for (int y = 70; y < kHeight; ++y)
+        for (int x = leftHalf ? 0 : kWidth / 2; x < (leftHalf ? kWidth / 2 : kWidth); ++x) {
+            const bool hud = (x < 180 && y < 130) || (x > 490 && y > 110 && y < 310) || (y > 290 && x > 180 && x < 420) ||
+                             (x < 110 && y > 310);
+            if (hud)
+                continue;
+            const unsigned char* p = picture.get() + (static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4;
+            if (ped(p))
+                add(seen.ped, x, y);
+            if (Purple(p))
+                add(seen.tractor, x, y);
+            if (Teal(p))
+                add(seen.trailer, x, y);
+        }
+    for (Spot* s : {&seen.ped, &seen.tractor, &seen.trailer})
+        if (s->count > 0) {
+            s->x /= s->count;
+            s->y /= s->count;
+        }
+    return seen;
+}
+
+// Across one client's shots: the other walked (its ped seen moving up and down the screen),
+// drove (its tractor and trailer both moved far, together) and turned (the rig's direction,
+// trailer to tractor, turned a good way, in no sudden jump between shots).
+void ExpectSeesTheOtherWalkAndDrive(const std::vector<std::string>& shots, bool leftHalf,
+                                    bool (*ped)(const unsigned char*), const std::string& viewer)
+{
+    std::vector<PeerSeen> seen;
+    for (const std::string& shot : shots)
+        seen.push_back(SeenOnHalf(shot, leftHalf, ped));
+    std::ostringstream table;
+    double pedLow = 1e9, pedHigh = -1e9;
+    int pedShots = 0;
+    for (size_t k = 0; k < seen.size(); ++k) {
+        const PeerSeen& s = seen[k];
+        table << k << ": ped " << s.ped.count << " @" << s.ped.x << "," << s.ped.y << " tractor " << s.tractor.count
+              << " @" << s.tractor.x << "," << s.tractor.y << " trailer " << s.trailer.count << " @" << s.trailer.x
+              << "," << s.trailer.y << "\n";
+        if (s.ped.count >= 10) {
+            ++pedShots;
+            pedLow = std::min(pedLow, s.ped.y);
+            pedHigh = std::max(pedHigh, s.ped.y);
+        }
+    }
+    ASSERT_FALSE(seen.empty());
+    EXPECT_GE(pedShots, 5) << viewer << " hardly sees the other's ped\n" << table.str();
+    EXPECT_GT(pedHigh - pedLow, 25) << viewer << " does not see the other walk\n" << table.str();
+
+    // Driving: the farthest the rig got from where it stood, its two parts together.
+    const PeerSeen& parked = seen.front();
+    double tractorMoved = 0, trailerMoved = 0, apart = 0;
+    std::vector<double> directions;
+    std::vector<Spot> tractors;  // where the tractor was at each direction
+    for (const PeerSeen& s : seen) {
+        if (s.tractor.count >= 30 && parked.tractor.count >= 30)
+            tractorMoved = std::max(tractorMoved, std::hypot(s.tractor.x - parked.tractor.x, s.tractor.y - parked.tractor.y));
+        if (s.trailer.count >= 100 && parked.trailer.count >= 100)
+            trailerMoved = std::max(trailerMoved, std::hypot(s.trailer.x - parked.trailer.x, s.trailer.y - parked.trailer.y));
+        if (s.tractor.count >= 30 && s.trailer.count >= 100) {
+            apart = std::max(apart, std::hypot(s.tractor.x - s.trailer.x, s.tractor.y - s.trailer.y));
+            directions.push_back(std::atan2(s.tractor.y - s.trailer.y, s.tractor.x - s.trailer.x) * 180.0 / 3.14159265);
+            tractors.push_back(s.tractor);
+        }
+    }
+    EXPECT_GT(tractorMoved, 60) << viewer << " does not see the other's tractor drive off\n" << table.str();
+    EXPECT_GT(trailerMoved, 60) << viewer << " does not see the other's trailer go with it\n" << table.str();
+    EXPECT_LT(apart, 90) << viewer << " sees the other's trailer left behind\n" << table.str();
+    // The shots come every few of the viewer's frames, whatever pace the other plays at: a
+    // smooth turn spreads over several of them, a snap falls into one. A viewer far behind
+    // the other (a loaded machine) puts the rig where its records say, all at once: such a
+    // move is no turn.
+    double turned = 0, jump = 0;
+    for (size_t k = 1; k < directions.size(); ++k) {
+        turned = std::max(turned, std::fabs(std::remainder(directions[k] - directions.front(), 360.0)));
+        if (std::hypot(tractors[k].x - tractors[k - 1].x, tractors[k].y - tractors[k - 1].y) < 30)
+            jump = std::max(jump, std::fabs(std::remainder(directions[k] - directions[k - 1], 360.0)));
+    }
+    EXPECT_GT(turned, 45) << viewer << " does not see the other's rig turn\n" << table.str();
+    EXPECT_LT(jump, 0.4 * turned) << viewer << " sees the other's rig turn in a jump\n" << table.str();
+}
+
+// Two clients on one server, side by side in the square under one camera looking north: the
+// first (player 0, the biker) stands west, the second (player 1, in police blue) east, each
+// beside a tractor with its trailer hitched (purple tractors, teal trailers). Each walks north
+// and back, gets into its tractor and drives north, the first turning left, the second right.
+struct PeerRun {
+    std::string name;
+    std::vector<std::string> shots;
+    std::string output;
+};
+constexpr int kPeerShots = 170, kPeerShotEvery = 5;
+
+std::string PeerScript(const std::filesystem::path& home, PeerRun& run, const char* turnKey)
+{
+    const std::string script = (home / (run.name + ".txt")).string();
+    std::ofstream out(script);
+    out << "1 wait playing 3600\n";
+    // The actions, each at a frame after the start: walk north and back, get in, drive, turn.
+    const std::vector<std::pair<int, std::string>> actions = {
+        {60, "key W 40"}, {105, "key S 40"}, {160, "key F 10"}, {300, "key W 100"}, {340, std::string("key ") + turnKey + " 45"}};
+    int frame = 0;
+    size_t next = 0;
+    for (int k = 0; k < kPeerShots; ++k) {
+        const int at = (k + 1) * kPeerShotEvery;
+        for (; next < actions.size() && actions[next].first <= at; ++next) {
+            out << "+" << actions[next].first - frame << " " << actions[next].second << "\n";
+            frame = actions[next].first;
+        }
+        run.shots.push_back((home / (run.name + std::to_string(k) + ".png")).string());
+        out << "+" << at - frame << " shot " << run.shots.back() << "\n";
+        frame = at;
+    }
+    out << "+1 quit\n";
+    run.output = (home / (run.name + "-output.txt")).string();
+    return script;
+}
+
+TEST(ClientPeers, TwoClientsSeeEachOtherWalkAndDriveATractorWithItsTrailerTurningSmoothly)
+{
+    const clienttest::TempHome temp{"client-two-peers-test"};
+    const std::filesystem::path& home = temp.path();
+    for (const char* name : {"first", "second"})
+        ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home / name));
+    TestServerProcess server;
+    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--player-id", "0", "--players", "2",
+                              "--spawn", "100,-8,-15,1,0", "--spawn", "280,8,-15,1,0",
+                              "--camera", "0,-42,24,0,-8,0",
+                              "--vehicle", "403,-6,-17,0.8,0", "--vehicle-colours", "5,5",
+                              "--vehicle", "435,-6,-22.75,0.9,0", "--vehicle-colours", "7,7",
+                              "--vehicle", "403,10,-17,0.8,0", "--vehicle-colours", "5,5",
+                              "--vehicle", "435,10,-22.75,0.9,0", "--vehicle-colours", "7,7",
+                              "--call", "148:02000100", "--call", "148:04000300"}));
+    const int port = ListeningPort(server);
+    ASSERT_GT(port, 0) << server.output;
+    const std::string serverArg = "127.0.0.1:" + std::to_string(port);
+
+    PeerRun first{"first"}, second{"second"};
+    const std::string firstScript = PeerScript(home, first, "A"), secondScript = PeerScript(home, second, "D");
+    const auto start = [&](PeerRun& run, const std::string& script, const char* nick) {
+        const std::string data = (home / run.name).string();
+        return std::make_unique<clienttest::RunningProgram>(
+            std::vector<const char*>{CLIENT_PATH, "--headless", "--size", "640x360", "--input", script.c_str(),
+                                     "--nick", nick, "--data-home", data.c_str(), "--server", serverArg.c_str()},
+            run.output, clienttest::ChildEnvironment({}, false));
+    };
+    // The first joins first, so it is player 0 with the first spawn.
+    auto firstClient = start(first, firstScript, "Ivan_Pervov");
+    ASSERT_TRUE(server.WaitFor("join from port", std::chrono::seconds(300))) << server.output;
+    auto secondClient = start(second, secondScript, "Petr_Vtorov");
+    // The server's output is read while they play, so that it never waits on its pipe.
+    const auto deadline = Clock::now() + std::chrono::seconds(900);
+    while ((!firstClient->exitStatus() || !secondClient->exitStatus()) && Clock::now() < deadline) {
+        server.ReadAvailable();
+        usleep(50'000);
+    }
+    server.ReadAvailable();
+    for (auto* client : {firstClient.get(), secondClient.get()}) {
+        const std::optional<int> status = client->exitStatus();
+        ASSERT_TRUE(status) << "a client did not end in time";
+        ASSERT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "a client failed";
+    }
+    if (const char* keep = std::getenv("CLIENT_PEERS_SHOTS"))
+        for (const PeerRun* run : {&first, &second})
+            for (const std::string& shot : run->shots)
+                std::filesystem::copy_file(shot, std::filesystem::path(keep) / std::filesystem::path(shot).filename(),
+                                           std::filesystem::copy_options::overwrite_existing);
+
+    // The server brought each to the other and passed their records and calls on.
+    const size_t firstJoin = server.output.find("join from port ");
+    ASSERT_NE(firstJoin, std::string::npos);
+    const int firstPort = std::atoi(server.output.c_str() + firstJoin + 15);
+    const size_t secondJoin = server.output.find("join from port ", firstJoin + 1);
+    ASSERT_NE(secondJoin, std::string::npos);
+    const int secondPort = std::atoi(server.output.c_str() + secondJoin + 15);
+    EXPECT_EQ(CountOf(server.output, " brought to 1 other players"), 1u);
+    EXPECT_EQ(CountOf(server.output, "player 0 enters vehicle 1, told the others"), 1u);
+    EXPECT_EQ(CountOf(server.output, "player 1 enters vehicle 3, told the others"), 1u);
+    for (int port : {firstPort, secondPort}) {
+        const std::string from = "127.0.0.1:" + std::to_string(port) + " sent message ";
+        for (int record : {207, 200, 210})
+            EXPECT_GT(CountOf(server.output, from + std::to_string(record) + " "), 3u) << record << " from " << port;
+    }
+    // The second (player 1) sees player 0, the biker, on the west half; the first sees the
+    // second in police blue on the east half.
+    ExpectSeesTheOtherWalkAndDrive(second.shots, true, BikerJacket, "the second client");
+    ExpectSeesTheOtherWalkAndDrive(first.shots, false, PoliceBlue, "the first client");
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ for flag in --help -h; do
   [ ! -s "$t/err" ] || fail "$flag: wrote to standard error: $(cat "$t/err")"
   grep -q "^usage: testserver" "$t/out" || fail "$flag: no usage line: $(cat "$t/out")"
   for f in --port --protocol-settings --secure-key --password --echo-gui-json --hour --weather --spawn --camera \
-    --vehicle --feed --remote-player --help; do
+    --vehicle --feed --remote-player --player-id --players --help; do
     grep -q -- "^ *\(-h, \)\?$f" "$t/out" || fail "$flag: $f is not described"
   done
 done

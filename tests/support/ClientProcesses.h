@@ -116,6 +116,16 @@ public:
         if (pid_ > 0 && !exited_)
             kill(pid_, number);
     }
+    // Its wait status when it has ended by now; nothing while it runs.
+    std::optional<int> exitStatus()
+    {
+        int status = 0;
+        if (pid_ > 0 && !exited_ && waitpid(pid_, &status, WNOHANG) == pid_) {
+            exited_ = true;
+            status_ = status;
+        }
+        return exited_ ? status_ : std::nullopt;
+    }
     // Its wait status once it has ended; nothing while it still runs when the limit passes
     // (the limit only ends a hang: it is then killed).
     std::optional<int> waitForExit(std::chrono::seconds limit)

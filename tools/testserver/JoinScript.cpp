@@ -1,5 +1,6 @@
 #include "tools/testserver/JoinScript.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -137,9 +138,22 @@ void JoinScript::OnJoin(const ReceivedCall& call)
     DebugLog("[Debug]: testserver: join from port %u, nickname of %zu bytes, challenge %s\n", call.sender.port,
              name.size(), c->joinChallengeValid ? "right" : "wrong");
     if (!options.answerJoin) return;
+    size_t joined = 0;
+    for (const JoinedClient& other : clients)
+        joined += other.playerId != 0xFFFF;
+    if (joined < options.playersToStart) return;
+    // This one starts (again, when it joined again); those held back for it start with it.
+    for (JoinedClient& other : clients)
+        if (&other == c || (other.playerId != 0xFFFF && !other.sessionStarted))
+            StartSession(other);
+}
+
+void JoinScript::StartSession(JoinedClient& c)
+{
     BitStream start;
-    WriteSessionStart(start, c->playerId, options.hour, options.weather, options.serverName);
-    server.SendCall(kCallSessionStart, start, call.sender, 8);
+    WriteSessionStart(start, c.playerId, options.hour, options.weather, options.serverName);
+    server.SendCall(kCallSessionStart, start, c.address, 8);
+    c.sessionStarted = true;
 }
 
 uint16_t JoinScript::FreePlayerId(const PeerAddress& joining)
@@ -165,14 +179,27 @@ void JoinScript::OnReady(const ReceivedCall& call)
     JoinedClient* c = Find(call.sender);
     if (!c) return;
     c->sessionReady = true;
-    if (options.spawnOnReady) {
-        BitStream info;
-        WriteSpawnInfo(info, options.spawnSkin, options.spawnX, options.spawnY, options.spawnZ, options.spawnHeading);
-        server.SendCall(kCallSetSpawnInfo, info, call.sender, 8);
-        BitStream none;
-        server.SendCall(kCallSpawnNow, none, call.sender, 8);
-        c->spawnOrdered = true;
-    }
+    if (options.spawnOnReady)
+        OrderSpawn(*c);
+}
+
+void JoinScript::OrderSpawn(JoinedClient& c)
+{
+    const size_t index = static_cast<size_t>(&c - clients.data());
+    JoinScriptOptions::Spawn spawn{options.spawnSkin, options.spawnX, options.spawnY, options.spawnZ,
+                                   options.spawnHeading};
+    if (index > 0 && !options.laterSpawns.empty())
+        spawn = options.laterSpawns[std::min(index, options.laterSpawns.size()) - 1];
+    c.skin = spawn.skin;
+    c.spawnAt[0] = spawn.x;
+    c.spawnAt[1] = spawn.y;
+    c.spawnAt[2] = spawn.z;
+    BitStream info;
+    WriteSpawnInfo(info, spawn.skin, spawn.x, spawn.y, spawn.z, spawn.heading);
+    server.SendCall(kCallSetSpawnInfo, info, c.address, 8);
+    BitStream none;
+    server.SendCall(kCallSpawnNow, none, c.address, 8);
+    c.spawnOrdered = true;
 }
 
 void JoinScript::OnSpawned(const ReceivedCall& call)
@@ -236,6 +263,11 @@ void JoinScript::OnSpawned(const ReceivedCall& call)
             BitStream putIn;
             TestVehicle_WritePutIn(putIn, options.vehicle.id, static_cast<uint8_t>(options.vehicle.seat));
             server.SendCall(kTestCallPutInVehicle, putIn, call.sender, 8);
+        }
+        for (const TestVehicle& more : options.moreVehicles) {
+            BitStream another;
+            TestVehicle_WriteCreate(another, TestVehicle_Record(more));
+            server.SendCall(kTestCallVehicleCreate, another, call.sender, 8);
         }
     }
     SendCalls(options.callsAfterSpawn, call.sender);

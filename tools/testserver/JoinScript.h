@@ -33,6 +33,16 @@ struct JoinScriptOptions {
     // town, facing north, so a plain run shows a whole player in the town.
     int32_t spawnSkin = 20;
     float spawnX = 0.0f, spawnY = -20.0f, spawnZ = 1.0f, spawnHeading = 0.0f;
+    // Spawns of the later clients, in the order they joined: the second client takes the
+    // first of these, and so on; the last serves the rest. Empty: all take the one above.
+    struct Spawn {
+        int32_t skin = 20;
+        float x = 0, y = 0, z = 0, heading = 0;
+    };
+    std::vector<Spawn> laterSpawns;
+    // The session starts wait until this many clients have joined, then go to all of them,
+    // so that their games start side by side.
+    size_t playersToStart = 1;
     std::string serverName = "Test server";
     // The session start's clock hour (0-23) and weather type (0-5), sent as they are.
     uint8_t hour = 12;
@@ -46,6 +56,7 @@ struct JoinScriptOptions {
     bool createVehicle = false;
     TestVehicle vehicle;
     TestVehicleTrailer vehicleTrailer;  // its components fitted with the create
+    std::vector<TestVehicle> moreVehicles;  // made after it, each with its own id
     // A car modification taken off the vehicle right after the create; -1 none.
     int32_t removeComponent = -1;
     // Pickups: once a client has spawned, this pickup is made in slot 0.
@@ -90,8 +101,11 @@ struct JoinedClient {
     bool joinChallengeValid = false;
     std::string nickname;            // bytes as sent (Windows-1251)
     uint16_t playerId = 0xFFFF;      // given in the session start
+    bool sessionStarted = false;     // the session start sent
     bool sessionReady = false;
     bool spawnOrdered = false;       // spawn info and spawn order sent
+    int32_t skin = 0;                // the spawn info's skin and place
+    float spawnAt[3] = {0, 0, 0};
     int spawnedCalls = 0;            // spawned calls the client sent
     bool spawned = false;            // at least one spawned call arrived after the order
 };
@@ -146,6 +160,8 @@ private:
     void OnJoin(const ReceivedCall& call);
     void OnReady(const ReceivedCall& call);
     void OnSpawned(const ReceivedCall& call);
+    void OrderSpawn(JoinedClient& client);
+    void StartSession(JoinedClient& client);
     void RecordGuiJson(const ReceivedPacket& packet);
     uint16_t FreePlayerId(const PeerAddress& joining);
     static constexpr uint16_t kPlayerSlots = 1004;  // the client's player pool

@@ -13,10 +13,6 @@
 
 namespace {
 
-constexpr uint8_t kCallPlayerJoined = 137;
-constexpr uint8_t kCallPlayerSpawned = 32;
-constexpr uint8_t kCallEnterVehicle = 26;
-constexpr uint8_t kCallExitVehicle = 154;
 constexpr int kRecordReliability = 7;  // unreliable sequenced, as clients send them
 constexpr double kUnchangedRecordSeconds = 0.5;
 constexpr float kStepsPerSecond = 50.0f;  // move speeds are in units per 1/50 s
@@ -53,6 +49,28 @@ float HeadingTowards(const SyncVector& a, const SyncVector& b, float keep)
 }
 
 }  // namespace
+
+void TestServer_WritePlayerJoined(BitStream& out, uint16_t id, const std::string& name)
+{
+    const size_t length = std::min<size_t>(name.size(), 255);
+    BitStream_WriteU16(out, id);
+    BitStream_WriteU32(out, 0);
+    BitStream_WriteU8(out, 0);
+    BitStream_WriteU8(out, static_cast<uint8_t>(length));
+    out.WriteBytes(reinterpret_cast<const uint8_t*>(name.data()), static_cast<int>(length));
+}
+
+void TestServer_WritePlayerSpawned(BitStream& out, uint16_t id, int32_t skin, const SyncVector& at, float heading)
+{
+    BitStream_WriteU16(out, id);
+    BitStream_WriteU8(out, 0);
+    BitStream_WriteU32(out, static_cast<uint32_t>(skin));
+    for (float v : {at.x, at.y, at.z, heading})
+        SyncRecords_WriteFloat(out, v);
+    BitStream_WriteU32(out, 0);  // the name keeps its colour
+    BitStream_WriteU8(out, 0);
+    out.WriteBitZero();
+}
 
 // ---- the flag ----
 
@@ -150,15 +168,8 @@ RemotePlayers::RemotePlayers(TestServer& s, std::vector<RemotePlayerPlan> plans)
 void RemotePlayers::WriteSpawned(BitStream& out, const Player& p) const
 {
     const bool seated = p.mode != Mode::Foot;
-    const SyncVector& at = seated ? p.carPosition : p.position;
-    BitStream_WriteU16(out, p.id);
-    BitStream_WriteU8(out, 0);
-    BitStream_WriteU32(out, static_cast<uint32_t>(p.plan.skin));
-    for (float v : {at.x, at.y, at.z, (seated ? p.carHeading : p.heading) * 180.0f / 3.14159265f})
-        SyncRecords_WriteFloat(out, v);
-    BitStream_WriteU32(out, 0);  // the name keeps its colour
-    BitStream_WriteU8(out, 0);
-    out.WriteBitZero();
+    TestServer_WritePlayerSpawned(out, p.id, p.plan.skin, seated ? p.carPosition : p.position,
+                                  (seated ? p.carHeading : p.heading) * 180.0f / 3.14159265f);
 }
 
 void RemotePlayers::Meet(const PeerAddress& client)
@@ -180,15 +191,11 @@ void RemotePlayers::Meet(const PeerAddress& client)
             server.SendCall(kTestCallVehicleCreate, create, client, 8);
         }
         BitStream joined;
-        BitStream_WriteU16(joined, p.id);
-        BitStream_WriteU32(joined, 0);
-        BitStream_WriteU8(joined, 0);
-        BitStream_WriteU8(joined, static_cast<uint8_t>(p.plan.name.size()));
-        joined.WriteBytes(reinterpret_cast<const uint8_t*>(p.plan.name.data()), static_cast<int>(p.plan.name.size()));
-        server.SendCall(kCallPlayerJoined, joined, client, 8);
+        TestServer_WritePlayerJoined(joined, p.id, p.plan.name);
+        server.SendCall(kTestCallPlayerJoined, joined, client, 8);
         BitStream spawned;
         WriteSpawned(spawned, p);
-        server.SendCall(kCallPlayerSpawned, spawned, client, 8);
+        server.SendCall(kTestCallPlayerSpawned, spawned, client, 8);
         DebugLog("[Debug]: testserver: remote player %u joined and spawned at %.2f,%.2f,%.2f\n", p.id, p.position.x,
                  p.position.y, p.position.z);
     }
@@ -218,7 +225,7 @@ bool RemotePlayers::StartStep(Player& p, double now)
         BitStream exit;
         BitStream_WriteU16(exit, p.id);
         BitStream_WriteU16(exit, p.vehicleId);
-        Broadcast(kCallExitVehicle, exit);
+        Broadcast(kTestCallExitVehicle, exit);
         p.mode = Mode::Exiting;
         p.velocity = {};
         DebugLog("[Debug]: testserver: remote player %u gets out of vehicle %u\n", p.id, p.vehicleId);
@@ -274,7 +281,7 @@ void RemotePlayers::Advance(Player& p, double now)
                 BitStream_WriteU16(enter, p.id);
                 BitStream_WriteU16(enter, p.vehicleId);
                 BitStream_WriteU8(enter, 0);  // as the driver
-                Broadcast(kCallEnterVehicle, enter);
+                Broadcast(kTestCallEnterVehicle, enter);
                 DebugLog("[Debug]: testserver: remote player %u gets into vehicle %u\n", p.id, p.vehicleId);
             }
             if (t < length)

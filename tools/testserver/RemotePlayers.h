@@ -23,6 +23,18 @@
 #include "tools/testserver/TestServer.h"
 #include "tools/testserver/VehicleScript.h"
 
+// The calls that bring another player to a client: joined (id, name in Windows-1251) and
+// spawned (id, skin, place, heading in degrees; its name keeps its colour).
+void TestServer_WritePlayerJoined(BitStream& out, uint16_t id, const std::string& name);
+void TestServer_WritePlayerSpawned(BitStream& out, uint16_t id, int32_t skin, const SyncVector& at, float heading);
+enum : uint8_t {
+    kTestCallPlayerJoined = 137,
+    kTestCallPlayerLeft = 138,
+    kTestCallPlayerSpawned = 32,
+    kTestCallEnterVehicle = 26,
+    kTestCallExitVehicle = 154,
+};
+
 struct RemoteStep {
     enum class Kind { Walk, Enter, Drive, Exit, Wait, Again } kind = Kind::Wait;
     SyncVector to;

@@ -77,6 +77,8 @@ public:
     void Pass();
 
     void RegisterCall(uint8_t id, CallHandler handler);
+    // The handler registered for the id (empty when none).
+    const CallHandler& Handler(uint8_t id) const { return handlers[id]; }
     bool SendCall(uint8_t id, const BitStream& parameters, const PeerAddress& to, int reliability = 9,
                   int priority = 1);
     bool SendCallBytes(uint8_t id, const uint8_t* parameters, uint32_t bitCount, const PeerAddress& to,

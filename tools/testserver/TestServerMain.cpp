@@ -11,7 +11,8 @@
 // show it METRES from where it spawned, so a test can walk and then drive in one visit.
 // With --pickup a pickup is made once the player spawned; each take the client reports is
 // logged, and with --health-after-pickup answered by setting the player's health. The voice
-// port (the game port plus 2) relays each voice client's frames to the others.
+// port (the game port plus 2) relays each voice client's frames to the others, as the game
+// port relays each client's sync records and vehicle calls to the others.
 
 #include <algorithm>
 #include <cctype>
@@ -33,6 +34,7 @@
 #include "tools/testserver/GuiJsonFeed.h"
 #include "tools/testserver/JoinScript.h"
 #include "tools/testserver/RemotePlayers.h"
+#include "tools/testserver/SyncRelay.h"
 #include "tools/testserver/TestServer.h"
 #include "tools/testserver/VehicleScript.h"
 #include "tools/testserver/VoiceRelay.h"
@@ -53,7 +55,8 @@ const char kUsage[] =
     "                  [--remove-component ID] [--checkpoint X,Y,Z,SIZE]\n"
     "                  [--map-icon SLOT,X,Y,Z,ICON,COLOUR,TYPE] [--call ID:HEX]\n"
     "                  [--calls-after METRES] [--gui-json SCREEN:JSON] [--feed FILE]\n"
-    "                  [--remote-player NAME,SKIN,X,Y,Z[:STEP;...]] [--text-draws N]\n";
+    "                  [--remote-player NAME,SKIN,X,Y,Z[:STEP;...]] [--text-draws N]\n"
+    "                  [--player-id N] [--players N]\n";
 
 const char kFlags[] =
     "Our stand-in for the game server on 127.0.0.1: lets clients join, spawns them and logs\n"
@@ -67,14 +70,17 @@ const char kFlags[] =
     "  --weather W               the session's weather type, 0 to 255 (default 1)\n"
     "  --spawn SKIN,X,Y,Z,HEADING\n"
     "                            the player's skin, place and heading in degrees (default skin 20,\n"
-    "                            the sample world's walker)\n"
+    "                            the sample world's walker); given again, for the clients that join\n"
+    "                            later, in turn (the last for the rest)\n"
     "  --camera X,Y,Z,TX,TY,TZ   asks the client to place the camera at X,Y,Z looking at TX,TY,TZ;\n"
     "                            sent when the player has spawned, and the view stays there until\n"
     "                            the server puts the camera behind the player again\n"
     "  --vehicle MODEL,X,Y,Z,HEADING[,SEAT]\n"
     "                            makes a vehicle of MODEL there once the player spawned, and seats\n"
-    "                            the player in SEAT (0 drives) when given\n"
-    "  --vehicle-colours C1,C2   the vehicle's two colour numbers, 0 to 255 (default 1,1)\n"
+    "                            the player in SEAT (0 drives) when given; given again, another\n"
+    "                            vehicle each time (ids 1, 2, ...)\n"
+    "  --vehicle-colours C1,C2   the two colour numbers, 0 to 255 (default 1,1), of the --vehicle\n"
+    "                            given last before it (the first one when none)\n"
     "  --component ID            fits car modification ID (0 to 65535) with the vehicle's create;\n"
     "                            may be given more than once\n"
     "  --remove-component ID     takes car modification ID off the vehicle right after its create\n"
@@ -111,6 +117,10 @@ const char kFlags[] =
     "  --text-draws N            shows N text draws (0 to 4096) once the player spawned: boxed,\n"
     "                            outlined lines of about twenty letters over the whole canvas\n"
     "                            (a server's load of them, for measuring the client)\n"
+    "  --player-id N             the first client's player id, 0 to 1003 (default 7); later ones\n"
+    "                            take the next free ones\n"
+    "  --players N               the session starts wait until N clients (1 to 100) have joined,\n"
+    "                            then go to all of them together\n"
     "  -h, --help                this text\n";
 
 int Usage() {
@@ -130,6 +140,8 @@ int main(int argc, char** argv) {
     float healthAfterPickup = -1.0f;  // below 0: the health is left alone
     std::optional<GuiJsonFeed> feed;
     std::vector<RemotePlayerPlan> remotePlayers;
+    bool spawnGiven = false;
+    size_t colouredVehicle = 0;  // the --vehicle that --vehicle-colours paints: 0 the first
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -171,6 +183,11 @@ int main(int argc, char** argv) {
                 return Usage();
             for (int k = 0; k < 4; ++k)
                 if (!std::isfinite(v[k]) || v[k] < -4000.0f || v[k] > 4000.0f) return Usage();
+            if (spawnGiven) {
+                joinOptions.laterSpawns.push_back({skin, v[0], v[1], v[2], v[3]});
+                continue;
+            }
+            spawnGiven = true;
             joinOptions.spawnSkin = skin;
             joinOptions.spawnX = v[0];
             joinOptions.spawnY = v[1];
@@ -187,20 +204,31 @@ int main(int argc, char** argv) {
             if (model < 0 || model > 19999 || (seated && (seat < 0 || seat > 8))) return Usage();
             for (int k = 0; k < 4; ++k)
                 if (!std::isfinite(v[k]) || v[k] < -4000.0f || v[k] > 4000.0f) return Usage();
+            // The first is the vehicle the other flags speak of; the others are made after it.
+            TestVehicle* made = &joinOptions.vehicle;
+            if (joinOptions.createVehicle) {
+                if (seated || joinOptions.moreVehicles.size() >= 100) return Usage();
+                joinOptions.moreVehicles.emplace_back();
+                made = &joinOptions.moreVehicles.back();
+                made->id = static_cast<uint16_t>(joinOptions.moreVehicles.size() + 1);
+            }
             joinOptions.createVehicle = true;
-            joinOptions.vehicle.model = model;
-            joinOptions.vehicle.x = v[0];
-            joinOptions.vehicle.y = v[1];
-            joinOptions.vehicle.z = v[2];
-            joinOptions.vehicle.heading = v[3];
-            joinOptions.vehicle.seat = seated ? seat : -1;
+            made->model = model;
+            made->x = v[0];
+            made->y = v[1];
+            made->z = v[2];
+            made->heading = v[3];
+            made->seat = seated ? seat : -1;
+            colouredVehicle = joinOptions.moreVehicles.size();
         } else if (arg == "--vehicle-colours") {
             int c1 = 0, c2 = 0;
             char tail = 0;
             if (std::sscanf(value, "%d,%d%c", &c1, &c2, &tail) != 2 || c1 < 0 || c1 > 255 || c2 < 0 || c2 > 255)
                 return Usage();
-            joinOptions.vehicle.colour1 = static_cast<uint8_t>(c1);
-            joinOptions.vehicle.colour2 = static_cast<uint8_t>(c2);
+            TestVehicle& coloured =
+                colouredVehicle == 0 ? joinOptions.vehicle : joinOptions.moreVehicles[colouredVehicle - 1];
+            coloured.colour1 = static_cast<uint8_t>(c1);
+            coloured.colour2 = static_cast<uint8_t>(c2);
         } else if (arg == "--component" || arg == "--remove-component") {
             char* end = nullptr;
             const long id = std::strtol(value, &end, 10);
@@ -292,6 +320,15 @@ int main(int argc, char** argv) {
                 return 2;
             }
             remotePlayers.push_back(std::move(*plan));
+        } else if (arg == "--player-id" || arg == "--players") {
+            char* end = nullptr;
+            const long number = std::strtol(value, &end, 10);
+            const bool id = arg == "--player-id";
+            if (!end || *end || number < (id ? 0 : 1) || number > (id ? 1003 : 100)) return Usage();
+            if (id)
+                joinOptions.playerId = static_cast<uint16_t>(number);
+            else
+                joinOptions.playersToStart = static_cast<size_t>(number);
         } else if (arg == "--health-after-pickup") {
             char* end = nullptr;
             healthAfterPickup = std::strtof(value, &end);
@@ -376,6 +413,7 @@ int main(int argc, char** argv) {
     });
     JoinScript join(server, settings, joinOptions);
     RemotePlayers others(server, std::move(remotePlayers));
+    SyncRelay relay(server, join);
     std::vector<PeerAddress> seated, called;
     size_t guiJsonPrinted = 0;
     const auto started = std::chrono::steady_clock::now();
@@ -383,6 +421,7 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnSignal);
     while (!gStop) {
         join.Poll();
+        relay.Update();
         const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         // Each screen message as text, so that a person or a test reads what the screens said.
         const std::vector<ReceivedGuiJson>& guiJson = join.GuiJsonReceived();
@@ -399,6 +438,7 @@ int main(int argc, char** argv) {
                 others.Meet(client.address);
         others.Run(now);
         for (const ReceivedPacket& packet : join.Others()) {
+            relay.Forward(packet);
             if (const std::string driver = TestServer_DescribeDriverSync(packet.data); !driver.empty())
                 DebugLog("[Debug]: testserver: %s\n", driver.c_str());
             if (const std::string trailer = TestServer_DescribeTrailerSync(packet.data); !trailer.empty())
