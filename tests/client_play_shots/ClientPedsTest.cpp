@@ -3,7 +3,8 @@
 // server with the sample world's pistol, the gun drawn in the hand, aimed and fired with
 // its muzzle flash in view, a weapon the world has no model for refused with one line, and
 // the enter key held for several frames sending one enter call to the server; a server ped
-// made dead bleeding a pool under it, and a car driven over the body leaving red tracks.
+// made dead bleeding a pool under it, a car driven over the body leaving red tracks, and
+// the duck button crouching the player.
 
 #include <gtest/gtest.h>
 
@@ -285,6 +286,35 @@ TEST(ClientPeds, ACarDrivenOverABodyLeavesBloodyTracks)
         }
     EXPECT_LT(before, 30) << "no tracks before the body";
     EXPECT_GT(most, 200) << "red tracks on the road behind the car; " << server.output;
+}
+
+// Tab (the duck button on foot) crouches the player, and the server's on-foot records say
+// so; Tab again stands it up.
+TEST(ClientPeds, TheDuckButtonCrouchesThePlayerAndStandsItUp)
+{
+    const clienttest::TempHome temp{"client-duck-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    TestServerProcess server;
+    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0"}));
+    const int port = ListeningPort(server);
+    ASSERT_GT(port, 0) << server.output;
+    const std::string script = (home / "duck.txt").string();
+    {
+        std::ofstream out(script);
+        out << "1 wait playing 3600\n+60 key Tab\n+120 key Tab\n+120 quit\n";
+    }
+    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script));
+    server.ReadAvailable();
+    const std::string& log = server.output;
+    const size_t firstDuck = log.find(" ducking");
+    ASSERT_NE(firstDuck, std::string::npos) << "a record of the player ducking: " << log;
+    EXPECT_GE(CountOf(log, " ducking"), 3u) << "it stays down";
+    const size_t lastDuck = log.rfind(" ducking");
+    const size_t standing = log.find("on foot at ", lastDuck);
+    ASSERT_NE(standing, std::string::npos) << "records after it";
+    EXPECT_EQ(log.find(" ducking", standing), std::string::npos) << "stood up again";
+    EXPECT_LT(log.find("on foot at "), firstDuck) << "standing before the button";
 }
 
 }  // namespace
