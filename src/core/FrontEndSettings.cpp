@@ -40,6 +40,7 @@ float gMouseSensitivityEffective = 1.0f / 400.0f + 0.0005f;
 uint8_t gInvertMouse = 0;
 uint8_t gVehicleControlSwitch = 0;
 uint8_t gBackfaceCulling = 1;
+uint8_t gBloodOption = 1;
 char gJoystickName[128];
 uint32_t gPadButtonsInited = 0;
 

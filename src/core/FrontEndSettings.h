@@ -64,6 +64,9 @@ extern float gMouseSensitivityEffective;  // gMouseSensitivity + 0.0005, set aft
 extern uint8_t gInvertMouse;
 extern uint8_t gVehicleControlSwitch;
 extern uint8_t gBackfaceCulling;
+// Blood pools, blood drops and bloody footprints (on by default).
+extern uint8_t gBloodOption;
+inline bool Settings_BloodOption() { return gBloodOption != 0; }
 extern char gJoystickName[128];
 extern uint32_t gPadButtonsInited;
 

@@ -51,6 +51,7 @@
 #include "src/peds/PlayerPedSpawn.h"
 #include "src/peds/Population.h"
 #include "src/peds/Weapon.h"
+#include "src/peds/WeaponInfo.h"
 #include "src/peds/WeaponTables.h"
 #include "src/renderer/ParticleObject.h"
 #include "src/renderer/Particle.h"
@@ -241,6 +242,15 @@ void GameWiring_Install(GameWiringStage stage)
         CWorld::ms_processHooks.isOnScreen = [](CEntity* entity) {
             return gCamera.IsSphereVisible(entity->GetBoundCentre(), entity->GetBoundRadius());
         };
+        // The local player's ped in the first-person view handles its weapons by their
+        // second animation sets.
+        CWorld::ms_processHooks.useSecondAnimSet = [](CEntity* entity) {
+            if (entity != GetLocalPlayerPed() || gCamera.ActiveCam().mode != 16)
+                return false;
+            CWeaponInfo::UseSecondAnimSet();
+            return true;
+        };
+        CWorld::ms_processHooks.restoreAnimSet = CWeaponInfo::RestoreAnimSet;
         CZonesWorld zones = {};
         zones.getLocalPlayerPosition = GetLocalPlayerPosition;
         zones.getCameraPosition = [] { return gCamera.GetPosition(); };
@@ -341,6 +351,8 @@ void GameWiring_UninstallGame()
     CWorld::ms_objectCreatorKind = nullptr;
     WorldStreaming_InstallLinks(false);
     CObject::ms_services.computeWaterForces = nullptr;
+    CWorld::ms_processHooks.useSecondAnimSet = nullptr;
+    CWorld::ms_processHooks.restoreAnimSet = nullptr;
     Zones_SetWorld(CZonesWorld{});
     CVehicle::InstallWorldHooks(false);
     CPhysical::ms_collisionHooks.localPlayerPed = nullptr;

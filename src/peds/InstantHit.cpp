@@ -49,6 +49,9 @@ namespace {
 
 constexpr float kInstantHitSpreadFactor = 2.5f;
 constexpr float kInstantHitSpreadDistance = 5.0f;
+// A ped thrown down by a shot: for this long, by the fall animation of the quadrant hit.
+constexpr int32_t kInstantHitKnockDownMs = 1500;
+constexpr int32_t kInstantHitFallAnim = 25;
 constexpr int32_t kInstantHitWeaponBone = 24;  // the right hand holds the weapon
 constexpr uint8_t kInstantHitFirstTyrePiece = 13, kInstantHitLastTyrePiece = 16;
 constexpr uint8_t kInstantHitGlassSurface = 7;
@@ -337,14 +340,15 @@ void CWeapon::ProcessHit(CEntity* shooter, CEntity* hit, const CVector& start, c
                 const bool shotgun = m_type >= WEAPONTYPE_SHOTGUN && m_type <= WEAPONTYPE_SPAS12;
                 const bool heavy = m_type == WEAPONTYPE_DESERT_EAGLE || m_type == WEAPONTYPE_CAMERA;
                 if (victim->m_pedFlags.exposedToShots && (shotgun || (heavy && !victim->IsPlayer()))) {
-                    // Thrown back, away from the shooter; the fall itself joins with the
-                    // ped's reactions.
+                    // Thrown back, away from the shooter, and down.
                     CVector away = damager->GetPosition() - victim->GetPosition();
                     away.z = 0.0f;
                     away.Normalise();
                     victim->ApplyMoveForce(away * -5.0f + CVector(0.0f, 0.0f, 5.0f));
                     victim->m_pedFlags.standing = false;
+                    victim->KnockDown(kInstantHitKnockDownMs, kInstantHitFallAnim + quadrant, false);
                 } else if (!victim->IsPlayer() && victim->m_rwObject) {
+                    victim->EndAttackAnim();
                     if (CAnimBlendAssociation* reaction = CAnimManager::AddAnimation(
                             reinterpret_cast<rw::Clump*>(victim->m_rwObject), 0, 29 + quadrant)) {
                         reaction->blendAmount = 0.0f;

@@ -23,10 +23,12 @@
 #include "src/audio/DMAudio.h"
 #include "src/core/EventList.h"
 #include "src/core/Pad.h"
+#include "src/core/PlayerInfo.h"
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
 #include "src/peds/Ped.h"
 #include "src/peds/PedFootsteps.h"
+#include "src/peds/PlayerPed.h"
 #include "src/peds/WeaponInfo.h"
 #include "src/peds/tasks/TaskSimpleClimb.h"
 #include "src/vehicles/Vehicle.h"
@@ -701,7 +703,8 @@ void CPed::SetDead()
     RemoveWeaponModel(-1);
     m_currentWeaponSlot = 0;
     CEventList::RegisterEvent(5, EVENT_ENTITY_PED, this, nullptr, 250);
-    // The fade of the weapon and aiming animations joins with the weapon attack.
+    if (this != GetLocalPlayerPed())
+        ClearWeaponAnims(-1000.0f);
     m_timeOfDeath = CTimer::GetTimeInMilliseconds();
     m_bloodPoolDone = 0;
     m_pedFlags.bloodyFeet = 0;

@@ -17,7 +17,9 @@
 #include "src/animation/AnimBlendHierarchy.h"
 #include "src/animation/RpAnimBlend.h"
 #include "src/camera/Camera.h"
+#include "src/core/FrontEndSettings.h"
 #include "src/core/Pad.h"
+#include "src/core/Random.h"
 #include "src/core/PtrNode.h"
 #include "src/core/Timer.h"
 #include "src/peds/CivilianPed.h"
@@ -27,7 +29,9 @@
 #include "src/peds/PlayerPed.h"
 #include "src/peds/tasks/PedTaskSlots.h"
 #include "src/peds/tasks/TaskSimpleSwim.h"
+#include "src/renderer/Shadows.h"
 #include "src/rw/EntityVisibility.h"
+#include "src/vehicles/AutomobileDamage.h"
 #include "src/vehicles/Buoyancy.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/World.h"
@@ -183,6 +187,40 @@ float PedUpdateBloodPoolRadius(uint32_t t)
     return 0.75f * static_cast<float>(t - 2000) / 5000.0f;
 }
 
+// The dead ped's pool after t ms (above 2000): growing under the body until 7000, then
+// left once as a lasting mark.
+void PedUpdateBloodPool(CPed* ped, uint32_t t)
+{
+    rw::Texture* texture = CShadows::GetTexture(CShadows::kBloodPool);
+    const CVector& at = ped->GetPosition();
+    if (t < 7000) {
+        const float size = PedUpdateBloodPoolRadius(t);
+        CShadows::StoreStaticShadow(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ped)) + 17,
+                                    static_cast<uint8_t>(ShadowBlend::Darken), texture, at, 0.0f, size, size, 0.0f,
+                                    255, 255, 0, 0, 4.0f, 1.0f, 40.0f, 0.0f, false);
+    } else if (!ped->m_bloodPoolDone) {
+        ped->m_bloodPoolDone = 1;
+        CShadows::AddPermanentShadow(static_cast<uint8_t>(ShadowBlend::Darken), texture, at, 0.0f, 0.75f, 0.75f, 0.0f,
+                                     255, 255, 0, 0, 4.0f, 40000);
+    }
+}
+
+// A drop of blood under a bleeding ped, every fourth frame and only near the camera.
+void PedUpdateBloodDrop(CPed* ped)
+{
+    if ((CTimer::GetFrameCounter() & 3) != 0)
+        return;
+    const CVector& at = ped->GetPosition();
+    if ((at - gCamera.GetPosition()).MagnitudeSqr() >= 50.0f * 50.0f)
+        return;
+    const float dx = static_cast<float>(static_cast<int32_t>(GetRandomNumber() & 127) - 64) * 0.007f;
+    const float dy = static_cast<float>(static_cast<int32_t>(GetRandomNumber() & 127) - 64) * 0.007f;
+    const uint32_t lifetime = 2000 + (GetRandomNumber() & 4095);
+    const float size = 0.15f + static_cast<float>(GetRandomNumber() & 127) * 0.0015f;
+    CShadows::AddPermanentShadow(static_cast<uint8_t>(ShadowBlend::Darken), CShadows::GetTexture(CShadows::kBloodPool),
+                                 at + CVector(dx, dy, 1.0f), 0.0f, size, size, 0.0f, 255, 255, 0, 0, 4.0f, lifetime);
+}
+
 // A full scratch list keeps its nearest ten, in order. Each distance is taken once: in a
 // crowd this runs every 39 peds of the scan.
 void PedUpdateKeepNearest(const CPed* ped)
@@ -252,9 +290,10 @@ void CPed::ProcessControl()
     ProcessBuoyancy();
 
     if (m_state == PED_STATE_DEAD) {
-        // The vehicles' run-over test and the blood-pool shadows join when built.
-        if (!m_pedFlags.inWater) {
-            const float r = PedUpdateBloodPoolRadius(now - m_timeOfDeath);
+        ProcessVehicleWheelsOverPed(this);
+        if (Settings_BloodOption() && !m_pedFlags.inWater) {
+            const uint32_t sinceDeath = now - m_timeOfDeath;
+            const float r = PedUpdateBloodPoolRadius(sinceDeath);
             for (int32_t i = 0; i < m_nearbyPedCount && i < kMaxNearbyPeds; ++i) {
                 CPed* other = m_nearbyPeds[i];
                 if (!other || PedUpdateIsDyingOrDead(other))
@@ -268,8 +307,8 @@ void CPed::ProcessControl()
                     }
                 }
             }
-            if (now - m_timeOfDeath > 7000)
-                m_bloodPoolDone = 1;
+            if (sinceDeath > 2000)
+                PedUpdateBloodPool(this, sinceDeath);
         }
         if (IsDeathCommentQueued())
             ProcessSpeech();
@@ -448,9 +487,12 @@ void CPed::ProcessControl()
 
     UpdateMoveAnim();
 
-    // Blood drops: the counter runs; the drops themselves join with the shadows.
-    if (m_bleedCounter > 0)
+    // Blood drops: while the ped bleeds, and for the frames the counter has left.
+    const bool bleedFrame = m_bleedCounter > 0;
+    if (bleedFrame)
         --m_bleedCounter;
+    if ((m_pedFlags.bleeding || bleedFrame) && Settings_BloodOption())
+        PedUpdateBloodDrop(this);
 
     ProcessSpeech();
 

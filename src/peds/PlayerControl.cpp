@@ -395,9 +395,7 @@ void CPlayerPed::TurnHeadToCamera()
             else
                 look = std::fabs(m_lookHeading - minus) < std::fabs(m_lookHeading - plus) ? minus : plus;
         }
-        // Head turning itself joins with the look code; the wanted look is kept.
-        m_lookHeading = look;
-        m_pedFlags.looking = 1;
+        SetLookHeading(false, true, look);
         m_lookTimer = CTimer::GetTimeInMilliseconds() +
                       static_cast<uint32_t>(5.0f * CTimer::GetTimeStep() / 50.0f * 1000.0f);
     } else if (m_pedFlags.looking) {

@@ -11,8 +11,8 @@
 // 5. Weapon switching
 // 6. Small queries
 //
-// Not built here yet, each waiting for what it needs: ducking (the crouch animations'
-// helpers), aiming along the camera, and the views' stamina shake and sounds. Fire
+// Not built here yet, each waiting for what it needs: aiming along the camera, and the
+// views' stamina shake and sounds. Fire
 // starts the attack state (PedAttack.cpp), whose animation fires the weapon; a weapon
 // whose animation package is not in memory fires whenever it is ready instead.
 
@@ -35,6 +35,7 @@
 #include "src/peds/Weapon.h"
 #include "src/peds/WeaponEffects.h"
 #include "src/peds/WeaponInfo.h"
+#include "src/peds/tasks/PedTaskSlots.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/Object.h"
 #include "src/world/World.h"
@@ -58,6 +59,7 @@ enum : int32_t {
     kPlayerWeaponModeFreeAim = 46,
     kPlayerWeaponHandNode = 6,  // the right hand holds the gun
     kPlayerWeaponAnimWeaponFirst = 245,
+    kPlayerWeaponDuckMs = 60000,
     kPlayerWeaponStateFlee = 38,
     kPlayerWeaponRemarkLockOn = 118,
     kPlayerWeaponDetonatorSlot = 8,
@@ -152,6 +154,22 @@ void CPlayerPed::ControlWeapons()
     const int32_t type = weapon.m_type;
     const bool canLock = PlayerWeaponFlag(type, 0);
     m_weaponAccuracy = canLock ? 95 : 100;
+
+    // Ducking on the duck button; it, the jump or the stand-up button stands the ped up.
+    const bool reloading = weapon.m_state == WEAPONSTATE_RELOADING;
+    if (pad->IsButton4JustPressed() && !m_pedFlags.ducking && !PlayerWeaponSprinting(this) && !reloading &&
+        !PedTaskSlots_GetSimpleTaskKind2(m_taskSlots) && type != WEAPONTYPE_EXTINGUISHER) {
+        if (!m_attackTarget)
+            ClearAimGun();
+        m_pedFlags.crouchWalk = 1;
+        SetDuck(kPlayerWeaponDuckMs, true);
+    } else if (m_pedFlags.ducking && !reloading && !GetCrouchRollAnim(false, nullptr) &&
+               (pad->IsButton4JustPressed() || pad->IsButton14JustPressed() || pad->IsButton15JustPressed())) {
+        if (!m_attackTarget)
+            ClearAimGun();
+        ClearDuck(true);
+        m_pedFlags.crouchWalk = 0;
+    }
 
     // The first-person weapons go into their view on the target button.
     if (const int16_t view = PlayerWeaponViewMode(type); view != 0 && !m_fire) {

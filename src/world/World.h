@@ -261,6 +261,11 @@ public:
         // driving it (true when one does) and back afterwards.
         bool (*beginControl)(CEntity* entity) = nullptr;
         void (*endControl)(CEntity* entity, bool remote) = nullptr;
+        // Right around an entity's own control step: puts the weapons' second animation
+        // sets in place for it (true when it did: the local player in the first-person
+        // view), and the first sets back after.
+        bool (*useSecondAnimSet)(CEntity* entity) = nullptr;
+        void (*restoreAnimSet)() = nullptr;
         // Places a ped sitting in a vehicle or following what it is attached to; true
         // when it was placed.
         bool (*placePed)(CEntity* ped) = nullptr;

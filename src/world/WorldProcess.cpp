@@ -20,7 +20,8 @@
 
 CWorld::ProcessHooks CWorld::ms_processHooks;
 GAME_HOOK_TABLE("CWorld::ms_processHooks", CWorld::ProcessHooks, CWorld::ms_processHooks, dropStaleReferences, isOnScreen,
-                beginControl, endControl, placePed, afterPasses, updatePlayersAttachedObjects);
+                beginControl, endControl, useSecondAnimSet, restoreAnimSet, placePed, afterPasses,
+                updatePlayersAttachedObjects);
 bool CWorld::ms_secondControlPass = false;
 bool CWorld::ms_secondShiftPass = false;
 
@@ -49,8 +50,12 @@ void CWorld::ProcessEntity(CEntity* entity)
         return;
     }
     const bool remote = ms_processHooks.beginControl && ms_processHooks.beginControl(entity);
-    if (entity->CanProcessControl())
+    if (entity->CanProcessControl()) {
+        const bool secondSet = ms_processHooks.useSecondAnimSet && ms_processHooks.useSecondAnimSet(entity);
         entity->ProcessControl();
+        if (secondSet && ms_processHooks.restoreAnimSet)
+            ms_processHooks.restoreAnimSet();
+    }
     if (ms_processHooks.endControl)
         ms_processHooks.endControl(entity, remote);
     if (entity->m_flags.isStatic || entity->m_flags.neverMoves) {

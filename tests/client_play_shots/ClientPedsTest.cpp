@@ -2,13 +2,17 @@
 // script: swimming in the sea east of the town with W held; and in one run, armed by the
 // server with the sample world's pistol, the gun drawn in the hand, aimed and fired with
 // its muzzle flash in view, a weapon the world has no model for refused with one line, and
-// the enter key held for several frames sending one enter call to the server.
+// the enter key held for several frames sending one enter call to the server; a server ped
+// made dead bleeding a pool under it, a car driven over the body leaving red tracks, and
+// the duck button crouching the player.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -176,6 +180,141 @@ TEST(ClientPeds, AnArmedPlayerHoldsAimsAndFiresThePistolAndTheEnterKeyHeldSendsO
     EXPECT_EQ(CountOf(printed.str(), "weapon 30 has no model"), 1u) << printed.str();
     // The enter key held 12 frames: one enter call (26) while the player walks to the car.
     EXPECT_EQ(CountOf(server.output, " called 26 "), 1u) << server.output;
+}
+
+// The test server's call that makes server ped ID of SKIN at X, Y on the town's ground, facing north
+// with health 0: it dies at once. The parameters as the --call flag's hexadecimal bytes.
+std::string DeadServerPedCall(int id, int skin, float x, float y)
+{
+    std::string hex;
+    const auto bytes = [&hex](const void* data, size_t n) {
+        static const char kDigits[] = "0123456789abcdef";
+        for (size_t i = 0; i < n; ++i) {
+            const auto b = static_cast<const unsigned char*>(data)[i];
+            hex += kDigits[b >> 4];
+            hex += kDigits[b & 15];
+        }
+    };
+    const auto u16 = static_cast<uint16_t>(id);
+    const auto u32 = static_cast<uint32_t>(skin);
+    bytes(&u16, 2);
+    bytes(&u32, 4);
+    for (const float f : {x, y, 1.0f, 0.0f, 0.0f})
+        bytes(&f, 4);
+    return "171:" + hex + "00";  // not invulnerable
+}
+
+// Blood on the grey ground: red well above green and blue (the figures' red arm counts
+// too: the tests compare shots of the same arm).
+bool Blood(const unsigned char* p) { return p[0] >= p[1] + 30 && p[0] >= p[2] + 30 && p[1] < 90; }
+
+int CountIn(const GunShot& shot, bool (*test)(const unsigned char*), int x0, int y0, int x1, int y1)
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            n += test(shot.at(x, y));
+    return n;
+}
+
+// A ped the server makes with no health dies on the spot; from two seconds after its death
+// a pool of blood spreads under it and stays. The camera looks down on the body.
+TEST(ClientPeds, ADeadPedBleedsAPoolUnderItself)
+{
+    const clienttest::TempHome temp{"client-blood-pool-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    TestServerProcess server;
+    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-25,1,0", "--camera",
+                              "0,-18,7,0,-13.5,0", "--call", DeadServerPedCall(0, 20, 0.0f, -14.0f)}));
+    const int port = ListeningPort(server);
+    ASSERT_GT(port, 0) << server.output;
+    const std::string early = (home / "early.png").string(), late = (home / "late.png").string();
+    const std::string script = (home / "pool.txt").string();
+    {
+        std::ofstream out(script);
+        out << "1 wait playing 3600\n+30 shot " << early << "\n+420 shot " << late << "\n+1 quit\n";
+    }
+    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script, "", "640x360"));
+    GunShot before, after;
+    before.image = LoadShot(early, 640, 360);
+    after.image = LoadShot(late, 640, 360);
+    ASSERT_TRUE(before.image && after.image);
+    KeepShot(late, "blood-pool.png");
+    const int was = CountIn(before, Blood, 120, 40, 520, 340), now = CountIn(after, Blood, 120, 40, 520, 340);
+    EXPECT_GT(now, was + 1500) << "a pool of blood under the body";
+}
+
+// The player drives the sample sedan north up the east street over a dead ped lying in the
+// way of its left wheels: the wheels that ran over the body leave red tracks behind it.
+TEST(ClientPeds, ACarDrivenOverABodyLeavesBloodyTracks)
+{
+    const clienttest::TempHome temp{"client-run-over-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    TestServerProcess server;
+    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,45,-115,1,0", "--vehicle",
+                              "400,50,-115,1,0,0", "--call", DeadServerPedCall(0, 20, 49.1f, -80.0f)}));
+    const int port = ListeningPort(server);
+    ASSERT_GT(port, 0) << server.output;
+    std::vector<std::string> shots;
+    for (int i = 0; i < 12; ++i)
+        shots.push_back((home / ("past" + std::to_string(i) + ".png")).string());
+    const std::string script = (home / "run-over.txt").string();
+    {
+        std::ofstream out(script);
+        // W held until the car is well past the body, then the shots as it rolls on.
+        out << "1 wait playing 3600\n+30 key W 240\n+60 shot " << shots[0] << "\n";
+        for (size_t i = 1; i < shots.size(); ++i)
+            out << "+8 shot " << shots[i] << "\n";
+        out << "+1 quit\n";
+    }
+    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script, "", "640x360"));
+    server.ReadAvailable();
+    // The road behind the car, below its tail lights and left of the HUD's red button.
+    const auto tracks = [](const std::string& path) {
+        GunShot shot;
+        shot.image = LoadShot(path, 640, 360);
+        return shot.image ? CountIn(shot, Blood, 150, 272, 480, 360) : -1;
+    };
+    const int before = tracks(shots[0]);
+    int most = 0;
+    for (size_t i = 1; i < shots.size(); ++i)
+        if (const int n = tracks(shots[i]); n > most) {
+            most = n;
+            KeepShot(shots[i], "bloody-tracks.png");
+        }
+    EXPECT_LT(before, 30) << "no tracks before the body";
+    EXPECT_GT(most, 200) << "red tracks on the road behind the car; " << server.output;
+}
+
+// Tab (the duck button on foot) crouches the player, and the server's on-foot records say
+// so; Tab again stands it up.
+TEST(ClientPeds, TheDuckButtonCrouchesThePlayerAndStandsItUp)
+{
+    const clienttest::TempHome temp{"client-duck-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    TestServerProcess server;
+    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0"}));
+    const int port = ListeningPort(server);
+    ASSERT_GT(port, 0) << server.output;
+    const std::string script = (home / "duck.txt").string();
+    {
+        std::ofstream out(script);
+        out << "1 wait playing 3600\n+60 key Tab\n+120 key Tab\n+120 quit\n";
+    }
+    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script));
+    server.ReadAvailable();
+    const std::string& log = server.output;
+    const size_t firstDuck = log.find(" ducking");
+    ASSERT_NE(firstDuck, std::string::npos) << "a record of the player ducking: " << log;
+    EXPECT_GE(CountOf(log, " ducking"), 3u) << "it stays down";
+    const size_t lastDuck = log.rfind(" ducking");
+    const size_t standing = log.find("on foot at ", lastDuck);
+    ASSERT_NE(standing, std::string::npos) << "records after it";
+    EXPECT_EQ(log.find(" ducking", standing), std::string::npos) << "stood up again";
+    EXPECT_LT(log.find("on foot at "), firstDuck) << "standing before the button";
 }
 
 }  // namespace

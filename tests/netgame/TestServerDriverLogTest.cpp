@@ -52,7 +52,7 @@ TEST(TestServerDriverLog, NamesTheVehicleAndPositionOfAWholeDriverRecordOnly)
         EXPECT_EQ(TestServer_DescribeDriverSync(data), "") << data.size();
 }
 
-TEST(TestServerDriverLog, NamesThePositionOfAWholeOnFootRecordOnly)
+TEST(TestServerDriverLog, NamesThePositionAndTheDuckOfAWholeOnFootRecordOnly)
 {
     NetFootSync record;
     record.leftRight = -128;
@@ -69,6 +69,10 @@ TEST(TestServerDriverLog, NamesThePositionOfAWholeOnFootRecordOnly)
     EXPECT_EQ(at[1], 1500.5f);
     EXPECT_EQ(at[2], 13.0f);
     EXPECT_EQ(TestServer_DescribeDriverSync(whole), "");
+    NetFootSync ducking = record;
+    ducking.specialAction = 1;
+    EXPECT_EQ(TestServer_DescribeFootSync(SyncPacket(PACKET_FOOT_SYNC, ducking)),
+              "on foot at -7.25,1500.50,13.00 health 100 ducking");
 
     std::vector<unsigned char> otherId = whole;
     otherId[0] = PACKET_VEHICLE_SYNC;

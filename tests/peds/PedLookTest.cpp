@@ -1,13 +1,15 @@
 // Looking and aiming: the look timer that ends looks and holds back new ones, peds that
 // keep their head still, aiming the torso at a ped or at a thing, and the local player's
-// stick heading.
+// stick heading; the blood a dead or bleeding ped leaves.
 
 #include <cmath>
 
 #include "src/camera/Camera.h"
+#include "src/core/FrontEndSettings.h"
 #include "src/core/Pad.h"
 #include "src/peds/PedSpeech.h"
 #include "src/peds/WeaponInfo.h"
+#include "src/renderer/Shadows.h"
 #include "src/world/Building.h"
 #include "tests/peds/PedFigureWorld.h"
 #include "tests/support/TestMath.h"
@@ -317,6 +319,64 @@ TEST_F(PedLook, PedsInABloodPoolLookAtTheBody)
         delete body;
     }
     gCamera.ActiveCam().mode = savedMode;
+}
+
+// The marks blood leaves: a dead ped's pool, left once as a lasting 0.75 mark from 7 s after
+// death (none with the blood option off), and a bleeding ped's drops every fourth frame while
+// its counter runs, close to its feet.
+TEST_F(PedLook, ADeadPedLeavesOnePoolAndABleedingPedDrips)
+{
+    const auto marks = [] {
+        int32_t n = 0;
+        for (const CPermanentShadow& p : CShadows::ms_permanent)
+            n += p.blend != 0;
+        return n;
+    };
+    const CVector savedCamera = gCamera.matrix.position;
+    gCamera.matrix.position = ped->GetPosition() + CVector(0.0f, 0.0f, 10.0f);
+    for (const bool blood : {true, false}) {
+        CShadows::RemoveAllPermanentShadows();
+        gBloodOption = blood ? 1 : 0;
+        At(100000);
+        ped->m_state = PED_STATE_DEAD;
+        ped->m_health = 0.0f;
+        ped->m_bloodPoolDone = 0;
+        ped->m_timeOfDeath = 92000;
+        ped->ProcessControl();
+        ped->ProcessControl();
+        EXPECT_EQ(marks(), blood ? 1 : 0) << blood;
+        if (blood) {
+            const CPermanentShadow& pool = CShadows::ms_permanent[0];
+            EXPECT_EQ(pool.frontY, 0.75f);
+            EXPECT_EQ(pool.sideX, 0.75f);
+            EXPECT_EQ(pool.lifetime, 40000u);
+            EXPECT_EQ(pool.red, 255);
+        }
+    }
+    gBloodOption = 1;
+    CShadows::RemoveAllPermanentShadows();
+    CCivilianPed* bleeder = NewPed(PEDTYPE_CIVMALE, ped->GetPosition().x, ped->GetPosition().y);
+    bleeder->m_bleedCounter = 8;
+    for (int32_t frame = 0; frame < 8; ++frame) {
+        CTimer::Update();
+        bleeder->ProcessControl();
+    }
+    EXPECT_EQ(bleeder->m_bleedCounter, 0);
+    EXPECT_EQ(marks(), 2) << "every fourth of eight frames";
+    for (const CPermanentShadow& p : CShadows::ms_permanent)
+        if (p.blend != 0) {
+            EXPECT_LE(std::fabs(p.position.x - bleeder->GetPosition().x), 0.45f);
+            EXPECT_GE(p.lifetime, 2000u);
+            EXPECT_LT(p.lifetime, 6096u);
+        }
+    for (int32_t frame = 0; frame < 8; ++frame) {
+        CTimer::Update();
+        bleeder->ProcessControl();
+    }
+    EXPECT_EQ(marks(), 2) << "no drops once the counter ran out";
+    CShadows::RemoveAllPermanentShadows();
+    delete bleeder;
+    gCamera.matrix.position = savedCamera;
 }
 
 }  // namespace

@@ -681,6 +681,47 @@ TEST_F(PlayerPeds, StandingStillIsCountedAfterHalfASecond)
     EXPECT_GE(std::hypot(ped.m_moveSpeed.x, ped.m_moveSpeed.y), 0.1f);
 }
 
+// In the follow camera the player's head turns to the camera's heading when it lies more
+// than 30 degrees off the ped's (a look of its own, dropping what it looked at), to 150
+// degrees aside when the camera is behind, for five frames; a camera ahead ends the look.
+TEST_F(PlayerPeds, TheHeadTurnsToTheFollowCamerasHeading)
+{
+    constexpr float kPi = 3.14159265f;
+    struct Case {
+        float cameraHeading;  // radians, relative to the ped facing north (0)
+        bool looks;
+        float lookHeading;
+    };
+    const Case cases[] = {{0.2f, false, 0.0f}, {1.2f, true, 1.2f}, {-1.2f, true, -1.2f}, {kPi, true, -2.617994f}};
+    CCam& cam = gCamera.ActiveCam();
+    const CVector frontBefore = cam.front;
+    const int32_t lookBefore = cam.lookDirection;
+    const uint16_t modeBefore = cam.mode;
+    cam.mode = 4;
+    cam.lookDirection = 0;
+    CPlayerPed& ped = Spawn(0);
+    CPlayerPed& other = Spawn(1);
+    for (const Case& c : cases) {
+        ped.m_heading = ped.m_targetHeading = 0.0f;
+        ped.SetLookAtEntity(&other, true, true);
+        cam.front = CVector(-std::sin(c.cameraHeading), std::cos(c.cameraHeading), 0.0f);
+        Step(1);
+        EXPECT_EQ(static_cast<bool>(ped.m_pedFlags.looking), c.looks) << c.cameraHeading;
+        if (!c.looks)
+            continue;
+        EXPECT_NEAR(ped.m_lookHeading, c.lookHeading, 1e-4f) << c.cameraHeading;
+        EXPECT_EQ(ped.m_lookTarget, nullptr) << "a look of its own";
+        EXPECT_GT(ped.m_lookTimer, CTimer::GetTimeInMilliseconds());
+    }
+    for (CPlayerPed* p : {&ped, &other}) {
+        CWorld::Remove(p);
+        delete p;
+    }
+    cam.front = frontBefore;
+    cam.lookDirection = lookBefore;
+    cam.mode = modeBefore;
+}
+
 // The stats counter grows to 52, or with wrap to 55 and then round to 46.
 TEST_F(PlayerPeds, TheStatsCounterGrowsAndWrapsRound)
 {

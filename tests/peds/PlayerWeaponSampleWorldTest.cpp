@@ -2,7 +2,8 @@
 // the town), its ped, stats and weapon tables and its animation package, the skinned
 // figure as the two ped models, pad 0 driving the local player, 50 frames a second.
 // The ped takes the pistol's damage, armour first, and dies at zero; the clip empties
-// into a reload of the weapon's time; the lock-on takes the ped and lets it go.
+// into a reload of the weapon's time; the lock-on takes the ped and lets it go; a shotgun
+// blast throws the ped down.
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,33 @@ TEST_F(PlayerShootsOnTheSampleWorld, ThePistolHurtsArmourFirstKillsAtZeroAndRelo
     Step();
     EXPECT_EQ(player.m_attackTarget, nullptr);
     EXPECT_FALSE(CWeaponEffects::GetCrosshair().active);
+}
+
+// A shotgun blast at a ped's belly throws it down (it falls for its knock-down time) where a
+// pistol shot only hurts it.
+TEST_F(PlayerShootsOnTheSampleWorld, AShotgunBlastThrowsThePedDownAPistolShotDoesNot)
+{
+    CPlayerPed& player = Player();
+    for (const int32_t type : {WEAPONTYPE_SHOTGUN, WEAPONTYPE_PISTOL}) {
+        SCOPED_TRACE(type);
+        target = new CCivilianPed(PEDTYPE_CIVMALE, kSampleShotWalkerModel);
+        ASSERT_NE(target, nullptr);
+        target->SetPosition(OnGround(5.0f, 13.0f));
+        target->m_heading = target->m_targetHeading = 3.14159265f;  // facing the player
+        CWorld::Add(target);
+        target->m_health = 1000.0f;
+        Step({}, 3);
+        const CVector belly = target->GetPosition() - target->m_matrix.at * 0.1f;
+        CWeapon gun;
+        gun.Initialise(type, 10);
+        ASSERT_TRUE(gun.FireInstantHit(&player, CVector(belly.x, belly.y - 4.0f, belly.z)));
+        ASSERT_LT(target->m_health, 1000.0f) << "the shot met the ped";
+        EXPECT_EQ(target->m_state == PED_STATE_FALL, type == WEAPONTYPE_SHOTGUN) << "thrown down";
+        EXPECT_EQ(static_cast<bool>(target->m_pedFlags.standing), type != WEAPONTYPE_SHOTGUN);
+        CWorld::Remove(target);
+        delete target;
+        target = nullptr;
+    }
 }
 
 TEST_F(PlayerShootsOnTheSampleWorld, HoldingTheTargetButtonWithNobodyAheadRaisesTheGunAndLettingGoLowersIt)

@@ -167,6 +167,27 @@ TEST_F(WorldProcess, ARemotelyDrivenEntityRunsItsControlStepBetweenTheSwapHooks)
     gControlLog = nullptr;
 }
 
+// The second animation sets are in place for exactly the control step of the entity the
+// hook takes, and put back only when it took them.
+TEST_F(WorldProcess, TheSecondAnimationSetsFrameOnlyTheControlStepOfTheEntityThatTakesThem)
+{
+    gControlLog = &log;
+    static bool takes = false;
+    CWorld::ms_processHooks.useSecondAnimSet = [](CEntity*) {
+        *gControlLog += takes ? "second " : "";
+        return takes;
+    };
+    CWorld::ms_processHooks.restoreAnimSet = []() { *gControlLog += "first "; };
+    AddProbe();
+    for (const bool t : {true, false}) {
+        takes = t;
+        log.clear();
+        CWorld::Process();
+        EXPECT_EQ(log, t ? "second C first K " : "C K ") << t;
+    }
+    gControlLog = nullptr;
+}
+
 TEST_F(WorldProcess, AnEmptyWorldEndsWithThePassSwitchesAsTheNextFrameReadsThem)
 {
     CWorld::Initialise();

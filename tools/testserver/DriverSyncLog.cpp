@@ -13,6 +13,7 @@ constexpr unsigned char kFootSyncId = 207;
 constexpr size_t kFootSyncBytes = 1 + 68;
 constexpr size_t kFootSyncPosition = 1 + 6;  // after the id, axes and keys
 constexpr size_t kFootSyncHealth = kFootSyncPosition + 12 + 16;  // after the position and rotation
+constexpr size_t kFootSyncSpecialAction = kFootSyncHealth + 3;      // 1 while the player ducks
 constexpr unsigned char kTrailerSyncId = 210;
 constexpr size_t kTrailerSyncBytes = 1 + 54;
 constexpr size_t kTrailerSyncPosition = 1 + 2;  // after the id and the trailer
@@ -58,8 +59,8 @@ std::string TestServer_DescribeFootSync(const std::vector<unsigned char>& data, 
     if (pos)
         std::memcpy(pos, p, sizeof p);
     char line[96];
-    std::snprintf(line, sizeof line, "on foot at %.2f,%.2f,%.2f health %u", p[0], p[1], p[2],
-                  unsigned{data[kFootSyncHealth]});
+    std::snprintf(line, sizeof line, "on foot at %.2f,%.2f,%.2f health %u%s", p[0], p[1], p[2],
+                  unsigned{data[kFootSyncHealth]}, data[kFootSyncSpecialAction] == 1 ? " ducking" : "");
     return line;
 }
 

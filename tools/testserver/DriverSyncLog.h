@@ -10,9 +10,9 @@
 // for any other message, a short record or a position that is not all numbers.
 std::string TestServer_DescribeDriverSync(const std::vector<unsigned char>& data);
 
-// "on foot at X,Y,Z health H" for a whole on-foot record (the id byte and 68 bytes); empty for any
-// other message, a short record or a position that is not all numbers. The place is
-// given in pos when it is not null.
+// "on foot at X,Y,Z health H" (" ducking" after it while the player ducks) for a whole
+// on-foot record (the id byte and 68 bytes); empty for any other message, a short record or
+// a position that is not all numbers. The place is given in pos when it is not null.
 std::string TestServer_DescribeFootSync(const std::vector<unsigned char>& data, float pos[3] = nullptr);
 
 // "trailer N at X,Y,Z" for a whole trailer record (the id byte and 54 bytes); empty for

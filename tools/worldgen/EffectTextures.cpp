@@ -75,7 +75,8 @@ std::vector<TouchTextureImage> SampleWorld_ShadowAndCoronaTextures()
         EffectPaint("shad_bike", 64, false, [](float x, float y) { return EffectBox(x, y, 0.35f, 0.8f, 0.15f); }),
         EffectPaint("shad_rcbaron", 64, false, [](float x, float y) { return EffectBox(x, y, 0.6f, 0.6f, 0.2f); }),
         EffectPaint("lamp_shad_64", 64, false, [](float x, float y) { return EffectBox(x, y, 0.15f, 0.8f, 0.15f); }),
-        EffectPaint("bloodpool_64", 64, false, [](float x, float y) { return EffectFalloff(EffectRadius(x, y), 0.7f, 0.95f); }),
+        // Blood is drawn in its own colour: a white shape the red vertex colour tints.
+        EffectPaint("bloodpool_64", 64, true, [](float x, float y) { return EffectFalloff(EffectRadius(x, y), 0.7f, 0.95f); }),
         EffectPaint("wincrack_32", 32, false, [](float x, float y) {
             return std::fabs(x - y) < 0.06f || std::fabs(x + 0.5f * y) < 0.06f ? 1.0f : 0.0f;
         }),

@@ -1007,7 +1007,7 @@ static AnimGenAnimation SampleWorldPunchPose(const char* name, bool rightArm, fl
 // and the tired idle; the idle is the sample package's), the four seated poses of the
 // base group (driver and passenger, each in a normal and a low car), the three punches of
 // the unarmed combo, the car door's steps, the jump, fall and knock-downs, the steering
-// poses, the hands raised before a gun and the duck.
+// poses, the hands raised before a gun, the duck and the crouch.
 AnimGenPackage SampleWorld_PedAnimations()
 {
     AnimGenPackage package = AnimGen_SamplePedPackage();
@@ -1069,9 +1069,9 @@ AnimGenPackage SampleWorld_PedAnimations()
           {"KO_skid_back", 1.2f, 0.8f}, {"KO_spin_L", 1.2f, 0.8f}, {"EV_step", 0.2f, 0.5f}, {"DRIVE_L", 0.1f, 1.0f},
           {"Drive_R", -0.1f, 1.0f}, {"Drive_LO_l", 0.1f, 1.0f}, {"Drive_LO_R", -0.1f, 1.0f}, {"CAR_LB", 0.3f, 1.0f}})
         package.animations.push_back(AnimGen_Pose(name, body, lean, length));
-    // A gun pointed at a ped: hands up or cowering; ducking.
+    // A gun pointed at a ped: hands up or cowering; ducking, and the player's crouch.
     for (const auto& [name, lean] : {std::pair<const char*, float>{"handsup", -0.1f}, {"handsCOWER", 0.4f},
-                                     {"DUCK_down", 0.6f}})
+                                     {"DUCK_down", 0.6f}, {"WEAPON_crouch", 0.6f}})
         package.animations.push_back(AnimGen_Pose(name, body, lean, 1.0f));
     // Looking at what happened, and using a seat or a cash machine.
     for (const auto& [name, lean] : {std::pair<const char*, float>{"roadcross", 0.05f}, {"XPRESSscratch", 0.1f},
