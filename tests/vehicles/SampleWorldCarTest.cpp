@@ -364,4 +364,98 @@ TEST_F(SampleWorldCar, AWheelSetReplacesTheFourWheelsUntilRemoved)
     EXPECT_FLOAT_EQ(car->m_wheelSizeDefault, 1.0f);
 }
 
+// A car knocked sideways into a parked one loses its right doors to their hinges: each
+// knock at a door's sphere damages that door, and once loose the door swings with the
+// car's motion in the frames the renderer draws, its frame turned to the door's angle. A
+// bonnet knocked loose head-on swings up when the car shoots off, and at speed it flies
+// off.
+class SampleWorldCarKnocks : public SampleWorldCar
+{
+protected:
+    // The renderer's pass over a drawn car after the world's frame.
+    void DrawnFrames(CAutomobile* car, int32_t frames)
+    {
+        for (int32_t i = 0; i < frames; ++i) {
+            RunFrames(car, 1);
+            car->PreRender();
+        }
+    }
+    // The car at rest, facing north, at (x, y) on the street.
+    static void Put(CAutomobile* car, float x, float y)
+    {
+        CWorld::Remove(car);
+        car->m_moveSpeed = car->m_turnSpeed = CVector(0.0f, 0.0f, 0.0f);
+        car->m_matrix.SetRotateZ(0.0f);
+        car->SetPosition(CVector(x, y, car->m_heightAboveRoad));
+        CWorld::Add(car);
+    }
+    // Knocks the car into the parked one from `from` at `speed` until the door (part)
+    // hangs loose (status 2), at most eight times.
+    void KnockUntilLoose(CAutomobile* car, CAutomobile* parked, int32_t door, const CVector& from,
+                         const CVector& speed)
+    {
+        for (int32_t knock = 0; knock < 8 && car->m_damage.GetDoorStatus(door) < 2; ++knock) {
+            Put(parked, kStreetX, 0.0f);
+            Put(car, kStreetX + from.x, from.y);
+            car->m_moveSpeed = speed;
+            DrawnFrames(car, 30);
+        }
+    }
+};
+
+TEST_F(SampleWorldCarKnocks, ADoorKnockedLooseSwingsAsTheCarBrakes)
+{
+    CAutomobile* parked = PlaceCar(0.0f, 0.0f);
+    parked->SetStatus(VEHICLE_STATUS_ABANDONED);
+    CAutomobile* car = PlaceCar(-20.0f, 0.0f);
+    KnockUntilLoose(car, parked, 3, CVector(-2.6f, 0.0f, 0.0f), CVector(0.3f, 0.0f, 0.0f));
+    ASSERT_EQ(car->m_damage.GetDoorStatus(3), 2) << "the front-right door hangs loose";
+    EXPECT_EQ(car->m_damage.GetDoorStatus(2), 0) << "the other side was not touched";
+
+    Put(car, kStreetX - 5.0f, -100.0f);
+    car->m_doors[3].m_angle = car->m_doors[3].m_angularSpeed = 0.0f;
+    const auto drawnFrames = [&](int32_t frames) { DrawnFrames(car, frames); };
+    drawnFrames(20);
+    car->m_gasPedal = 1.0f;
+    drawnFrames(100);
+    car->m_gasPedal = 0.0f;
+    car->m_brakePedal = 1.0f;
+    float widest = 0.0f;
+    for (int32_t i = 0; i < 60; ++i) {
+        drawnFrames(1);
+        const CDoor& door = car->m_doors[3];
+        widest = std::max(widest, std::fabs(door.m_angle));
+        // The frame turns about z by the door's angle, on its hinge.
+        const CMatrix pose(RwFrameGetMatrix(car->m_frames[CAR_DOOR_RF]), false);
+        EXPECT_NEAR(std::atan2(pose.right.y, pose.right.x), door.m_angle, 1e-3f);
+        EXPECT_NEAR(pose.position.x, 0.89f, 1e-4f);
+    }
+    EXPECT_GT(widest, 0.2f) << "braking swung the loose door open";
+    EXPECT_EQ(car->m_doors[2].m_angle, 0.0f) << "an intact door stays shut";
+}
+
+TEST_F(SampleWorldCarKnocks, ABonnetKnockedLooseFliesOffWhenTheCarShootsOff)
+{
+    CAutomobile* parked = PlaceCar(0.0f, 0.0f);
+    parked->SetStatus(VEHICLE_STATUS_ABANDONED);
+    CAutomobile* car = PlaceCar(-20.0f, 0.0f);
+    KnockUntilLoose(car, parked, 0, CVector(0.0f, -5.5f, 0.0f), CVector(0.0f, 0.3f, 0.0f));
+    ASSERT_EQ(car->m_damage.GetDoorStatus(0), 2) << "the bonnet hangs loose";
+    EXPECT_LT(car->m_damage.GetDoorStatus(3), 2) << "the doors held";
+
+    // Slow, the bonnet swings but stays on.
+    Put(car, kStreetX - 5.0f, -100.0f);
+    car->m_moveSpeed = CVector(0.0f, 0.2f, 0.0f);
+    DrawnFrames(car, 3);
+    EXPECT_EQ(car->m_damage.GetDoorStatus(0), 2);
+    EXPECT_GT(car->m_doors[0].m_angle, 0.0f) << "swung up";
+
+    Put(car, kStreetX - 5.0f, -100.0f);
+    car->m_doors[0].m_angle = car->m_doors[0].m_angularSpeed = 0.0f;
+    car->m_moveSpeed = CVector(0.0f, 0.6f, 0.0f);
+    DrawnFrames(car, 10);
+    EXPECT_EQ(car->m_damage.GetDoorStatus(0), 3) << "gone";
+    EXPECT_TRUE(car->GetFlag(17)) << "the car knows its bonnet is gone";
+}
+
 }  // namespace
