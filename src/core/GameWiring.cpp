@@ -115,6 +115,12 @@ void UpdatePlayersAttachedObjects()
         local->UpdateAttachedObjects();
 }
 
+// Whether the scene camera sees the entity this frame.
+bool EntityOnScreen(const CEntity* entity)
+{
+    return RendererServices_Get().IsEntityOnScreen(const_cast<CEntity*>(entity));
+}
+
 }  // namespace
 
 // ---- 1. Start-up, stage by stage ----
@@ -177,6 +183,8 @@ void GameWiring_Install(GameWiringStage stage)
         Particle_InstallGameServices(true);
         Particle_InstallGameSeams(true);
         CObject::ms_services.damageParticles = ObjectDamage_Particles;  // a broken object bursts
+        // A car's knocks throw their debris only where the camera sees it.
+        gAutomobileDamageEffects.isOnScreen = EntityOnScreen;
         break;
     case GameWiringStage::VehicleAI:
         VehicleAI_InstallGame(true);
@@ -325,6 +333,7 @@ void GameWiring_UninstallGame()
     Particle_InstallGameSeams(false);
     CObject::ms_services.damageParticles = nullptr;
     Particle_InstallGameServices(false);
+    gAutomobileDamageEffects.isOnScreen = nullptr;
     WaterLevel_InstallBuoyancyQuery(false);
     CPickups::ms_services.waterLevel = nullptr;
     CCam::ms_water = CCam::WaterQuery{};

@@ -309,11 +309,11 @@ void CAutomobile::ProcessPhysics()
             m_hornTimer = 0;
         break;
     case VEHICLE_STATUS_REMOTE: {
-        // The remote-controlled car blows up on the detonator, the small one on any bump.
-        if (pad->IsButton17JustPressed() || (m_modelIndex == kPhysicsModelRcCar && m_flags.hasCollided)) {
+        // The remote-controlled car blows up on the detonator, the small one on any bump or
+        // under another car's wheel; its step goes on (only the tank's blow-up does anything).
+        if (pad->IsButton17JustPressed() ||
+            (m_modelIndex == kPhysicsModelRcCar && (RcCarTouchesVehicle() || m_flags.hasCollided)))
             BlowUp(reinterpret_cast<CEntity*>(GetLocalPlayerPed()), false);
-            return;
-        }
         const bool playersRemote = ms_services.playerRemoteVehicle && ms_services.playerRemoteVehicle() == this;
         if (playersRemote) {
             ProcessControlInputs(0);

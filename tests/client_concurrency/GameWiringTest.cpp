@@ -49,7 +49,7 @@ const std::vector<LeftAtDefault> kLeftAtDefault = {
      kNotWiredYet},
     {"CAutomobile::ms_services", {"cameraMode", "dragSteersCamera", "pedAnimation", "playerAirborneMs",
      "playerRemoteVehicle", "steerDrag", "touchControlsOn"}, kNotWiredYet},
-    {"CAutomobileDamageServices", {"bloodOn", "cameraPosition", "carBlownUp", "isOnScreen"}, kNotWiredYet},
+    {"CAutomobileDamageServices", {"bloodOn", "cameraPosition", "carBlownUp"}, kNotWiredYet},
     {"CAutomobileEffectServices", {"addPointLight", "cameraFront", "cameraLookDirection", "rainReaches",
      "registerAntenna", "tankShot"}, kNotWiredYet},
     {"CFixedGunServices", {"adjustTargetHeight", "cameraMode", "fireVehicleShot", "queueEntitySound"},

@@ -28,6 +28,7 @@
 #include "src/rw/NodeName.h"
 #include "src/core/DebugLog.h"
 #include "src/vehicles/Automobile.h"
+#include "src/vehicles/AutomobileDamage.h"
 #include "src/vehicles/CarMod.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/vehicles/Tyre.h"
@@ -372,6 +373,11 @@ TEST_F(SampleWorldCar, AWheelSetReplacesTheFourWheelsUntilRemoved)
 class SampleWorldCarKnocks : public SampleWorldCar
 {
 protected:
+    void TearDown() override
+    {
+        AutomobileDamageEffects_Reset();
+        SampleWorldCar::TearDown();
+    }
     // The renderer's pass over a drawn car after the world's frame.
     void DrawnFrames(CAutomobile* car, int32_t frames)
     {
@@ -432,6 +438,53 @@ TEST_F(SampleWorldCarKnocks, ADoorKnockedLooseSwingsAsTheCarBrakes)
     }
     EXPECT_GT(widest, 0.2f) << "braking swung the loose door open";
     EXPECT_EQ(car->m_doors[2].m_angle, 0.0f) << "an intact door stays shut";
+}
+
+// A knock throws debris at the part it damaged, in the car's frame of the world: sparks
+// (1), dust (63) and chips of the car's paint (64) at the door's hinge, none while the
+// camera does not see the car.
+struct DebrisParticle {
+    int32_t type;
+    CVector at;
+    int32_t colour;
+};
+std::vector<DebrisParticle> gDebris;
+
+TEST_F(SampleWorldCarKnocks, AKnockThrowsSparksDustAndPaintChipsWhereTheCameraSeesIt)
+{
+    static bool seen = false;
+    gAutomobileDamageEffects.isOnScreen = [](const CEntity*) { return seen; };
+    gAutomobileDamageEffects.addParticle = [](int32_t type, const CVector& at, const CVector&, float, int32_t colour,
+                                              int32_t, int32_t) { gDebris.push_back({type, at, colour}); };
+    CAutomobile* parked = PlaceCar(0.0f, 0.0f);
+    parked->SetStatus(VEHICLE_STATUS_ABANDONED);
+    CAutomobile* car = PlaceCar(-20.0f, 0.0f);
+    for (const bool onScreen : {false, true}) {
+        seen = onScreen;
+        gDebris.clear();
+        car->m_damage.SetDoorStatus(3, 0);
+        KnockUntilLoose(car, parked, 3, CVector(-2.6f, 0.0f, 0.0f), CVector(0.3f, 0.0f, 0.0f));
+        ASSERT_EQ(car->m_damage.GetDoorStatus(3), 2);
+        if (!onScreen) {
+            EXPECT_TRUE(gDebris.empty()) << "unseen: no debris";
+            continue;
+        }
+        CVector hinge;
+        car->GetComponentWorldPosition(CAR_DOOR_RF, hinge);
+        int32_t counts[3] = {};
+        for (const DebrisParticle& p : gDebris) {
+            const int32_t k = p.type == 1 ? 0 : p.type == 63 ? 1 : p.type == 64 ? 2 : -1;
+            ASSERT_GE(k, 0) << p.type;
+            ++counts[k];
+            // Dust spreads up to 1.2 round the point; the car has moved on by less than a metre.
+            EXPECT_LT((p.at - hinge).Magnitude(), 2.5f);
+            if (p.type == 64)
+                EXPECT_EQ(p.colour, car->m_colour1) << "chips of its own paint";
+        }
+        EXPECT_GT(counts[0], 0) << "sparks";
+        EXPECT_GT(counts[1], 0) << "dust";
+        EXPECT_GT(counts[2], 0) << "paint chips";
+    }
 }
 
 TEST_F(SampleWorldCarKnocks, ABonnetKnockedLooseFliesOffWhenTheCarShootsOff)
