@@ -29,6 +29,8 @@ constexpr const char* kGoreAlwaysOn = "gore is always on, which is the default";
 constexpr const char* kNoCraneRecords = "the game keeps no crane records (CraneList.h): nothing is ever tracked";
 constexpr const char* kNoTrackedVehicle = "the game logic tracks no vehicle: its only state is the player record's "
                                           "play state (0 to 3), never 4";
+constexpr const char* kPedsHangOnNothing = "no ped hangs on another entity in this game: a rotor pushes every ped it "
+                                           "strikes";
 constexpr const char* kNoLooseTextures = "textures come from the dictionaries and the texture databases, never from "
                                          "loose files";
 
@@ -57,8 +59,6 @@ const std::vector<LeftAtDefault> kLeftAtDefault = {
     {"CFlyingControlServices", {"touchSwitchesBothOn"}, kNotWiredYet},
     {"CPed::ms_aimServices", {"cameraAimOption"}, kNotWiredYet},
     {"CPedDamageServices", {"carDriverHurt"}, kNotWiredYet},
-    {"CRotorServices", {"bloodEnabled", "isOnScreen", "pedApplyDamage", "pedColModel", "pedDirectionQuadrant",
-     "pedIsAttached", "rotorSpeed", "washLight"}, kNotWiredYet},
     {"CustomPipelineServices", {"IsLateRoundPart", "MaterialReflection", "VehicleReflectionTexture"},
      kNotWiredYet},
     {"CVehicleAppearanceServices", {"glareView", "registerCorona", "setVehiclePipeline"}, kNotWiredYet},
@@ -122,6 +122,7 @@ const std::vector<LeftAtDefault> kLeftAtDefault = {
     {"CPedDamageServices", {"goreOn"}, kGoreAlwaysOn},
     {"CVehicleAIServices", {"isEntityInRecordList"}, kNoCraneRecords},
     {"FireServices", {"IsGameLogicHoldingVehicle"}, kNoTrackedVehicle},
+    {"CRotorServices", {"pedIsAttached"}, kPedsHangOnNothing},
     {"rw::Texture::setReadCallback", {}, kNoLooseTextures},
 };
 
