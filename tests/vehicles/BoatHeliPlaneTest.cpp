@@ -14,6 +14,7 @@
 #include "src/renderer/WaterLevel.h"
 #include "src/vehicles/Boat.h"
 #include "src/vehicles/Buoyancy.h"
+#include "src/renderer/Weather.h"
 #include "src/vehicles/Heli.h"
 #include "src/vehicles/Rotor.h"
 #include "src/vehicles/Plane.h"
@@ -341,6 +342,9 @@ TEST_F(SampleWorldCraft, TheHelicopterLiftsOffTheStreetAndHovers)
     }
     ASSERT_GE(heli->GetPosition().z, ground + 15.0f) << "lifted off";
     EXPECT_GT(frames, 150) << "the rotor spins up first";
+    Weather_ClearWindSources();
+    Frames(1, 255);
+    EXPECT_EQ(Weather_GetWindSourceCount(), 1) << "its rotor stirs the wind";
     EXPECT_GT(heli->m_wheelSpeed[1], 0.15f);
     Frames(25, 0);
     const CVector top = heli->GetPosition();
