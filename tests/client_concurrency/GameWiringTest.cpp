@@ -120,9 +120,9 @@ const std::vector<LeftAtDefault> kLeftAtDefault = {
 
     // ---- Left at their default by what the game does ----
     {"CPedDamageServices", {"goreOn"}, kGoreAlwaysOn},
+    {"CRotorServices", {"pedIsAttached"}, kPedsHangOnNothing},
     {"CVehicleAIServices", {"isEntityInRecordList"}, kNoCraneRecords},
     {"FireServices", {"IsGameLogicHoldingVehicle"}, kNoTrackedVehicle},
-    {"CRotorServices", {"pedIsAttached"}, kPedsHangOnNothing},
     {"rw::Texture::setReadCallback", {}, kNoLooseTextures},
 };
 
