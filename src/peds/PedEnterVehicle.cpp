@@ -286,7 +286,8 @@ void CPed::UpdateSeatPosition()
         offset = rear;
 
     // A bike's riders lean with it: its lean matrix carries them.
-    CMatrix seatMatrix = bike ? static_cast<CBike*>(vehicle)->GetLeanMatrix() : vehicle->GetMatrix();
+    CBike* leaning = bike ? dynamic_cast<CBike*>(vehicle) : nullptr;
+    CMatrix seatMatrix = leaning ? leaning->GetLeanMatrix() : vehicle->GetMatrix();
     const CVector forward = seatMatrix.up;
     float heading = std::atan2(-forward.x, forward.y);
     CVector position = MultiplyMatrixVector(seatMatrix, offset);
