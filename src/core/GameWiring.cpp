@@ -45,6 +45,7 @@
 #include "src/core/TouchEventBar.h"
 #include "src/core/WorldStreamingLinks.h"
 #include "src/peds/Ped.h"
+#include "src/peds/PedDamage.h"
 #include "src/peds/PedStats.h"
 #include "src/peds/PlayerPed.h"
 #include "src/peds/PlayerPedServices.h"
@@ -65,6 +66,7 @@
 #include "src/renderer/WaterLevel.h"
 #include "src/renderer/WeatherGame.h"
 #include "src/touch/TouchWorld.h"
+#include "src/vehicles/Automobile.h"
 #include "src/vehicles/AutomobileDamage.h"
 #include "src/vehicles/Bike.h"
 #include "src/vehicles/Buoyancy.h"
@@ -72,6 +74,7 @@
 #include "src/vehicles/HandlingMgr.h"
 #include "src/vehicles/Heli.h"
 #include "src/vehicles/Plane.h"
+#include "src/vehicles/Rotor.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/vehicles/VehicleAI.h"
 #include "src/vehicles/VehicleOccupants.h"
@@ -80,6 +83,7 @@
 #include "src/world/Pickups.h"
 #include "src/world/References.h"
 #include "src/world/World.h"
+#include "src/world/WorldQueries.h"
 #include "src/world/Zones.h"
 #include "streaming/StreamingServices.h"
 
@@ -116,6 +120,41 @@ void UpdatePlayersAttachedObjects()
                         ped->UpdateAttachedObjects();
     if (CPlayerPed* local = GetLocalPlayerPed())
         local->UpdateAttachedObjects();
+}
+
+// Whether the scene camera sees the entity this frame.
+bool EntityOnScreen(const CEntity* entity)
+{
+    return RendererServices_Get().IsEntityOnScreen(const_cast<CEntity*>(entity));
+}
+
+// What a helicopter's blades reach: the car's rotor speed, the peds they strike (hurt as
+// the peds' own damage does, bleeding as the gore setting allows), the screen and the
+// time cycle's light on the wash. Peds hang on nothing here: pedIsAttached keeps its
+// default.
+void InstallRotorServices(bool on)
+{
+    gRotorServices.rotorSpeed = on ? [](CVehicle* vehicle) -> float* {
+        return vehicle->m_vehicleType == VEHICLE_TYPE_CAR ? &static_cast<CAutomobile*>(vehicle)->m_wheelSpeed[1]
+                                                          : nullptr;
+    } : nullptr;
+    gRotorServices.pedColModel = on ? [](CPed* ped) { return WorldQueryLineColModel(ped); } : nullptr;
+    gRotorServices.pedDirectionQuadrant =
+        on ? [](CPed* ped, float dx, float dy) { return ped->GetDirectionQuadrant(dx, dy); } : nullptr;
+    gRotorServices.pedApplyDamage = on ? [](CPed* ped, CEntity* damager, int32_t weapon, int32_t bodyPart,
+                                            int32_t direction, float amount) {
+        ped->ApplyDamage(damager, uint32_t(weapon), uint32_t(bodyPart), uint32_t(direction), amount);
+    } : nullptr;
+    gRotorServices.bloodEnabled = on ? [] {
+        const CPedDamageServices& damage = PedDamageServices_Get();
+        return !damage.goreOn || damage.goreOn();
+    } : nullptr;
+    gRotorServices.isOnScreen = on ? [](CEntity* entity) { return EntityOnScreen(entity); } : nullptr;
+    gRotorServices.washLight = on ? [](CVector& directional, CVector& ambient) {
+        const TimeCycleCurrent& now = CTimeCycle::ms_current;
+        directional = CVector(now.directional[0], now.directional[1], now.directional[2]);
+        ambient = CVector(now.ambientPhysical[0], now.ambientPhysical[1], now.ambientPhysical[2]);
+    } : nullptr;
 }
 
 }  // namespace
@@ -182,6 +221,8 @@ void GameWiring_Install(GameWiringStage stage)
         Particle_InstallGameServices(true);
         Particle_InstallGameSeams(true);
         CObject::ms_services.damageParticles = ObjectDamage_Particles;  // a broken object bursts
+        // A car's knocks throw their debris only where the camera sees it.
+        gAutomobileDamageEffects.isOnScreen = EntityOnScreen;
         break;
     case GameWiringStage::VehicleAI:
         VehicleAI_InstallGame(true);
@@ -280,6 +321,7 @@ void GameWiring_Install(GameWiringStage stage)
         // Collision and the world's second penetration pass know the local player's ped.
         CPhysical::ms_collisionHooks.localPlayerPed = [] { return static_cast<CPhysical*>(GetLocalPlayerPed()); };
         CBike::InstallPedHooks(true);          // a rider the peds' damage throws falls off its bike
+        InstallRotorServices(true);            // helicopter blades strike peds and the world
         PlayerPed_InstallCameraServices(true);  // the camera follows the local player's ped
         PlayerPed_InstallHudWorld(true);
         // Fires burn on the world's peds and vehicles and set the local player alight; the
@@ -329,6 +371,7 @@ void GameWiring_UninstallGame()
 {
     TouchWorld_InstallGame(false);
     TouchEventBar_InstallGame(false);
+    InstallRotorServices(false);
     CPed::RemovePhysicsHooks();
     PlayerPed_InstallCameraServices(false);
     PlayerPed_InstallHudWorld(false);
@@ -341,6 +384,7 @@ void GameWiring_UninstallGame()
     Particle_InstallGameSeams(false);
     CObject::ms_services.damageParticles = nullptr;
     Particle_InstallGameServices(false);
+    gAutomobileDamageEffects.isOnScreen = nullptr;
     WaterLevel_InstallBuoyancyQuery(false);
     CPickups::ms_services.waterLevel = nullptr;
     CCam::ms_water = CCam::WaterQuery{};

@@ -20,6 +20,7 @@
 #include "src/peds/Ped.h"
 #include "src/peds/PedVehicleDoors.h"
 #include "src/peds/WeaponInfo.h"
+#include "src/vehicles/Bike.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/vehicles/VehicleOccupants.h"
@@ -284,9 +285,9 @@ void CPed::UpdateSeatPosition()
     else if (seat == 3)
         offset = rear;
 
-    // Bikes lean their riders with them once the bike keeps a lean matrix; until then the
-    // bike's own matrix carries them.
-    CMatrix seatMatrix = vehicle->GetMatrix();
+    // A bike's riders lean with it: its lean matrix carries them.
+    CBike* leaning = bike ? dynamic_cast<CBike*>(vehicle) : nullptr;
+    CMatrix seatMatrix = leaning ? leaning->GetLeanMatrix() : vehicle->GetMatrix();
     const CVector forward = seatMatrix.up;
     float heading = std::atan2(-forward.x, forward.y);
     CVector position = MultiplyMatrixVector(seatMatrix, offset);

@@ -289,16 +289,19 @@ CVector GetPedDoorOffset(CVehicle* vehicle, uint32_t door, float blend)
     const CVector rear = model ? model->m_dummyPositions[kDoorDummyRearSeat] : CVector(0.0f, 0.0f, 0.0f);
     const PedVehicleAnimOffsets& o = gPedVehicleAnimOffsets;
     if (PedDoor_IsBike(vehicle)) {
-        const CVector seat = door == kDoorRR || door == kDoorLR ? rear : front;
-        CVector local;
-        if (door == kDoorBikeFront) {
-            local = seat + o.bikeKick;
-        } else {
-            const CVector& jump = PedDoor_BikeJumpOn(vehicle);
-            const float e = jump.x + DoorSeatSpread(vehicle) * blend;
-            local = CVector(PedDoor_IsLeftSide(door) ? seat.x - e : seat.x + e, seat.y + jump.y, seat.z + jump.z);
-        }
-        return MultiplyMatrixVector(vehicle->GetMatrix(), local);
+        CVector seat = door == kDoorRR || door == kDoorLR ? rear : front;
+        if (door == kDoorBikeFront)
+            return MultiplyMatrixVector(vehicle->GetMatrix(), seat + o.bikeKick);
+        // Beside the seat by the jump-on offset and the seat spread, on the bike's level side
+        // axis, shifted as far as the bike leans.
+        const CVector& jump = PedDoor_BikeJumpOn(vehicle);
+        const float e = jump.x + DoorSeatSpread(vehicle) * blend;
+        const bool left = PedDoor_IsLeftSide(door);
+        if (left)
+            seat.x = -seat.x;
+        CVector at;
+        CBike::GetDoorPosition(vehicle, at, CVector(left ? -e : e, -jump.y, -jump.z), seat);
+        return at;
     }
     if (door < kDoorRF || door > kDoorLR)
         return front;

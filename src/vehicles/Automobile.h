@@ -225,6 +225,10 @@ public:
     void UpdateDriverComment() override;
     // Whether a wheel of another car of the list (a sector list) touches the small
     // remote-controlled car's box; each entity is looked at once per scan code.
+    // Where a burning engine's flames rise, in the world.
+    CVector FirePoint() const;
+    // Whether a wheel of a car near the small remote-controlled car touches its box.
+    bool RcCarTouchesVehicle();
     static bool RcCarTouchesVehicleInList(CAutomobile* rcCar, CPtrList& list);
 
     static CAutomobileServices ms_services;

@@ -507,14 +507,12 @@ void DamageWheelsOverPedInList(CPtrList& list, CPed& ped)
     }
 }
 
-}  // namespace
-
-void ProcessVehicleWheelsOverPed(CPed* ped)
+// With a fresh scan code, the vehicle list and then the vehicle overlap list of each sector
+// within 2 of the point, row by row, until visit answers true.
+template <class Visit>
+bool DamageVehicleListsAround(const CVector& at, Visit visit)
 {
-    if (!ped)
-        return;
     CWorld::AdvanceScanCode();
-    const CVector& at = ped->GetPosition();
     const int32_t x0 = std::clamp(CWorld::GetSectorIndexX(at.x - 2.0f), 0, 159);
     const int32_t x1 = std::clamp(CWorld::GetSectorIndexX(at.x + 2.0f), 0, 159);
     const int32_t y0 = std::clamp(CWorld::GetSectorIndexY(at.y - 2.0f), 0, 159);
@@ -522,13 +520,32 @@ void ProcessVehicleWheelsOverPed(CPed* ped)
     for (int32_t y = y0; y <= y1; ++y) {
         for (int32_t x = x0; x <= x1; ++x) {
             CSector* sector = CWorld::GetSector(x, y);
-            DamageWheelsOverPedInList(sector->m_lists[SECTOR_VEHICLES], *ped);
-            DamageWheelsOverPedInList(sector->m_lists[SECTOR_VEHICLES_OVERLAP], *ped);
+            if (visit(sector->m_lists[SECTOR_VEHICLES]) || visit(sector->m_lists[SECTOR_VEHICLES_OVERLAP]))
+                return true;
         }
     }
+    return false;
+}
+
+}  // namespace
+
+void ProcessVehicleWheelsOverPed(CPed* ped)
+{
+    if (!ped)
+        return;
+    DamageVehicleListsAround(ped->GetPosition(), [ped](CPtrList& list) {
+        DamageWheelsOverPedInList(list, *ped);
+        return false;
+    });
 }
 
 // 8. Wheels touching the small remote-controlled car ------------------------------------------
+
+bool CAutomobile::RcCarTouchesVehicle()
+{
+    return DamageVehicleListsAround(GetPosition(),
+                                    [this](CPtrList& list) { return RcCarTouchesVehicleInList(this, list); });
+}
 
 bool CAutomobile::RcCarTouchesVehicleInList(CAutomobile* rcCar, CPtrList& list)
 {

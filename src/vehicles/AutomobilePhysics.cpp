@@ -10,16 +10,20 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "src/audio/DMAudio.h"
 #include "src/core/Pad.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Pools.h"
+#include "src/core/Random.h"
 #include "src/core/Timer.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/VehicleModelInfo.h"
+#include "src/peds/Explosion.h"
 #include "src/peds/Ped.h"
 #include "src/renderer/Ropes.h"
 #include "src/renderer/Weather.h"
 #include "src/vehicles/Automobile.h"
+#include "src/vehicles/Rotor.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/vehicles/Tyre.h"
 #include "src/vehicles/VehicleAI.h"
@@ -50,6 +54,30 @@ constexpr float kPhysicsWorldEdge = 3200.0f;
 constexpr float kPhysicsCalmSpeedSqr = 0.010000001f;
 
 bool PhysicsModelFlag(const tHandlingData& h, int32_t bit) { return (h.m_modelFlags >> bit) & 1u; }
+
+// The rotor frame's world matrix (node 16), or false without the frame.
+bool PhysicsRotorMatrix(const CAutomobile& heli, CMatrix& out)
+{
+    rw::Frame* frame = heli.m_frames[CAR_BONNET];
+    if (!frame)
+        return false;
+    out = CMatrix(RwFrameGetLTM(frame), false);
+    return true;
+}
+
+void PhysicsSound(CAutomobile& car, int32_t event, float parameter)
+{
+    DMAudio& audio = DMAudio::Instance();
+    if (audio.IsAudioInitialised())
+        audio.QueueEntitySound(car.m_audioEntity, event, parameter);
+}
+
+void PhysicsParticle(int32_t type, const CVector& at, const CVector& velocity, float size, uint32_t lifeMs = 0,
+                     uint32_t colour = 0)
+{
+    if (gAutomobileEffectServices.addParticle)
+        gAutomobileEffectServices.addParticle(type, at, velocity, size, 0, lifeMs, colour);
+}
 
 // A flying helicopter holds its rope at the middle of its underside, moving with it.
 void PhysicsHoldRope(const CAutomobile& heli)
@@ -164,6 +192,15 @@ void CAutomobile::ProcessPhysics()
     SetFlag(VEHICLE_FLAG_COLLISION_PROCESSED, false);
     SetFlag(VEHICLE_FLAG_ON_MOVING_GROUND, false);
     m_looseGroundDrag = false;
+
+    // 2. A turning rotor stirs the wind: an AI's always, the player's and a hit AI's while
+    // it turns fast enough.
+    if (PhysicsModelFlag(h, 25) &&
+        (status == VEHICLE_STATUS_AI ||
+         ((status == VEHICLE_STATUS_PLAYER || status == VEHICLE_STATUS_AI_HIT) && m_wheelSpeed[1] > 0.075f))) {
+        const CVector& at = GetPosition();
+        AddWindSource(1, at.x, at.y, at.z);
+    }
 
     // 3, 5. Vehicle services: passengers, alarm, a bomb armed on entry, the fade.
     ResetPassengerCount();
@@ -309,11 +346,11 @@ void CAutomobile::ProcessPhysics()
             m_hornTimer = 0;
         break;
     case VEHICLE_STATUS_REMOTE: {
-        // The remote-controlled car blows up on the detonator, the small one on any bump.
-        if (pad->IsButton17JustPressed() || (m_modelIndex == kPhysicsModelRcCar && m_flags.hasCollided)) {
+        // The remote-controlled car blows up on the detonator, the small one on any bump or
+        // under another car's wheel; its step goes on (only the tank's blow-up does anything).
+        if (pad->IsButton17JustPressed() ||
+            (m_modelIndex == kPhysicsModelRcCar && (RcCarTouchesVehicle() || m_flags.hasCollided)))
             BlowUp(reinterpret_cast<CEntity*>(GetLocalPlayerPed()), false);
-            return;
-        }
         const bool playersRemote = ms_services.playerRemoteVehicle && ms_services.playerRemoteVehicle() == this;
         if (playersRemote) {
             ProcessControlInputs(0);
@@ -557,9 +594,35 @@ void CAutomobile::ProcessPhysics()
                     // Its rope hangs from its underside while it flies, and falls when let go.
                     PhysicsHoldRope(*this);
                 }
+                // The blades strike what their disc meets.
+                CMatrix rotor;
+                if (m_wheelSpeed[1] > 0.015f && PhysicsRotorMatrix(*this, rotor)) {
+                    float radius = 6.15f, strength = 1.0f;
+                    if (m_modelIndex == 425)
+                        strength = 0.5f;
+                    else if (m_modelIndex == 447 || m_modelIndex == 469)
+                        radius = 5.15f, strength = 0.8f;
+                    else if (small)
+                        radius = 0.72f, strength = 0.9f;
+                    TestRotorBlades(rotor, 3, 0.0f, 0.0f, 0.0f, radius, strength);
+                }
             } else {
                 SetFlag(VEHICLE_FLAG_ENGINE_ON, false);
                 m_wheelSpeed[1] = std::max(m_wheelSpeed[1] - 0.0005f, 0.0f);
+            }
+            // The blades' beat, heard near a slowly turning rotor each 30 degrees a blade
+            // passes edge-on to the camera.
+            CMatrix rotor;
+            if (m_modelIndex != 465 && m_modelIndex != 501 && m_wheelSpeed[1] > 0.0044f && m_wheelSpeed[1] < 0.154f &&
+                gAutomobileEffectServices.cameraPosition && PhysicsRotorMatrix(*this, rotor)) {
+                CVector toCamera = gAutomobileEffectServices.cameraPosition() - GetPosition();
+                if (toCamera.Magnitude() < 20.0f && std::fabs(m_rotorAngle - m_wheelRotation[1]) > 0.5235988f) {
+                    toCamera.Normalise();
+                    if (std::fabs(DotProduct(rotor.right, toCamera)) > 0.95f) {
+                        PhysicsSound(*this, 33, 0.0f);
+                        m_rotorAngle = m_wheelRotation[1];
+                    }
+                }
             }
         } else if (m_modelIndex == 464 &&
                    (status == VEHICLE_STATUS_PLAYER || status == VEHICLE_STATUS_AI_HIT ||
@@ -574,9 +637,17 @@ void CAutomobile::ProcessPhysics()
     // 29. Tow links.
     ProcessTowLinks();
 
-    // 31. Burning: only the tank's shell burns out here; other cars wreck by damage.
+    // 30, 31. Burning: only the tank's shell burns out here, in flames at its fire point
+    // (the engine's, moved back as the bonnet goes); other cars wreck by damage.
     const uint32_t frameMs = static_cast<uint32_t>(step / 50.0f * 1000.0f);
     if (m_modelIndex == kPhysicsModelTank && m_health < 250.0f && !wrecked) {
+        const CVector fire = FirePoint();
+        const auto r = [] { return static_cast<float>(GetRandomNumber() & 0xFFFF) / 65536.0f; };
+        PhysicsParticle(27, fire, CVector(0.0f, 0.0f, 0.01125f + 0.07875f * r()), 0.63f);
+        const CVector around(fire.x + (2.0f * r() - 1.0f) * 0.5625f, fire.y + (2.0f * r() - 1.0f) * 0.5625f,
+                             fire.z + 0.5625f + r() * (2.25f - 0.5625f));
+        PhysicsParticle(59, around, CVector(0.0f, 0.0f, 0.0f), 0.0f);
+        PhysicsParticle(58, fire, CVector(0.0f, 0.0f, 0.0f), 0.5f);
         m_burnTimer += static_cast<float>(frameMs);
         if (m_burnTimer > 5000.0f) {
             BlowUp(m_damageCulprit, false);
@@ -635,6 +706,36 @@ void CAutomobile::ProcessPhysics()
             m_turnSpeed.z = 0.0f;
         }
     }
+
+    // 38. A falling helicopter drops and spins, trailing smoke, until it meets the world or
+    // comes low, where it explodes once.
+    if (PhysicsModelFlag(h, 25) && (m_carFlags & CAR_FLAG_HELI_FALLING) && !m_flags.bit20) {
+        ApplyMoveForce(0.0f, 0.0f, -2.0f * step);
+        m_turnSpeed.z -= 0.002f * step;
+        m_turnSpeed.x -= 0.0002f * step;
+        PhysicsParticle(57, MultiplyMatrixVector(m_matrix, CVector(0.0f, 0.0f, -10.0f)), CVector(0.0f, 0.0f, 0.0f),
+                        0.7f, 3000, 0x545454FFu);
+        const CVector& at = GetPosition();
+        if (at.z < 6.0f || CWorld::TestSphereAgainstWorld(at, 10.0f, this, true, true, false, true, false, false)) {
+            CExplosion::AddExplosion(this, nullptr, 3, at, 0, true, -1.0f);
+            m_flags.bit20 = 1;
+        }
+    }
+}
+
+// The point the engine burns at: the model's engine, moved back as the bonnet goes, further
+// into view for the local player looking from the seat of a burning car; in the world,
+// 0.15 higher.
+CVector CAutomobile::FirePoint() const
+{
+    CVector at(0.0f, 0.0f, 0.0f);
+    if (const CBaseModelInfo* base = CModelInfo::GetModelInfo(m_modelIndex); base && base->m_type == MITYPE_VEHICLE)
+        at = static_cast<const CVehicleModelInfo*>(base)->m_dummyPositions[7];
+    at += m_damage.GetDoorStatus(0) >= 2 ? CVector(-0.5f, -0.3f, 0.0f) : CVector(-0.1f, -0.1f, 0.0f);
+    const bool firstPerson = gAutomobileEffectServices.playerFirstPerson && gAutomobileEffectServices.playerFirstPerson();
+    if (firstPerson && GetLocalPlayerVehicle() == this && m_health < 250.0f && GetStatus() != VEHICLE_STATUS_WRECKED)
+        at += m_modelIndex == 407 ? CVector(0.0f, 3.0f, -0.2f) : CVector(0.0f, 1.2f, -0.8f);
+    return MultiplyMatrixVector(m_matrix, at) + CVector(0.0f, 0.0f, 0.15f);
 }
 
 // 3. The axles -----------------------------------------------------------------------

@@ -1049,5 +1049,12 @@ void CAutomobile::PreRender()
             poseAxle(0, CAR_WHEEL_RF, 2, CAR_WHEEL_LF, 0, F / 0.7f, s, s, m_steerAngle);
         else
             poseAxle(0, CAR_WHEEL_RF, 2, CAR_WHEEL_LF, 0, F, F, F, m_steerAngle);
+        // Loose doors, bonnet and boot swing with the car's motion.
+        ProcessSwingingDoor(CAR_DOOR_LF, 2);
+        ProcessSwingingDoor(CAR_DOOR_RF, 3);
+        ProcessSwingingDoor(CAR_DOOR_LR, 4);
+        ProcessSwingingDoor(CAR_DOOR_RR, 5);
+        ProcessSwingingDoor(CAR_BONNET, 0);
+        ProcessSwingingDoor(CAR_BOOT, 1);
     }
 }

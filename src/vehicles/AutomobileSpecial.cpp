@@ -155,9 +155,16 @@ void CAutomobile::VehicleDamage(float impulse, uint16_t piece)
     if (m_matrix.at.z > 0.0f || m_moveSpeed.MagnitudeSqr() > 0.1f) {
         const float f = (m_carFlags & CAR_FLAG_TOUGH) ? 0.5f : 4.0f;
         const float mult = m_handling ? m_handling->m_collisionDamageMult : 1.0f;
-        // The record's intensity carries the handling's collision damage multiplier. The
-        // debris thrown at the part comes with the car's damage effects.
-        const auto hit = [&](int32_t /*node*/, int32_t component) { m_damage.ApplyDamage(component, i * f * mult); };
+        // Debris flies at the part's frame (the windscreen has none), then the part takes
+        // the damage; the record's intensity carries the handling's collision multiplier.
+        const auto hit = [&](int32_t node, int32_t component) {
+            if (node != 0) {
+                CVector at(0.0f, 0.0f, 0.0f);
+                GetComponentWorldPosition(node, at);
+                AddCollisionDebris(at, i * share);
+            }
+            m_damage.ApplyDamage(component, i * f * mult);
+        };
         switch (piece) {
         case 1: hit(CAR_BONNET, 5); break;
         case 2: hit(CAR_BOOT, 6); break;

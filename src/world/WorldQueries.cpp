@@ -22,6 +22,7 @@
 #include "src/rw/RwHelper.h"
 #include "src/world/Dummy.h"
 #include "src/world/Entity.h"
+#include "src/world/WorldQueries.h"
 #include "src/world/World.h"
 #include "streaming/ColModel.h"
 #include "streaming/ColPoint.h"
@@ -68,27 +69,6 @@ int32_t WorldQueryCreatorKind(const CEntity* object)
     return CWorld::ms_objectCreatorKind ? CWorld::ms_objectCreatorKind(object) : 1;
 }
 
-// What a line meets of an entity. A ped with a skinned clump is met by its hit spheres
-// on the bones' current pose, which name the body part struck; a ped without bones to
-// place them on (no engine object, or a clump with no animation hierarchy) falls back
-// to its model's plain collision rather than spheres heaped at its origin.
-CColModel* WorldQueryLineColModel(CEntity* entity)
-{
-    if (!entity->IsPed() || !entity->m_rwObject)
-        return entity->GetColModel();
-    if (entity->m_rwObject->type != rw::OBJTYPE_CLUMP) {
-        AssertFailed("RwObjectGetType(m_rwObject) == rpCLUMP", "src/entities/Entity", 160, "GetClump");
-        return entity->GetColModel();
-    }
-    CBaseModelInfo* info = entity->m_modelIndex < 0 ? nullptr : CModelInfo::GetModelInfo(entity->m_modelIndex);
-    if (!info || info->m_type != MITYPE_PED)
-        return entity->GetColModel();
-    auto* clump = reinterpret_cast<rw::Clump*>(entity->m_rwObject);
-    if (!GetClumpAnimHierarchy(clump))
-        return entity->GetColModel();
-    CColModel* hit = static_cast<CPedModelInfo*>(info)->UpdateHitSpheres(clump);
-    return hit ? hit : entity->GetColModel();
-}
 
 // Cuts the segment to the part whose sector indices can be 0..159: x and y from -4050
 // (truncation toward zero still gives index 0 down there) to 4000. False when no part
@@ -191,6 +171,28 @@ bool WorldQueryVisit(CEntity* entity)
 }
 
 }  // namespace
+
+// What a line meets of an entity. A ped with a skinned clump is met by its hit spheres
+// on the bones' current pose, which name the body part struck; a ped without bones to
+// place them on (no engine object, or a clump with no animation hierarchy) falls back
+// to its model's plain collision rather than spheres heaped at its origin.
+CColModel* WorldQueryLineColModel(CEntity* entity)
+{
+    if (!entity->IsPed() || !entity->m_rwObject)
+        return entity->GetColModel();
+    if (entity->m_rwObject->type != rw::OBJTYPE_CLUMP) {
+        AssertFailed("RwObjectGetType(m_rwObject) == rpCLUMP", "src/entities/Entity", 160, "GetClump");
+        return entity->GetColModel();
+    }
+    CBaseModelInfo* info = entity->m_modelIndex < 0 ? nullptr : CModelInfo::GetModelInfo(entity->m_modelIndex);
+    if (!info || info->m_type != MITYPE_PED)
+        return entity->GetColModel();
+    auto* clump = reinterpret_cast<rw::Clump*>(entity->m_rwObject);
+    if (!GetClumpAnimHierarchy(clump))
+        return entity->GetColModel();
+    CColModel* hit = static_cast<CPedModelInfo*>(info)->UpdateHitSpheres(clump);
+    return hit ? hit : entity->GetColModel();
+}
 
 // 2. Line of sight ------------------------------------------------------------------
 

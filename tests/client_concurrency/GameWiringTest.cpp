@@ -30,6 +30,8 @@ constexpr const char* kNoCraneRecords = "the game keeps no crane records (CraneL
 constexpr const char* kNoTrackedVehicle = "the game logic tracks no vehicle: its only state is the player record's "
                                           "play state (0 to 3), never 4";
 constexpr const char* kNoDebugFocus = "the debug focus point is a debug switch that nothing in this game turns on";
+constexpr const char* kPedsHangOnNothing = "no ped hangs on another entity in this game: a rotor pushes every ped it "
+                                           "strikes";
 constexpr const char* kNoLooseTextures = "textures come from the dictionaries and the texture databases, never from "
                                          "loose files";
 
@@ -50,7 +52,7 @@ const std::vector<LeftAtDefault> kLeftAtDefault = {
      kNotWiredYet},
     {"CAutomobile::ms_services", {"cameraMode", "dragSteersCamera", "pedAnimation", "playerAirborneMs",
      "playerRemoteVehicle", "steerDrag", "touchControlsOn"}, kNotWiredYet},
-    {"CAutomobileDamageServices", {"bloodOn", "cameraPosition", "carBlownUp", "isOnScreen"}, kNotWiredYet},
+    {"CAutomobileDamageServices", {"bloodOn", "cameraPosition", "carBlownUp"}, kNotWiredYet},
     {"CAutomobileEffectServices", {"addPointLight", "cameraFront", "cameraLookDirection", "rainReaches",
      "registerAntenna", "tankShot"}, kNotWiredYet},
     {"CFixedGunServices", {"adjustTargetHeight", "cameraMode", "fireVehicleShot", "queueEntitySound"},
@@ -58,8 +60,6 @@ const std::vector<LeftAtDefault> kLeftAtDefault = {
     {"CFlyingControlServices", {"touchSwitchesBothOn"}, kNotWiredYet},
     {"CPed::ms_aimServices", {"cameraAimOption"}, kNotWiredYet},
     {"CPedDamageServices", {"carDriverHurt"}, kNotWiredYet},
-    {"CRotorServices", {"bloodEnabled", "isOnScreen", "pedApplyDamage", "pedColModel", "pedDirectionQuadrant",
-     "pedIsAttached", "rotorSpeed", "washLight"}, kNotWiredYet},
     {"CustomPipelineServices", {"IsLateRoundPart", "MaterialReflection", "VehicleReflectionTexture"},
      kNotWiredYet},
     {"CVehicleAppearanceServices", {"glareView", "registerCorona", "setVehiclePipeline"}, kNotWiredYet},
@@ -115,6 +115,7 @@ const std::vector<LeftAtDefault> kLeftAtDefault = {
 
     // ---- Left at their default by what the game does ----
     {"CPedDamageServices", {"goreOn"}, kGoreAlwaysOn},
+    {"CRotorServices", {"pedIsAttached"}, kPedsHangOnNothing},
     {"CVehicleAIServices", {"isEntityInRecordList"}, kNoCraneRecords},
     {"FireServices", {"IsGameLogicHoldingVehicle"}, kNoTrackedVehicle},
     {"PlayerServices", {"DebugFocusPoint"}, kNoDebugFocus},

@@ -1,8 +1,8 @@
 // The client program against the testserver program with the sample world's craft: the
 // player at the wheel of the boat on the water east of the town, of the helicopter and of
 // the plane on the town's north-south street, each driven by an input script, their places
-// read from the driver records the server logs; and the town's car generator, whose
-// parked car the player finds beside him.
+// read from the driver records the server logs; the helicopter's blades striking a wall
+// beside it; and the town's car generator, whose parked car the player finds beside him.
 
 #include <gtest/gtest.h>
 
@@ -97,6 +97,22 @@ TEST(ClientCraft, TheHelicopterLiftsOffAndHovers)
     EXPECT_GT(top, ground + 10.0f) << "lifted off";
     EXPECT_GT(places.back().z, ground + 8.0f) << "still in the air after the throttle is let go";
     EXPECT_LT(std::hypot(places.back().x - x, places.back().y - y), 40.0f) << "over where it rose";
+}
+
+// The helicopter made 4 from the west wall of a low block (x 72.5..92.5, y -27.5..-7.5,
+// 10 high): its blades, 6.15 long, strike the wall from their first turn and each strike
+// kicks the slow rotor back, so with W held as long as over the street (above) it never
+// lifts off.
+TEST(ClientCraft, TheHelicoptersBladesStrikeAWallBesideItSoItCannotLiftOff)
+{
+    const float x = 68.5f, y = -17.5f;
+    const std::vector<CraftPlace> places =
+        DriveCraft("client-heli-wall-test", kSampleWorldHeliId, x, y, 1.0f, "+30 key W 450\n", 600);
+    ASSERT_GT(places.size(), 10u);
+    const float ground = places.front().z;
+    for (const CraftPlace& p : places)
+        EXPECT_LT(p.z, ground + 1.0f) << "still on the ground at " << p.x << "," << p.y;
+    EXPECT_NEAR(places.back().x, x, 1.0f) << "where it was made";
 }
 
 // The plane rolls north along the street with W held and leaves the ground.

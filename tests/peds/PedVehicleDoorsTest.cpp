@@ -621,6 +621,28 @@ protected:
 
 };
 
+// A bike's door points lie beside its seat on a level side axis: on a bike lying on its
+// right side they are on the ground either side of it, not one above the other.
+TEST_F(PedBikeDoors, TheDoorPointsOfAFallenBikeLieLevelEitherSideOfIt)
+{
+    CBike* bike = NewBike();
+    ASSERT_NE(bike, nullptr);
+    bike->SetStatus(VEHICLE_STATUS_ABANDONED);
+    CMatrix& m = bike->GetMatrix();
+    m.right = CVector(0.0f, 0.0f, 1.0f);
+    m.at = CVector(-1.0f, 0.0f, 0.0f);
+    tHandlingData handling{};
+    handling.m_seatOffset = 0.6f;
+    tHandlingData* own = bike->m_handling;
+    bike->m_handling = &handling;
+    const CVector left = GetVehicleDoorPosition(bike, 10), right = GetVehicleDoorPosition(bike, 8);
+    bike->m_handling = own;
+    EXPECT_NEAR(left.z, right.z, 1e-4f) << "level";
+    EXPECT_NEAR(std::fabs(left.x - right.x), 1.2f, 1e-3f) << "either side, the seat spread out from the seat";
+    EXPECT_NEAR(left.y, right.y, 1e-4f);
+    delete bike;
+}
+
 // A bike lying on its side is lifted first: the door steps hold until the lift passes
 // 0.4667 s, when the bike is in hand; a new lift starts with it out of hand.
 TEST_F(PedBikeDoors, LiftingAFallenBikeHoldsUntilItIsInHand)

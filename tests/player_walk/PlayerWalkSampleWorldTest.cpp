@@ -786,4 +786,18 @@ TEST_F(PlayerDrivesOnTheSampleWorld, ARiderGetsOnAndOffTheSampleBikeAndRecordsSe
         EXPECT_EQ(pose->animId, id);
         EXPECT_STRCASEEQ(pose->hierarchy->m_name, name);
     }
+    // Parked on its stand with them on it, the bike leans over; both riders lean with it:
+    // each sits on its seat point of the bike's lean matrix, upright to it, not to the
+    // bike's own matrix.
+    auto* leaning = static_cast<CBike*>(bike);
+    leaning->SetStatus(VEHICLE_STATUS_ABANDONED);
+    leaning->m_bikeFlags |= BIKE_FLAG_ON_STAND;
+    Step(60);
+    ASSERT_GT(std::fabs(leaning->m_leanAngle), 0.05f) << "the bike leans";
+    const CMatrix& lean = leaning->GetLeanMatrix();
+    for (const auto& [ped, seat] : {std::pair{rider, front}, std::pair{pillion, back}}) {
+        const CVector expected = MultiplyMatrixVector(lean, seat);
+        EXPECT_LT((ped->GetPosition() - expected).Magnitude(), 0.01f);
+        EXPECT_GT(DotProduct(ped->GetMatrix().at, lean.at), 0.999f);
+    }
 }

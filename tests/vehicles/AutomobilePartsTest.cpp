@@ -967,4 +967,25 @@ TEST_F(AutomobilePartsTest, SmallRemoteCarFeelsTheWheelsOfCarsOnIt)
     }
 }
 
+// The small car asks the world's sectors within 2 of it: a car whose wheel dents its box
+// there is found through the sector lists, one further off is not looked at.
+TEST_F(AutomobilePartsTest, SmallRemoteCarFindsTheWheelsOfCarsInTheSectorsAroundIt)
+{
+    CAutomobile* rcCar = MakeCar();
+    CWorld::Add(rcCar);
+    EXPECT_FALSE(rcCar->RcCarTouchesVehicle()) << "alone";
+    for (const float away : {0.0f, 60.0f}) {
+        SCOPED_TRACE(away);
+        CAutomobile* other = MakeCar();
+        other->SetPosition(CVector(10.0f + 1.9f + away, 20.0f - 1.3f, 1.6f));
+        other->SetStatus(VEHICLE_STATUS_ABANDONED);
+        for (float& ratio : other->m_prevWheelRatio)
+            ratio = 0.5f;
+        CWorld::Add(other);
+        EXPECT_EQ(rcCar->RcCarTouchesVehicle(), away == 0.0f);
+        EXPECT_EQ(rcCar->RcCarTouchesVehicle(), away == 0.0f) << "again with a fresh scan";
+        CWorld::Remove(other);
+    }
+}
+
 }  // namespace

@@ -630,7 +630,22 @@ TEST_F(AutomobileTest, AShotCarBelow250BurnsInTheShootersName)
         EXPECT_EQ(shot->GetEngineStatus(), 225);
         EXPECT_EQ(shot->m_damageCulprit, culprit);
     }
+    // The tank's engine flames (27), smokes (58) and throws sparks above it (59) each frame
+    // it burns, at its fire point; the car's engine burns without them.
+    static int32_t flames[3][2];
+    std::memset(flames, 0, sizeof flames);
+    gAutomobileEffectServices.addParticle = [](int32_t type, const CVector& at, const CVector&, float, int32_t,
+                                               uint32_t, uint32_t) {
+        const int32_t k = type == 27 ? 0 : type == 58 ? 1 : type == 59 ? 2 : -1;
+        if (k >= 0)
+            ++flames[k][at.x > 5.0f ? 1 : 0];
+    };
     RunFrames(200);  // 4 s
+    gAutomobileEffectServices.addParticle = nullptr;
+    for (int32_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(flames[k][1], 200) << k << ": the tank's, once a frame";
+        EXPECT_EQ(flames[k][0], 0) << k << ": none at the car";
+    }
     EXPECT_EQ(blowUps.count, 0);
     RunFrames(60);
     EXPECT_EQ(blowUps.count, 1) << "the tank burns out after 5 s";

@@ -14,7 +14,9 @@
 #include "src/renderer/WaterLevel.h"
 #include "src/vehicles/Boat.h"
 #include "src/vehicles/Buoyancy.h"
+#include "src/renderer/Weather.h"
 #include "src/vehicles/Heli.h"
+#include "src/vehicles/Rotor.h"
 #include "src/vehicles/Plane.h"
 #include "src/world/TrailHistory.h"
 #include "tests/vehicles/SampleWorldCarWorld.h"
@@ -340,6 +342,9 @@ TEST_F(SampleWorldCraft, TheHelicopterLiftsOffTheStreetAndHovers)
     }
     ASSERT_GE(heli->GetPosition().z, ground + 15.0f) << "lifted off";
     EXPECT_GT(frames, 150) << "the rotor spins up first";
+    Weather_ClearWindSources();
+    Frames(1, 255);
+    EXPECT_EQ(Weather_GetWindSourceCount(), 1) << "its rotor stirs the wind";
     EXPECT_GT(heli->m_wheelSpeed[1], 0.15f);
     Frames(25, 0);
     const CVector top = heli->GetPosition();
@@ -358,6 +363,35 @@ TEST_F(SampleWorldCraft, TheHelicopterLiftsOffTheStreetAndHovers)
     EXPECT_LT(rope->anchor.z, at.z);
     EXPECT_GT(rope->anchor.z, at.z - 3.0f);
     CRopeSet::Initialise();
+}
+
+// The helicopter 4 from the west wall of the low block east of the street (x 72.5): its
+// blades, 6.15 long, strike the wall from the first turn, and each strike of a slow rotor
+// kicks it back, so with full throttle it never spins up and the helicopter stays on the
+// ground. (Over the street it lifts off, above.)
+TEST_F(SampleWorldCraft, TheHelicoptersBladesStrikeAWallBesideItAndKickTheRotorBack)
+{
+    gRotorServices.rotorSpeed = [](CVehicle* v) { return &static_cast<CAutomobile*>(v)->m_wheelSpeed[1]; };
+    CAutomobile* heli = new CAutomobile(kSampleWorldHeliId, 1, true);
+    cars.push_back(heli);
+    heli->SetPosition(CVector(68.5f, -17.5f, heli->m_heightAboveRoad));
+    heli->SetStatus(VEHICLE_STATUS_PLAYER);
+    CWorld::Add(heli);
+    focus.focus = heli->GetPosition();
+    Frames(50, 0);
+    const float ground = heli->GetPosition().z;
+    float fastest = 0.0f, top = ground;
+    bool kicked = false;
+    for (int32_t i = 0; i < 400; ++i) {
+        Frames(1, 255);
+        fastest = std::max(fastest, heli->m_wheelSpeed[1]);
+        kicked = kicked || heli->m_wheelSpeed[1] < 0.0f;
+        top = std::max(top, heli->GetPosition().z);
+    }
+    EXPECT_TRUE(kicked) << "the wall kicked the rotor back";
+    EXPECT_LT(fastest, 0.08f) << "never spun up";
+    EXPECT_LT(top, ground + 0.2f) << "never lifted off";
+    gRotorServices.rotorSpeed = nullptr;
 }
 
 // A plane under way records its recent path: one trail's newest point is where it is.

@@ -28,6 +28,7 @@
 #include "src/rw/NodeName.h"
 #include "src/core/DebugLog.h"
 #include "src/vehicles/Automobile.h"
+#include "src/vehicles/AutomobileDamage.h"
 #include "src/vehicles/CarMod.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/vehicles/Tyre.h"
@@ -362,6 +363,152 @@ TEST_F(SampleWorldCar, AWheelSetReplacesTheFourWheelsUntilRemoved)
     for (const char* frame : frames)
         EXPECT_EQ(FlagsOn(car, frame), std::vector<int>{rw::Atomic::RENDER}) << frame;
     EXPECT_FLOAT_EQ(car->m_wheelSizeDefault, 1.0f);
+}
+
+// A car knocked sideways into a parked one loses its right doors to their hinges: each
+// knock at a door's sphere damages that door, and once loose the door swings with the
+// car's motion in the frames the renderer draws, its frame turned to the door's angle. A
+// bonnet knocked loose head-on swings up when the car shoots off, and at speed it flies
+// off.
+class SampleWorldCarKnocks : public SampleWorldCar
+{
+protected:
+    void TearDown() override
+    {
+        AutomobileDamageEffects_Reset();
+        SampleWorldCar::TearDown();
+    }
+    // The renderer's pass over a drawn car after the world's frame.
+    void DrawnFrames(CAutomobile* car, int32_t frames)
+    {
+        for (int32_t i = 0; i < frames; ++i) {
+            RunFrames(car, 1);
+            car->PreRender();
+        }
+    }
+    // The car at rest, facing north, at (x, y) on the street.
+    static void Put(CAutomobile* car, float x, float y)
+    {
+        CWorld::Remove(car);
+        car->m_moveSpeed = car->m_turnSpeed = CVector(0.0f, 0.0f, 0.0f);
+        car->m_matrix.SetRotateZ(0.0f);
+        car->SetPosition(CVector(x, y, car->m_heightAboveRoad));
+        CWorld::Add(car);
+    }
+    // Knocks the car into the parked one from `from` at `speed` until the door (part)
+    // hangs loose (status 2), at most eight times.
+    void KnockUntilLoose(CAutomobile* car, CAutomobile* parked, int32_t door, const CVector& from,
+                         const CVector& speed)
+    {
+        for (int32_t knock = 0; knock < 8 && car->m_damage.GetDoorStatus(door) < 2; ++knock) {
+            Put(parked, kStreetX, 0.0f);
+            Put(car, kStreetX + from.x, from.y);
+            car->m_moveSpeed = speed;
+            DrawnFrames(car, 30);
+        }
+    }
+};
+
+TEST_F(SampleWorldCarKnocks, ADoorKnockedLooseSwingsAsTheCarBrakes)
+{
+    CAutomobile* parked = PlaceCar(0.0f, 0.0f);
+    parked->SetStatus(VEHICLE_STATUS_ABANDONED);
+    CAutomobile* car = PlaceCar(-20.0f, 0.0f);
+    KnockUntilLoose(car, parked, 3, CVector(-2.6f, 0.0f, 0.0f), CVector(0.3f, 0.0f, 0.0f));
+    ASSERT_EQ(car->m_damage.GetDoorStatus(3), 2) << "the front-right door hangs loose";
+    EXPECT_EQ(car->m_damage.GetDoorStatus(2), 0) << "the other side was not touched";
+
+    Put(car, kStreetX - 5.0f, -100.0f);
+    car->m_doors[3].m_angle = car->m_doors[3].m_angularSpeed = 0.0f;
+    const auto drawnFrames = [&](int32_t frames) { DrawnFrames(car, frames); };
+    drawnFrames(20);
+    car->m_gasPedal = 1.0f;
+    drawnFrames(100);
+    car->m_gasPedal = 0.0f;
+    car->m_brakePedal = 1.0f;
+    float widest = 0.0f;
+    for (int32_t i = 0; i < 60; ++i) {
+        drawnFrames(1);
+        const CDoor& door = car->m_doors[3];
+        widest = std::max(widest, std::fabs(door.m_angle));
+        // The frame turns about z by the door's angle, on its hinge.
+        const CMatrix pose(RwFrameGetMatrix(car->m_frames[CAR_DOOR_RF]), false);
+        EXPECT_NEAR(std::atan2(pose.right.y, pose.right.x), door.m_angle, 1e-3f);
+        EXPECT_NEAR(pose.position.x, 0.89f, 1e-4f);
+    }
+    EXPECT_GT(widest, 0.2f) << "braking swung the loose door open";
+    EXPECT_EQ(car->m_doors[2].m_angle, 0.0f) << "an intact door stays shut";
+}
+
+// A knock throws debris at the part it damaged, in the car's frame of the world: sparks
+// (1), dust (63) and chips of the car's paint (64) at the door's hinge, none while the
+// camera does not see the car.
+struct DebrisParticle {
+    int32_t type;
+    CVector at;
+    int32_t colour;
+};
+std::vector<DebrisParticle> gDebris;
+
+TEST_F(SampleWorldCarKnocks, AKnockThrowsSparksDustAndPaintChipsWhereTheCameraSeesIt)
+{
+    static bool seen = false;
+    gAutomobileDamageEffects.isOnScreen = [](const CEntity*) { return seen; };
+    gAutomobileDamageEffects.addParticle = [](int32_t type, const CVector& at, const CVector&, float, int32_t colour,
+                                              int32_t, int32_t) { gDebris.push_back({type, at, colour}); };
+    CAutomobile* parked = PlaceCar(0.0f, 0.0f);
+    parked->SetStatus(VEHICLE_STATUS_ABANDONED);
+    CAutomobile* car = PlaceCar(-20.0f, 0.0f);
+    for (const bool onScreen : {false, true}) {
+        seen = onScreen;
+        gDebris.clear();
+        car->m_damage.SetDoorStatus(3, 0);
+        KnockUntilLoose(car, parked, 3, CVector(-2.6f, 0.0f, 0.0f), CVector(0.3f, 0.0f, 0.0f));
+        ASSERT_EQ(car->m_damage.GetDoorStatus(3), 2);
+        if (!onScreen) {
+            EXPECT_TRUE(gDebris.empty()) << "unseen: no debris";
+            continue;
+        }
+        CVector hinge;
+        car->GetComponentWorldPosition(CAR_DOOR_RF, hinge);
+        int32_t counts[3] = {};
+        for (const DebrisParticle& p : gDebris) {
+            const int32_t k = p.type == 1 ? 0 : p.type == 63 ? 1 : p.type == 64 ? 2 : -1;
+            ASSERT_GE(k, 0) << p.type;
+            ++counts[k];
+            // Dust spreads up to 1.2 round the point; the car has moved on by less than a metre.
+            EXPECT_LT((p.at - hinge).Magnitude(), 2.5f);
+            if (p.type == 64)
+                EXPECT_EQ(p.colour, car->m_colour1) << "chips of its own paint";
+        }
+        EXPECT_GT(counts[0], 0) << "sparks";
+        EXPECT_GT(counts[1], 0) << "dust";
+        EXPECT_GT(counts[2], 0) << "paint chips";
+    }
+}
+
+TEST_F(SampleWorldCarKnocks, ABonnetKnockedLooseFliesOffWhenTheCarShootsOff)
+{
+    CAutomobile* parked = PlaceCar(0.0f, 0.0f);
+    parked->SetStatus(VEHICLE_STATUS_ABANDONED);
+    CAutomobile* car = PlaceCar(-20.0f, 0.0f);
+    KnockUntilLoose(car, parked, 0, CVector(0.0f, -5.5f, 0.0f), CVector(0.0f, 0.3f, 0.0f));
+    ASSERT_EQ(car->m_damage.GetDoorStatus(0), 2) << "the bonnet hangs loose";
+    EXPECT_LT(car->m_damage.GetDoorStatus(3), 2) << "the doors held";
+
+    // Slow, the bonnet swings but stays on.
+    Put(car, kStreetX - 5.0f, -100.0f);
+    car->m_moveSpeed = CVector(0.0f, 0.2f, 0.0f);
+    DrawnFrames(car, 3);
+    EXPECT_EQ(car->m_damage.GetDoorStatus(0), 2);
+    EXPECT_GT(car->m_doors[0].m_angle, 0.0f) << "swung up";
+
+    Put(car, kStreetX - 5.0f, -100.0f);
+    car->m_doors[0].m_angle = car->m_doors[0].m_angularSpeed = 0.0f;
+    car->m_moveSpeed = CVector(0.0f, 0.6f, 0.0f);
+    DrawnFrames(car, 10);
+    EXPECT_EQ(car->m_damage.GetDoorStatus(0), 3) << "gone";
+    EXPECT_TRUE(car->GetFlag(17)) << "the car knows its bonnet is gone";
 }
 
 }  // namespace

@@ -116,11 +116,18 @@ WorldgenColShape Worldgen_CarCollision()
     WorldgenColShape shape;
     shape.boxes = {{{-0.9f, -2.2f, -0.35f}, {0.9f, 2.2f, 0.15f}, kCarSurfaceMetal, 0},
                    {{-0.8f, -0.9f, 0.15f}, {0.8f, 0.8f, 0.7f}, kCarSurfaceMetal, 0}};
-    // The car meets the world with spheres (its boxes are what others hit): the body's
-    // four corners and the cabin, each inside its box.
+    // The car meets the world with spheres (its boxes are what others hit): the four doors,
+    // the body's four corners and the cabin, each inside its box. A sphere's piece names
+    // the part a knock there damages: 5 to 8 the doors front-left, front-right, rear-left,
+    // rear-right, 1 bonnet, 2 boot. A collision's first contact takes the hardest knock, so
+    // the doors come first and reach a little further out: a knock on the side finds them.
+    for (const float y : {0.5f, -0.45f})
+        for (const float x : {-0.68f, 0.68f})
+            shape.spheres.push_back(
+                {{x, y, -0.1f}, 0.25f, kCarSurfaceMetal, uint8_t((y > 0.0f ? 5 : 7) + (x > 0.0f ? 1 : 0))});
     for (const float x : {-0.65f, 0.65f})
         for (const float y : {-1.95f, 1.95f})
-            shape.spheres.push_back({{x, y, -0.1f}, 0.25f, kCarSurfaceMetal, 0});
+            shape.spheres.push_back({{x, y, -0.1f}, 0.25f, kCarSurfaceMetal, uint8_t(y > 0.0f ? 1 : 2)});
     shape.spheres.push_back({{0.0f, 0.35f, 0.4f}, 0.3f, kCarSurfaceMetal, 0});
     shape.spheres.push_back({{0.0f, -0.45f, 0.4f}, 0.3f, kCarSurfaceMetal, 0});
     shape.boxMin = {-0.9f, -2.2f, -0.35f};
