@@ -306,18 +306,29 @@ void DriveTheSampleCarNorth(const std::vector<std::string>& calls, int model = 4
         }
         EXPECT_GE(last[1] - start[1], 5.0f) << "driven north";
         EXPECT_NEAR(last[0], start[0], 1.5f) << "straight on";
-        // Then, when asked, on round a bend until the car has gone 4 m sideways.
+        // Then, when asked, on round a sharp bend until the car has gone 8 m sideways, and
+        // on out of it for 5 m more.
         if (turnKey) {
             ASSERT_EQ(Skel_PostKey(1, turnKey), 1);
-            deadline = Clock::now() + std::chrono::seconds(30);
-            while (Clock::now() < deadline && std::fabs(last[0] - start[0]) < 4.0f) {
+            deadline = Clock::now() + std::chrono::seconds(60);
+            while (Clock::now() < deadline && std::fabs(last[0] - start[0]) < 8.0f) {
                 ASSERT_TRUE(app->runFrame());
                 link.Poll();
                 server.ReadAvailable();
                 last = DriverPositions(server.output).back();
             }
             Skel_PostKey(0, turnKey);
-            EXPECT_GE(std::fabs(last[0] - start[0]), 4.0f) << "round the bend";
+            EXPECT_GE(std::fabs(last[0] - start[0]), 8.0f) << "round the bend";
+            const std::array<float, 3> bend = last;
+            const auto gone = [&] { return std::hypot(last[0] - bend[0], last[1] - bend[1]); };
+            deadline = Clock::now() + std::chrono::seconds(30);
+            while (Clock::now() < deadline && gone() < 5.0f) {
+                ASSERT_TRUE(app->runFrame());
+                link.Poll();
+                server.ReadAvailable();
+                last = DriverPositions(server.output).back();
+            }
+            EXPECT_GE(gone(), 5.0f) << "out of the bend";
         }
         Skel_PostKey(0, 'W');
         // Every record a place on the sample world's ground, near where the car was made.
@@ -356,10 +367,10 @@ TEST(Client, ACarThrownByTheServerBeyondItsSpeedsStaysInTheWorld)
         DriveTheSampleCarNorth({"91:0000000000caf2497100000000"});
 }
 
-// The sample tractor drives off with the sample trailer standing with its hitch on the
-// tractor's tow bar, then round a bend to the left: the trailer hitches itself and
-// follows, its records (sent only while it is towed) moving north with the tractor's and
-// keeping the tow's length behind it.
+// The sample tractor drives off with the sample semi-trailer standing with its hitch on the
+// tractor's tow bar, then round a sharp bend to the left and out of it: the trailer hitches
+// itself and follows, its records (sent only while it is towed) moving north with the
+// tractor's and keeping the tow's length behind it, without the pair fighting.
 TEST(Client, ATowedTrailerFollowsItsTractor)
 {
     if (RunsItselfInAChild("Client.ATowedTrailerFollowsItsTractor"))
@@ -388,6 +399,13 @@ TEST(Client, ATowedTrailerFollowsItsTractor)
         const float dx = tractor[0] - last[0], dy = tractor[1] - last[1];
         EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), kTowLength, 1.0f) << "at the tow's length";
         EXPECT_NEAR(last[2], tractor[2], 1.0f);
+        // The trailer's nose lies over the tractor's rear deck: the pair never collides, so the
+        // tractor drives at its own ride height (0.75 above the road) to the end; a pair that
+        // fought would press its rear down.
+        const std::vector<std::array<float, 3>> driven = DriverPositions(output);
+        ASSERT_GE(driven.size(), 20u);
+        for (size_t i = driven.size() - 20; i < driven.size(); ++i)
+            EXPECT_GT(driven[i][2], 0.75f - 0.05f) << "the tractor pressed down at record " << i;
     }, 'A');
 }
 

@@ -1,6 +1,6 @@
 // The client program's pictures of the world's effects against the testserver program:
-// the water east of the town (and the town seen in it with the reflections on) and the
-// smoke and dust of the driven car. Each is compared with the same view without the effect
+// the water east of the town (and the town seen in it with the reflections on), the buoy
+// afloat in it and the smoke and dust of the driven car. Each is compared with the same view without the effect
 // (the setting off, or a data folder that lacks it: a plain file in the data folder takes
 // the place of the archive's entry), so what differs is the effect's doing.
 
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/support/ClientProgramRuns.h"
+#include "tools/worldgen/SampleWorld.h"
 
 namespace {
 
@@ -94,6 +95,34 @@ TEST(EffectShots, TheWaterLiesBeyondTheTownsEasternEdge)
             groundDifferent += d > 30;
         }
     EXPECT_LT(groundDifferent, 300) << "the town's ground is no water";
+}
+
+// The sample world's buoy, placed in the sea with its middle at the water's level, is an
+// object near the player swimming beside it: it floats. Seen from a camera just above the
+// water, its orange stands out of the sea two seconds after the player is in the game; an
+// object the water did not hold up would have fallen through the bottomless sea by then.
+TEST(EffectShots, TheBuoyFloatsInTheSea)
+{
+    const clienttest::TempHome temp{"client-buoy-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    TestServerProcess server;
+    const std::string spawn = "20," + std::to_string(kSampleWorldBuoyX + 10.0f) + ",6,1,90";
+    const std::string camera = std::to_string(kSampleWorldBuoyX + 8.0f) + "," + std::to_string(kSampleWorldBuoyY - 6.0f) +
+                               ",2," + std::to_string(kSampleWorldBuoyX) + "," + std::to_string(kSampleWorldBuoyY) + ",0";
+    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", spawn, "--camera", camera}));
+    const int port = ListeningPort(server);
+    ASSERT_GT(port, 0) << server.output;
+    const std::string path = (home / "buoy.png").string();
+    const std::string script = (home / "buoy.txt").string();
+    std::ofstream(script) << "1 wait playing 3600\n+120 shot " << path << "\n+1 quit\n";
+    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script));
+    KeepShot(path);
+    const ShotImage shot = LoadShot(path);
+    ASSERT_NE(shot, nullptr);
+    const auto orange = [](int r, int g, int b) { return r > 170 && g > 40 && g < r - 70 && b < 60; };
+    // The middle of the picture, clear of the HUD's own orange and red.
+    EXPECT_GT(CountEffectPixels(shot.get(), 100, 50, 240, 150, orange), 100) << "no buoy in the picture";
 }
 
 // The settings the game starts with but for "refl".

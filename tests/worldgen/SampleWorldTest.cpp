@@ -325,7 +325,7 @@ TEST_F(SampleWorldTest, ObjectTypesAndTablesScanAsTheLoadersScanThem)
         ++records;
     }
     EXPECT_TRUE(closed);
-    EXPECT_EQ(records, 2);  // the lamp and the glass pane
+    EXPECT_EQ(records, 3);  // the lamp, the glass pane and the buoy
 
     // Surface table: six rows after the comments, row r with r + 1 values ("-" is one).
     uint8_t buffer[4096];
@@ -603,7 +603,7 @@ TEST_F(SampleWorldTest, InstancesScanIntoTheGridWithTheirHeadings)
         const char* name;
         int minCell, maxCell;  // the instance grid cells (200 units from -4000) it lies in
     };
-    static const Place kPlaces[] = {{"DATA\\MAPS\\vx_town.ipl", "town", 19, 20},
+    static const Place kPlaces[] = {{"DATA\\MAPS\\vx_town.ipl", "town", 19, 21},
                                     {"DATA\\MAPS\\vx_hamlet.ipl", "hamlet", 27, 28}};
     for (const Place& place : kPlaces) {
         const std::vector<std::string> inst = SectionLines(DataLines(place.file), "inst");
@@ -770,7 +770,7 @@ TEST_F(SampleWorldTest, CollisionReadsBackForEveryModel)
                                          {"vx_glass_pane", 0, 0, 2},
                                          {"arrow", 0, 0, 0},         {"zonecylb", 0, 0, 0},
                                          {"vx_plate", 0, 0, 0},      {"vx_parcel", 0, 0, 0},
-                                         {"vx_cashpoint", 0, 1, 0}};
+                                         {"vx_cashpoint", 0, 1, 0},  {"buoy", 2, 1, 0}};
     // The props collide with nothing: bounds only.
     std::vector<Expected> expected(std::begin(kExpected), std::end(kExpected));
     for (const SampleWorldProp& prop : SampleWorld_Props())

@@ -59,6 +59,7 @@ enum : int32_t {
     kPlateModelId = kSampleWorldPlateModelId,
     kParcelId = kSampleWorldParcelId,
     kCashMachineId = kSampleWorldCashMachineId,
+    kBuoyId = kSampleWorldBuoyId,
 };
 
 const std::vector<SampleWorldModel> kBaseModels = {
@@ -80,6 +81,7 @@ const std::vector<SampleWorldModel> kBaseModels = {
     {kPlateModelId, "vx_plate", 100, "vx_street", false, 0},
     {kParcelId, "vx_parcel", 100, "vx_street", false, 0},
     {kCashMachineId, "vx_cashpoint", 150, "vx_street", false, 0},
+    {kBuoyId, "buoy", 150, "vx_street", false, 0},
 };
 
 WorldgenBox Box(float x0, float y0, float z0, float x1, float y1, float z1, int side, int top, float texel)
@@ -189,6 +191,12 @@ WorldgenModel ModelShape(int32_t id)
         // A thin sheet of the blocks' glass, its collision the front face's two triangles.
         m.materials = {Textured("vx_glass")};
         m.boxes = {Box(-1.5f, -0.02f, 0, 1.5f, 0.02f, 2, 0, 0, 3)};
+        break;
+    case kBuoyId:
+        // Orange, a colour nothing else in the town or the sea has.
+        m.prelit = {255, 100, 0, 255};
+        m.materials = {{"", {255, 100, 0, 255}}};
+        m.boxes = {Box(-0.5f, -0.5f, -0.75f, 0.5f, 0.5f, 0.75f, 0, 0, 1)};
         break;
     case kPickupId:
         // A magenta box at the pickup's point, a colour nothing else in the town has (the
@@ -331,6 +339,10 @@ WorldgenColShape ModelCollision(int32_t id)
     case kCashMachineId:
         shape.boxes = {{m.boxes[0].min, m.boxes[0].max, kSurfaceMetal, 0}};
         break;
+    case kBuoyId:
+        shape.boxes = {{m.boxes[0].min, m.boxes[0].max, kSurfaceMetal, 0}};
+        shape.spheres = {{{0, 0, -0.25f}, 0.5f, kSurfaceMetal, 0}, {{0, 0, 0.25f}, 0.5f, kSurfaceMetal, 0}};
+        break;
     default:
         // The distant stand-in and the sky collide with nothing: bounds only.
         break;
@@ -446,6 +458,8 @@ std::vector<SampleWorldInstance> SampleWorld_Instances(const std::string& place)
         out.push_back({kLowWallId, kSampleWorldLowWallX, kSampleWorldLowWallY, 0, 0});
         // A cash machine beside the east street's eastern footpath, facing the street.
         out.push_back({kCashMachineId, kSampleWorldCashMachineX, kSampleWorldCashMachineY, 0, 90});
+        // A buoy afloat in the sea east of the town.
+        out.push_back({kBuoyId, kSampleWorldBuoyX, kSampleWorldBuoyY, kSampleWaterLevel, 0});
     } else if (place == "hamlet") {
         for (const float x : {1550.0f, 1650.0f})
             for (const float y : {1550.0f, 1650.0f})
@@ -688,6 +702,7 @@ std::string ObjectDataFile()
            "# damage multiplier, damage effect, special response, camera avoid\n"
            "vx_lamp, 80.0, 120.0, 0.99, 0.1, 20.0, 250.0, 1.0, 0, 1, 0\n"
            "vx_glass_pane, 50.0, 80.0, 0.99, 0.1, 20.0, 150.0, 1.0, 0, 0, 0\n"
+           "buoy, 100.0, 60.0, 0.99, 0.2, 40.0, 0.0, 1.0, 0, 0, 0\n"
            "*\n";
 }
 

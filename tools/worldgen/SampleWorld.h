@@ -96,6 +96,12 @@ inline constexpr int32_t kSampleWorldCashMachineId = 2008;
 inline constexpr float kSampleWorldCashMachineX = 63.5f;
 inline constexpr float kSampleWorldCashMachineY = 5.0f;
 
+// An orange buoy in the sea east of the town, 1 x 1 and 1.5 high, its centre placed at the
+// water's level: a dynamic object that floats.
+inline constexpr int32_t kSampleWorldBuoyId = 2012;
+inline constexpr float kSampleWorldBuoyX = 220.0f;
+inline constexpr float kSampleWorldBuoyY = 0.0f;
+
 // The car: one line of the object-type file's cars section, its model file in the archive
 // (tools/worldgen/CarModel.h) and its body panels' texture in the dictionary.
 inline constexpr int32_t kSampleWorldCarId = 400;

@@ -76,13 +76,18 @@ const std::vector<WorldgenCarFrame>& Worldgen_TrailerFrames()
 WorldgenColShape Worldgen_TrailerCollision()
 {
     WorldgenColShape shape;
-    shape.boxes = {{{-1.1f, -3.5f, -0.2f}, {1.1f, 3.0f, 1.6f}, kKindSurfaceMetal, 0}};
+    // A semi-trailer: its nose reaches over the hookup and, hitched, rests on the tractor's
+    // rear deck (its last sphere sits inside the tractor's body), as a towed pair's bodies
+    // overlap.
+    shape.boxes = {{{-1.1f, -3.5f, -0.2f}, {1.1f, 3.0f, 1.6f}, kKindSurfaceMetal, 0},
+                   {{-1.1f, 3.0f, 0.3f}, {1.1f, 4.0f, 1.6f}, kKindSurfaceMetal, 0}};
     for (const float y : {-2.8f, -0.25f, 2.3f})
         shape.spheres.push_back({{0.0f, y, 0.5f}, 0.6f, kKindSurfaceMetal, 0});
+    shape.spheres.push_back({{0.0f, 3.7f, 0.5f}, 0.6f, kKindSurfaceMetal, 0});
     shape.boxMin = {-1.1f, -3.5f, -0.2f};
-    shape.boxMax = {1.1f, 3.0f, 1.6f};
-    shape.sphereCenter = {0.0f, -0.25f, 0.7f};
-    shape.sphereRadius = 3.6f;
+    shape.boxMax = {1.1f, 4.0f, 1.6f};
+    shape.sphereCenter = {0.0f, 0.25f, 0.7f};
+    shape.sphereRadius = 4.05f;
     return shape;
 }
 
@@ -91,6 +96,7 @@ std::string Worldgen_TrailerModelFile(const std::string& name, uint16_t modelId,
     const std::vector<WorldgenVehiclePart> parts = {
         {"chassis",
          {Worldgen_VehicleBox(-1.1f, -3.5f, -0.2f, 1.1f, 3.0f, 1.6f, kWorldgenPaint, kWorldgenPaint),
+          Worldgen_VehicleBox(-1.1f, 3.0f, 0.3f, 1.1f, 4.0f, 1.6f, kWorldgenPaint, kWorldgenPaint),
           Worldgen_VehicleBox(-0.08f, 3.0f, -0.15f, 0.08f, 3.35f, -0.05f, kWorldgenTrim, kWorldgenTrim)}},
         {"wheel_rf_dummy", {Worldgen_VehicleBox(-0.15f, -0.4f, -0.4f, 0.15f, 0.4f, 0.4f, kWorldgenRubber, kWorldgenRubber)}},
     };
