@@ -59,9 +59,7 @@ const std::vector<LeftAtDefault> kLeftAtDefault = {
     {"CPedDamageServices", {"carDriverHurt"}, kNotWiredYet},
     {"CRotorServices", {"bloodEnabled", "isOnScreen", "pedApplyDamage", "pedColModel", "pedDirectionQuadrant",
      "pedIsAttached", "rotorSpeed", "washLight"}, kNotWiredYet},
-    {"CustomPipelineServices", {"IsLateRoundPart", "MaterialReflection", "VehicleReflectionTexture"},
-     kNotWiredYet},
-    {"CVehicleAppearanceServices", {"glareView", "registerCorona", "setVehiclePipeline"}, kNotWiredYet},
+    {"CVehicleAppearanceServices", {"glareView", "registerCorona"}, kNotWiredYet},
     {"CVehiclePedServices", {"addAmmo", "cameraInWeaponAimMode", "canTakeWeapon", "giveWeapon", "playerMaxArmour",
      "playerMaxHealth", "playerShotsSpareParts", "raiseVehicleDamageStats", "say", "setDead"}, kNotWiredYet},
     {"CWeapon::ms_services", {"aimRay", "cameraAimFlagSet", "cameraFirstPersonLook", "cameraMode", "cameraView",
@@ -81,7 +79,6 @@ const std::vector<LeftAtDefault> kLeftAtDefault = {
     {"TouchWorld", {"LocalPlayerSpectating"}, kNotWiredYet},
     {"VisibilityServices", {"CameraPedMultiplier", "PlayerSkinTexture", "VehicleClass", "VisibilityDistance"},
      kNotWiredYet},
-    {"WeatherServices", {"RainStreakRaster"}, kNotWiredYet},
 
     // ---- Seams whose default is the game's own: tests give their own ----
     {"CameraServices", {"CeilingZ", "EntityOnScreen", "GroundZ", "LineOfSightClear", "ObjectsAndDummiesInRange",
