@@ -1165,6 +1165,14 @@ void Game_RenderWorldEntities()
     SetCullMode(rwCULLMODECULLNONE);
     GameSteps_Note(GameStep::Lights_SetDefaultAmbient);
     Lights_SetDefaultAmbient();
+    // Entities fading in (and those always drawn sorted), far to near, then the vehicle and
+    // boat parts queued as alpha: their buildings' meshes join the alpha pass below.
+    GameSteps_Note(GameStep::EntityVisibility_RenderFadingEntities);
+    if (engine) {
+        EntityVisibility_RenderFadingEntities(EntityVisibility_GetFadingEntityList());
+        EntityVisibility_RenderBoatAlphaAtomics();
+        EntityVisibility_RenderAlphaAtomics();
+    }
     // The buildings' meshes with alpha (any texture with an alpha channel, as every one of
     // the sample world's is) after everything opaque; left undrawn they would never show.
     GameSteps_Note(GameStep::CustomPipelines_RenderSecondPass);

@@ -54,6 +54,7 @@
 #include "src/peds/Weapon.h"
 #include "src/peds/WeaponInfo.h"
 #include "src/peds/WeaponTables.h"
+#include "src/renderer/CustomPipelineServices.h"
 #include "src/renderer/ParticleObject.h"
 #include "src/renderer/Particle.h"
 #include "src/renderer/PreviewsAndLitterGame.h"
@@ -184,6 +185,8 @@ void GameWiring_Install(GameWiringStage stage)
         PreviewsAndLitter_InstallGameServices(true);
         ShadowMap_SetWorldPass(Game_RenderWorldEntities);
         Renderer_InstallGameServices(true);  // the player's own car goes to the first-person pass
+        // The vehicle meshes reflect by their materials' records; the extra atomics draw late.
+        CustomPipelines_InstallGameServices(true);
         break;
     case GameWiringStage::DataFiles: {
         // The data files' vehicle and ped lines reach the handling and the ped data; car
@@ -363,6 +366,7 @@ void GameWiring_UninstallRenderer()
     PreviewsAndLitter_InstallGameServices(false);
     ShadowMap_SetWorldPass(nullptr);
     Renderer_InstallGameServices(false);
+    CustomPipelines_InstallGameServices(false);
     TimeCycle_RemoveRenderServices();
     ShadowsAndCoronas_InstallGameServices(false);
 }

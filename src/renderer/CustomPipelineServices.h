@@ -32,3 +32,6 @@ public:
 // Null restores the default.
 void CustomPipelines_SetServices(CustomPipelineServices* services);
 CustomPipelineServices& CustomPipelines_GetServices();
+// The game's services (RendererGame.cpp), with the vehicle pipeline the vehicles' extra
+// atomics are given.
+void CustomPipelines_InstallGameServices(bool on);

@@ -361,10 +361,13 @@ void DayNightInstanceCB(rw::Geometry* geometry, rw::gl3::InstanceDataHeader* hea
 
 namespace {
 
+// The material colour is taken when the mesh is queued (white unless the geometry
+// modulates): a fading entity's alpha is put on its materials only while it is queued.
 struct BuildingQueueEntry {
     rw::gl3::InstanceDataHeader* header;
     rw::gl3::InstanceData* mesh;
     rw::Atomic* atomic;
+    rw::RGBA colour;
 };
 
 struct BuildingQueue {
@@ -411,11 +414,14 @@ bool MeshNeedsAlphaList(const rw::gl3::InstanceData& mesh)
 void QueueBuildingMeshes(rw::Atomic* atomic, rw::gl3::InstanceDataHeader* header, BuildingQueue& opaque,
                          BuildingQueue& alpha)
 {
+    const bool modulate = atomic->geometry && (atomic->geometry->flags & rw::Geometry::MODULATE);
     for (uint32_t m = 0; m < header->numMeshes; ++m) {
         rw::gl3::InstanceData& mesh = header->inst[m];
         BuildingQueue& queue = MeshNeedsAlphaList(mesh) ? alpha : opaque;
+        const rw::RGBA colour =
+            modulate && mesh.material ? mesh.material->color : rw::RGBA{255, 255, 255, 255};
         if (queue.count < kBuildingQueueCapacity)
-            queue.entries[queue.count++] = {header, &mesh, atomic};
+            queue.entries[queue.count++] = {header, &mesh, atomic, colour};
     }
 }
 
@@ -529,7 +535,6 @@ void DrawBuildingQueue(BuildingQueue& queue, uint32_t passFlags, bool dayNight, 
     rw::gl3::getShaderFlags();
     if (dayNight)
         rw::gl3::setUniform(gColorInterpUniform, &gDayNightBalance);
-    const rw::RGBA white = {255, 255, 255, 255};
     rw::Atomic* previous = nullptr;
     for (int32_t i = 0; i < queue.count; ++i) {
         BuildingQueueEntry& entry = queue.entries[i];
@@ -540,8 +545,7 @@ void DrawBuildingQueue(BuildingQueue& queue, uint32_t passFlags, bool dayNight, 
         const rw::Material* material = entry.mesh->material;
         if (!material)
             continue;
-        const bool modulate = entry.atomic->geometry && (entry.atomic->geometry->flags & rw::Geometry::MODULATE);
-        rw::gl3::setMaterial(modulate ? material->color : white, material->surfaceProps, 0.0f);
+        rw::gl3::setMaterial(entry.colour, material->surfaceProps, 0.0f);
         rw::gl3::setRasterStage(0, material->texture);
         rw::gl3::useShaderForFlags();
         rw::gl3::drawInst(entry.header, entry.mesh);

@@ -144,6 +144,8 @@ void ReleaseParticle(int32_t kind, CParticle* particle)
 }  // namespace
 
 float CParticle::SinTable(int32_t i) { return gSinTable[i & 1023]; }
+
+rw::Raster* CParticle::RainStreakRaster() { return gParticleRasters[ParticleTextureIndex("raindrop4")]; }
 float CParticle::CosTable(int32_t i) { return gCosTable[i & 1023]; }
 
 void CParticle::ResetPool()

@@ -10,6 +10,10 @@
 #include "src/core/Vector.h"
 #include "src/renderer/ParticleMgr.h"
 
+namespace rw {
+struct Raster;
+}
+
 class CEntity;
 class CPed;
 
@@ -118,6 +122,9 @@ public:
 
     static float SinTable(int32_t i);
     static float CosTable(int32_t i);
+    // The texture the weather's 3D rain streaks draw with ("raindrop4" of the particle
+    // textures); null before Initialise or when the texture is missing.
+    static rw::Raster* RainStreakRaster();
 
     static CParticleServices ms_services;
 };

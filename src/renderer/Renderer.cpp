@@ -370,6 +370,7 @@ void CRenderer::ScanWorld()
     RendererScanPoints p;
     RendererBuildPoints(view, p);
     ms_firstPersonVehicle = nullptr;
+    EntityVisibility_InitAlphaAtomicList();
     EntityVisibility_InitAlphaEntityLists();
     RendererAdvanceScanCode();
     ms_priorityRequestsPending = false;

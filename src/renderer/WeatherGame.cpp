@@ -1,7 +1,6 @@
 // The game's WeatherServices: the camera, the local player, the time cycle, the world's
 // line and ground queries, the attribute zones and the audio answer from the real
-// objects, the particles go to the particle pool. The rain-streak texture lives in the
-// particle dictionary, which is not loaded: the streaks fall unseen.
+// objects, the particles go to the particle pool, whose textures give the rain streaks'.
 
 #include "src/renderer/WeatherGame.h"
 
@@ -106,6 +105,7 @@ public:
     void RemoveAllParticlesOfKind(int32_t kind) override { CParticle::RemoveParticlesOfKind(kind); }
     float ParticleSinTable(int32_t i) override { return CParticle::SinTable(i); }
     float ParticleCosTable(int32_t i) override { return CParticle::CosTable(i); }
+    rw::Raster* RainStreakRaster() override { return CParticle::RainStreakRaster(); }
 
     int32_t CreateAudioEntity(int32_t kind, int32_t) override
     {

@@ -29,6 +29,17 @@
 
 // 1. The renderer's services and the per-draw state ------------------------------------
 
+namespace {
+constexpr uint8_t kAtomicTwoSided = 0x8;
+// In the atomic's private flag byte, which the engine leaves to the game.
+constexpr uint8_t kAtomicLateRound = 0x1;
+}  // namespace
+
+bool VehicleAppearance_IsLateRoundPart(const rw::Atomic* atomic)
+{
+    return atomic && (atomic->owf.object.privateFlags & kAtomicLateRound) != 0;
+}
+
 CVehicleRenderState gVehicleRenderState;
 
 namespace {
@@ -293,6 +304,9 @@ void CVehicle::CreateExtraAtomics(uint32_t mask)
         info->AddRef();
         if (gVehicleAppearanceServices.setVehiclePipeline)
             gVehicleAppearanceServices.setVehiclePipeline(atomic);
+        // Two-sided, and drawn in the alpha queue's late round.
+        atomic->setFlags(atomic->getFlags() | kAtomicTwoSided);
+        atomic->owf.object.privateFlags |= kAtomicLateRound;
         if (RpGeometry* geometry = RpAtomicGetGeometry(atomic))
             RpGeometrySetFlags(geometry, RpGeometryGetFlags(geometry) | 0x20);
         EntityVisibility_SetAtomicFlag(atomic, 0x100);

@@ -52,6 +52,10 @@ struct CVehicleAppearanceServices
                            float distance) = nullptr;
 };
 
+// The mark of the extra atomics (two-sided, given the vehicle pipeline): their alpha
+// meshes draw in the vehicle alpha queue's late round.
+bool VehicleAppearance_IsLateRoundPart(const rw::Atomic* atomic);
+
 // Null restores the defaults.
 void VehicleAppearanceServices_Set(const CVehicleAppearanceServices* services);
 const CVehicleAppearanceServices& VehicleAppearanceServices_Get();

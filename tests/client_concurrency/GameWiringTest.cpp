@@ -60,9 +60,7 @@ const std::vector<LeftAtDefault> kLeftAtDefault = {
     {"CFlyingControlServices", {"touchSwitchesBothOn"}, kNotWiredYet},
     {"CPed::ms_aimServices", {"cameraAimOption"}, kNotWiredYet},
     {"CPedDamageServices", {"carDriverHurt"}, kNotWiredYet},
-    {"CustomPipelineServices", {"IsLateRoundPart", "MaterialReflection", "VehicleReflectionTexture"},
-     kNotWiredYet},
-    {"CVehicleAppearanceServices", {"glareView", "registerCorona", "setVehiclePipeline"}, kNotWiredYet},
+    {"CVehicleAppearanceServices", {"glareView", "registerCorona"}, kNotWiredYet},
     {"CVehiclePedServices", {"addAmmo", "cameraInWeaponAimMode", "canTakeWeapon", "giveWeapon", "playerMaxArmour",
      "playerMaxHealth", "playerShotsSpareParts", "raiseVehicleDamageStats", "say", "setDead"}, kNotWiredYet},
     {"CWeapon::ms_services", {"aimRay", "cameraAimFlagSet", "cameraFirstPersonLook", "cameraMode", "cameraView",
@@ -76,7 +74,6 @@ const std::vector<LeftAtDefault> kLeftAtDefault = {
     {"TouchWorld", {"LocalPlayerSpectating"}, kNotWiredYet},
     {"VisibilityServices", {"CameraPedMultiplier", "PlayerSkinTexture", "VehicleClass", "VisibilityDistance"},
      kNotWiredYet},
-    {"WeatherServices", {"RainStreakRaster"}, kNotWiredYet},
 
     // ---- Seams whose default is the game's own: tests give their own ----
     {"CameraServices", {"CeilingZ", "EntityOnScreen", "GroundZ", "LineOfSightClear", "ObjectsAndDummiesInRange",

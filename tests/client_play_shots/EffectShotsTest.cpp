@@ -1,6 +1,6 @@
 // The client program's pictures of the world's effects against the testserver program:
 // the water east of the town (and the town seen in it with the reflections on), the buoy
-// afloat in it and the smoke and dust of the driven car. Each is compared with the same view without the effect
+// afloat in it, the smoke and dust of the driven car and the rain's streaks. Each is compared with the same view without the effect
 // (the setting off, or a data folder that lacks it: a plain file in the data folder takes
 // the place of the archive's entry), so what differs is the effect's doing.
 
@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "tests/support/ClientProgramRuns.h"
 #include "tools/worldgen/SampleWorld.h"
@@ -223,6 +225,101 @@ TEST(EffectShots, TheDrivenCarLeavesExhaustSmokeAndWheelDustBehind)
         without += CountEffectPixels(clean.get(), box[0], box[1], box[2], box[3], smoky);
     }
     EXPECT_GT(withSmoke, without + 300) << "smoke and dust around the car";
+}
+
+// The camera on the square at noon, looking north along the street and up into the sky,
+// in weather W.
+void ShootSkyInWeather(const std::filesystem::path& home, const std::string& name, const char* weather,
+                       ShotImage* out)
+{
+    TestServerProcess server;
+    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", weather, "--camera", "0,-20,3,0,40,30"}));
+    const int port = ListeningPort(server);
+    ASSERT_GT(port, 0) << server.output;
+    const std::string path = (home / name).string();
+    ASSERT_NO_FATAL_FAILURE(RunClientForScreenshot(home, port, path));
+    KeepShot(path);
+    *out = LoadShot(path);
+    ASSERT_NE(*out, nullptr);
+}
+
+// In weather 2 the rain's streaks fall around the camera: drawn additively in a bluish
+// white (blue 256 to red and green 200), they lighten the sky wide and far, blue at least
+// as much as red; without them nothing lightens it. The dry view is weather 6 with weather 2's colours (the
+// time cycle's file in the data folder), so what differs is the rain's doing; its drops
+// and splashes are small, the streaks wide.
+TEST(EffectShots, RainStreaksFallInWeatherTwo)
+{
+    const clienttest::TempHome temp{"client-rain-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    const std::filesystem::path cycle = home / "files" / "data" / "timecyc.json";
+    std::ifstream in(cycle);
+    ASSERT_TRUE(in) << cycle;
+    nlohmann::json weathers = nlohmann::json::parse(in);
+    in.close();
+    ASSERT_EQ(weathers.size(), 22u);
+    weathers[6] = weathers[2];
+    std::ofstream(cycle) << weathers.dump();
+
+    ShotImage rain{nullptr, free}, dry{nullptr, free};
+    ASSERT_NO_FATAL_FAILURE(ShootSkyInWeather(home, "rain.png", "2", &rain));
+    ASSERT_NO_FATAL_FAILURE(ShootSkyInWeather(home, "rain-dry.png", "6", &dry));
+
+    // The sky above the street's buildings, clear of the HUD.
+    constexpr int kSky[4] = {40, 8, 280, 60};
+    int lighter = 0, bluish = 0;
+    for (int y = kSky[1]; y < kSky[3]; ++y)
+        for (int x = kSky[0]; x < kSky[2]; ++x) {
+            const size_t i = (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4;
+            const int dr = int(rain.get()[i]) - int(dry.get()[i]);
+            const int db = int(rain.get()[i + 2]) - int(dry.get()[i + 2]);
+            lighter += db >= 3;
+            bluish += db >= 3 && db >= dr;
+        }
+    constexpr int kSkyPixels = (kSky[2] - kSky[0]) * (kSky[3] - kSky[1]);
+    // Where the streaks fall is random: over a fifth of the sky at the least.
+    EXPECT_GT(lighter, kSkyPixels / 5) << "the streaks lighten the sky";
+    EXPECT_GT(bluish, lighter * 9 / 10) << "in a bluish white";
+}
+
+// The sample car parked on the square at noon, black all over, seen from behind and
+// above, with the reflections at "refl".
+void ShootParkedCar(const std::filesystem::path& home, const std::string& name, int reflection, ShotImage* out)
+{
+    TestServerProcess server;
+    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--vehicle",
+                              "400,3,-20,1,0", "--vehicle-colours", "0,0", "--camera", "3,-27,5,3,-20,1"}));
+    const int port = ListeningPort(server);
+    ASSERT_GT(port, 0) << server.output;
+    const std::string path = (home / name).string();
+    ASSERT_NO_FATAL_FAILURE(RunClientForScreenshot(home, port, path, ReflectionSettings(reflection)));
+    KeepShot(path);
+    *out = LoadShot(path);
+    ASSERT_NE(*out, nullptr);
+}
+
+// The car's body paint carries the models' reflection records, its boot's paint none: with
+// the reflections off the roof and the boot, one black facing up, look alike; with them on
+// both take the sun's light, and the roof also mirrors the bright noon sky.
+TEST(EffectShots, TheCarsPaintMirrorsTheSkyWithTheReflectionsOn)
+{
+    const clienttest::TempHome temp{"client-car-reflection-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    ShotImage plain{nullptr, free}, mirrored{nullptr, free};
+    ASSERT_NO_FATAL_FAILURE(ShootParkedCar(home, "car-plain.png", 0, &plain));
+    ASSERT_NO_FATAL_FAILURE(ShootParkedCar(home, "car-reflection.png", 1, &mirrored));
+
+    constexpr int kRoof[4] = {140, 69, 185, 91};
+    constexpr int kBoot[4] = {140, 111, 185, 127};
+    const double plainRoof = MeanBrightness(plain.get(), kRoof[0], kRoof[1], kRoof[2], kRoof[3]);
+    const double plainBoot = MeanBrightness(plain.get(), kBoot[0], kBoot[1], kBoot[2], kBoot[3]);
+    const double roof = MeanBrightness(mirrored.get(), kRoof[0], kRoof[1], kRoof[2], kRoof[3]);
+    const double boot = MeanBrightness(mirrored.get(), kBoot[0], kBoot[1], kBoot[2], kBoot[3]);
+    EXPECT_NEAR(plainRoof, plainBoot, 4.0) << "one paint, one facing";
+    EXPECT_GT(boot, plainBoot + 20.0) << "the sun's light on the paint";
+    EXPECT_GT(roof - boot, plainRoof - plainBoot + 8.0) << "the sky in the roof's paint";
 }
 
 }  // namespace

@@ -211,7 +211,7 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
         "CRenderer_RenderBuildings", "CRenderer_RenderVehicles", "CRenderer_RenderPedsWeapon",
         "FlushFogAndUniforms", "FlushFogAndUniforms", "Lights_SetDefaultAmbient", "CustomPipelines_RenderFirstPass",
         "Lights_SetAlternateAmbient", "VehiclePipeline_RenderOpaqueQueue", "CSkyDome_Render", "CRenderer_RenderPeds",
-        "Lights_SetDefaultAmbient", "CustomPipelines_RenderSecondPass",
+        "Lights_SetDefaultAmbient", "EntityVisibility_RenderFadingEntities", "CustomPipelines_RenderSecondPass",
         // the rest of the scene
         "RwHelper_SetDefaultRenderStates", "CWaterLevel_RenderWater", "CRenderer_RenderBoats", "CRenderer_RenderFadingInUnderwaterEntities",
         "Weather_RenderRainStreaks", "SceneShadowStatesOff", "CRenderer_RenderCollisionDebug", "Debug_RenderPaths", "Debug_RenderLines", "RwHelper_SetDefaultRenderStates",

@@ -192,6 +192,37 @@ TEST_F(BuildingPipelineDraw, ALockAfterInstancingIsRefusedAndTheBuffersKeepTheir
     EXPECT_TRUE(Near(PixelAt(Pixels(), kSize / 2, kSize / 2), {200, 40, 0, 255}));
 }
 
+TEST_F(BuildingPipelineDraw, AFadingBuildingIsDrawnWithTheAlphaItWasQueuedWith)
+{
+    // A fading entity's alpha goes on its materials (and its geometry modulates) only while
+    // it is rendered, i.e. queued; the alpha pass draws later, with the materials restored.
+    rw::Atomic* building = nullptr;
+    Frame([&] { building = MakeBuilding(kDay, kNight); });
+    Frame([&] {
+        CClock::SetTime(12, 0);
+        CustomPipelines_UpdateDayNightBalance();
+        camera->beginUpdate();
+        rw::RGBA black = {0, 0, 0, 255};
+        camera->clear(&black, rw::Camera::CLEARIMAGE | rw::Camera::CLEARZ);
+        rw::gl3::setRenderState(rw::gl3::FOGENABLE, StateValue(0));
+        rw::gl3::setRenderState(rw::gl3::VERTEXALPHA, StateValue(1));
+        CustomPipelines_ResetQueues();
+        Geometry* g = building->geometry;
+        const uint32_t flags = g->flags;
+        g->flags |= Geometry::MODULATE;
+        g->materials[0]->color.alpha = 128;
+        building->render();
+        g->flags = flags;
+        g->materials[0]->color.alpha = 255;
+        EXPECT_EQ(CustomPipelines_QueuedCount(PipelineQueue::BuildingDNAlpha), 1);
+        CustomPipelines_RenderFirstPass();
+        CustomPipelines_RenderSecondPass();
+        camera->endUpdate();
+    });
+    // Half the day colour over the black clear.
+    EXPECT_TRUE(Near(PixelAt(Pixels(), kSize / 2, kSize / 2), {100, 20, 0, 255}));
+}
+
 TEST_F(BuildingPipelineDraw, EachListDrawsAtMostItsCapacity)
 {
     rw::Atomic* solid = nullptr;

@@ -195,7 +195,8 @@ std::string Worldgen_VehicleModelFile(const std::string& name, uint16_t modelId,
         return {};
     std::vector<WorldgenMaterial> materials(7);
     // The key colours the game repaints with the vehicle's own colours.
-    materials[kCarPaint] = {bodyTexture, {60, 255, 0, 255}};
+    // The body's paint reflects its surroundings; the bonnet's and the boot's does not.
+    materials[kCarPaint] = {bodyTexture, {60, 255, 0, 255}, 1.0f};
     materials[kCarPaint2] = {bodyTexture, {255, 0, 175, 255}};
     materials[kCarGlass] = {"", {40, 52, 70, 255}};
     materials[kCarRubber] = {"", {28, 28, 28, 255}};

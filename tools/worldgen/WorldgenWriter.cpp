@@ -21,6 +21,7 @@
 #include "platform/rw/Frame.h"
 #include "platform/rw/Geometry.h"
 #include "platform/rw/HAnim.h"
+#include "platform/rw/Plugins.h"
 #include "platform/rw/Raster.h"
 #include "platform/rw/Skin.h"
 #include "platform/rw/Stream.h"
@@ -28,6 +29,84 @@
 #include "src/rw/NodeName.h"
 
 // ---- 1. Engine for the writers ------------------------------------------------------
+
+namespace {
+
+// The game's two material extensions as the writers write them: a material's reflection
+// amount (0: neither extension) goes out as a reflection record of scale 1, offset 0 and
+// that intensity, and a specular record of that level without a texture.
+constexpr uint32_t kWorldgenReflectionPluginId = 0x0253F2FC;
+constexpr uint32_t kWorldgenSpecularPluginId = 0x0253F2F6;
+int32_t gWorldgenReflectionOffset = -1;
+
+float WorldgenReflectionOf(const void* material)
+{
+    float amount = 0.0f;
+    std::memcpy(&amount, static_cast<const uint8_t*>(material) + gWorldgenReflectionOffset, sizeof amount);
+    return amount;
+}
+
+void* WorldgenReflectionConstruct(void* material, int32_t offset, int32_t)
+{
+    const float none = 0.0f;
+    std::memcpy(static_cast<uint8_t*>(material) + offset, &none, sizeof none);
+    return material;
+}
+void* WorldgenReflectionCopy(void* dst, const void* src, int32_t offset, int32_t)
+{
+    std::memcpy(static_cast<uint8_t*>(dst) + offset, static_cast<const uint8_t*>(src) + offset, sizeof(float));
+    return dst;
+}
+void* WorldgenNothing(void* object, int32_t, int32_t) { return object; }
+void* WorldgenCopyNothing(void* dst, const void*, int32_t, int32_t) { return dst; }
+
+rw::Stream* WorldgenReflectionWrite(rw::Stream* stream, int32_t, const void* material, int32_t, int32_t)
+{
+    const float values[6] = {1.0f, 1.0f, 0.0f, 0.0f, WorldgenReflectionOf(material), 0.0f};
+    for (float v : values)
+        if (!stream->writeF32(v))
+            return nullptr;
+    return stream;
+}
+rw::Stream* WorldgenSpecularWrite(rw::Stream* stream, int32_t, const void* material, int32_t, int32_t)
+{
+    const char name[24] = {};
+    if (!stream->writeF32(WorldgenReflectionOf(material)) || stream->write(name, sizeof name) != sizeof name)
+        return nullptr;
+    return stream;
+}
+int32_t WorldgenReflectionSize(const void* material, int32_t, int32_t)
+{
+    return WorldgenReflectionOf(material) != 0.0f ? 24 : 0;
+}
+int32_t WorldgenSpecularSize(const void* material, int32_t, int32_t)
+{
+    return WorldgenReflectionOf(material) != 0.0f ? 28 : 0;
+}
+
+bool WorldgenMaterialExtensionsAttach()
+{
+    gWorldgenReflectionOffset =
+        rw::registerPlugin(rw::PLUGINKIND_MATERIAL, sizeof(float), kWorldgenReflectionPluginId,
+                           WorldgenReflectionConstruct, WorldgenNothing, WorldgenReflectionCopy);
+    return gWorldgenReflectionOffset >= 0 &&
+           rw::registerPlugin(rw::PLUGINKIND_MATERIAL, 0, kWorldgenSpecularPluginId, WorldgenNothing,
+                              WorldgenNothing, WorldgenCopyNothing) >= 0 &&
+           rw::registerPluginStream(rw::PLUGINKIND_MATERIAL, kWorldgenReflectionPluginId, nullptr,
+                                    WorldgenReflectionWrite, WorldgenReflectionSize) >= 0 &&
+           rw::registerPluginStream(rw::PLUGINKIND_MATERIAL, kWorldgenSpecularPluginId, nullptr,
+                                    WorldgenSpecularWrite, WorldgenSpecularSize) >= 0;
+}
+
+// Only in an engine the writers started themselves: the game's own engine has its own
+// extensions.
+void WorldgenSetReflection(rw::Material* material, float amount)
+{
+    if (gWorldgenReflectionOffset >= 0 && amount != 0.0f)
+        std::memcpy(reinterpret_cast<uint8_t*>(material) + gWorldgenReflectionOffset, &amount, sizeof amount);
+}
+
+}  // namespace
 
 WorldgenEngine::WorldgenEngine()
 {
@@ -37,14 +116,16 @@ WorldgenEngine::WorldgenEngine()
     }
     m_owned = true;
     m_ok = rw::Engine::init(nullptr, 0) && NodeName_PluginAttach() && rw::Skin::pluginAttach() &&
-           rw::HAnimHierarchy::pluginAttach() && rw::Engine::open(nullptr) &&
+           rw::HAnimHierarchy::pluginAttach() && WorldgenMaterialExtensionsAttach() && rw::Engine::open(nullptr) &&
            rw::Engine::start();
 }
 
 WorldgenEngine::~WorldgenEngine()
 {
-    if (m_owned)
+    if (m_owned) {
         rw::Engine::term();
+        gWorldgenReflectionOffset = -1;
+    }
 }
 
 // ---- 2. Little-endian byte building -------------------------------------------------
@@ -311,6 +392,7 @@ rw::Geometry* BuildBoxGeometry(const WorldgenModel& model)
     for (const WorldgenMaterial& wm : model.materials) {
         rw::Material* material = rw::Material::create();
         material->color = {wm.color.r, wm.color.g, wm.color.b, wm.color.a};
+        WorldgenSetReflection(material, wm.reflection);
         if (!wm.texture.empty()) {
             // A texture reference only: the name travels, the pixels are in the dictionary.
             rw::Texture* texture = rw::Texture::create(nullptr);

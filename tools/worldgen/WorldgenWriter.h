@@ -109,6 +109,9 @@ struct WorldgenBox {
 struct WorldgenMaterial {
     std::string texture;  // empty: untextured
     WorldgenRgba color;
+    // The environment reflection's intensity and level (the material's reflection and
+    // specular extensions); 0: neither.
+    float reflection = 0.0f;
 };
 
 // A model file: one clump whose root frame is named `name` and carries one atomic of the
