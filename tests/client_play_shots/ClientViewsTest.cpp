@@ -1,6 +1,6 @@
 // The client program against the testserver program, the views a player reaches beyond the
-// follow and chase cameras: the car seen from its driver's seat, the lock-on view over the
-// shoulder, the model viewer the client's --animviewer starts with, and the debug camera a
+// follow and chase cameras: the car seen from its driver's seat, the view from the walker's
+// head, the lock-on view over the shoulder, the model viewer the client's --animviewer starts with, and the debug camera a
 // settings.ini binding switches on.
 
 #include <gtest/gtest.h>
@@ -80,6 +80,36 @@ TEST(ClientViews, TheSecondViewKeyPressInTheCarLooksFromTheDriversSeat)
     EXPECT_GT(behind.paleLow, 2000) << "the chase view shows the car's body";
     EXPECT_LT(inside.paleLow * 4, behind.paleLow) << "the seat's view does not";
     EXPECT_EQ(inside.green, 0) << "nor the driver";
+}
+
+// On foot, V twice steps the view in to first person (mode 16): the view is from the
+// walker's head, turned with it, so neither his own head nor his body is in the picture,
+// and the street lies ahead below the horizon.
+TEST(ClientViews, TheSecondViewKeyPressOnFootLooksFromTheWalkersHead)
+{
+    const clienttest::TempHome temp{"client-first-person-foot-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    TestServerProcess server;
+    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0"}));
+    const int port = ListeningPort(server);
+    ASSERT_GT(port, 0) << server.output;
+
+    const std::string follow = (home / "follow.png").string(), eye = (home / "eye.png").string();
+    const std::string script = (home / "views.txt").string();
+    {
+        std::ofstream out(script);
+        out << "1 wait playing 3600\n"
+            << "+60 shot " << follow << "\n"
+            << "+1 key V 3\n"
+            << "+10 key V 3\n"
+            << "+60 shot " << eye << "\n"
+            << "+5 quit\n";
+    }
+    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script));
+    const ViewCounts behind = CountView(follow), inside = CountView(eye);
+    EXPECT_GT(behind.green, 100) << "the follow view shows the walker";
+    EXPECT_EQ(inside.green, 0) << "the view from his head does not";
 }
 
 // The biker's navy legs (the sample skin 100) in a 320 x 180 picture, below the horizon
