@@ -262,8 +262,15 @@ void CCam::Process_RunAboutSight(float pedHeading)
     CEntity* ped = targetEntity;
     const CMatrix& m = ped->m_matrix;
 
-    // 2 and 3. The eye; its first place is kept for the whole stay.
-    const CVector eye = SightEye(ped);
+    // 2 and 3. The eye, in the head; the head itself is collapsed so that it never fills
+    // the view. The eye's first place is kept for the whole stay.
+    CVector eye;
+    CMatrix head;
+    if (services.PedHeadMatrix(ped, head))
+        eye = head.position + head.right * 0.06f + head.up * 0.05f;
+    else
+        eye = SightEye(ped);
+    services.CollapsePedHead(ped);
     if (resetStatics) {
         orbitBeta = entryHeading = services.PedHeading(ped) + kSightPi / 2.0f;
         orbitAlpha = 0.0f;
@@ -295,6 +302,17 @@ void CCam::Process_RunAboutSight(float pedHeading)
     }
     WrapAngle(orbitBeta);
     orbitAlpha = SightClamp(orbitAlpha, kSightLowest, kSightHighest);
+
+    // 7. A look limit keeps the view within its half-angle of a side of the ped.
+    int32_t side = 0;
+    float half = 0.0f;
+    if (services.PedLookLimit(ped, side, half) && side >= 0 && side <= 3) {
+        static const float kSideOffset[4] = {kSightPi / 2.0f, kSightPi, -kSightPi / 2.0f, 0.0f};
+        const float base = std::atan2(-m.up.x, m.up.y) + kSideOffset[side];
+        float r = orbitBeta - base;
+        WrapAngle(r);
+        orbitBeta = base + SightClamp(r, -half, half);
+    }
 
     // 8 to 10. The view, and the ped turned to it.
     front = SightDirection(orbitAlpha, orbitBeta);

@@ -51,12 +51,34 @@ void ViewApproach(float& value, float goal, float step)
     value = value < goal ? std::fmin(value + step, goal) : std::fmax(value - step, goal);
 }
 
-CVector ViewEye(CEntity* ped)
+// The head bone's place, or a head's height over the ped without one.
+CVector ViewHeadPosition(CEntity* ped)
 {
-    CVector eye;
-    if (CameraServices_Get().PedHeadPosition(ped, eye))
-        return eye;
+    CVector head;
+    if (CameraServices_Get().PedHeadPosition(ped, head))
+        return head;
     return ped->GetPosition() + ped->m_matrix.at * 0.65f;
+}
+
+// The eye in the head: the head bone's matrix applied to the eye offset (in the bone's
+// axes: up the head, ahead, aside), or a head's height over the ped without a head bone.
+CVector ViewEye(CEntity* ped, const CVector& offset)
+{
+    CMatrix head;
+    if (CameraServices_Get().PedHeadMatrix(ped, head))
+        return head.position + head.right * offset.x + head.up * offset.y + head.at * offset.z;
+    return ped->GetPosition() + ped->m_matrix.at * 0.65f;
+}
+
+// A rotation of the view's axes: its right, its forward and its up.
+CMatrix ViewRotation(const CVector& forward, const CVector& up)
+{
+    CMatrix r;
+    r.right = CrossProduct(forward, up);
+    r.up = forward;
+    r.at = up;
+    r.position = CVector(0.0f, 0.0f, 0.0f);
+    return r;
 }
 
 
@@ -193,18 +215,24 @@ void CCam::Process_FirstPerson(const CVector&)
     ViewApproach(fov, goal, 3.0f * dt);
 
     const float pedHeading = services.PedHeading(ped);
-    const CVector eye = ViewEye(ped);
+    CEntity* vehicle = services.LocalPlayerVehicle();
+    // The eye sits ahead in the head, further up it while the ped leans on foot.
+    const CVector eyeOffset =
+        !vehicle && services.PedPlaysLeanAnim(ped) ? CVector(0.15f, 0.0f, 0.0f) : CVector(0.05f, 0.05f, 0.0f);
 
-    // 4. Getting in and out: the view is the head's.
+    // 4. Getting in and out, or held by its attached record: the view is the head bone's.
     const int32_t state = services.PedState(ped);
-    if (state == 41 || state == 42 || state == 53 || state == 54 || (state >= 56 && state <= 59)) {
-        source = eye;
-        front = ped->m_matrix.up;
+    CMatrix head;
+    if ((state == 41 || state == 42 || state == 53 || state == 54 || (state >= 56 && state <= 59) ||
+         services.PedAttachedHeadView(ped)) &&
+        services.PedHeadMatrix(ped, head)) {
+        source = head.position + head.right * eyeOffset.x + head.up * eyeOffset.y + head.at * eyeOffset.z;
+        front = head.up;
+        up = head.right;
         orbitAlpha = 0.0f;
         orbitBeta = pedHeading + kViewPi / 2.0f;
         if (orbitBeta > kViewPi)
             orbitBeta -= 2.0f * kViewPi;
-        BuildUpVector();
         return;
     }
 
@@ -226,7 +254,6 @@ void CCam::Process_FirstPerson(const CVector&)
         st.pitchRate = 0.0f;
     const float dYaw = dt * st.yawRate, dPitch = dt * st.pitchRate;
 
-    CEntity* vehicle = services.LocalPlayerVehicle();
     if (vehicle) {
         // 6. In a vehicle: the vehicle's view turned by the look offset.
         if (!st.inVehicle) {
@@ -270,7 +297,15 @@ void CCam::Process_FirstPerson(const CVector&)
             if (st.lookPitch == 0.0f && st.lookYaw == 0.0f && g > 0.0f)
                 st.recentring = false;
         }
-        // The view: the vehicle's axes turned by the look's pitch and yaw.
+        // Looking back past the shoulder, the body leans over (not on a helicopter, a
+        // plane or a bike).
+        if (std::fabs(st.lookYaw) > kViewPi / 2.0f && type != 3 && type != 4 && type != 5) {
+            const float amount = std::fmin(std::fabs((std::fabs(st.lookYaw) - kViewPi / 2.0f) / (kViewPi / 2.0f)), 1.0f);
+            services.PullPedRootTowards(ped, st.lookYaw < 0.0f ? CVector(0.3f, 0.0f, 0.0f) : CVector(-0.4f, 0.0f, 0.113f),
+                                        amount);
+        }
+        // The view: the vehicle's axes turned by the look's pitch and yaw; the head turns
+        // with it and the eye is the head's.
         const CMatrix& m = vehicle->m_matrix;
         const float cy = std::cos(st.lookYaw), sy2 = std::sin(st.lookYaw);
         const float cp = std::cos(st.lookPitch), sp = std::sin(st.lookPitch);
@@ -280,7 +315,8 @@ void CCam::Process_FirstPerson(const CVector&)
         up = m.right * localUp.x + m.up * localUp.y + m.at * localUp.z;
         front.Normalise();
         up.Normalise();
-        source = eye;
+        services.TurnPedHeadTo(ped, ViewRotation(front, up));
+        source = ViewEye(ped, eyeOffset);
         return;
     }
 
@@ -302,9 +338,13 @@ void CCam::Process_FirstPerson(const CVector&)
         ped->m_matrix.SetRotateZKeepPos(h);
         CameraWritePedPose(ped);
     }
-    source = eye;
-    const float ca = std::cos(orbitAlpha);
-    front = CVector(ca * std::cos(orbitBeta), ca * std::sin(orbitBeta), std::sin(orbitAlpha));
+    // The head turns to the view's pitch about the ped's heading; the eye is the head's.
+    const float heading = services.PedHeading(ped);
+    const float ca = std::cos(orbitAlpha), sa = std::sin(orbitAlpha);
+    const float ch = std::cos(heading), sh = std::sin(heading);
+    services.TurnPedHeadTo(ped, ViewRotation(CVector(-sh * ca, ch * ca, sa), CVector(sh * sa, -ch * sa, ca)));
+    source = ViewEye(ped, eyeOffset);
+    front = CVector(ca * std::cos(orbitBeta), ca * std::sin(orbitBeta), sa);
     BuildUpVector();
 }
 
@@ -427,7 +467,7 @@ bool CCam::Process_Wheel()
             r.Normalise();
             CEntity* driver = services.LocalPlayerVehicle() == v ? services.LocalPlayerPed() : nullptr;
             if (driver) {
-                source = ViewEye(driver) + services.MoveSpeed(v) * dt + r * -0.5f + front * -0.8f;
+                source = ViewHeadPosition(driver) + services.MoveSpeed(v) * dt + r * -0.5f + front * -0.8f;
                 source.z += 0.3f;
                 if (services.ModelIndex(v) == 430) {
                     source = source + r * 0.2f - front * 0.2f;

@@ -57,6 +57,13 @@ bool CameraServices::TouchLookDelta(float& dx, float& dy)
 }
 float CameraServices::VehicleBoxHeight(CEntity*) { return 0.0f; }
 bool CameraServices::PedHeadPosition(CEntity*, CVector&) { return false; }
+bool CameraServices::PedHeadMatrix(CEntity*, CMatrix&) { return false; }
+void CameraServices::TurnPedHeadTo(CEntity*, const CMatrix&) {}
+bool CameraServices::PedPlaysLeanAnim(CEntity*) { return false; }
+void CameraServices::PullPedRootTowards(CEntity*, const CVector&, float) {}
+bool CameraServices::PedAttachedHeadView(CEntity*) { return false; }
+void CameraServices::CollapsePedHead(CEntity*) {}
+bool CameraServices::PedLookLimit(CEntity*, int32_t&, float&) { return false; }
 bool CameraServices::LineOfSightClear(const CVector& from, const CVector& to, uint32_t kinds)
 {
     return CWorld::IsLineOfSightClear(from, to, kinds & kBuildings, kinds & kVehicles, kinds & kPeds,
@@ -145,6 +152,8 @@ GAME_HOOK_OBJECT("CameraServices", CameraServices, gCameraServices, &gDefaultCam
                  LocalPlayerVehicle, PedEntryVehicle, PedState, PedMayEnter, PedStanceFlag, PedRunsSimpleTask3,
                  PedIsAttached, PedHoldsWeapon, FirstNearbyPed, NearbyPedCount, NearbyPed, PedHeading, SetPedHeading,
                  PedCounterByte, PedSimpleTask2, PedWeaponType, PedWeaponFlagBit1, PedTargetPed, PedHeadPosition,
+                 PedHeadMatrix, TurnPedHeadTo, PedPlaysLeanAnim, PullPedRootTowards, PedAttachedHeadView,
+                 CollapsePedHead, PedLookLimit,
                  LocalPlayerSpectating, TouchLookDelta, VehicleType, VehicleKind, ModelIndex, MoveSpeed, TurnSpeed,
                  CollisionBox, VehicleWheelsOnGround, VehicleHeightAboveRoad, VehicleDriverObjective, VehicleThrottle,
                  BoatSideViewHeight, VehicleDriverBonePosition, PedLinkedToVehicleOrObject, WorldCurrentAreaFlags,

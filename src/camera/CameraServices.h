@@ -10,6 +10,7 @@
 
 #include "src/core/Vector.h"
 
+class CMatrix;
 class CEntity;
 
 class CameraServices {
@@ -56,6 +57,25 @@ public:
     virtual CEntity* PedTargetPed(CEntity* ped);
     // The world position of the ped's head bone; false when it has none.
     virtual bool PedHeadPosition(CEntity* ped, CVector& out);
+    // The ped's bones brought up to date and its head bone's world matrix (the bone's first
+    // axis runs up the head, its second ahead); false without a head bone.
+    virtual bool PedHeadMatrix(CEntity* ped, CMatrix& out);
+    // Turns the ped's head bone to face a world rotation (its right, forward and up axes)
+    // and brings the bones up to date.
+    virtual void TurnPedHeadTo(CEntity* ped, const CMatrix& rotation);
+    // The ped plays one of its lean animations (186, 187).
+    virtual bool PedPlaysLeanAnim(CEntity* ped);
+    // Pulls the translation of the ped's root bone towards goal by the fraction amount.
+    virtual void PullPedRootTowards(CEntity* ped, const CVector& goal, float amount);
+    // The ped's attached record hands the first-person view to its head bone (bits 6 and
+    // 7 of its flag word clear, the ped's action code not 272).
+    virtual bool PedAttachedHeadView(CEntity* ped);
+    // Collapses the ped's head bone to a point (scaled by zero), so that its own head
+    // never fills a view from inside it.
+    virtual void CollapsePedHead(CEntity* ped);
+    // The ped's look limit: a side (0 ahead, 1 its left, 2 behind, 3 its right) and the
+    // half-angle (radians) the view may turn from it; false without one.
+    virtual bool PedLookLimit(CEntity* ped, int32_t& side, float& halfAngle);
     // The local net player is spectating.
     virtual bool LocalPlayerSpectating();
     // The touch look's movement this frame (pad 0), and whether the settings let it act.

@@ -396,6 +396,13 @@ public:
     static bool GetBonePosition(CPedBoneAim& aim, CVector& out, int32_t node);
     // Rebuilds the bone matrices from the node rotations.
     void UpdateSkinnedBones();
+    // Turns the head bone (node 2) to face a world rotation: its right, forward and up axes.
+    static void TurnHeadTo(CPedBoneAim& aim, const rw::Matrix& rotation);
+    // Moves the root bone's translation towards goal (in its parent's frame) by the
+    // fraction amount.
+    void PullRootBoneTowards(const CVector& goal, float amount);
+    // Scales the head bone's matrix to a point until the bones are next rebuilt.
+    void CollapseHeadBone();
 
     // Drawing (PedRender.cpp).
     void PreRender() override;
@@ -582,6 +589,11 @@ public:
     uint8_t m_bleedCounter = 0;
     void* m_fire = nullptr;
     CEntity* m_lookTarget = nullptr;  // ref slot
+    // How far the sights may turn from a side of the ped (0 ahead, 1 left, 2 behind, 3
+    // right), while m_lookLimit is set: no ped code sets one, the sights only read it.
+    CEntity* m_lookLimit = nullptr;
+    int32_t m_lookLimitSide = 0;
+    float m_lookLimitAngle = 0.0f;
     float m_lookHeading = 0.0f;
     int32_t m_weaponModelId = -1;
     uint32_t m_stateTimer = 0;
@@ -651,6 +663,8 @@ public:
     void ResumeAnimPlayback();
     void ClearAppliedAnimation();
     CVector GetRootBonePosition();
+    // The ped's lean animation (186 or 187) when it plays one; null otherwise.
+    CAnimBlendAssociation* IsPlayingLeanAnim();
     // Puts an object of the model on the node in the slot (create false: only empties it).
     void SetAttachedObject(bool create, uint32_t slot, int32_t modelId, int32_t boneId, uint32_t value0,
                            uint32_t value1, const CVector& offset, const CVector& rotation, const CVector& scale);

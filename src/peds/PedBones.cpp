@@ -140,6 +140,41 @@ void CPed::UpdateSkinnedBones()
     m_boneAim.m_bonesChanged = false;
 }
 
+void CPed::TurnHeadTo(CPedBoneAim& aim, const rw::Matrix& rotation)
+{
+    if (aim.owner)
+        aim.SetHeadRotation(rotation);
+}
+
+void CPed::PullRootBoneTowards(const CVector& goal, float amount)
+{
+    if (!m_rwObject || m_rwObject->type != rw::OBJTYPE_CLUMP)
+        return;
+    rw::Clump* clump = reinterpret_cast<rw::Clump*>(m_rwObject);
+    CAnimBlendClumpData* data = RpAnimBlendClumpGetData(clump);
+    RpHAnimHierarchy* hier = RwHelper_GetAnimHierarchyFromClump(clump);
+    if (!data || !data->skinned || !hier)
+        return;
+    const int32_t index = RpHAnimIDGetIndex(hier, 0);
+    if (index < 0 || index >= data->numFrames)
+        return;
+    rw::V3d& t = static_cast<rw::HAnimKeyFrame*>(data->frames[index].target)->t;
+    const float k = std::clamp(amount, 0.0f, 1.0f);
+    t.x += (goal.x - t.x) * k;
+    t.y += (goal.y - t.y) * k;
+    t.z += (goal.z - t.z) * k;
+    m_boneAim.m_bonesChanged = true;
+}
+
+void CPed::CollapseHeadBone()
+{
+    if (rw::Matrix* head = GetBoneMatrix(ConvertPedNode2BoneTag(2))) {
+        head->right = {0.0f, 0.0f, 0.0f};
+        head->up = {0.0f, 0.0f, 0.0f};
+        head->at = {0.0f, 0.0f, 0.0f};
+    }
+}
+
 // ---- 2. Angle stepping ---------------------------------------------------------------------
 
 namespace {

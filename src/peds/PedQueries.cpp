@@ -89,6 +89,15 @@ void PedQueriesSetPlaying(CPed* ped, bool playing)
 
 }  // namespace
 
+CAnimBlendAssociation* CPed::IsPlayingLeanAnim()
+{
+    rw::Clump* clump = PedQueriesClump(this);
+    if (!clump)
+        return nullptr;
+    CAnimBlendAssociation* lean = RpAnimBlendClumpGetAssociation(clump, 186);
+    return lean ? lean : RpAnimBlendClumpGetAssociation(clump, 187);
+}
+
 void CPed::StopAnimPlayback() { PedQueriesSetPlaying(this, false); }
 
 void CPed::ResumeAnimPlayback() { PedQueriesSetPlaying(this, true); }

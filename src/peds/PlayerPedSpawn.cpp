@@ -10,6 +10,7 @@
 #include "src/animation/AnimBlendAssocGroup.h"
 #include "src/animation/AnimGroupTable.h"
 #include "src/animation/AnimManager.h"
+#include "src/animation/Bones.h"
 #include "src/camera/CameraServices.h"
 #include "src/core/DebugLog.h"
 #include "src/core/Pad.h"
@@ -174,6 +175,54 @@ public:
         CPedBoneAim aim;
         aim.owner = p;
         return CPed::GetBonePosition(aim, out, 2);
+    }
+    bool PedHeadMatrix(CEntity* ped, CMatrix& out) override
+    {
+        CPed* p = AsPed(ped);
+        if (!p || !p->m_rwObject || p->m_rwObject->type != rw::OBJTYPE_CLUMP)
+            return false;
+        p->UpdateSkinnedBones();
+        const rw::Matrix* head = p->GetBoneMatrix(ConvertPedNode2BoneTag(2));
+        if (!head)
+            return false;
+        out.right = CVector(head->right.x, head->right.y, head->right.z);
+        out.up = CVector(head->up.x, head->up.y, head->up.z);
+        out.at = CVector(head->at.x, head->at.y, head->at.z);
+        out.position = CVector(head->pos.x, head->pos.y, head->pos.z);
+        return true;
+    }
+    void TurnPedHeadTo(CEntity* ped, const CMatrix& rotation) override
+    {
+        CPed* p = AsPed(ped);
+        if (!p)
+            return;
+        rw::Matrix r;
+        r.setIdentity();
+        r.right = {rotation.right.x, rotation.right.y, rotation.right.z};
+        r.up = {rotation.up.x, rotation.up.y, rotation.up.z};
+        r.at = {rotation.at.x, rotation.at.y, rotation.at.z};
+        CPed::TurnHeadTo(p->m_boneAim, r);
+        p->UpdateSkinnedBones();
+    }
+    bool PedPlaysLeanAnim(CEntity* ped) override { return AsPed(ped) && AsPed(ped)->IsPlayingLeanAnim(); }
+    void PullPedRootTowards(CEntity* ped, const CVector& goal, float amount) override
+    {
+        if (CPed* p = AsPed(ped))
+            p->PullRootBoneTowards(goal, amount);
+    }
+    void CollapsePedHead(CEntity* ped) override
+    {
+        if (CPed* p = AsPed(ped))
+            p->CollapseHeadBone();
+    }
+    bool PedLookLimit(CEntity* ped, int32_t& side, float& halfAngle) override
+    {
+        CPed* p = AsPed(ped);
+        if (!p || !p->m_lookLimit)
+            return false;
+        side = p->m_lookLimitSide;
+        halfAngle = p->m_lookLimitAngle;
+        return true;
     }
     bool PedBonePosition(CEntity* ped, int32_t node, CVector& out) override
     {

@@ -53,6 +53,19 @@ public:
     }
     bool LineOfSightClear(const CVector&, const CVector&, uint32_t) override { return true; }
     bool WorldCeilingTest(const CVector&, float, float&) override { return false; }
+
+    // The head the run-about sights collapse, and the look limit they keep to.
+    int32_t headCollapses = 0;
+    bool lookLimit = false;
+    int32_t lookSide = 0;
+    float lookHalfAngle = 0.0f;
+    void CollapsePedHead(CEntity*) override { ++headCollapses; }
+    bool PedLookLimit(CEntity*, int32_t& side, float& halfAngle) override
+    {
+        side = lookSide;
+        halfAngle = lookHalfAngle;
+        return lookLimit;
+    }
 };
 
 class AimViews : public CameraStateGuard {
@@ -202,6 +215,33 @@ TEST_F(AimViews, TheRunAboutSightTurnsWithTheDragAndStopsItsPitchAtSixtyDegrees)
     world_.touchX = 0.0f;
     Step();
     EXPECT_FLOAT_EQ(cam.orbitAlpha, 1.0471976f);
+    EXPECT_GT(world_.headCollapses, 3) << "the ped's own head is collapsed every frame";
+}
+
+// A look limit keeps the run-about sight within its half-angle of the side it names: the
+// ped faces +y, so side 1 (its left) is -x; a view turned towards +x stops 1 radian from it.
+TEST_F(AimViews, TheRunAboutSightKeepsWithinTheLookLimit)
+{
+    HoldModeForTest(41);
+    for (int i = 0; i < 3; ++i)
+        Step();
+    ASSERT_EQ(gCamera.ActiveMode(), 41);
+    CCam& cam = gCamera.ActiveCam();
+    world_.lookLimit = true;
+    world_.lookHalfAngle = 1.0f;
+    const struct {
+        int32_t side;
+        float turnedTo, limitedTo;
+    } cases[] = {{1, 0.0f, kAimPi - 1.0f}, {1, kAimPi - 0.5f, kAimPi - 0.5f}, {0, -0.2f, kAimPi / 2.0f - 1.0f},
+                 {3, 0.7f, 0.7f}, {4, 0.3f, 0.3f}};
+    for (const auto& c : cases) {
+        world_.lookSide = c.side;
+        world_.heading = 0.0f;
+        ped_.m_matrix.SetRotateZOnly(0.0f);
+        cam.orbitBeta = c.turnedTo;
+        Step();
+        EXPECT_NEAR(cam.orbitBeta, c.limitedTo, 1e-4f) << "side " << c.side << " turned to " << c.turnedTo;
+    }
 }
 
 }  // namespace

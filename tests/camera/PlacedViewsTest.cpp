@@ -41,6 +41,35 @@ public:
         return false;
     }
     bool WorldCeilingTest(const CVector&, float, float&) override { return false; }
+
+    // The ped's head and what the first-person view asks of its bones.
+    int32_t state = 0;
+    bool attachedHeadView = false;
+    bool leaning = false;
+    bool hasHead = false;
+    CMatrix head;
+    CMatrix turnedTo;
+    int32_t turns = 0;
+    CVector rootGoal{0.0f, 0.0f, 0.0f};
+    float rootAmount = 0.0f;
+    int32_t PedState(CEntity*) override { return state; }
+    bool PedAttachedHeadView(CEntity*) override { return attachedHeadView; }
+    bool PedPlaysLeanAnim(CEntity*) override { return leaning; }
+    bool PedHeadMatrix(CEntity*, CMatrix& out) override
+    {
+        out = head;
+        return hasHead;
+    }
+    void TurnPedHeadTo(CEntity*, const CMatrix& rotation) override
+    {
+        turnedTo = rotation;
+        ++turns;
+    }
+    void PullPedRootTowards(CEntity*, const CVector& goal, float amount) override
+    {
+        rootGoal = goal;
+        rootAmount = amount;
+    }
 };
 
 class PlacedViews : public PedAndCarCamera<CarAndDriver> {
@@ -145,6 +174,102 @@ TEST_F(PlacedViews, FirstPersonOnFootTurnsThePedWithTheView)
     EXPECT_NEAR(world_.heading, 0.3f, 1e-4f);
     EXPECT_NEAR(std::atan2(-cam_.front.x, cam_.front.y), 0.3f, 1e-4f);
     EXPECT_NEAR(cam_.fov, 100.0f, 1e-3f);
+}
+
+// A head bone at (1, 2, 3) whose first axis runs up the head (world z) and whose second
+// looks along -x, as a ped's head bone lies.
+CMatrix HeadLookingWest()
+{
+    CMatrix m;
+    m.right = CVector(0.0f, 0.0f, 1.0f);
+    m.up = CVector(-1.0f, 0.0f, 0.0f);
+    m.at = CVector(0.0f, -1.0f, 0.0f);
+    m.position = CVector(1.0f, 2.0f, 3.0f);
+    return m;
+}
+
+// Getting into a car, or held by its attached record, the view is the head bone's: from
+// the eye 0.05 up the head and 0.05 ahead, along the bone's second axis with its first as
+// up, whatever the look input. Otherwise (on foot) it is not.
+TEST_F(PlacedViews, FirstPersonLooksFromTheHeadBoneWhileGettingInOrHeldByItsRecord)
+{
+    cam_.mode = 16;
+    cam_.previousMode = 16;
+    cam_.SetTargetEntity(&ped_);
+    world_.hasHead = true;
+    world_.head = HeadLookingWest();
+    const struct {
+        const char* what;
+        int32_t state;
+        bool attached;
+        bool headView;
+    } cases[] = {{"getting in", 58, false, true},
+                 {"getting out", 42, false, true},
+                 {"held by its attached record", 1, true, true},
+                 {"standing", 1, false, false}};
+    for (const auto& c : cases) {
+        world_.state = c.state;
+        world_.attachedHeadView = c.attached;
+        world_.turns = 0;
+        CVector t = ped_.GetPosition();
+        cam_.Process_FirstPerson(t);
+        if (c.headView) {
+            EXPECT_NEAR((cam_.source - CVector(0.95f, 2.0f, 3.05f)).Magnitude(), 0.0f, 1e-5f) << c.what;
+            EXPECT_NEAR(cam_.front.x, -1.0f, 1e-5f) << c.what;
+            EXPECT_NEAR(cam_.up.z, 1.0f, 1e-5f) << c.what;
+            EXPECT_EQ(world_.turns, 0) << c.what << ": the head is left as the animation has it";
+        } else {
+            EXPECT_EQ(world_.turns, 1) << c.what << ": the head turns with the view";
+        }
+    }
+}
+
+// On foot the head turns to the view's pitch about the ped's heading, and the eye sits in
+// the turned head: 0.05 up it and 0.05 ahead, or 0.15 up it while the ped leans.
+TEST_F(PlacedViews, FirstPersonOnFootTurnsTheHeadWithThePitchAndSeesFromIt)
+{
+    cam_.mode = 16;
+    cam_.previousMode = 16;
+    cam_.SetTargetEntity(&ped_);
+    cam_.orbitAlpha = 0.4f;
+    world_.heading = kPlacedPi / 2.0f;  // facing -x
+    world_.hasHead = true;
+    world_.head = HeadLookingWest();
+    for (bool leaning : {false, true}) {
+        world_.leaning = leaning;
+        CVector t = ped_.GetPosition();
+        cam_.Process_FirstPerson(t);
+        const CMatrix& r = world_.turnedTo;
+        EXPECT_NEAR((r.up - CVector(-std::cos(0.4f), 0.0f, std::sin(0.4f))).Magnitude(), 0.0f, 1e-4f) << "ahead";
+        EXPECT_NEAR((r.at - CVector(std::sin(0.4f), 0.0f, std::cos(0.4f))).Magnitude(), 0.0f, 1e-4f) << "up";
+        EXPECT_NEAR((r.right - CVector(0.0f, 1.0f, 0.0f)).Magnitude(), 0.0f, 1e-4f) << "right";
+        const CVector eye = leaning ? CVector(1.0f, 2.0f, 3.15f) : CVector(0.95f, 2.0f, 3.05f);
+        EXPECT_NEAR((cam_.source - eye).Magnitude(), 0.0f, 1e-5f) << (leaning ? "leaning" : "upright");
+    }
+}
+
+// Looking back from a car seat the driver leans over: towards (0.3, 0, 0) looking over the
+// right shoulder, by as much as the look has passed the side (all of it once behind).
+TEST_F(PlacedViews, LookingBackFromACarSeatLeansTheBody)
+{
+    world_.driving = true;
+    world_.throttle = 1.0f;
+    cam_.mode = 16;
+    cam_.previousMode = 16;
+    cam_.SetTargetEntity(&ped_);
+    CVector t = ped_.GetPosition();
+    cam_.Process_FirstPerson(t);
+    EXPECT_EQ(world_.rootAmount, 0.0f) << "no lean looking ahead";
+    CPadState& keys = CPad::GetPad(0)->currentState;
+    keys.channels[5] = keys.channels[7] = 255;
+    for (int i = 0; i < 40; ++i) {
+        Tick();
+        cam_.Process_FirstPerson(t);
+    }
+    keys.channels[5] = keys.channels[7] = 0;
+    EXPECT_NEAR((world_.rootGoal - CVector(0.3f, 0.0f, 0.0f)).Magnitude(), 0.0f, 1e-6f);
+    EXPECT_NEAR(world_.rootAmount, 1.0f, 1e-4f);
+    EXPECT_LT(world_.turnedTo.up.y, -0.99f) << "the head turned behind with the view";
 }
 
 // The shoulder view stands 2.419 from the ped, beside the line to the subject point,

@@ -26,6 +26,8 @@ using namespace clientruns;
 constexpr const char* kNotWiredYet = "not wired yet";
 constexpr const char* kGamesOwn = "a seam for tests: its default is the game's own";
 constexpr const char* kGoreAlwaysOn = "gore is always on, which is the default";
+constexpr const char* kNoAttachedRecord = "the peds keep no attached record that could hand the first-person view "
+                                          "to the head bone";
 constexpr const char* kNoCraneRecords = "the game keeps no crane records (CraneList.h): nothing is ever tracked";
 constexpr const char* kNoTrackedVehicle = "the game logic tracks no vehicle: its only state is the player record's "
                                           "play state (0 to 3), never 4";
@@ -111,6 +113,7 @@ const std::vector<LeftAtDefault> kLeftAtDefault = {
     {"WeatherServices", {"Random", "ScreenSize"}, kGamesOwn},
 
     // ---- Left at their default by what the game does ----
+    {"CameraServices", {"PedAttachedHeadView"}, kNoAttachedRecord},
     {"CPedDamageServices", {"goreOn"}, kGoreAlwaysOn},
     {"CRotorServices", {"pedIsAttached"}, kPedsHangOnNothing},
     {"CVehicleAIServices", {"isEntityInRecordList"}, kNoCraneRecords},

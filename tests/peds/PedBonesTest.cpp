@@ -220,4 +220,46 @@ TEST_F(PedSkinnedBones, TheScopeSeesFromTheHeadWhereThePedNowStands)
     EXPECT_NEAR(cam.source.z, moved.z + 1.75f + 0.1f, 1e-3f);
 }
 
+// In first person on foot the game turns the ped's head to the view: the head bone then
+// looks along the view's pitch (its second axis) with its first axis up the head, and the
+// eye sits in it, 0.05 up the head and 0.05 ahead.
+TEST_F(PedSkinnedBones, TheFirstPersonViewTurnsTheHeadAndSeesFromIt)
+{
+    PlayerPed_InstallCameraServices(true);
+    CCam cam;
+    cam.mode = 16;
+    cam.previousMode = 16;
+    cam.orbitAlpha = 0.5f;
+    cam.targetEntity = ped;
+    CVector at = ped->GetPosition();
+    cam.Process_FirstPerson(at);
+    PlayerPed_InstallCameraServices(false);
+    const rw::Matrix* head = ped->GetBoneMatrix(ConvertPedNode2BoneTag(2));
+    ASSERT_NE(head, nullptr);
+    const CVector ahead(head->up.x, head->up.y, head->up.z), up(head->right.x, head->right.y, head->right.z);
+    EXPECT_NEAR((ahead - CVector(0.0f, std::cos(0.5f), std::sin(0.5f))).Magnitude(), 0.0f, 1e-3f);
+    EXPECT_NEAR((up - CVector(0.0f, -std::sin(0.5f), std::cos(0.5f))).Magnitude(), 0.0f, 1e-3f);
+    const CVector eye = CVector(head->pos.x, head->pos.y, head->pos.z) + ahead * 0.05f + up * 0.05f;
+    EXPECT_NEAR((cam.source - eye).Magnitude(), 0.0f, 1e-4f);
+    EXPECT_NEAR(cam.front.z, std::sin(0.5f), 1e-4f);
+}
+
+// A run-about sight collapses the ped's own head bone to a point.
+TEST_F(PedSkinnedBones, TheRunAboutSightCollapsesTheHead)
+{
+    PlayerPed_InstallCameraServices(true);
+    CCam cam;
+    cam.mode = 40;
+    cam.resetStatics = true;
+    cam.targetEntity = ped;
+    cam.Process_RunAboutSight(0.0f);
+    PlayerPed_InstallCameraServices(false);
+    const rw::Matrix* head = ped->GetBoneMatrix(ConvertPedNode2BoneTag(2));
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->right.x * head->right.x + head->up.y * head->up.y + head->at.z * head->at.z, 0.0f);
+    const rw::Matrix* neck = ped->GetBoneMatrix(4);
+    ASSERT_NE(neck, nullptr);
+    EXPECT_NEAR(neck->up.y, 1.0f, 1e-4f) << "the rest is left as it was";
+}
+
 }  // namespace
