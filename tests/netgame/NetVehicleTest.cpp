@@ -1429,12 +1429,12 @@ TEST_F(NetVehicles, TheEnterExitButtonSeatsThePlayerAndTellsTheServer)
     EXPECT_EQ(id, 33);
     EXPECT_EQ(passenger, 0) << "as driver";
 
-    // Seated (as the door sequence ends), too fast to get out: still at the wheel, nothing
-    // sent.
+    // Seated (as the door sequence ends), too fast to get out (past the speeds a player may
+    // jump out at): still at the wheel, nothing sent.
     ped->ClearObjective();
     ped->PutIntoVehicle(car, 0);
     ASSERT_EQ(car->m_driver, ped);
-    car->m_moveSpeed = CVector(0.5f, 0.0f, 0.0f);
+    car->m_moveSpeed = CVector(0.8f, 0.0f, 0.0f);
     press();
     settle();
     EXPECT_EQ(car->m_driver, ped);
