@@ -304,7 +304,8 @@ function(game_tests name)
   else()
     add_test(NAME ${name} COMMAND ${name} --gtest_shuffle --gtest_random_seed=${GAME_TEST_SHUFFLE_SEED}
              WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 900 LABELS "${GT_LABELS}")
+    # Only a hang guard: a whole-client program on two busy cores runs past ten minutes.
+    set_tests_properties(${name} PROPERTIES TIMEOUT 1800 LABELS "${GT_LABELS}")
     # A long program (COST: about its seconds) starts first, so the last to end is no long one.
     if(GT_COST)
       set_tests_properties(${name} PROPERTIES COST ${GT_COST})
