@@ -214,8 +214,6 @@ void ImGuiOverlay_Shutdown()
     gOverlay = OverlayState();
 }
 
-bool ImGuiOverlay_IsInitialised() { return gOverlay.context != nullptr; }
-
 // ---- 2. Frames ----
 
 void ImGuiOverlay_BeginFrame(int32_t width, int32_t height)

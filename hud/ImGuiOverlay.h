@@ -15,7 +15,6 @@ struct Texture;
 // Measuring text works from here on. Idempotent.
 bool ImGuiOverlay_Initialise();
 void ImGuiOverlay_Shutdown();
-bool ImGuiOverlay_IsInitialised();
 
 // Starts the frame's draw lists for a screen of width x height pixels (the current
 // camera's raster when both are 0). AddText and AddRectFilled record only between

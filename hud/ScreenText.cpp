@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "hud/Hud.h"
 #include "hud/ImGuiOverlay.h"
 #include "hud/TextDraw.h"
 #include "src/camera/ScreenAspect.h"
@@ -96,7 +97,7 @@ void ScreenText_Initialise() { ScreenText_Clear(); }
 void ScreenText_Reinitialise()
 {
     ScreenText_Clear();
-    // The HUD's own re-initialisation joins here when the HUD lands.
+    CHud::ReInitialise();
 }
 
 const char* ScreenText_Get(uint32_t style)

@@ -49,10 +49,4 @@ void activate(const std::string& apiKey)
 
 bool isActive() { return gAnalyticsActive; }
 
-void logEvent(const std::string& name)
-{
-    if (gAnalyticsActive)
-        DebugLog("[Debug]: analytics event: %s\n", name.c_str());
-}
-
 }  // namespace UsageAnalytics

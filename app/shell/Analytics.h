@@ -19,6 +19,4 @@ bool isValidApiKey(std::string_view key);
 // Activates with the key; an absent or malformed key leaves analytics off (logged).
 void activate(const std::string& apiKey);
 bool isActive();
-// A usage event: a log line while active.
-void logEvent(const std::string& name);
 }  // namespace UsageAnalytics

@@ -382,12 +382,6 @@ void GUIManager::registerHostedView(const std::string& className, HostedViewMake
         makers().hostedViews.erase(className);
 }
 
-bool GUIManager::hasMaker(const std::string& className)
-{
-    std::lock_guard<std::mutex> lock(makers().mutex);
-    return makers().screens.count(className) || makers().hostedViews.count(className);
-}
-
 std::shared_ptr<ui::ViewController> GUIManager::makeScreen(const std::string& className, const std::string& json)
 {
     ScreenMaker maker;

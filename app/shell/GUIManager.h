@@ -174,7 +174,6 @@ public:
     // Views hosted in a UIHostingController (the server dialog window).
     using HostedViewMaker = std::function<std::shared_ptr<ui::View>(const std::string& json)>;
     static void registerHostedView(const std::string& className, HostedViewMaker maker);
-    static bool hasMaker(const std::string& className);
     // A screen made by its registered class name, for screens that open another as their
     // child (the pause menu's settings); none when the class is not registered here.
     static std::shared_ptr<ui::ViewController> makeScreen(const std::string& className,

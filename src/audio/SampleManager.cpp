@@ -183,7 +183,6 @@ bool CSampleManager::RenderForTest(int16_t* out, int frames)
 bool CSampleManager::IsInitialised() const { return gSampleState.initialised; }
 uint32_t CSampleManager::GetChannelCount() const { return gSampleState.channelCount; }
 uint8_t CSampleManager::GetProviderCount() const { return gSampleState.providerCount; }
-int8_t CSampleManager::GetCurrentProvider() const { return int8_t(gSampleState.currentProvider); }
 
 const char* CSampleManager::GetProviderName(int index) const
 {

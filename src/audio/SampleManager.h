@@ -46,7 +46,6 @@ public:
     uint8_t GetProviderCount() const;
     // Display name of provider i, null past the count.
     const char* GetProviderName(int index) const;
-    int8_t GetCurrentProvider() const;
     // An index past the end selects the last provider; returns the provider now current.
     int8_t SelectProvider(uint8_t index);
     int8_t FindPreferredProvider();

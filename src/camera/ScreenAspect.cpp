@@ -154,11 +154,6 @@ void ScreenEffects_ReleaseSprites()
         Sprite2d_Delete(&sprite);
 }
 
-const void* ScreenEffects_SpriteTexture(uint8_t index)
-{
-    return index < 4 ? static_cast<const void*>(gScreenEffectSprites[index].texture) : nullptr;
-}
-
 // ---- The message list ----
 
 void MessageList_Clear()
@@ -184,8 +179,6 @@ void MessageList_Add(const char* text, uint8_t red, uint8_t green, uint8_t blue)
     entry.blue = blue;
     ++gMessageCount;
 }
-
-int32_t MessageList_Count() { return gMessageCount; }
 
 void MessageList_Render()
 {

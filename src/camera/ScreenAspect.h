@@ -37,14 +37,11 @@ void RenderScreenEffects();
 void ScreenEffects_ClearSprites();
 // Releases the four effect sprites' textures (the renderer's end).
 void ScreenEffects_ReleaseSprites();
-// The texture the effect's sprite of an index holds, null while empty or outside 0..3.
-const void* ScreenEffects_SpriteTexture(uint8_t index);
 
 // The message list: up to eight lines, the oldest first, each shown for 20 s.
 enum { kMessageListSize = 8, kMessageListTextLength = 40, kMessageListLifeMs = 20000 };
 void MessageList_Clear();
 // A line at the current game time; a full list drops its oldest line.
 void MessageList_Add(const char* text, uint8_t red, uint8_t green, uint8_t blue);
-int32_t MessageList_Count();
 // Drops the lines older than 20 s, then prints the rest, each over a black shadow.
 void MessageList_Render();

@@ -72,11 +72,6 @@ const char* ControllerAction_GetName(int action)
     return action >= 0 && action < kControllerActionCount ? kActionNames[action] : nullptr;
 }
 
-const char* ControllerKey_GetName(int index)
-{
-    return index >= 0 && index < kControllerKeyNameCount ? kKeyNames[index] : nullptr;
-}
-
 int32_t ControllerKey_FromName(const char* name)
 {
     if (!name)

@@ -25,8 +25,6 @@ enum ControllerDevice : int32_t {
 
 // "PED_FIREWEAPON" for 0 ... "UNKNOWN_ACTION" for 44; null outside 0..44.
 const char* ControllerAction_GetName(int action);
-// "ESC" for 0 ... "NULL" for 56; null outside 0..56.
-const char* ControllerKey_GetName(int index);
 // The key code of a named key (1000 + index), or -1 when no name matches.
 int32_t ControllerKey_FromName(const char* name);
 // "LEFT" 1 ... "X2" 7, or 0 when no name matches.

@@ -78,8 +78,6 @@ void DebugDraw_SetServices(DebugDrawServices* services)
     gDebugDrawServices = services ? services : &gDebugDrawDefaultServices;
 }
 
-DebugDrawServices& DebugDraw_Services() { return *gDebugDrawServices; }
-
 void DebugText_Add(const char* text, int x, int y)
 {
     if (gDebugTextCount >= kDebugTextMax)

@@ -57,4 +57,3 @@ public:
 
 // Null restores the default.
 void DebugDraw_SetServices(DebugDrawServices* services);
-DebugDrawServices& DebugDraw_Services();

@@ -121,8 +121,6 @@ float FireDistanceSquared3D(const CVector& a, float x, float y, float z)
 
 void Fires_SetServices(FireServices* services) { gFireServices = services ? services : &gFireDefaultServices; }
 
-FireServices& Fires_Services() { return *gFireServices; }
-
 // ---- 2. Starting fires ----
 
 CFire* Fires_SetEntityOnFire(CFireManager* manager, CEntity* entity, CEntity* cause, bool flag, float size)

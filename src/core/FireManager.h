@@ -140,4 +140,3 @@ public:
 
 // Null restores the default.
 void Fires_SetServices(FireServices* services);
-FireServices& Fires_Services();

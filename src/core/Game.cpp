@@ -483,6 +483,8 @@ int InitialiseOnceWithSettings(const char* settingsJson)
     if (provider >= 0)
         DMAudio::Instance().SelectProvider(uint8_t(provider));
     DMAudio_SetVolumeScales(FrontEndSettings.musicVolume, FrontEndSettings.effectsVolume);
+    DMAudio::Instance().SetEffectsVolume(127);
+    DMAudio::Instance().SetMusicVolume(127);
     return 1;
 }
 
@@ -602,6 +604,7 @@ int CGame::Initialise(const char* levelFile)
     WorldLists_Initialise();
     GameSteps_Note(GameStep::TimedTexts_Initialise);
     ScreenText_Initialise();
+    ScreenText_Reinitialise();
     // The world's switches: no ignored entity, the line tests' and passes' flags clear.
     GameSteps_Note(GameStep::GameFlags_Initialise);
     CWorld::Initialise();
@@ -1260,6 +1263,7 @@ void GameLoopIdle(int render)
     tbStartFrame();
     GameSteps_Note(GameStep::Sprite2d_InitPerFrame);
     Sprite2d_InitPerFrame();
+    Sprite2d_Nop();
     GameSteps_Note(GameStep::CFont_InitPerFrame);
     CFont::InitPerFrame();
     GameSteps_Note(GameStep::PointLights_Reset);

@@ -63,6 +63,7 @@ void LoadingScreen_Show(const char* message, const char* detail, const char* bac
     // The sprite and font batches start empty and the render states at their defaults.
     GameSteps_Note(GameStep::Sprite2d_InitPerFrame);
     Sprite2d_InitPerFrame();
+    Sprite2d_Nop();
     GameSteps_Note(GameStep::CFont_InitPerFrame);
     CFont::InitPerFrame();
     GameSteps_Note(GameStep::RwHelper_SetDefaultRenderStates);

@@ -27,8 +27,6 @@ float ShotRandomSpread() { return gShotSpread[(GetRandomNumber() & 0xFFFF) % 20]
 
 }  // namespace
 
-float CShotInfo::SpreadValue(int32_t index) { return gShotSpread[index >= 0 && index < 20 ? index : 0]; }
-
 void CShotInfo::Initialise()
 {
     DebugLog("[Debug]: Initialising CShotInfo...\n");
@@ -41,16 +39,6 @@ void CShotInfo::Initialise()
         value += 0.005f;
     }
     DebugLog("[Debug]: CShotInfo ready\n");
-}
-
-const CShotInfo& CShotInfo::Slot(int32_t index) { return gShots[index >= 0 && index < kMaxShots ? index : 0]; }
-
-int32_t CShotInfo::CountInUse()
-{
-    int32_t n = 0;
-    for (const CShotInfo& s : gShots)
-        n += s.m_inUse ? 1 : 0;
-    return n;
 }
 
 bool CShotInfo::AddShot(CEntity* source, int32_t weaponType, const CVector& start, const CVector& end)

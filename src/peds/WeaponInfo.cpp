@@ -89,8 +89,6 @@ int32_t CWeaponInfo::FindWeaponFireType(const char* name)
     return WEAPON_FIRE_INSTANT_HIT;
 }
 
-const char* CWeaponInfo::GetWeaponName(int32_t type) { return IsValidWeaponType(type) ? kWeaponKeyNames[type] : ""; }
-
 int32_t CWeaponInfo::FindWeaponType(const char* name)
 {
     if (!name || !name[0])

@@ -131,8 +131,6 @@ public:
     static void LoadWeaponData();
     // An unknown name logs one line and gives INSTANT_HIT.
     static int32_t FindWeaponFireType(const char* name);
-    // The key name of a type ("" for 43..46 and outside the table).
-    static const char* GetWeaponName(int32_t type);
     // The first type whose key name equals name exactly; -1 when none does.
     static int32_t FindWeaponType(const char* name);
 

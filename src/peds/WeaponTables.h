@@ -66,10 +66,6 @@ public:
     static void Initialise();
     static bool AddShot(CEntity* source, int32_t weaponType, const CVector& start, const CVector& end);
     static void Update();
-    static const CShotInfo& Slot(int32_t index);
-    static int32_t CountInUse();
-    // The 20 spread values.
-    static float SpreadValue(int32_t index);
 };
 
 // A thrown or fired projectile's object: a plain object with its own pool kind.

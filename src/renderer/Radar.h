@@ -93,6 +93,4 @@ public:
     // The map's size and top-left corner in pixels after the zoom and pan are kept in range
     // (the offsets are corrected in place).
     static void ClampMap(float* size, float* left, float* top);
-    // Whether the tile is loaded (tests).
-    static bool IsTileLoaded(int32_t tile);
 };

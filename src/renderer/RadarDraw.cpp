@@ -304,8 +304,6 @@ void CRadar::Shutdown()
     gMapTouches = MapTouches();
 }
 
-bool CRadar::IsTileLoaded(int32_t tile) { return tile >= 0 && tile < kTiles && gTileLoaded[tile]; }
-
 // ---- 3. Transforms and clipping (the class's side) ----
 
 CVector2D CRadar::WorldToRadar(float x, float y)

@@ -138,5 +138,3 @@ void UpdateWaypointRoute(CRouteNodes* graph, int32_t mapMode)
         return;
     RouteDisplay_UpdateFrom(graph, vehicle->GetPosition(), mapMode);
 }
-
-float RouteDisplay_LastDistance() { return gRouteLastDistance; }

@@ -43,5 +43,3 @@ void SetRouteVertex(CRouteNodes* graph, RouteVertex* vertex, float x, float y);
 bool RouteDisplay_Shows(const CRouteNodes* graph, const CVehicle* vehicle, const CPed* ped);
 int32_t RouteDisplay_UpdateFrom(CRouteNodes* graph, const CVector& vehicle, int32_t mapMode);
 int32_t RouteDisplay_DrawFrom(CRouteNodes* graph, const CVector& from, const CVector& target, int32_t mapMode);
-// The route's length in link units as the last drawing found it.
-float RouteDisplay_LastDistance();

@@ -109,7 +109,6 @@ void CSkyDome::UpdateStarfieldFor(int32_t hour)
 }
 
 rw::Texture* CSkyDome::GetStarTexture() { return gSkyStars; }
-rw::Texture* CSkyDome::GetCloudsNormalTexture() { return gSkyCloudsNormal; }
 
 bool CSkyDome::Initialise()
 {

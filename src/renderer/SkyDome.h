@@ -53,7 +53,6 @@ public:
     static void UpdateStarfield();
     static void UpdateStarfieldFor(int32_t hour);
     static rw::Texture* GetStarTexture();
-    static rw::Texture* GetCloudsNormalTexture();
     // The screen row of the horizon straight ahead for a view whose forward vector makes
     // elevation `forwardZ` (the z of the unit view direction), with view window height wy
     // and screen height h; may lie off screen.

@@ -32,8 +32,6 @@ void TimeCycleEditorWriteColour(TimeCycleByteTable* tables, int32_t count, int32
 
 }  // namespace
 
-int32_t TimeCycleEditor_GetSelectedSlot() { return gTimeCycleEditorSlot; }
-
 TimeCycleEditorSlot TimeCycleEditor_Read(int32_t slot)
 {
     const TimeCycleTables& t = CTimeCycle::ms_tables;

@@ -27,4 +27,3 @@ TimeCycleEditorSlot TimeCycleEditor_Read(int32_t slot);
 // another slot this frame: the copy holds the old slot's values and would overwrite the
 // new one's.
 void TimeCycleEditor_Apply(int32_t readSlot, int32_t selectedSlot, const TimeCycleEditorSlot& working);
-int32_t TimeCycleEditor_GetSelectedSlot();

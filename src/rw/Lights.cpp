@@ -256,7 +256,6 @@ void Lights_RemoveExtraDirectionals()
 }
 
 void Lights_SetMultiplier(float multiplier) { gLightsMultiplier = multiplier; }
-float Lights_GetMultiplier() { return gLightsMultiplier; }
 
 RpLight* Lights_GetAmbient() { return gLightAmbient; }
 RpLight* Lights_GetDirectional() { return gLightDirectional; }

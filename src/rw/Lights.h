@@ -39,7 +39,6 @@ void Lights_RemoveExtraDirectionals();
 
 // Scales the time-cycle colours; 1 at start.
 void Lights_SetMultiplier(float multiplier);
-float Lights_GetMultiplier();
 
 RpLight* Lights_GetAmbient();
 RpLight* Lights_GetDirectional();

@@ -142,7 +142,6 @@ const char* TextureDatabaseRuntime::GetFormatName(TexDbFormat format)
 }
 
 TexDbFormat TextureDatabaseRuntime::GetFormat() { return gFormat; }
-void TextureDatabaseRuntime::SetFormatForTest(TexDbFormat format) { gFormat = format; }
 void TextureDatabaseRuntime::SetMipLevelsEnabled(bool enabled) { gMipLevels = enabled; }
 
 void TextureDatabaseRuntime::StartStreamingThread()
@@ -279,7 +278,6 @@ TextureDatabaseRuntime::Database* TextureDatabaseRuntime::GetDatabase(int32_t in
 int32_t TextureDatabaseRuntime::GetDatabaseCount() { return int32_t(gDatabases.size()); }
 const char* TextureDatabaseRuntime::GetShortName(const Database* database) { return database->shortName; }
 bool TextureDatabaseRuntime::IsLoaded(const Database* database) { return database->loaded; }
-int32_t TextureDatabaseRuntime::GetEntryCount(const Database* database) { return int32_t(database->entries.size()); }
 rw::Texture* TextureDatabaseRuntime::GetEntryTexture(const Entry* entry) { return entry->texture; }
 
 TextureDatabaseRuntime::Entry* TextureDatabaseRuntime::FindEntry(Database* database, const char* name)

@@ -44,8 +44,6 @@ public:
     static const char* GetFormatName(TexDbFormat format);
     // Format choice from capability flags: ASTC, else DXT, else PVRTC, else ETC2.
     static TexDbFormat ChooseFormat(bool astc, bool dxt, bool pvrtc);
-    // Tests: archives of this format are opened from now on.
-    static void SetFormatForTest(TexDbFormat format);
 
     // Internal steps, public for tests and benchmarks.
     static Entry* FindEntry(Database* database, const char* name);
@@ -53,7 +51,6 @@ public:
     static int32_t GetDatabaseCount();
     static const char* GetShortName(const Database* database);
     static bool IsLoaded(const Database* database);
-    static int32_t GetEntryCount(const Database* database);
     static rw::Texture* GetEntryTexture(const Entry* entry);
     // Finished images waiting to be applied.
     static int32_t GetResultCount();

@@ -13,17 +13,8 @@
 
 namespace {
 
-// Read and written on the UI thread only.
-DonateCatalogueSource& DonateCatalogueOverride()
-{
-    static DonateCatalogueSource source;
-    return source;
-}
-
 std::vector<launcher::Donate_Items> CurrentDonateCatalogue()
 {
-    if (auto& source = DonateCatalogueOverride())
-        return source();
     if (auto api = launcher::API::shared())
         return api->donateItems();
     return {};
@@ -50,8 +41,6 @@ std::shared_ptr<MainDonateViewController> MakeDonateScreen(const std::string& js
     return std::make_shared<MainDonateViewController>(json, CurrentDonateCatalogue, settings, CurrentPassCatalogue,
                                                       CurrentCarColours);
 }
-
-void SetDonateCatalogueSource(DonateCatalogueSource source) { DonateCatalogueOverride() = std::move(source); }
 
 void RegisterDonateInterfaceClasses()
 {

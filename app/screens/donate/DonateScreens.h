@@ -30,8 +30,3 @@ void RegisterDonateInterfaceClasses();
 // The store as the router makes it from its opening message: the catalogues are the web
 // client's (API::shared()) as they stand when its view loads.
 std::shared_ptr<MainDonateViewController> MakeDonateScreen(const std::string& json, const StoreSettings& settings);
-
-// Where a new store takes its catalogue from: by default the web client's (absent: empty).
-// Tests give a fixed one; an empty source restores the default.
-using DonateCatalogueSource = std::function<std::vector<launcher::Donate_Items>()>;
-void SetDonateCatalogueSource(DonateCatalogueSource source);

@@ -7,22 +7,6 @@
 
 // ---- 1. kinds and layouts ----
 
-std::optional<TypeMainAction> TypeMainActionFromRaw(int64_t raw)
-{
-    switch (raw) {
-    case 0:
-        return TypeMainAction::noneType;
-    case 1:
-        return TypeMainAction::work;
-    case 2:
-        return TypeMainAction::social;
-    case 3:
-        return TypeMainAction::speak;
-    default:
-        return std::nullopt;
-    }
-}
-
 namespace {
 template <class T>
 std::vector<std::shared_ptr<T>> ActionCastAll(const std::vector<std::shared_ptr<ui::View>>& views)

@@ -23,8 +23,6 @@ class ViewControllerForSocialAction;
 
 // The role of a view and the kind of an interaction (the catalogue's "type").
 enum class TypeMainAction : int { noneType = 0, work = 1, social = 2, speak = 3 };
-// The case of a raw value; none for any other value.
-std::optional<TypeMainAction> TypeMainActionFromRaw(int64_t raw);
 
 // Whether a page shows the "more" entry.
 enum class TypeSocialView { withAdditionalActions, withoutAdditionalActions };

@@ -112,14 +112,6 @@ const std::vector<PipesViewController::Step>& PipesViewController::solution()
     return steps;
 }
 
-int PipesViewController::cellAt(int row, int column)
-{
-    for (int n = 0; n < kRows * kColumns; ++n)
-        if (kCellPlaces[n][0] == row && kCellPlaces[n][1] == column)
-            return n;
-    return -1;
-}
-
 // ---- 2. making and arranging the views ----
 
 PipesViewController::PipesViewController()

@@ -48,8 +48,6 @@ public:
     // The solution in the order the water flows.
     static const std::vector<Step>& solution();
     static constexpr int kRows = 4, kColumns = 7;
-    // The cell number at a row and column of the field.
-    static int cellAt(int row, int column);
 
     PipesViewController();
     ~PipesViewController() override;

@@ -18,12 +18,6 @@ bool RequestGate::awaiting(const std::string& json) const
     return std::any_of(waiting_.begin(), waiting_.end(), [&](const Waiting& w) { return w.json == json; });
 }
 
-size_t RequestGate::awaitingCount() const
-{
-    dropExpired();
-    return waiting_.size();
-}
-
 bool RequestGate::send(GUIManager::GUIID id, const std::string& json)
 {
     if (awaiting(json)) {

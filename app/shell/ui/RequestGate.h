@@ -27,7 +27,6 @@ public:
     // A message of the server arrived: settles the requests it answers.
     void answered(const std::string& json);
     bool awaiting(const std::string& json) const;
-    size_t awaitingCount() const;
 
 private:
     struct Waiting {
