@@ -1,6 +1,6 @@
 // The game's handling of skeleton events, and the start-up and frame steps it runs.
-// Every step is reported to the step observer (GameSteps.h) as it runs; steps of
-// subsystems not built yet are stand-ins that only report themselves.
+// Every step is reported to the step observer (GameSteps.h) as it runs; the stand-in
+// list of steps whose subsystem is missing is empty.
 //
 // Sections:
 //   1. Skeleton events

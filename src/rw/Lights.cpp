@@ -1,5 +1,5 @@
 // The scene lights.
-//  1. Time-cycle stand-in (the default render services)
+//  1. The render services' defaults (the time cycle installs its own)
 //  2. Creation and destruction
 //  3. Time-of-day colours
 //  4. Per-draw colour settings
@@ -15,7 +15,7 @@
 #include "src/renderer/Weather.h"
 #include "src/rw/RenderServices.h"
 
-// ---- 1. Time-cycle stand-in ----
+// ---- 1. The render services' defaults ----
 
 RenderColour RenderServices::TimeCycleAmbient() { return {0.25f, 0.25f, 0.2f}; }
 RenderColour RenderServices::TimeCycleObjectAmbient() { return {0.25f, 0.25f, 0.2f}; }
