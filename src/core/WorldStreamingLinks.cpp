@@ -9,6 +9,7 @@
 #include "src/modelinfo/BaseModelInfo.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/peds/PlayerPed.h"
+#include "src/renderer/Renderer.h"
 #include "src/world/Object.h"
 #include "src/world/World.h"
 #include "streaming/StreamingServices.h"
@@ -87,5 +88,6 @@ void WorldStreaming_InstallLinks(bool on)
     links.forEachSectorEntity = on ? StreamingSectorEntities : nullptr;
     links.deleteEntityRwObject = on ? StreamingDeleteRwObject : nullptr;
     links.removeObjectsOfModel = on ? StreamingRemoveObjectsOfModel : nullptr;
+    links.isEntityInDrawRange = on ? CRenderer::IsEntityInDrawRange : nullptr;
     Streaming_SetLinks(links);
 }

@@ -41,7 +41,6 @@ TEST(TuningMessages, IncomingTextsDecodeOnlyWithEveryKeyOfTheRightType)
     auto colours = [](const std::string& j) { return ColorsArrayTun::decode(j).has_value(); };
     auto degrees = [](const std::string& j) { return DegreesArrayTun::decode(j).has_value(); };
     auto vinyl = [](const std::string& j) { return Vinyl::decode(j).has_value(); };
-    auto w = [](const std::string& j) { return TypeOfTuning::decode(j).has_value(); };
     auto t = [](const std::string& j) { return T::decode(j).has_value(); };
     const Case cases[] = {
         {R"({"t":7,"p":4,"r":9,"m":15000})", rb, true},
@@ -59,8 +58,6 @@ TEST(TuningMessages, IncomingTextsDecodeOnlyWithEveryKeyOfTheRightType)
         {R"({"t":28,"u":"1,2"})", degrees, false},
         {R"({"t":26,"v":""})", vinyl, true},
         {R"({"t":26})", vinyl, false},
-        {R"({"o":1,"w":4})", w, true},
-        {R"({"o":1,"w":"0"})", w, false},
         {R"([1,2])", t, false},
         {R"({"m":500})", t, false},
         {"not json", t, false},

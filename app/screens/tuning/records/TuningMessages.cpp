@@ -160,13 +160,6 @@ std::optional<S> S::decode(const std::string& json)
     return DecodeRecord<S>(json, "S", [](const codable::Object& o, S& r) { o.get("s", r.s); });
 }
 
-std::string TypeOfTuning::encode() const { return codable::Writer().set("w", w).str(); }
-std::optional<TypeOfTuning> TypeOfTuning::decode(const std::string& json)
-{
-    return DecodeRecord<TypeOfTuning>(json, "TypeOfTuning",
-                                      [](const codable::Object& o, TypeOfTuning& r) { o.get("w", r.w); });
-}
-
 bool sendTuningMessage(const std::string& json, GUIManager::GUIID guiId)
 {
     // The wire id is the case's raw value; PostJsonToGame logs a text without a

@@ -121,13 +121,6 @@ struct S {
     static std::optional<S> decode(const std::string& json);
 };
 
-// The first decode of the opening message: w chooses the first screen.
-struct TypeOfTuning {
-    int64_t w = 0;
-    std::string encode() const;
-    static std::optional<TypeOfTuning> decode(const std::string& json);
-};
-
 // Sends one record on the sender's id (DIALOG_TUNING for every tuning screen). False,
 // with a log line, when it could not be sent (a text without a Windows-1251 form).
 bool sendTuningMessage(const std::string& json, GUIManager::GUIID guiId);
