@@ -275,8 +275,8 @@ void GameWiring_Install(GameWiringStage stage)
             CPlayerInfo::Players[CPlayerInfo::FocusPlayer].Process();
         };
         CWorld::ms_processHooks.updatePlayersAttachedObjects = UpdatePlayersAttachedObjects;
-        // Streaming follows the player and its area, frees memory by the sector lists
-        // and takes a model's objects out of the world.
+        // Streaming follows the player and its area, frees memory by the sector lists,
+        // takes a model's objects out of the world and asks the renderer's draw range.
         WorldStreaming_InstallLinks(true);
         // The ignore-some-objects option of the world's tests passes temporary objects.
         CWorld::ms_objectCreatorKind = [](const CEntity* object) {
