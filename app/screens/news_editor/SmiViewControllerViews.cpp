@@ -103,6 +103,7 @@ SmiViewController::SmiViewController(const std::string& json)
     continueButton->titleLabel().setAdjustsFontSizeToFitWidth(true);
     continueButton->titleLabel().layer().setAffineTransform(ui::AffineTransform::rotation(-M_PI / 2));
     continueButton->setContentVerticalAlignment(ui::ContentVerticalAlignment::Fill);
+    continueButton->layer().setMaskedCorners(ui::kCornerMinXMinY | ui::kCornerMinXMaxY);
     Wrapping(*costLabel, 2);
 
     auto& cost = *totalCostTextField;
@@ -281,9 +282,11 @@ void SmiViewController::layoutAdvertFrame()
         adtView->trailingAnchor().equalTo(root.trailingAnchor(), -25),
         adtView->topAnchor().equalTo(topView->bottomAnchor(), 26.5),
         adtView->bottomAnchor().equalTo(root.bottomAnchor(), A),
-        continueButton->trailingAnchor().equalTo(root.trailingAnchor(), 6),
+        // The tab hangs off the right edge: its 6 points past it are left out and its right
+        // corners square, so that all of it stands on the screen and it looks the same.
+        continueButton->trailingAnchor().equalTo(root.trailingAnchor()),
         continueButton->centerYAnchor().equalTo(root.centerYAnchor()),
-        continueButton->widthAnchor().equalTo(root.widthAnchor(), C, 0),
+        continueButton->widthAnchor().equalTo(root.widthAnchor(), C, -6),
         continueButton->heightAnchor().equalTo(root.heightAnchor(), 0.283333333, 0),
         firstLineView->leadingAnchor().equalTo(adtView->leadingAnchor(), L),
         wide ? secondLineView->centerXAnchor().equalTo(root.centerXAnchor())
