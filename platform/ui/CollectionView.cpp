@@ -1,6 +1,7 @@
 // Collection views with the flow layout, and their cells.
 
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/WholeItems.h"
 
 #include <algorithm>
 #include <cmath>
@@ -308,6 +309,19 @@ void CollectionView::scrollToItem(IndexPath p, ScrollPosition position, bool ani
     Point lo = minimumContentOffset(), hi = maximumContentOffset();
     o = {std::clamp(o.x, lo.x, hi.x), std::clamp(o.y, lo.y, hi.y)};
     setContentOffset(o, animated);
+}
+
+double WidthEndingOnWholeItem(CollectionView& list, double width)
+{
+    const FlowLayout& f = list.layout();
+    const double row = list.bounds().width() - f.sectionInset.left - f.sectionInset.right;
+    if (width <= 0 || row <= 0)
+        return width;
+    const double fit = (row + f.minimumLineSpacing) / (width + f.minimumLineSpacing);
+    if (fit - std::floor(fit) < 0.75)
+        return width;
+    const double n = std::ceil(fit);
+    return (row - (n - 1) * f.minimumLineSpacing) / n;
 }
 
 }  // namespace ui
