@@ -266,7 +266,9 @@ private:
         const bool mostly = at.item.width() > 0 && at.item.height() > 0 &&
                             inView.width() >= kMostlyInView * at.item.width() &&
                             inView.height() >= kMostlyInView * at.item.height();
-        if (mostly && Overhang(box, vp) > rules_.tolerance) {
+        const auto& strips = rules_.movingStrips;
+        const bool moves = std::find(strips.begin(), strips.end(), at.scroll->name()) != strips.end();
+        if (mostly && !moves && Overhang(box, vp) > rules_.tolerance) {
             std::snprintf(buf, sizeof buf, "%.1f pt past the edge of its list ", Overhang(box, vp));
             return buf + RectText(vp) + ", its item mostly in view";
         }

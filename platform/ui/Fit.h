@@ -26,6 +26,9 @@ struct FitRules {
     // How far (points) text or a control may pass an edge before it counts.
     double tolerance = 0.5;
     std::vector<KeptClear> keptClear;
+    // Lists (by view name) whose items move past their edges on their own, a strip that
+    // runs by: an item there may stand cut at the list's edge.
+    std::vector<std::string> movingStrips;
 };
 
 struct FitIssue {

@@ -361,5 +361,7 @@ TEST(Dance, Snapshot)
     ASSERT_TRUE(g.tap(g.other()));
     g.h.advance(1.5);
     g.h.settle();
-    EXPECT_TRUE(g.h.snapshot("jobs_dance").ok);
+    g.h.fitRules().movingStrips = {"danceCollection"};  // the moves run by under the circle, cut at the strip's ends
+    const auto shot = g.h.snapshot("jobs_dance");
+    EXPECT_TRUE(shot.ok) << shot.message;
 }

@@ -194,6 +194,21 @@ TEST(Fit, ReportsWhatAPlayerCannotReadOrReach)
         const auto issues = ui::CheckFit(h.window());
         EXPECT_EQ(KindsFor(issues, v), c.expected) << c.what << "\n" << ui::DescribeFitIssues(issues);
     }
+
+    // The item mostly in view, cut at the edge of a strip that runs by on its own.
+    uiharness::UiHarness h(300, 200);
+    auto strip = ui::make<ui::ScrollView>(ui::Rect{0, 0, 200, 100});
+    strip->setName("strip");
+    strip->setContentSize({600, 100});
+    auto card = ui::make<ui::View>(ui::Rect{110, 0, 100, 100});
+    auto l = TextLabel("Недоступен", {30, 40, 80, 20}, 12);
+    card->addSubview(l);
+    strip->addSubview(card);
+    h.showView(strip);
+    ui::FitRules rules;
+    rules.movingStrips = {"strip"};
+    EXPECT_TRUE(ui::CheckFit(h.window(), rules).empty()) << ui::DescribeFitIssues(ui::CheckFit(h.window(), rules));
+    EXPECT_EQ(KindsFor(ui::CheckFit(h.window()), l.get()), std::vector<Kind>{Kind::TextCut});
 }
 
 TEST(Fit, HoldsControlsToTheSafeAreaAndTextToTheRegionsKeptClear)
