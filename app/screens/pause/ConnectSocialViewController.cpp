@@ -129,6 +129,7 @@ void ConnectSocialViewController::makeViews()
     mainLabel = ConnectLabel(root, "mainLabel", "", *body.font);
     mainLabel->setNumberOfLines(0);
     mainLabel->setLineBreakMode(ui::LineBreakMode::WordWrap);
+    mainLabel->setAdjustsFontSizeToFitWidth(true);  // the text shrinks a little to its height
     mainLabel->setAttributedText(ui::AttributedString(
         "Привязав свой аккаунт к сервису, Вы в любой момент можете восстановить к нему доступ. Привязка к "
         "сервисам — гарантия сохранности вашего игрового процесса.",
