@@ -311,17 +311,17 @@ void CollectionView::scrollToItem(IndexPath p, ScrollPosition position, bool ani
     setContentOffset(o, animated);
 }
 
-double WidthEndingOnWholeItem(CollectionView& list, double width)
+double WidthEndingOnWholeItem(CollectionView& list, double width, double spacing)
 {
     const FlowLayout& f = list.layout();
     const double row = list.bounds().width() - f.sectionInset.left - f.sectionInset.right;
     if (width <= 0 || row <= 0)
         return width;
-    const double fit = (row + f.minimumLineSpacing) / (width + f.minimumLineSpacing);
+    const double fit = (row + spacing) / (width + spacing);
     if (fit - std::floor(fit) < 0.75)
         return width;
     const double n = std::ceil(fit);
-    return (row - (n - 1) * f.minimumLineSpacing) / n;
+    return (row - (n - 1) * spacing) / n;
 }
 
 }  // namespace ui
