@@ -278,6 +278,5 @@ TEST(FactionMainScreen, SnapshotAt1280x720)
     ASSERT_NE(f.openFaction(), nullptr);
     f.h.advance(1.0);
     auto r = f.h.snapshot("faction_main_1280x720");
-    // Not mended yet (the fit check reports it, the picture is held): the rank cards, scrolled to the current rank, stand cut at the list's edge in an 800x600 window.
-    EXPECT_TRUE(r.ok || r.message.rfind("the screen does not fit:", 0) == 0) << r.message;
+    EXPECT_TRUE(r.ok) << r.message;
 }

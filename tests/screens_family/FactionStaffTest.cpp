@@ -193,6 +193,5 @@ TEST(FactionStaff, SnapshotAt1280x720)
     AnswerPreviews();
     g.f.h.advance(0.5);
     auto r = g.f.h.snapshot("faction_staff_1280x720");
-    // Not mended yet (the fit check reports it, the picture is held): the member card's texts do not fit beside the portrait in an 800x600 window.
-    EXPECT_TRUE(r.ok || r.message.rfind("the screen does not fit:", 0) == 0) << r.message;
+    EXPECT_TRUE(r.ok) << r.message;
 }

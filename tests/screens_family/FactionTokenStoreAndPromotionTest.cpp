@@ -194,8 +194,7 @@ TEST(FactionTokenStoreAndPromotion, SnapshotsAt1280x720)
         g.store->hideKeyboard();
         g.f.h.advance(0.5);
         auto r = g.f.h.snapshot("faction_token_store_1280x720");
-        // Not mended yet (the fit check reports it, the picture is held): the rank cards, scrolled to the current rank, stand cut at the list's edge in an 800x600 window.
-        EXPECT_TRUE(r.ok || r.message.rfind("the screen does not fit:", 0) == 0) << r.message;
+        EXPECT_TRUE(r.ok) << r.message;
     }
     {
         FamilyScreensHarness f(uiharness::WindowPixels{1280, 720});
