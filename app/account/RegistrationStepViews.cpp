@@ -213,6 +213,7 @@ void RegistrationViewController::makeElements()
         auto l = RegLabel(name, text, "Montserrat-Regular", 12);
         l->setLineBreakMode(ui::LineBreakMode::WordWrap);
         l->setNumberOfLines(0);
+        l->setAdjustsFontSizeToFitWidth(true);  // the rules' narrow panel of a narrow screen
         return l;
     };
     firstRuleLabel = rule("firstRuleLabel", "Пароль должен состоять от 6 до 16 символов");

@@ -1,6 +1,7 @@
 // Collection views with the flow layout, and their cells.
 
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/WholeItems.h"
 
 #include <algorithm>
 #include <cmath>
@@ -234,8 +235,20 @@ void CollectionView::layoutSubviews()
         return;
     busy = true;
     if (!(bounds().size == layoutSize_)) {
+        // A new size gives the items new frames: the item at the start of the scrolled
+        // list stays there, as much of it out of sight as before.
+        const bool vertical = layout_.scrollDirection == ScrollDirection::Vertical;
+        const std::optional<std::pair<IndexPath, double>> leading = layoutValid_ ? leadingItem() : std::nullopt;
         layoutSize_ = bounds().size;
         layoutValid_ = false;
+        computeLayout();
+        if (leading) {
+            const Rect f = frameForItem(leading->first);
+            Point o = contentOffset();
+            (vertical ? o.y : o.x) = vertical ? f.minY() + leading->second * f.height() : f.minX() + leading->second * f.width();
+            const Point lo = minimumContentOffset(), hi = maximumContentOffset();
+            setContentOffset({std::clamp(o.x, lo.x, hi.x), std::clamp(o.y, lo.y, hi.y)}, false);
+        }
     }
     computeLayout();
     Rect vis = bounds();
@@ -253,6 +266,28 @@ void CollectionView::layoutSubviews()
         }
     }
     busy = false;
+}
+
+std::optional<std::pair<IndexPath, double>> CollectionView::leadingItem() const
+{
+    const bool vertical = layout_.scrollDirection == ScrollDirection::Vertical;
+    const double at = vertical ? contentOffset().y : contentOffset().x;
+    if (at <= (vertical ? minimumContentOffset().y : minimumContentOffset().x) + 0.5)
+        return std::nullopt;
+    // The nearest to the start of those not wholly before it (right-to-left lists hold
+    // their items in the other order).
+    std::optional<std::pair<IndexPath, double>> leading;
+    double leadingStart = 0;
+    for (size_t s = 0; s < frames_.size(); ++s)
+        for (size_t i = 0; i < frames_[s].size(); ++i) {
+            const Rect& f = frames_[s][i];
+            const double start = vertical ? f.minY() : f.minX(), extent = vertical ? f.height() : f.width();
+            if (extent <= 0 || start + extent <= at || (leading && start >= leadingStart))
+                continue;
+            leading = std::pair{IndexPath{(int)s, (int)i}, std::max(0.0, (at - start) / extent)};
+            leadingStart = start;
+        }
+    return leading;
 }
 
 void CollectionView::selectItem(std::optional<IndexPath> p, bool, ScrollPosition position)
@@ -308,6 +343,19 @@ void CollectionView::scrollToItem(IndexPath p, ScrollPosition position, bool ani
     Point lo = minimumContentOffset(), hi = maximumContentOffset();
     o = {std::clamp(o.x, lo.x, hi.x), std::clamp(o.y, lo.y, hi.y)};
     setContentOffset(o, animated);
+}
+
+double WidthEndingOnWholeItem(CollectionView& list, double width, double spacing)
+{
+    const FlowLayout& f = list.layout();
+    const double row = list.bounds().width() - f.sectionInset.left - f.sectionInset.right;
+    if (width <= 0 || row <= 0)
+        return width;
+    const double fit = (row + spacing) / (width + spacing);
+    if (fit - std::floor(fit) < 0.75)
+        return width;
+    const double n = std::ceil(fit);
+    return (row - (n - 1) * spacing) / n;
 }
 
 }  // namespace ui

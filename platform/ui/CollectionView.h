@@ -6,8 +6,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/ScrollView.h"
@@ -129,6 +131,9 @@ protected:
 private:
     void init();
     void computeLayout();
+    // The first item not wholly before the scrolled-to start, and the share of it before
+    // that start; none when the list stands at its start.
+    std::optional<std::pair<IndexPath, double>> leadingItem() const;
     FlowLayout layout_;
     CollectionViewDataSource* dataSource_ = nullptr;
     CollectionViewDelegate* delegate_ = nullptr;

@@ -138,6 +138,36 @@ double Label::effectiveFontSize() const
     return sizeAt(fits);
 }
 
+bool Label::textFitsBounds() const
+{
+    if (text_.empty())
+        return true;
+    const double size = effectiveFontSize();
+    if (size <= 0 || bounds().width() <= 0)
+        return false;
+    return fitsAtSize(displayedText(), size);
+}
+
+Rect Label::drawnTextRect() const
+{
+    const Rect b = bounds();
+    if (text_.empty() || font_.size <= 0)
+        return {b.midX(), b.midY(), 0, 0};
+    // As draw() lays it out.
+    AttributedString t = displayedText();
+    Font f = font_;
+    if (adjusts_) {
+        const double size = effectiveFontSize();
+        if (size < font_.size) {
+            t = ScaledRuns(t, size / font_.size);
+            f = font_.withSize(size);
+        }
+    }
+    const TextAlignment a = alignment_ == TextAlignment::Natural ? TextAlignment::Left : alignment_;
+    return TextInkRect(t, f, b, a, lines_,
+                       lines_ == 1 && breakMode_ == LineBreakMode::WordWrap ? LineBreakMode::TruncateTail : breakMode_);
+}
+
 Size Label::intrinsicContentSize() const
 {
     if (text_.empty())

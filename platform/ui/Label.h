@@ -43,6 +43,12 @@ public:
     // height. Never below minimumScaleFactor (0: a tenth) of the size.
     double effectiveFontSize() const;
     AttributedString displayedText() const;
+    // Whether the displayed text, at the size it is drawn, fits the bounds: on one line
+    // its width, wrapped the lines it needs within the label's count and the height.
+    bool textFitsBounds() const;
+    // Where the displayed text is drawn, in bounds coordinates: the box of its glyphs'
+    // pixels, as draw() lays them out.
+    Rect drawnTextRect() const;
 
     Size intrinsicContentSize() const override;
     Size sizeThatFits(Size size) const override;

@@ -443,6 +443,55 @@ Size MeasureText(const AttributedString& text, const Font& defaultFont, double w
     return s;
 }
 
+Rect TextInkRect(const AttributedString& text, const Font& defaultFont, Rect rect, TextAlignment alignment,
+                 int maxLines, LineBreakMode mode)
+{
+    if (text.empty() || rect.width() <= 0)
+        return {rect.midX(), rect.midY(), 0, 0};
+    // The same layout and placement as Canvas::drawText.
+    PangoLayout* layout =
+        CreateTextLayout(text, defaultFont, Color::black(), rect.width(), maxLines, mode, alignment, 1.0);
+    const Size s = LayoutSize(layout, maxLines);
+    double x = rect.x();
+    const double y = rect.y() + (rect.height() - s.height) / 2;
+    if (pango_layout_get_width(layout) < 0) {
+        if (alignment == TextAlignment::Center)
+            x += (rect.width() - s.width) / 2;
+        else if (alignment == TextAlignment::Right)
+            x += rect.width() - s.width;
+    }
+    PangoRectangle ink;
+    pango_layout_get_extents(layout, &ink, nullptr);
+    int lines = pango_layout_get_line_count(layout);
+    if (maxLines > 0 && lines > maxLines) {
+        // Only the lines drawn.
+        PangoLayoutIter* it = pango_layout_get_iter(layout);
+        PangoRectangle all{0, 0, 0, 0};
+        int i = 0;
+        do {
+            PangoRectangle li;
+            pango_layout_iter_get_line_extents(it, &li, nullptr);
+            if (li.width <= 0 || li.height <= 0)
+                continue;
+            if (all.width <= 0) {
+                all = li;
+            } else {
+                const int x0 = std::min(all.x, li.x), y0 = std::min(all.y, li.y);
+                const int x1 = std::max(all.x + all.width, li.x + li.width);
+                const int y1 = std::max(all.y + all.height, li.y + li.height);
+                all = {x0, y0, x1 - x0, y1 - y0};
+            }
+        } while (++i < maxLines && pango_layout_iter_next_line(it));
+        pango_layout_iter_free(it);
+        ink = all;
+    }
+    g_object_unref(layout);
+    if (ink.width <= 0 || ink.height <= 0)
+        return {rect.midX(), rect.midY(), 0, 0};
+    return {x + ink.x / (double)PANGO_SCALE, y + ink.y / (double)PANGO_SCALE, ink.width / (double)PANGO_SCALE,
+            ink.height / (double)PANGO_SCALE};
+}
+
 std::string Uppercased(std::string_view text)
 {
     gchar* valid = g_utf8_make_valid(text.data(), (gssize)text.size());

@@ -101,6 +101,11 @@ private:
 Size MeasureText(const AttributedString& text, const Font& defaultFont, double width, int maxLines,
                  LineBreakMode mode = LineBreakMode::WordWrap);
 
+// Where text drawn into the rectangle as labels draw it (centred vertically, aligned across)
+// puts its ink: the box of the glyphs' pixels, in the rectangle's coordinates.
+Rect TextInkRect(const AttributedString& text, const Font& defaultFont, Rect rect, TextAlignment alignment,
+                 int maxLines, LineBreakMode mode);
+
 // Whether two UTF-8 texts are canonically equivalent ("é" precomposed or as "e" and its
 // accent), as the platform compares strings. Texts that are not UTF-8 compare byte by byte.
 bool CanonicallyEqual(std::string_view a, std::string_view b);

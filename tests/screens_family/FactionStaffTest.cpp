@@ -195,3 +195,29 @@ TEST(FactionStaff, SnapshotAt1280x720)
     auto r = g.f.h.snapshot("faction_staff_1280x720");
     EXPECT_TRUE(r.ok) << r.message;
 }
+
+TEST(FactionStaff, TheRowsKeepTheirRankWholeOnANarrowScreen)
+{
+    // A long name shrinks its text; the rank's caption and number beside the ring keep
+    // the width of their text, in a window made narrow after the rows were laid out too.
+    StaffScreen g(uiharness::WindowPixels{1280, 720});
+    ASSERT_NE(g.staff, nullptr);
+    g.f.h.advance(0.5);
+    g.f.h.resizeWindow(uiharness::WindowPixels{800, 600});
+    const auto rows = g.f.h.findAll<faction::CellForStaff>();
+    ASSERT_EQ(rows.size(), 5u);
+    for (auto* row : rows) {
+        SCOPED_TRACE(row->name->text());
+        std::vector<ui::Label*> labels;
+        std::function<void(ui::View&)> collect = [&](ui::View& v) {
+            if (auto* l = dynamic_cast<ui::Label*>(&v); l && (l->name() == "rank" || l->name() == "rankCaption"))
+                labels.push_back(l);
+            for (const auto& s : v.subviews())
+                collect(*s);
+        };
+        collect(*row);
+        ASSERT_EQ(labels.size(), 2u);
+        for (ui::Label* l : labels)
+            EXPECT_GE(l->bounds().width() + 0.5, l->intrinsicContentSize().width) << l->name() << " \"" << l->text() << "\"";
+    }
+}

@@ -337,9 +337,19 @@ TEST(Dance, TheViewIsLaidOutOverTheScreen)
     EXPECT_NEAR(v.danceCollection().frame().midY(), v.circle().frame().midY(), 0.5);
     EXPECT_NEAR(v.topLineCollection().frame().midY(), v.danceCollection().frame().minY() - 5, 0.5);
     EXPECT_NEAR(v.bottomLineCollection().frame().midY(), v.danceCollection().frame().maxY() + 5, 0.5);
-    EXPECT_NEAR(v.closeButton().frame().maxX(), W + 8, 0.5) << "beyond the safe area's right edge";
+    // 8 points past the safe area's edge would leave the window: it keeps its top gap
+    // from the window's edge instead.
+    EXPECT_NEAR(v.closeButton().frame().maxX(), W - H * 0.024, 0.5);
     EXPECT_NEAR(v.bottomLabel().frame().maxY(), H, 0.5);
     EXPECT_GT(v.circle().layer().zPosition(), v.danceCollection().layer().zPosition());
+}
+
+TEST(Dance, TheCloseButtonStandsPastTheSafeAreaWhereTheWindowReachesThatFar)
+{
+    Dance g(kOpening, 9, 1280, 720);
+    g.h.window().setSafeAreaInsets({0, 44, 0, 44});
+    g.h.settle();
+    EXPECT_NEAR(g.v().closeButton().frame().maxX(), 1280 - 44 + 8, 0.5);
 }
 
 TEST(Dance, Snapshot)
@@ -351,5 +361,7 @@ TEST(Dance, Snapshot)
     ASSERT_TRUE(g.tap(g.other()));
     g.h.advance(1.5);
     g.h.settle();
-    EXPECT_TRUE(g.h.snapshot("jobs_dance").ok);
+    g.h.fitRules().movingStrips = {"danceCollection"};  // the moves run by under the circle, cut at the strip's ends
+    const auto shot = g.h.snapshot("jobs_dance");
+    EXPECT_TRUE(shot.ok) << shot.message;
 }

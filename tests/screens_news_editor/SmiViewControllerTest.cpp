@@ -241,7 +241,8 @@ TEST(SecondAdvertEditor, SectionsFollowTheSizeClasses)
     EXPECT_NEAR(root.maxY() - frame.maxY(), 68, 0.5);
     EXPECT_NEAR(second.midX(), divider.midX(), 0.5) << "the middle divider under the top block's";
     const ui::Rect cont = f.h.frameInWindow(e->continueButton.get());
-    EXPECT_NEAR(cont.maxX() - root.maxX(), 6, 0.5) << "6 points past the screen's edge";
+    // The tab reaches the screen's edge, no further: all of it stands on the screen.
+    EXPECT_NEAR(cont.maxX(), root.maxX(), 0.5);
     // Laid out again after its views were removed, the goods section carries one set.
     ASSERT_TRUE(f.tap(e->buySwitch.get()));
     ASSERT_TRUE(f.tap(e->buySwitch.get()));

@@ -212,40 +212,44 @@ public:
         rep->addSublayer(dot);
         shapes->layer().addSublayer(rep);
         root.addSubview(shapes);
-        auto masked = make<View>(Rect{640, 10, 60, 60});
+        // The right-hand column keeps its distance from the right edge in a narrower window.
+        auto column = make<View>(Rect{640, 10, 160, 160});
+        column->setAutoresizingMask(kFlexibleLeftMargin);
+        root.addSubview(column);
+        auto masked = make<View>(Rect{0, 0, 60, 60});
         masked->setBackgroundColor(Color::rgb(226, 49, 12));
         auto mask = std::make_shared<ShapeLayer>();
         mask->setPath(BezierPath::ovalIn({0, 0, 60, 60}));
         masked->layer().setMask(mask);
-        root.addSubview(masked);
+        column->addSubview(masked);
         // y-flipped and rotated labels (transforms).
-        auto flipped = make<Label>(Rect{640, 80, 80, 20});
+        auto flipped = make<Label>(Rect{0, 70, 80, 20});
         flipped->setText("Отражение");
         flipped->setFont(Font::named("Montserrat-Regular", 12));
         flipped->setTextColor(Color::white());
         flipped->setTransform(AffineTransform::scale(1, -1));
-        root.addSubview(flipped);
-        auto rotated = make<Label>(Rect{720, 40, 80, 20});
+        column->addSubview(flipped);
+        auto rotated = make<Label>(Rect{80, 30, 80, 20});
         rotated->setText("Поворот");
         rotated->setFont(Font::named("Montserrat-Regular", 12));
         rotated->setTextColor(Color::white());
         rotated->setTransform(AffineTransform::rotation(-M_PI / 6));
-        root.addSubview(rotated);
+        column->addSubview(rotated);
 
         // Blur over a striped area, with a label inside.
         for (int i = 0; i < 6; ++i) {
-            auto stripe = make<View>(Rect{640.0 + i * 12, 110, 6, 60});
+            auto stripe = make<View>(Rect{i * 12.0, 100, 6, 60});
             stripe->setBackgroundColor(i % 2 ? Color::rgb(255, 186, 8) : Color::rgb(109, 121, 153));
-            root.addSubview(stripe);
+            column->addSubview(stripe);
         }
         auto blur = make<VisualEffectView>(BlurStyle::Dark);
-        blur->setFrame({650, 120, 80, 40});
+        blur->setFrame({10, 110, 80, 40});
         auto blurLabel = make<Label>(Rect{0, 0, 80, 40});
         blurLabel->setText("Блюр");
         blurLabel->setTextAlignment(TextAlignment::Center);
         blurLabel->setTextColor(Color::white());
         blur->contentView().addSubview(blurLabel);
-        root.addSubview(blur);
+        column->addSubview(blur);
 
         // A table and a collection, laid out by constraints.
         table_ = make<TableView>();

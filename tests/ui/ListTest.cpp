@@ -159,6 +159,54 @@ TEST(List, HorizontalCollectionsScrollSideways)
     EXPECT_EQ(c->cellForItem({0, 0}), nullptr);
 }
 
+TEST(List, ANewSizeKeepsTheItemAtTheStartOfAScrolledList)
+{
+    // Cards as wide as one and a half times the list's height, 10 points apart.
+    struct Cards : Items {
+        std::optional<Size> sizeForItem(CollectionView& c, IndexPath) override
+        {
+            return Size{c.bounds().height() * 1.5, c.bounds().height()};
+        }
+    };
+    struct Case {
+        const char* what;
+        double offset;        // where the list stands at 100 points high (cards 150 wide, 160 apart)
+        int leadingItem;      // the item at its start, then
+        double shareBefore;   // and the share of that item before the start
+        double backAt;        // where it stands when the first size comes back
+    };
+    const Case cases[] = {
+        {"at a card's edge", 3 * 160, 3, 0, 3 * 160},
+        {"in a card", 3 * 160 + 60, 3, 0.4, 3 * 160 + 60},
+        {"in the gap before a card", 3 * 160 - 5, 3, 0, 3 * 160},
+        {"at the start", 0, 0, 0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        uiharness::UiHarness h(400, 300);
+        FlowLayout fl;
+        fl.scrollDirection = ScrollDirection::Horizontal;
+        fl.minimumLineSpacing = 10;
+        auto c = make<CollectionView>(Rect{0, 0, 400, 100}, fl);
+        c->registerCell<CollectionViewCell>("Item");
+        Cards cards;
+        cards.count = 10;
+        c->setDataSource(&cards);
+        c->setCollectionDelegate(&cards);
+        h.showView(c);
+        c->setContentOffset({k.offset, 0}, false);
+        h.settle();
+        c->setFrame({0, 0, 300, 60});
+        h.settle();
+        ASSERT_EQ(c->frameForItem({0, 1}).x(), 100) << "the cards took the new height";
+        const Rect lead = c->frameForItem({0, k.leadingItem});
+        EXPECT_DOUBLE_EQ(c->contentOffset().x, lead.x() + k.shareBefore * lead.width());
+        c->setFrame({0, 0, 400, 100});
+        h.settle();
+        EXPECT_DOUBLE_EQ(c->contentOffset().x, k.backAt);
+    }
+}
+
 TEST(List, RightToLeftCollectionsStartAtTheRightEndOfTheContent)
 {
     uiharness::UiHarness h(300, 100);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/ui/Control.h"
 #include "platform/ui/View.h"
 #include "tools/uiharness/UiHarness.h"
 
@@ -80,6 +81,39 @@ TEST_F(SnapshotTest, RecordingIsExplicitAndAPlainRunThenComparesWithIt)
     EXPECT_TRUE(h_.snapshot("box").created);
     record(nullptr);
     EXPECT_TRUE(h_.snapshot("box").ok);
+}
+
+// A button that stands inside the harness's 844-point window and past the edge of the
+// narrower ones the fit check lays the screen out in.
+TEST_F(SnapshotTest, ASnapshotFailsWhenTheScreenDoesNotFitAtItsSizeOrInTheFitWindows)
+{
+    uiharness::UiHarness wide(844, 390);
+    wide.setGoldenDirectory(dir_.string());
+    auto button = ui::make<ui::Button>(ui::Rect{540, 10, 200, 30});
+    button->setTitle("Закрыть");
+    wide.showView(button);
+    record("missing");
+    const auto r = wide.snapshot("wide");
+    EXPECT_TRUE(r.created) << "the picture is recorded";
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find("1280x720 pixels: outside the safe area: Button \"Закрыть\""), std::string::npos)
+        << r.message;
+    EXPECT_NE(r.message.find("800x600 pixels"), std::string::npos) << r.message;
+    EXPECT_EQ(r.message.find("844x390 points"), std::string::npos) << r.message;
+    // The window is back at its own size.
+    EXPECT_EQ(wide.window().pixelWidth(), 844);
+    EXPECT_EQ(wide.window().scale(), 1.0);
+
+    // Inside the 1280x720 window, past the narrowest one's edge.
+    button->setFrame({500, 10, 80, 30});
+    const auto narrow = wide.snapshot("narrow");
+    EXPECT_FALSE(narrow.ok);
+    EXPECT_EQ(narrow.message.find("1280x720 pixels"), std::string::npos) << narrow.message;
+    EXPECT_NE(narrow.message.find("800x600 pixels"), std::string::npos) << narrow.message;
+
+    button->setFrame({400, 10, 80, 30});
+    const auto fits = wide.snapshot("fits");
+    EXPECT_TRUE(fits.ok) << fits.message;
 }
 
 }  // namespace

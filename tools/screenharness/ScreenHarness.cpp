@@ -43,6 +43,12 @@ ScreenHarness::~ScreenHarness()
     UIScreen::main() = savedScreen_;
 }
 
+void ScreenHarness::windowDidResize()
+{
+    UIScreen::main().nativeScale = window().scale();
+    UIScreen::main().bounds = window().bounds().size;
+}
+
 void ScreenHarness::setFactory(Factory f) { GUIManager::shared().setFactoryOverride(std::move(f)); }
 
 ui::ViewController* ScreenHarness::screen(GUIManager::GUIID id) const { return GUIManager::shared().screen(id); }

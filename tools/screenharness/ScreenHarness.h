@@ -22,7 +22,7 @@ public:
     // The main screen (UIScreen) follows the harness window while the harness lives.
     explicit ScreenHarness(double widthPoints = 844, double heightPoints = 390, double scale = 1.0);
     explicit ScreenHarness(WindowPixels pixels);
-    ~ScreenHarness();
+    ~ScreenHarness() override;
 
     // How screens are made for an open (replaces the screen table while the harness lives).
     void setFactory(Factory f);
@@ -47,6 +47,9 @@ public:
     // What the game view posted to the native game's touch entry.
     const std::vector<TouchPost>& touchPosts() const { return touchPosts_; }
     void clearTouchPosts() { touchPosts_.clear(); }
+
+protected:
+    void windowDidResize() override;
 
 private:
     void start();

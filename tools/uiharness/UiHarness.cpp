@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include "platform/ui/Control.h"
 #include "platform/ui/Image.h"
@@ -243,7 +244,80 @@ std::array<uint8_t, 4> UiHarness::pixelAt(double x, double y)
     return {p[0], p[1], p[2], p[3]};
 }
 
+std::vector<WindowPixels> UiHarness::fitWindows() { return {{1280, 720}, {800, 600}}; }
+
+void UiHarness::resizeWindow(WindowPixels pixels)
+{
+    resizeWindow(pixels.width, pixels.height, ui::Window::screenScaleForPixels(pixels.width, pixels.height));
+}
+
+void UiHarness::resizeWindow(int pixelWidth, int pixelHeight, double scale)
+{
+    window_->resize(pixelWidth, pixelHeight, scale);
+    windowDidResize();
+    settle();
+}
+
+std::string UiHarness::fitIssuesHere(const std::string& where)
+{
+    std::string out;
+    for (const ui::FitIssue& i : ui::CheckFit(*window_, fitRules_))
+        out += where + ": " + i.describe() + "\n";
+    return out;
+}
+
+std::string UiHarness::fitReport()
+{
+    settle();
+    auto sizeText = [](int w, int h) { return std::to_string(w) + "x" + std::to_string(h); };
+    const int w = window_->pixelWidth(), h = window_->pixelHeight();
+    const double scale = window_->scale();
+    std::string out = fitIssuesHere(sizeText(w, h) + (scale != 1 ? " pixels" : " points"));
+    auto classes = [this] {
+        const ui::TraitCollection t = window_->windowTraits();
+        return std::pair{t.horizontal, t.vertical};
+    };
+    const auto ownClasses = classes();
+    for (const WindowPixels& other : fitWindows()) {
+        if (other.width == w && other.height == h && scale == ui::Window::screenScaleForPixels(w, h))
+            continue;
+        resizeWindow(other);
+        // A screen picks its layout by the size classes: one laid out for other classes is
+        // held to the fit rules at its own size only.
+        if (classes() != ownClasses)
+            continue;
+        out += fitIssuesHere(sizeText(other.width, other.height) + " pixels");
+        if (const char* shots = std::getenv("UI_FIT_SHOTS")) {
+            window_->setNeedsFullRedraw();
+            window_->render();
+            window_->writePNG(std::string(shots) + "/" + currentShot_ + "_" + sizeText(other.width, other.height) + ".png");
+        }
+    }
+    if (window_->pixelWidth() != w || window_->pixelHeight() != h || window_->scale() != scale)
+        resizeWindow(w, h, scale);
+    return out;
+}
+
 SnapshotResult UiHarness::snapshot(const std::string& name, int tolerance, double maxBadShare)
+{
+    SnapshotResult r = comparePicture(name, tolerance, maxBadShare);
+    currentShot_ = name;
+    const std::string misfits = fitReport();
+    if (const char* survey = std::getenv("UI_FIT_SURVEY")) {
+        if (FILE* f = std::fopen(survey, "a")) {
+            std::fprintf(f, "== %s\n%s", name.c_str(), misfits.c_str());
+            std::fclose(f);
+        }
+        return r;
+    }
+    if (!misfits.empty()) {
+        r.ok = false;
+        r.message += (r.message.empty() ? "" : "\n") + std::string("the screen does not fit:\n") + misfits;
+    }
+    return r;
+}
+
+SnapshotResult UiHarness::comparePicture(const std::string& name, int tolerance, double maxBadShare)
 {
     SnapshotResult r;
     settle();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Fit.h"
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -36,7 +37,7 @@ public:
     // The same with a window of so many pixels, its scale and size in points chosen by
     // ui::Window::screenScaleForPixels (taps and pixelAt still take points).
     explicit UiHarness(WindowPixels pixels);
-    ~UiHarness();
+    virtual ~UiHarness();
     UiHarness(const UiHarness&) = delete;
     UiHarness& operator=(const UiHarness&) = delete;
 
@@ -94,7 +95,24 @@ public:
     // A missing golden fails. Recording is asked for explicitly: UI_UPDATE_GOLDEN=1
     // writes the golden of every snapshot taken, UI_UPDATE_GOLDEN=missing only the
     // absent ones; a written golden reports created.
+    // Every snapshot also holds the screen to the fit rules (ui::CheckFit) as it stands,
+    // laid out again in a 1280x720 window and in the narrowest one (fitWindows()), then
+    // back: any issue fails the snapshot, listed in its message (recording too).
     SnapshotResult snapshot(const std::string& name, int tolerance = 24, double maxBadShare = 0.004);
+
+    // ---- fit ----
+    // The rules the snapshots hold the window to; a test may add the regions its screen
+    // must leave clear or set the screen's least text size.
+    ui::FitRules& fitRules() { return fitRules_; }
+    // The windows every snapshot's fit check lays the screen out in besides its own:
+    // 1280x720 and the narrowest the app takes (4:3, which the screen scale makes 568
+    // points wide, ui::Window::kMinScreenWidthPoints).
+    static std::vector<WindowPixels> fitWindows();
+    // The fit issues of the window as it stands, and in each of fitWindows() (laid out
+    // there, then back), each line starting with the window it was seen in.
+    std::string fitReport();
+    // Gives the window another size (pixels, at the screen scale) and lays it out.
+    void resizeWindow(WindowPixels pixels);
     bool writePNG(const std::string& path);
     // RGBA of one overlay pixel (window points are scaled).
     std::array<uint8_t, 4> pixelAt(double x, double y);
@@ -103,14 +121,23 @@ public:
     const std::string& goldenDirectory() const { return goldenDir_; }
     void setGoldenDirectory(std::string dir) { goldenDir_ = std::move(dir); }
 
+protected:
+    // The window changed size (a screen harness moves the main screen with it).
+    virtual void windowDidResize() {}
+
 private:
     UiHarness(int pixelWidth, int pixelHeight, double scale, int);
+    void resizeWindow(int pixelWidth, int pixelHeight, double scale);
+    SnapshotResult comparePicture(const std::string& name, int tolerance, double maxBadShare);
+    std::string fitIssuesHere(const std::string& where);
     void collect(ui::View* v, const std::function<void(ui::View*)>& fn);
     ui::ManualClock clock_;
     std::shared_ptr<ui::Window> window_;
     std::shared_ptr<ui::ViewController> root_;
     std::string dataDir_;
     std::string goldenDir_;
+    ui::FitRules fitRules_;
+    std::string currentShot_;
     int nextTouch_ = 1;
 };
 

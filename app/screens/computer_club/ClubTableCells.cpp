@@ -84,6 +84,7 @@ void GamesTableViewCell::prepareForReuse()
 SortTableViewCell::SortTableViewCell(std::string reuseIdentifier) : ui::TableViewCell(std::move(reuseIdentifier))
 {
     gameNameLabel = makeLabel(ui::TextAlignment::Left, 14);
+    gameNameLabel->setAdjustsFontSizeToFitWidth(true);  // a long name in a narrow list
     setBackgroundColor(Color{0.267, 0.277, 0.329, 1});
     addSubview(gameNameLabel);
 }

@@ -3,6 +3,7 @@
 
 #include "app/screens/donate/CarPaintView.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/screens/donate/DonateLook.h"
@@ -37,6 +38,8 @@ CarPaintView::CarPaintView()
     carNameLabel->setTextColor(Color::white());
     carNameLabel->setTextAlignment(ui::TextAlignment::Center);
     carNameLabel->setFont(donate::Bold(17));
+    carNameLabel->setAdjustsFontSizeToFitWidth(true);  // a long name on a narrow screen
+    carNameLabel->setMinimumScaleFactor(0.5);
     ui::FlowLayout flow;
     flow.scrollDirection = ui::ScrollDirection::Vertical;
     colorCollectionView = ui::make<ui::CollectionView>(flow);
@@ -81,7 +84,8 @@ void CarPaintView::layoutSubviews()
 {
     const double w = bounds().width(), h = bounds().height();
     backButton->setFrame({38, 14, 0.04895833333 * w, 0.09791666667 * h});
-    const double panelW = 0.2057291667 * w;
+    // On a narrow screen the panel keeps room for its captions beside their values.
+    const double panelW = std::max(0.2057291667 * w, 140.0);
     specsView->setFrame({w - 40 - panelW, 23, panelW, 0.559375 * h});
     const ui::Rect panel = specsView->frame();
     const double buttonH = 0.12 * h;

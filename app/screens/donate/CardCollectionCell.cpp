@@ -74,6 +74,7 @@ CardCollectionCell::CardCollectionCell()
     redButton = ui::make<RedDonateButton>();
     redButton->setTitleColor(Color::white());
     redButton->titleLabel().setFont(donate::Bold(tablet ? 15 : 11));
+    redButton->titleLabel().setAdjustsFontSizeToFitWidth(true);  // a narrow card's button
     redButton->layer().setCornerRadius(tablet ? 10 : 7);
     redButton->addAction(ui::kTouchUpInside, [this](ui::Control&) { didButtonTapped(); });
     stockLabel = CardLabel(Color::black(), donate::kGold, donate::Bold(12));
@@ -110,7 +111,12 @@ void CardCollectionCell::layoutSubviews()
     overView->setFrame({0, 5, W, H - 5});
     upperLabel->setFrame({0, 0, W, 0.1172 * H});
     const double titleTop = tablet ? upperLabel->frame().maxY() - 5 : upperLabel->frame().maxY() + 1;
-    mainLabel->setFrame({0, titleTop, W, 0.0905 * H});
+    // The sale badge stands on the title's line at the right edge: the centred title keeps
+    // clear of it on a narrow card.
+    const ui::Size badge = tablet ? ui::Size{70, 40} : ui::Size{40, 20};
+    const double edgeX = tablet ? W - 10 : W;
+    const double clear = saleView->isHidden() ? 0 : W - (edgeX - badge.width / 2);
+    mainLabel->setFrame({clear, titleTop, W - 2 * clear, 0.0905 * H});
     const double lineTop = tablet ? mainLabel->frame().maxY() - 5 : mainLabel->frame().maxY() + 2.5;
     anotherLabel->setFrame({10, lineTop, W - 20, 0.0688 * H});
     iconView->setFrame({0.1 * W, H / 2 + 15 - 0.25 * H, 0.8 * W, 0.5 * H});
@@ -121,8 +127,6 @@ void CardCollectionCell::layoutSubviews()
     attributedLabel->setFrame(textLabel->frame());
     const double buttonWidth = 0.8139 * W, buttonHeight = 0.175 * H;
     redButton->setFrame({(W - buttonWidth) / 2, H - buttonHeight / 2, buttonWidth, buttonHeight});
-    const ui::Size badge = tablet ? ui::Size{70, 40} : ui::Size{40, 20};
-    const double edgeX = tablet ? W - 10 : W;
     if (tablet)
         newLabel->setFrame({W - 5, -badge.height / 2, badge.width, badge.height});
     else
@@ -197,6 +201,7 @@ void CardCollectionCell::configure()
         }
         break;
     }
+    setNeedsLayout();  // the title's room follows the sale badge
 }
 
 // ---- 4. Tap and reuse ------------------------------------------------------------------------

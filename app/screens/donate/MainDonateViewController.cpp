@@ -253,7 +253,6 @@ void MainDonateViewController::viewDidLoad()
     mainTitleLabel->setAdjustsFontSizeToFitWidth(true);
     ui::FlowLayout flow;
     flow.scrollDirection = ui::ScrollDirection::Horizontal;
-    flow.minimumLineSpacing = 50;
     flow.sectionInset = {0, 40, 0, 40};
     cardCollectionView = ui::make<ui::CollectionView>(flow);
     cardCollectionView->setBackgroundColor(Color::clear());
@@ -339,17 +338,23 @@ void MainDonateViewController::layoutHeaderAndRows()
     for (auto [button, area, label] : {std::tuple{addBitconsButton.get(), areaForAddBitcoinButton.get(), bitcoinLabel.get()},
                                        std::tuple{addRublesButton.get(), areaForAddRublesButton.get(), rubleLabel.get()}}) {
         button->setFrame({label->frame().minX() - plus / 2, label->frame().midY() - plus / 2, plus, plus});
-        area->setFrame({label->frame().minX() - plus, label->frame().midY() - plus, 2 * plus, 2 * plus});
+        // The tap area stays within the window.
+        area->setFrame({label->frame().minX() - plus, std::max(0.0, label->frame().midY() - plus), 2 * plus, 2 * plus});
     }
-    // The lower row starts under the middle of where the first upper tab stands.
-    double x = 70 + 0.05 * W;
+    // The lower row starts under the middle of where the first upper tab stands; on a
+    // narrow screen it moves left so that its next arrow stays on the screen.
+    double rowWidth = 0;
+    for (double share : kLowerWidths)
+        rowWidth += share * W;
+    const double rowX = std::min(70 + 0.05 * W, W - 2.5 - 40 - rowWidth);
+    double x = rowX;
     std::shared_ptr<ui::Button> lower[] = {stockButton, transportButton, skinsButton, kitsButton, vipButton, accsButton};
     for (int tag = 0; tag < 6; ++tag) {
         lower[tag]->setFrame({x, H - rowHeight, kLowerWidths[tag] * W, rowHeight});
         x += kLowerWidths[tag] * W;
     }
     // Kept as laid out: 2.05 points before the row, 2.5 after it.
-    previousBottomPageButton->setFrame({70 + 0.05 * W - 2.05 - 40, H - rowHeight, 40, rowHeight});
+    previousBottomPageButton->setFrame({rowX - 2.05 - 40, H - rowHeight, 40, rowHeight});
     nextBottomPageButton->setFrame({x + 2.5, H - rowHeight, 40, rowHeight});
 }
 
@@ -363,6 +368,15 @@ void MainDonateViewController::viewDidLayoutSubviews()
     mainTitleLabel->setFrame({(W - 0.45625 * W) / 2, headerBottom + 18.5, 0.45625 * W, 0.046875 * H});
     const double cardsTop = mainTitleLabel->frame().maxY() + (size == 2 ? 58.5 : 18.5);
     cardCollectionView->setFrame({0, cardsTop, W, std::max(0.0, rowTop - (size == 2 ? 51 : 21) - cardsTop)});
+    // A phone's screen shows four cards whole, 50 points apart, within the 40-point insets.
+    // A narrower one closes the gaps so that four still stand whole, the badges on their
+    // edges too, and the fifth starts at the screen's edge.
+    const double card = cardSize(*cardCollectionView).width;
+    const double gap = size == 2 || W - 80 - 4 * card >= 3 * 50 ? 50 : std::max(0.0, (W - 40 - 4 * card) / 4);
+    if (gap != cardGap_) {
+        cardGap_ = gap;
+        cardCollectionView->invalidateLayout();
+    }
     const ui::Rect pageFrame{0, headerBottom + 15, W, std::max(0.0, rowTop - 15 - headerBottom - 15)};
     kitView->setFrame(pageFrame);
     servicesView->setFrame({0, headerBottom, W, std::max(0.0, H - headerBottom)});

@@ -181,7 +181,7 @@ public:
     int numberOfItems(ui::CollectionView& cv, int section) override;
     std::shared_ptr<ui::CollectionViewCell> cellForItem(ui::CollectionView& cv, ui::IndexPath indexPath) override;
     std::optional<ui::Size> sizeForItem(ui::CollectionView& cv, ui::IndexPath indexPath) override;
-    std::optional<double> minimumLineSpacing(ui::CollectionView&, int) override { return 50; }
+    std::optional<double> minimumLineSpacing(ui::CollectionView&, int) override { return cardGap_; }
     void scrollViewDidScroll(ui::ScrollView& scrollView) override;
 
     // ---- the purchase hand-off (DonateHandOff.cpp) ----
@@ -292,6 +292,8 @@ public:
     static constexpr const char* kUserMailForPurchases = "userMailForPurchases";
 
 private:
+    // Between the cards; 50 unless the screen is too narrow for four (viewDidLayoutSubviews).
+    double cardGap_ = 50;
     std::shared_ptr<MainDonateViewController> self();
     void layoutHeaderAndRows();
     void styleCategoryButtons(int64_t activeTag);

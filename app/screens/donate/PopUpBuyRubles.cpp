@@ -24,6 +24,7 @@ std::shared_ptr<ui::Button> ExchangeButton(const std::string& title, const char*
     b->setTitle(title);
     b->setTitleColor(Color::white());
     b->titleLabel().setFont(donate::Bold(12));
+    b->titleLabel().setAdjustsFontSizeToFitWidth(true);  // a narrow pop-up
     b->setBackgroundImage(ui::Image::named(background));
     b->layer().setCornerRadius(7.5);
     b->setTag(tag);

@@ -3,6 +3,7 @@
 
 #include "app/shell/ui/OneFieldMessages.h"
 #include <algorithm>
+#include <cmath>
 
 #include "platform/ui/Layer.h"
 #include "platform/ui/ScrollView.h"
@@ -199,9 +200,11 @@ void LessonViewController::viewDidLoad()
     for (size_t i = 0; i < filled; ++i)
         if (lines[i].label)
             setLabelText(*lines[i].label, lines[i].first, lines[i].second, font);
-    if (traficSingsLabel)
+    if (traficSingsLabel) {
         setLabelText(*traficSingsLabel, "Знаки ", kind_.water ? "водного движения" : "дорожного движения",
                      ui::Font::named("Montserrat-Bold", 17));
+        traficSingsLabel->setAdjustsFontSizeToFitWidth(true);  // the sign column of a narrow screen
+    }
 }
 
 void LessonViewController::viewDidAppear(bool)
@@ -224,16 +227,27 @@ void LessonViewController::viewDidAppear(bool)
 
 void LessonViewController::viewDidLayoutSubviews()
 {
-    // Signs laid out in a scroll view scroll over as much as they take.
+    // The signs stand in two columns across the scroll view, each row as tall as its
+    // longer caption needs (38 points at least), and scroll over as much as they take.
     if (traficSingsLabels.empty())
         return;
     auto* scroll = dynamic_cast<ui::ScrollView*>(traficSingsLabels.front()->superview());
     if (!scroll)
         return;
-    ui::Size content;
-    for (const auto& l : traficSingsLabels) {
-        content.width = std::max(content.width, l->frame().maxX());
-        content.height = std::max(content.height, l->frame().maxY());
+    constexpr double kColumnGap = 6, kRowGap = 2, kRowHeight = 38;
+    const double width = scroll->bounds().width();
+    const double column = std::max(0.0, (width - kColumnGap) / 2);
+    double y = 0;
+    for (size_t i = 0; i < traficSingsLabels.size(); i += 2) {
+        double row = kRowHeight;
+        for (size_t k = i; k < i + 2 && k < traficSingsLabels.size(); ++k) {
+            ui::Label& l = *traficSingsLabels[k];
+            l.setNumberOfLines(0);
+            row = std::max(row, std::ceil(l.sizeThatFits({column, 0}).height));
+        }
+        for (size_t k = i; k < i + 2 && k < traficSingsLabels.size(); ++k)
+            traficSingsLabels[k]->setFrame({double(k - i) * (column + kColumnGap), y, column, row});
+        y += row + kRowGap;
     }
-    scroll->setContentSize(content);
+    scroll->setContentSize({width, std::max(0.0, y - kRowGap)});
 }

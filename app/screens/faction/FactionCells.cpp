@@ -193,9 +193,13 @@ void CellForStaff::registerIn(ui::CollectionView& list)
 {
     list.registerCell(kReuseIdentifier, [] {
         auto cell = FactionCellFromFile<CellForStaff>(kReuseIdentifier);
-        if (auto* member = dynamic_cast<CellForStaff*>(cell.get()))
+        if (auto* member = dynamic_cast<CellForStaff*>(cell.get())) {
             EnsureOutlets(member->onlineIndicator, member->name, member->rank, member->icon, member->imageForRank,
                           member->progresView);
+            // A long name shrinks its text before the rank beside the ring gives up any width.
+            member->name->setContentCompressionResistancePriority(ui::kPriorityDefaultHigh - 1,
+                                                                  ui::LayoutAxis::Horizontal);
+        }
         return cell;
     });
 }

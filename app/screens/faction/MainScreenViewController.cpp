@@ -10,6 +10,7 @@
 #include "app/shell/ui/OutletTables.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/NotificationCenter.h"
+#include "platform/ui/WholeItems.h"
 #include "src/core/DebugLog.h"
 
 using family::Peek;
@@ -125,7 +126,7 @@ std::shared_ptr<ui::CollectionViewCell> MainScreenViewController::cellForItem(ui
 std::optional<ui::Size> MainScreenViewController::sizeForItem(ui::CollectionView& list, ui::IndexPath)
 {
     const double h = std::max(1.0, list.bounds().height() - 8);
-    return ui::Size{h / 0.7, h};
+    return ui::Size{ui::WidthEndingOnWholeItem(list, h / 0.7, kRankCardSpacing), h};
 }
 
 void MainScreenViewController::didSelectItem(ui::CollectionView&, ui::IndexPath indexPath)

@@ -30,6 +30,7 @@ class MainScreenViewController : public ui::ViewController,
 public:
     explicit MainScreenViewController(const std::string& json);
     const char* className() const override { return "MainScreenViewController"; }
+    static constexpr double kRankCardSpacing = 8;
 
     void receiveJSON(const std::string& json) override;
     // Page 1: the tokens when the message has them, then the model and its cards (a model
@@ -47,7 +48,7 @@ public:
     int numberOfItems(ui::CollectionView&, int section) override;
     std::shared_ptr<ui::CollectionViewCell> cellForItem(ui::CollectionView& list, ui::IndexPath indexPath) override;
     std::optional<ui::Size> sizeForItem(ui::CollectionView& list, ui::IndexPath) override;
-    std::optional<double> minimumLineSpacing(ui::CollectionView&, int) override { return 8; }
+    std::optional<double> minimumLineSpacing(ui::CollectionView&, int) override { return kRankCardSpacing; }
     void didSelectItem(ui::CollectionView& list, ui::IndexPath indexPath) override;
 
     std::optional<int64_t> fractionId() const;

@@ -273,6 +273,12 @@ void Action::finishLayout()
 void Action::layoutSubviews()
 {
     View::layoutSubviews();
+    // A new size moves the circles only at the next solve of the constraints, after this
+    // pass: lay out once more then, so that the edge guard sees them where they stand.
+    if (bounds().size != laidOutSize_) {
+        laidOutSize_ = bounds().size;
+        setNeedsLayout();
+    }
     decorate();
     finishLayout();
 }

@@ -72,6 +72,7 @@ public:
 
 private:
     std::vector<std::weak_ptr<ui::Layer>> decorations_;
+    ui::Size laidOutSize_;             // the size of the last layout pass
     std::vector<double> borderHomeX_;  // each border's x as the layout gave it, before the edge guard
     bool tapsWired_ = false;
 };

@@ -3,7 +3,9 @@
 // The delete pop-up is PopUpViewControllerForInventory.cpp; cells InventoryCells.cpp.
 #include "app/screens/inventory/InventoryViewController.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 
 #include "app/screens/inventory/PopUpViewControllerForInventory.h"
@@ -175,11 +177,28 @@ void InventoryViewController::viewDidLayoutSubviews()
     rightPanel_->setFrame({leftW + gridW + 3 * m, m + 28, rightW, h - 2 * m - 28});
     exitButton->setFrame({b.width() - 40, 6, 32, 32});
 
-    const double tabW = leftW / 5;
+    // Each tab as wide as its caption, with room either side, all shrunk alike when the
+    // bar is too narrow: captions read apart however narrow the screen.
+    constexpr double kTabGap = 2, kCaptionPad = 3;
+    std::vector<double> natural(menuButtons.size(), 0);
+    double sum = 0;
     for (size_t k = 0; k < menuButtons.size(); ++k) {
-        menuButtons[k]->setFrame({k * tabW, 0, tabW - 2, 22});
-        if (!menuButtons[k]->subviews().empty())
-            menuButtons[k]->subviews().front()->setFrame({0, 0, tabW - 2, 22});
+        if (auto* caption = menuButtons[k]->subviews().empty()
+                                ? nullptr
+                                : dynamic_cast<ui::Label*>(menuButtons[k]->subviews().front().get()))
+            natural[k] = ui::MeasureText(caption->displayedText(), caption->font(), 0, 1).width;
+        sum += natural[k];
+    }
+    const double pads = double(menuButtons.size()) * (kTabGap + 2 * kCaptionPad);
+    const double k = sum > 0 ? std::min(1.0, std::max(0.0, leftW - pads) / sum) : 1.0;
+    const double spare = sum > 0 ? std::max(0.0, leftW - pads - sum * k) / double(menuButtons.size()) : 0;
+    double x = 0;
+    for (size_t i = 0; i < menuButtons.size(); ++i) {
+        const double caption = natural[i] * k + spare;
+        menuButtons[i]->setFrame({x, 0, caption + 2 * kCaptionPad, 22});
+        if (!menuButtons[i]->subviews().empty())
+            menuButtons[i]->subviews().front()->setFrame({kCaptionPad, 0, caption, 22});
+        x += caption + 2 * kCaptionPad + kTabGap;
     }
     nick->setFrame({0, 30, leftW - 40, 20});
     VIPImage->setFrame({leftW - 34, 28, 28, 24});

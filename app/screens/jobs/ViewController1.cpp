@@ -114,6 +114,7 @@ void ViewController1::viewDidLoad()
         button->setTag(i);
         button->setTitle(std::string(kCountryNames[i]));
         button->titleLabel().setFont(ui::Font::named("Montserrat-Bold", 17));
+        button->titleLabel().setAdjustsFontSizeToFitWidth(true);  // a narrow screen's four buttons
         button->setBackgroundColor(Color::rgb(30, 30, 34));
         button->addAction(ui::kTouchUpInside, [weak](ui::Control& c) {
             if (auto self = std::static_pointer_cast<ViewController1>(weak.lock()))

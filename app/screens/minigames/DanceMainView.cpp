@@ -324,9 +324,15 @@ void DanceView::setupLayout()
     });
 
     add(self, closeButton());
+    // 8 points past the safe area's right edge where the screen reaches that far (a phone's
+    // rounded corners); never past the screen's own edge, from which it keeps the gap it
+    // keeps from the top.
+    auto pastSafeArea = closeButton().rightAnchor().equalTo(safe.rightAnchor(), 8);
+    pastSafeArea->setPriority(999);
     ui::LayoutConstraint::activate({
         closeButton().topAnchor().equalTo(safe.topAnchor(), H * 0.024),
-        closeButton().rightAnchor().equalTo(safe.rightAnchor(), 8),
+        pastSafeArea,
+        closeButton().rightAnchor().lessThanOrEqualTo(rightAnchor(), -H * 0.024),
         closeButton().heightAnchor().equalTo(heightAnchor(), 0.053, 0),
         closeButton().widthAnchor().equalTo(widthAnchor(), 0.1, 0),
     });

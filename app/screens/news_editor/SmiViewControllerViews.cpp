@@ -103,6 +103,7 @@ SmiViewController::SmiViewController(const std::string& json)
     continueButton->titleLabel().setAdjustsFontSizeToFitWidth(true);
     continueButton->titleLabel().layer().setAffineTransform(ui::AffineTransform::rotation(-M_PI / 2));
     continueButton->setContentVerticalAlignment(ui::ContentVerticalAlignment::Fill);
+    continueButton->layer().setMaskedCorners(ui::kCornerMinXMinY | ui::kCornerMinXMaxY);
     Wrapping(*costLabel, 2);
 
     auto& cost = *totalCostTextField;
@@ -169,6 +170,7 @@ std::shared_ptr<ui::TableViewCell> SmiViewController::cellForRow(ui::TableView& 
     cell->textLabel().setTextAlignment(TextAlignment::Natural);
     const bool compactHeight = view().traitCollection().vertical == ui::SizeClass::Compact;
     cell->textLabel().setFont(Font::named("MullerRegular", compactHeight ? 12 : 15));
+    cell->textLabel().setAdjustsFontSizeToFitWidth(true);  // a narrow column beside the switch
 
     // Every row gets a new switch; the earlier ones stay in `switches` for the exclusion.
     auto s = MakeTypeSwitch(r);
@@ -281,9 +283,11 @@ void SmiViewController::layoutAdvertFrame()
         adtView->trailingAnchor().equalTo(root.trailingAnchor(), -25),
         adtView->topAnchor().equalTo(topView->bottomAnchor(), 26.5),
         adtView->bottomAnchor().equalTo(root.bottomAnchor(), A),
-        continueButton->trailingAnchor().equalTo(root.trailingAnchor(), 6),
+        // The tab hangs off the right edge: its 6 points past it are left out and its right
+        // corners square, so that all of it stands on the screen and it looks the same.
+        continueButton->trailingAnchor().equalTo(root.trailingAnchor()),
         continueButton->centerYAnchor().equalTo(root.centerYAnchor()),
-        continueButton->widthAnchor().equalTo(root.widthAnchor(), C, 0),
+        continueButton->widthAnchor().equalTo(root.widthAnchor(), C, -6),
         continueButton->heightAnchor().equalTo(root.heightAnchor(), 0.283333333, 0),
         firstLineView->leadingAnchor().equalTo(adtView->leadingAnchor(), L),
         wide ? secondLineView->centerXAnchor().equalTo(root.centerXAnchor())
@@ -324,7 +328,12 @@ void SmiViewController::layoutTypeBlock()
         c.push_back(label.leadingAnchor().equalTo(adtView->leadingAnchor(), compact ? 8 : 28.5));
         c.push_back(i == 0 ? label.topAnchor().equalTo(typeAdtLabel->bottomAnchor(), 24.5)
                            : label.topAnchor().equalTo(labels[i - 1]->bottomAnchor(), 15.5));
-        c.push_back(label.widthAnchor().equalTo(root.widthAnchor(), widths[i], 0));
+        // A narrow screen gives the caption the room up to its switch, so that it stays readable.
+        auto share = label.widthAnchor().equalTo(root.widthAnchor(), widths[i], 0);
+        share->setPriority(999);
+        c.push_back(share);
+        c.push_back(label.widthAnchor().greaterThanOrEqualTo(root.widthAnchor(), widths[i], 0));
+        c.push_back(label.widthAnchor().greaterThanOrEqualToConstant(compact ? 61 : 0));
         c.push_back(label.heightAnchor().equalTo(root.heightAnchor(), 0.0375, 0));
         ui::Switch& s = *kinds[i];
         c.push_back(i == 0 ? s.leadingAnchor().equalTo(buyLabel->leadingAnchor(), compact ? 65 : 90)

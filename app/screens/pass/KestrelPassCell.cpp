@@ -4,6 +4,8 @@
 
 #include "app/screens/pass/KestrelPassCell.h"
 
+#include <algorithm>
+
 #include "app/screens/donate/DonateLook.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/Image.h"
@@ -214,7 +216,11 @@ void KestrelPassCell::layoutSubviews()
         image->setFrame({b.minX() + (bw - 0.7 * bw) / 2, b.minY() + 0.25 * bh, 0.7 * bw, 0.65 * bh});
     }
     // Centred on the line's right end, half of it in the next column.
-    const double nh = 1.5 * line, nw = 0.4 * w;
+    // At least as wide as its price needs at 9 points.
+    const double nh = 1.5 * line;
+    const double priceW =
+        ui::MeasureText(ui::AttributedString(priceLevelButton->text()), priceLevelButton->font().withSize(9), 0, 1).width;
+    const double nw = std::max(0.4 * w, priceW + nh + 8 + 4);
     nextLevelButton->setFrame({w - nw / 2, (h - nh) / 2, nw, nh});
     buyRightView->setFrame({nw - nh, 0, nh, nh});
     buyImage->setFrame({nh / 4, nh / 4, nh / 2, nh / 2});

@@ -185,5 +185,8 @@ void ActivateKestrelPassCell::layoutSubviews()
     imageBackground->setFrame({0, 0, tile, h});
     imageView->setFrame({(tile - 0.7975 * tile) / 2, (h - 0.7683 * h) / 2, 0.7975 * tile, 0.7683 * h});
     const double x = tile + 16;
-    titleLabel->setFrame({x, (h - 0.4146 * h) / 2, std::max(0.0, w - 2 - x), 0.4146 * h});
+    // A title too long for the line at a readable size takes a second one (most of the
+    // row's height); one that fits stays on its line as large as before.
+    titleLabel->setNumberOfLines(2);
+    titleLabel->setFrame({x, 0.1 * h, std::max(0.0, w - 2 - x), 0.8 * h});
 }

@@ -129,6 +129,7 @@ void ConnectSocialViewController::makeViews()
     mainLabel = ConnectLabel(root, "mainLabel", "", *body.font);
     mainLabel->setNumberOfLines(0);
     mainLabel->setLineBreakMode(ui::LineBreakMode::WordWrap);
+    mainLabel->setAdjustsFontSizeToFitWidth(true);  // the text shrinks a little to its height
     mainLabel->setAttributedText(ui::AttributedString(
         "Привязав свой аккаунт к сервису, Вы в любой момент можете восстановить к нему доступ. Привязка к "
         "сервисам — гарантия сохранности вашего игрового процесса.",
@@ -218,7 +219,11 @@ void ConnectSocialViewController::layOut()
         c.push_back(moneyImageView->leftAnchor().equalTo(plusImageView->rightAnchor(), 10));
         c.push_back(moneyImageView->topAnchor().equalTo(vipImageView->topAnchor()));
         size2(*moneyImageView, 100, 100);
-        c.push_back(vkButton->leftAnchor().equalTo(mainLabel->rightAnchor(), 30));
+        // 30 points after the text, but never past the screen's right edge (a narrow screen).
+        auto afterText = vkButton->leftAnchor().equalTo(mainLabel->rightAnchor(), 30);
+        afterText->setPriority(999);
+        c.push_back(afterText);
+        c.push_back(vkButton->rightAnchor().lessThanOrEqualTo(root.rightAnchor(), -10));
         c.push_back(vkButton->bottomAnchor().equalTo(root.centerYAnchor()));
         size2(*vkButton, 200, 50);
         c.push_back(tgButton->leftAnchor().equalTo(vkButton->leftAnchor()));

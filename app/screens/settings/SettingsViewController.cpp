@@ -82,6 +82,7 @@ void SettingsViewController::buildViews()
     resetSettings->setFont(ui::Font::named("Montserrat-Regular", 14));
     resetSettings->setTextColor(Color::rgb(182, 191, 217));
     resetSettings->setTextAlignment(ui::TextAlignment::Right);
+    resetSettings->setAdjustsFontSizeToFitWidth(true);  // beside the tabs of a narrow screen
     closeButton = ui::make<ui::Button>();
     closeButton->setName("closeButton");
 }

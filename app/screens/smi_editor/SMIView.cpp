@@ -234,7 +234,12 @@ void SMIView::layoutForSizeClass()
         ui::Label& label = *labels[i];
         c.push_back(label.leadingAnchor().equalTo(adtView->leadingAnchor(), compact ? 8 : 28.5));
         c.push_back(label.heightAnchor().equalTo(heightAnchor(), 0.0375, 0));
-        c.push_back(label.widthAnchor().equalTo(widthAnchor(), labelWidths[i], 0));
+        // A narrow screen gives the caption the room up to its switch, so that it stays readable.
+        auto share = label.widthAnchor().equalTo(widthAnchor(), labelWidths[i], 0);
+        share->setPriority(999);
+        c.push_back(share);
+        c.push_back(label.widthAnchor().greaterThanOrEqualTo(widthAnchor(), labelWidths[i], 0));
+        c.push_back(label.widthAnchor().greaterThanOrEqualToConstant(compact ? 61 : 0));
         c.push_back(i == 0 ? label.topAnchor().equalTo(typeAdtLabel->bottomAnchor(), 24.5)
                            : label.topAnchor().equalTo(labels[i - 1]->bottomAnchor(), 15.5));
         ui::Switch& s = *switches[i];

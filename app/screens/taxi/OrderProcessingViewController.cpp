@@ -112,6 +112,7 @@ OrderProcessingViewController::OrderProcessingViewController(const std::string& 
         b->imageView().setTransform(ui::AffineTransform::scale(0.7, 0.7));
     takeOrderButton = Named(RedButton("Принять заказ", 12), "takeOrderButton");
     takeOrderButton->setTag(2);
+    takeOrderButton->titleLabel().setAdjustsFontSizeToFitWidth(true);
     chatButton = Named(IconButton("chatButton"), "chatButton");
     chatButton->setEnabled(false);
     informationLabel = Named(BoldLabel("Информация о заказе", 15, Color::white()), "informationLabel");
@@ -119,8 +120,11 @@ OrderProcessingViewController::OrderProcessingViewController(const std::string& 
     secondPointLabel = Named(BoldLabel("", 12.5, kCaption), "secondPointLabel");
     distanceLabel = Named(BoldLabel("", 12.5, kCaption), "distanceLabel");
     timeLabel = Named(BoldLabel("", 12.5, kCaption), "timeLabel");
-    for (auto* l : {firstPointLabel.get(), secondPointLabel.get(), distanceLabel.get(), timeLabel.get()})
+    // Two lines each, so that a long address stays readable in the narrow column.
+    for (auto* l : {firstPointLabel.get(), secondPointLabel.get(), distanceLabel.get(), timeLabel.get()}) {
         l->setTextAlignment(ui::TextAlignment::Left);
+        l->setNumberOfLines(2);
+    }
     thirdLineView = Named(ui::make<ui::ImageView>(TaxiArt("line")), "thirdLineView");
     costLabel = Named(BoldLabel("Стоимость заказа:", 12.5, kCaption), "costLabel");
     costCountLabel = Named(BoldLabel("", 15, Color::white()), "costCountLabel");
@@ -229,15 +233,15 @@ void OrderProcessingViewController::layoutInformation()
              informationLabel, firstPointLabel, secondPointLabel, distanceLabel, timeLabel, thirdLineView, costLabel,
              costCountLabel, typeOrder, typeOrderValue})
         box.addSubview(v);
-    const double lineH = 0.024;
+    const double lineH = 0.048;  // two lines
     ui::LayoutConstraint::activate({
         informationLabel->centerXAnchor().equalTo(box.centerXAnchor()),
         informationLabel->topAnchor().equalTo(box.topAnchor(), 8),
         firstPointLabel->leadingAnchor().equalTo(box.leadingAnchor(), variant == 'A' ? 25 : 40),
         firstPointLabel->topAnchor().equalTo(box.topAnchor(), variant == 'A' ? 35 : variant == 'B' ? 50.5 : 40),
-        secondPointLabel->topAnchor().equalTo(firstPointLabel->bottomAnchor(), 10),
-        distanceLabel->topAnchor().equalTo(secondPointLabel->bottomAnchor(), 25),
-        timeLabel->topAnchor().equalTo(distanceLabel->bottomAnchor(), 10),
+        secondPointLabel->topAnchor().equalTo(firstPointLabel->bottomAnchor(), 4),
+        distanceLabel->topAnchor().equalTo(secondPointLabel->bottomAnchor(), 8),
+        timeLabel->topAnchor().equalTo(distanceLabel->bottomAnchor(), 4),
         thirdLineView->centerXAnchor().equalTo(root.centerXAnchor()),
         thirdLineView->topAnchor().equalTo(firstPointLabel->topAnchor()),
         thirdLineView->bottomAnchor().equalTo(timeLabel->bottomAnchor()),
@@ -350,6 +354,7 @@ void CommentViewViewController::viewDidLoad()
     commentLabel->setFont(ui::Font::system(17, ui::FontWeight::Bold));
     commentLabel->setTextColor(Color::white());
     commentLabel->setNumberOfLines(0);
+    commentLabel->setAdjustsFontSizeToFitWidth(true);  // a long comment shrinks to the panel
     auto cancel = Named(IconButton("cancelSearchButton"), "commentCancelButton");
     // The overlay goes with its cross as well as with the whole screen.
     cancel->addAction(ui::kTouchUpInside, [this](ui::Control&) { CloseChildScreen(*this); });

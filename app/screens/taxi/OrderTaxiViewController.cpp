@@ -86,7 +86,7 @@ ClassButton::ClassButton() : ui::Button(ui::Rect{})
     ui::LayoutConstraint::activate({
         nameLabel->centerXAnchor().equalTo(centerXAnchor()),
         nameLabel->topAnchor().equalTo(topAnchor(), compact ? 7.5 : 10),
-        nameLabel->widthAnchor().equalTo(widthAnchor(), 0.3564, 0),
+        nameLabel->widthAnchor().equalTo(widthAnchor(), 0.9, 0),
         nameLabel->heightAnchor().equalTo(heightAnchor(), 0.1835, 0),
         priceLabel->centerXAnchor().equalTo(centerXAnchor()),
         priceLabel->topAnchor().equalTo(topAnchor(), compact ? 20 : 35),

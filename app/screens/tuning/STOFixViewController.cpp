@@ -15,6 +15,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/NotificationCenter.h"
+#include "platform/ui/WholeItems.h"
 #include "src/core/DebugLog.h"
 
 using ui::Color;
@@ -372,7 +373,7 @@ std::shared_ptr<ui::CollectionViewCell> STOFixViewController::cellForItem(ui::Co
 std::optional<ui::Size> STOFixViewController::sizeForItem(ui::CollectionView& view, ui::IndexPath)
 {
     const double h = std::max(1.0, view.bounds().height() - 16);
-    cellSize = ui::Size{h * 1.34, h};
+    cellSize = ui::Size{ui::WidthEndingOnWholeItem(view, h * 1.34, view.layout().minimumLineSpacing), h};
     return cellSize;
 }
 

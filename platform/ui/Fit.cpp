@@ -1,0 +1,376 @@
+#include "platform/ui/Fit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+#include "platform/ui/Control.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Window.h"
+
+namespace ui {
+
+namespace {
+
+const char* KindName(FitIssue::Kind k)
+{
+    switch (k) {
+    case FitIssue::Kind::TextCut:
+        return "text cut";
+    case FitIssue::Kind::TextsRunTogether:
+        return "texts run together";
+    case FitIssue::Kind::TextTooSmall:
+        return "text too small";
+    case FitIssue::Kind::OutsideSafeArea:
+        return "outside the safe area";
+    case FitIssue::Kind::ControlCut:
+        return "control cut";
+    case FitIssue::Kind::CoversKeptClear:
+        return "covers";
+    }
+    return "?";
+}
+
+std::string Describe(const View& v)
+{
+    std::string s = v.className();
+    if (!v.name().empty())
+        s += " '" + v.name() + "'";
+    if (auto* l = dynamic_cast<const Label*>(&v); l && !l->text().empty())
+        s += " \"" + l->text() + "\"";
+    else if (auto* b = dynamic_cast<const Button*>(&v)) {
+        if (auto t = b->currentTitle(); t && !t->empty())
+            s += " \"" + *t + "\"";
+    }
+    return s;
+}
+
+std::string RectText(const Rect& r)
+{
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "(%.1f, %.1f, %.1f x %.1f)", r.x(), r.y(), r.width(), r.height());
+    return buf;
+}
+
+// How far (points) the box passes the area's edges, on the side that passes most.
+double Overhang(const Rect& box, const Rect& area)
+{
+    return std::max({area.minX() - box.minX(), box.maxX() - area.maxX(), area.minY() - box.minY(),
+                     box.maxY() - area.maxY(), 0.0});
+}
+
+// A control as the player sees one: the kit's controls and views that take taps. Scroll
+// views are not: what counts is whether their contents can be scrolled into sight.
+bool IsControl(const View& v)
+{
+    if (!v.isUserInteractionEnabled() || dynamic_cast<const ScrollView*>(&v))
+        return false;
+    return dynamic_cast<const Control*>(&v) || !v.gestureRecognizers().empty();
+}
+
+const Rect kEverywhere(-1e9, -1e9, 2e9, 2e9);
+// The share of a list's item in view from which it counts as shown whole.
+constexpr double kMostlyInView = 0.8;
+
+// Where a view stands. seen: what of the window is on show (clipping superviews and scroll
+// views narrow it). hard: the edges that cut it for good (the safe area and clipping
+// superviews; inside a scroll view, only those within its content). In a scroll view,
+// viewport is what of the scroll view can show its content (its frame within the hard
+// edges outside it) and shiftMin/shiftMax how far scrolling moves the content each way.
+struct Place {
+    Rect seen, hard;
+    const ScrollView* scroll = nullptr;
+    Rect viewport;
+    Point shiftMin, shiftMax;
+    // The scroll view's item (its subview) this view belongs to, in window points.
+    Rect item;
+};
+
+class Checker {
+public:
+    Checker(const FitRules& rules, Rect safe) : rules_(rules), safe_(safe) {}
+
+    void visit(const View& v, Place at, double alpha)
+    {
+        alpha *= v.alpha();
+        if (v.isHidden() || alpha <= 0.01)
+            return;
+        const Rect box = v.convertRectTo(v.bounds(), nullptr);
+        order_ = next_++;
+        // What this view paints over the ones before it.
+        if (auto bg = v.backgroundColor(); bg && bg->a * alpha >= 0.6) {
+            const Rect cover = box.intersection(at.seen);
+            if (!cover.isEmpty())
+                covers_.push_back({&v, cover, order_});
+        }
+        if (auto* l = dynamic_cast<const Label*>(&v))
+            label(*l, at);
+        if (IsControl(v))
+            control(v, box, at);
+        if (auto* sv = dynamic_cast<const ScrollView*>(&v)) {
+            const Point cur = sv->contentOffset(), lo = sv->minimumContentOffset(), hi = sv->maximumContentOffset();
+            at.viewport = box.intersection(at.hard);
+            at.seen = at.seen.intersection(box);
+            at.hard = kEverywhere;
+            at.scroll = sv;
+            // Scrolling by d moves the content by -d.
+            const bool can = sv->isScrollEnabled();
+            at.shiftMin = {can ? cur.x - std::max(hi.x, cur.x) : 0, can ? cur.y - std::max(hi.y, cur.y) : 0};
+            at.shiftMax = {can ? cur.x - std::min(lo.x, cur.x) : 0, can ? cur.y - std::min(lo.y, cur.y) : 0};
+        } else if (v.clipsToBounds()) {
+            at.seen = at.seen.intersection(box);
+            at.hard = at.hard.intersection(box);
+        }
+        if (at.seen.isEmpty())
+            return;
+        // Subviews paint in order of their layers' z positions, then as added.
+        std::vector<const View*> subviews;
+        for (auto& s : v.subviews())
+            subviews.push_back(s.get());
+        std::stable_sort(subviews.begin(), subviews.end(), [](const View* a, const View* b) {
+            return a->layer().zPosition() < b->layer().zPosition();
+        });
+        const bool scrolls = dynamic_cast<const ScrollView*>(&v) != nullptr;
+        for (const View* s : subviews) {
+            if (scrolls)
+                at.item = s->convertRectTo(s->bounds(), nullptr);
+            visit(*s, at, alpha);
+        }
+    }
+
+    // The issues of what is on show: a text or control that a later opaque view covers
+    // for the most part is not; then texts that run into a neighbour's.
+    std::vector<FitIssue> finish()
+    {
+        std::vector<FitIssue> out;
+        for (Found& f : found_)
+            if (!covered(f.item))
+                out.push_back(std::move(f.issue));
+        std::vector<const Item*> shown;
+        for (const Item& t : texts_)
+            if (!covered(t))
+                shown.push_back(&t);
+        for (size_t i = 0; i < shown.size(); ++i)
+            for (size_t j = i + 1; j < shown.size(); ++j)
+                if (auto issue = runTogether(*shown[i], *shown[j]))
+                    out.push_back(std::move(*issue));
+        return out;
+    }
+
+private:
+    // A text or a control where it stands, and when it was painted.
+    struct Item {
+        const View* view;
+        Rect box;
+        int order;
+    };
+    struct Found {
+        Item item;
+        FitIssue issue;
+    };
+    struct Cover {
+        const View* view;
+        Rect box;
+        int order;
+    };
+
+    bool covered(const Item& item) const
+    {
+        const double area = item.box.width() * item.box.height();
+        if (area <= 0)
+            return false;
+        for (const Cover& c : covers_) {
+            if (c.order <= item.order || c.view->isDescendantOf(item.view))
+                continue;
+            const Rect both = c.box.intersection(item.box);
+            if (both.width() * both.height() >= 0.5 * area)
+                return true;
+        }
+        return false;
+    }
+
+    // The control a view belongs to (itself or its nearest superview that is one).
+    static const View* OwningControl(const View* v)
+    {
+        for (; v; v = v->superview())
+            if (IsControl(*v))
+                return v;
+        return nullptr;
+    }
+
+    // Two texts of one group of views (siblings, or children of siblings) on one line that
+    // touch: the captions of two controls closer than half the
+    // smaller font's size apart (they read as one), other texts closer than a tenth.
+    std::optional<FitIssue> runTogether(const Item& a, const Item& b) const
+    {
+        auto near = [](const View* x, const View* y) {
+            const View* xs = x->superview();
+            const View* ys = y->superview();
+            if (!xs || !ys)
+                return false;
+            return xs == ys || (xs->superview() && xs->superview() == ys->superview());
+        };
+        const Rect &ra = a.box, &rb = b.box;
+        const double overlapY = std::min(ra.maxY(), rb.maxY()) - std::max(ra.minY(), rb.minY());
+        const bool oneLine = overlapY >= 0.5 * std::min(ra.height(), rb.height()) &&
+                             std::abs(ra.midY() - rb.midY()) <= 0.35 * std::max(ra.height(), rb.height());
+        if (!oneLine || !near(a.view, b.view))
+            return std::nullopt;
+        const double gap = std::max(ra.minX(), rb.minX()) - std::min(ra.maxX(), rb.maxX());
+        const auto& la = static_cast<const Label&>(*a.view);
+        const auto& lb = static_cast<const Label&>(*b.view);
+        const View* ca = OwningControl(&la);
+        const View* cb = OwningControl(&lb);
+        const double share = ca != cb ? 0.5 : 0.1;
+        if (gap >= share * std::min(la.effectiveFontSize(), lb.effectiveFontSize()))
+            return std::nullopt;
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "%.1f pt from ", gap);
+        return FitIssue{FitIssue::Kind::TextsRunTogether, &la, ra, Describe(la), buf + Describe(lb) + " " + RectText(rb)};
+    }
+
+    void add(const Item& item, FitIssue::Kind kind, std::string detail)
+    {
+        found_.push_back({item, {kind, item.view, item.box, Describe(*item.view), std::move(detail)}});
+    }
+
+    // Why the box cannot be seen whole: past a hard edge, or in a scroll view where no
+    // scrolling brings it whole into the viewport. Empty when it can.
+    std::string unreachable(const Rect& box, const Place& at) const
+    {
+        char buf[96];
+        if (const double over = Overhang(box, at.hard); over > rules_.tolerance) {
+            std::snprintf(buf, sizeof buf, "%.1f pt past the edge of ", over);
+            return buf + RectText(at.hard);
+        }
+        if (!at.scroll)
+            return {};
+        const Rect& vp = at.viewport;
+        // Some scrolling (a shift of the content between smin and smax) shows the box whole;
+        // a box larger than the viewport, each of its ends.
+        auto fits = [&](double bmin, double bmax, double vmin, double vmax, double smin, double smax) {
+            const double tol = 2 * rules_.tolerance;
+            if (bmax - bmin > vmax - vmin)
+                return vmin - bmin <= smax + tol && vmax - bmax >= smin - tol;
+            const double lo = std::max(vmin - bmin, smin), hi = std::min(vmax - bmax, smax);
+            return lo <= hi + tol;
+        };
+        if (!fits(box.minX(), box.maxX(), vp.minX(), vp.maxX(), at.shiftMin.x, at.shiftMax.x) ||
+            !fits(box.minY(), box.maxY(), vp.minY(), vp.maxY(), at.shiftMin.y, at.shiftMax.y))
+            return "no scrolling shows it whole in " + RectText(vp);
+        // An item that stands mostly in view looks whole: what of it the list's edge cuts
+        // is cut, scrolling or not. One mostly out of view shows that the list scrolls.
+        const Rect inView = at.item.intersection(vp);
+        const bool mostly = at.item.width() > 0 && at.item.height() > 0 &&
+                            inView.width() >= kMostlyInView * at.item.width() &&
+                            inView.height() >= kMostlyInView * at.item.height();
+        const auto& strips = rules_.movingStrips;
+        const bool moves = std::find(strips.begin(), strips.end(), at.scroll->name()) != strips.end();
+        if (mostly && !moves && Overhang(box, vp) > rules_.tolerance) {
+            std::snprintf(buf, sizeof buf, "%.1f pt past the edge of its list ", Overhang(box, vp));
+            return buf + RectText(vp) + ", its item mostly in view";
+        }
+        return {};
+    }
+
+    void keptClear(const Item& item)
+    {
+        for (const KeptClear& k : rules_.keptClear) {
+            const Rect both = item.box.intersection(k.rect);
+            if (both.width() > rules_.tolerance && both.height() > rules_.tolerance)
+                add(item, FitIssue::Kind::CoversKeptClear, k.name + " " + RectText(k.rect));
+        }
+    }
+
+    void label(const Label& l, const Place& at)
+    {
+        if (l.text().empty() || l.bounds().isEmpty())
+            return;
+        const Rect text = l.convertRectTo(l.drawnTextRect(), nullptr);
+        const Rect shown = text.intersection(at.seen);
+        if (shown.isEmpty())
+            return;
+        const Item item{&l, text, order_};
+        texts_.push_back({&l, shown, order_});
+        const double size = l.effectiveFontSize();
+        if (size < l.font().size - 0.01 && size < rules_.minimumFontSize - 0.01) {
+            char buf[128];
+            std::snprintf(buf, sizeof buf, "shrunk from %.1f to %.1f pt (the least is %.1f)", l.font().size, size,
+                          rules_.minimumFontSize);
+            add(item, FitIssue::Kind::TextTooSmall, buf);
+        }
+        if (!l.textFitsBounds()) {
+            const std::string frame = RectText(l.convertRectTo(l.bounds(), nullptr));
+            add(item, FitIssue::Kind::TextCut,
+                l.numberOfLines() == 1 ? "wider than its frame " + frame
+                                       : "needs more lines or height than its frame " + frame + " gives");
+            return;
+        }
+        if (std::string why = unreachable(text, at); !why.empty()) {
+            add(item, FitIssue::Kind::TextCut, why);
+            return;
+        }
+        keptClear(item);
+    }
+
+    void control(const View& v, const Rect& box, const Place& at)
+    {
+        if (box.intersection(at.seen).isEmpty())
+            return;
+        const Item item{&v, box, order_};
+        if (!at.scroll) {
+            if (const double over = Overhang(box, safe_); over > rules_.tolerance) {
+                char buf[96];
+                std::snprintf(buf, sizeof buf, "%.1f pt past the edge of ", over);
+                add(item, FitIssue::Kind::OutsideSafeArea, buf + RectText(safe_));
+                return;
+            }
+        }
+        if (std::string why = unreachable(box, at); !why.empty()) {
+            add(item, FitIssue::Kind::ControlCut, why);
+            return;
+        }
+        keptClear(item);
+    }
+
+    const FitRules& rules_;
+    Rect safe_;
+    int next_ = 0;
+    int order_ = 0;  // the painting order of the view being visited
+    std::vector<Found> found_;
+    std::vector<Item> texts_;
+    std::vector<Cover> covers_;
+};
+
+}  // namespace
+
+std::string FitIssue::describe() const
+{
+    return std::string(KindName(kind)) + ": " + what + " at " + RectText(frame) + ": " + detail;
+}
+
+std::vector<FitIssue> CheckFit(const View& root, const FitRules& rules)
+{
+    const Rect shown = root.convertRectTo(root.bounds(), nullptr);
+    Rect safe = shown;
+    if (const Window* w = root.window())
+        safe = w->bounds().inset(w->windowSafeAreaInsets()).intersection(shown);
+    Checker c(rules, safe);
+    Place at;
+    at.seen = shown;
+    at.hard = safe;
+    c.visit(root, at, 1.0);
+    return c.finish();
+}
+
+std::string DescribeFitIssues(const std::vector<FitIssue>& issues)
+{
+    std::string out;
+    for (const FitIssue& i : issues)
+        out += i.describe() + "\n";
+    return out;
+}
+
+}  // namespace ui

@@ -1,0 +1,51 @@
+#pragma once
+// The fit check: what of a laid-out view tree a player cannot read or reach. Labels whose
+// text is cut (truncated, wrapped past its lines, beyond its frame, clipped by a superview
+// or the window's safe area) or drawn smaller than the screen's minimum size; controls that
+// stand outside the window's safe area or are cut by a superview; labels and controls over
+// a region the game keeps clear for its own drawing (the HUD's money, the touch buttons).
+// Scroll views' contents may run past their scroll view: that is scrolling, not a fault,
+// and what is scrolled out of sight is not checked. UI thread only.
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/View.h"
+
+namespace ui {
+
+// A region of the window (points) that the screens must leave free.
+struct KeptClear {
+    std::string name;
+    Rect rect;
+};
+
+struct FitRules {
+    // Text drawn smaller than this (points) is reported, shrunk to fit or set so.
+    double minimumFontSize = 6;
+    // How far (points) text or a control may pass an edge before it counts.
+    double tolerance = 0.5;
+    std::vector<KeptClear> keptClear;
+    // Lists (by view name) whose items move past their edges on their own, a strip that
+    // runs by: an item there may stand cut at the list's edge.
+    std::vector<std::string> movingStrips;
+};
+
+struct FitIssue {
+    enum class Kind { TextCut, TextsRunTogether, TextTooSmall, OutsideSafeArea, ControlCut, CoversKeptClear };
+    Kind kind;
+    const View* view = nullptr;
+    Rect frame;  // the text's or the control's box in window points
+    std::string what;    // the view: its class, name and text
+    std::string detail;  // why it is reported
+    // One line: "<kind>: <what> at <frame>: <detail>".
+    std::string describe() const;
+};
+
+// Every issue of the visible tree under the root (normally the window), in tree order.
+std::vector<FitIssue> CheckFit(const View& root, const FitRules& rules = {});
+
+// The issues one to a line (empty when none).
+std::string DescribeFitIssues(const std::vector<FitIssue>& issues);
+
+}  // namespace ui
