@@ -2,7 +2,8 @@
 // sampling a texture of the view's size, nothing blended), drawn and finished on this
 // thread with raw GL on a headless view. With one llvmpipe thread (LP_NUM_THREADS=0) its
 // CPU time is the rasteriser's for one full-screen pass; a frame of the client is so many
-// of them (bench/renderer/frame_ratios.sh). Arguments: width, height.
+// of them (bench/renderer/frame_ratios.sh). Arguments: width, height, filter (0: nearest
+// texels, the cheapest textured pass; 1: bilinear, as a texture is sampled by default).
 
 #include <benchmark/benchmark.h>
 
@@ -58,6 +59,7 @@ GLuint Program()
 void BM_FullScreenTexturedPass(benchmark::State& state)
 {
     const int width = int(state.range(0)), height = int(state.range(1));
+    const GLint filter = state.range(2) ? GL_LINEAR : GL_NEAREST;
     auto host = glview::ViewHost::CreateHeadless(width, height);
     const GLuint program = host ? Program() : 0;
     if (!program) {
@@ -71,8 +73,8 @@ void BM_FullScreenTexturedPass(benchmark::State& state)
     GLuint texture = 0, buffer = 0, array = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
     const float quad[12] = {-1, -1, 1, -1, -1, 1, -1, 1, 1, -1, 1, 1};
     glGenVertexArrays(1, &array);
@@ -99,6 +101,11 @@ void BM_FullScreenTexturedPass(benchmark::State& state)
     glDeleteTextures(1, &texture);
     glDeleteProgram(program);
 }
-BENCHMARK(BM_FullScreenTexturedPass)->Args({1280, 720})->Args({320, 180})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullScreenTexturedPass)
+    ->Args({1280, 720, 0})
+    ->Args({1280, 720, 1})
+    ->Args({320, 180, 0})
+    ->Args({320, 180, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,7 +7,8 @@
 #
 #   passes     the in-car frame (the player seated in the sample car) over one plain
 #              textured full-screen pass of the same size (bench_gl3's
-#              BM_FullScreenTexturedPass): the frame in full-screen passes
+#              BM_FullScreenTexturedPass), sampled bilinearly and, second, by nearest
+#              texel: the frame in full-screen passes
 #   textdraws  the frame with N server text draws (testserver --text-draws N) over the
 #              same frame without them
 #
@@ -67,19 +68,23 @@ frame_cpu() {
   sed -n 's/.*CPU a frame \([0-9.]*\) ms.*/\1/p' "$t/client.log" | tail -1
 }
 
-# One full-screen pass of the size: CPU milliseconds.
+# One full-screen pass of the size, sampled bilinearly (1) or by nearest texel (0): CPU
+# milliseconds.
 pass_cpu() {
   local w="${size%x*}" h="${size#*x}"
-  "$build/bench/gl3/bench_gl3" --benchmark_filter="BM_FullScreenTexturedPass/$w/$h\$" --benchmark_min_time=1 \
+  "$build/bench/gl3/bench_gl3" --benchmark_filter="BM_FullScreenTexturedPass/$w/$h/$1\$" --benchmark_min_time=1 \
     --benchmark_format=csv 2> /dev/null | awk -F, '/BM_FullScreenTexturedPass/ { print $4 }'
 }
 
 ratios=()
+nearest=()
 for ((r = 1; r <= runs; ++r)); do
   if [ "$mode" = passes ]; then
     a="$(frame_cpu --vehicle 400,3,-20,1,0,0)"
-    b="$(pass_cpu)"
-    label="in-car frame $a ms, full-screen pass $b ms"
+    b="$(pass_cpu 1)"
+    c="$(pass_cpu 0)"
+    nearest+=("$(awk -v a="$a" -v c="$c" 'BEGIN { printf "%.2f", a / c }')")
+    label="in-car frame $a ms, full-screen pass $b ms (nearest texels $c ms: ${nearest[-1]})"
   else
     a="$(frame_cpu --text-draws "$textdraws")"
     b="$(frame_cpu)"
@@ -90,4 +95,8 @@ for ((r = 1; r <= runs; ++r)); do
   ratios+=("$ratio")
   echo "pair $r: $label: $ratio"
 done
-printf '%s\n' "${ratios[@]}" | sort -n | awk '{ v[NR] = $1 } END { printf "median of %d pairs: %.2f (from %.2f to %.2f)\n", NR, (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2), v[1], v[NR] }'
+median() {
+  printf '%s\n' "$@" | sort -n | awk -v what="$label" '{ v[NR] = $1 } END { printf "%s: median of %d pairs %.2f (from %.2f to %.2f)\n", what, NR, (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2), v[1], v[NR] }'
+}
+label=ratio; median "${ratios[@]}"
+[ "$mode" != passes ] || { label="over nearest texels"; median "${nearest[@]}"; }

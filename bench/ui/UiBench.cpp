@@ -1,7 +1,8 @@
 // Layout of a 100-constraint screen, layout scaling with the number of views for four
-// shapes of screen (a square grid, rows of five, stacks in stacks, a long list), a
-// one-constant edit of each, and redraws of a 1280x720 overlay. Figures in docs/ui-kit.md
-// are medians of repeated runs (--benchmark_repetitions).
+// shapes of screen (a square grid, rows of five, stacks in stacks, a long list), two
+// one-constant edits of each (its first constraint, its last), and redraws of a 1280x720
+// overlay. Figures in docs/ui-kit.md and docs/benchmark-figures.md are medians of
+// repeated runs (--benchmark_repetitions).
 
 #include <benchmark/benchmark.h>
 
@@ -16,11 +17,14 @@ using namespace ui;
 
 namespace {
 // The screens the layout benchmarks lay out, each of n views with about four constraints a
-// view, on a host that keeps its frame. Each keeps the constraint a one-constant edit moves.
+// view, on a host that keeps its frame. Each keeps the constraints a one-constant edit
+// moves: its first (which moves a row, the whole list, every stack) and its last (which
+// moves the last card, row or stack's children).
 struct Screen {
     std::shared_ptr<View> host;
     std::vector<std::shared_ptr<View>> views;
     ConstraintRef edited;
+    ConstraintRef last;
 
     explicit Screen(Rect frame) : host(make<View>(frame)) {}
     std::shared_ptr<View> add(View& parent)
@@ -57,6 +61,7 @@ std::unique_ptr<Screen> GridScreen(int n, int cols)
         list.push_back(v->heightAnchor().equalTo(v->widthAnchor(), 0.5, 0));
     }
     LayoutConstraint::activate(list);
+    screen->last = list.back();
     return screen;
 }
 
@@ -78,6 +83,7 @@ std::unique_ptr<Screen> ListScreen(int n)
         list.push_back(v->heightAnchor().equalToConstant(44));
     }
     LayoutConstraint::activate(list);
+    screen->last = list.back();
     return screen;
 }
 
@@ -130,6 +136,7 @@ std::unique_ptr<Screen> NestedStacksScreen(int n)
         level.swap(next);
     }
     LayoutConstraint::activate(list);
+    screen->last = list.back();
     return screen;
 }
 
@@ -207,22 +214,27 @@ static void BM_Layout(benchmark::State& state)
 }
 BENCHMARK(BM_Layout)->Apply(ScreenSizes)->Unit(benchmark::kMillisecond);
 
-// One constant changed on a laid-out screen of n views, then laid out again.
-static void BM_LayoutEditConstant(benchmark::State& state)
+// One constant changed on a laid-out screen of n views, then laid out again: the screen's
+// first constraint, or its last.
+static void EditConstant(benchmark::State& state, bool last)
 {
     auto screen = MakeScreen((int)state.range(0), (int)state.range(1));
     screen->host->layoutIfNeeded();
-    const double base = screen->edited->constant();
+    LayoutConstraint& edited = last ? *screen->last : *screen->edited;
+    const double base = edited.constant();
     double c = base;
     for (auto _ : state) {
         c = c == base ? base + 2 : base;
-        screen->edited->setConstant(c);
+        edited.setConstant(c);
         screen->host->layoutIfNeeded();
         benchmark::DoNotOptimize(screen->views.back()->frame());
     }
     state.SetLabel(ShapeName((int)state.range(1)));
 }
+static void BM_LayoutEditConstant(benchmark::State& state) { EditConstant(state, false); }
+static void BM_LayoutEditLastConstant(benchmark::State& state) { EditConstant(state, true); }
 BENCHMARK(BM_LayoutEditConstant)->Apply(ScreenSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LayoutEditLastConstant)->Apply(ScreenSizes)->Unit(benchmark::kMicrosecond);
 
 static void BM_FullRedraw1280x720(benchmark::State& state)
 {

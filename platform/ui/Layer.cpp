@@ -25,6 +25,16 @@ uint64_t gAnimationIds = 1;
 }  // namespace
 
 AnimationContext* AnimationContext::current() { return gContexts.empty() ? nullptr : gContexts.back(); }
+
+namespace {
+// Inside View::animate: a change adds its implicit animation (from the value shown now,
+// which is only worked out then).
+bool ImplicitAnimations()
+{
+    const AnimationContext* ctx = AnimationContext::current();
+    return ctx && !ctx->disabled && ctx->duration > 0;
+}
+}  // namespace
 void AnimationContext::push(AnimationContext* c) { gContexts.push_back(c); }
 void AnimationContext::pop()
 {
@@ -79,7 +89,8 @@ void Layer::setBounds(Rect b)
 {
     if (b == bounds_)
         return;
-    animatableChange("bounds", presentationValue("bounds"), b);
+    if (ImplicitAnimations())
+        animatableChange("bounds", presentationValue("bounds"), b);
     bounds_ = b;
     markDirty();
 }
@@ -88,7 +99,8 @@ void Layer::setPosition(Point p)
 {
     if (p == position_)
         return;
-    animatableChange("position", presentationValue("position"), p);
+    if (ImplicitAnimations())
+        animatableChange("position", presentationValue("position"), p);
     position_ = p;
     markDirty();
 }
@@ -113,7 +125,8 @@ void Layer::setTransform(const Transform3D& t)
 {
     if (t == transform_)
         return;
-    animatableChange("transform", presentationValue("transform"), t);
+    if (ImplicitAnimations())
+        animatableChange("transform", presentationValue("transform"), t);
     transform_ = t;
     markDirty();
 }
@@ -131,7 +144,8 @@ void Layer::setOpacity(double o)
     o = std::clamp(o, 0.0, 1.0);
     if (o == opacity_)
         return;
-    animatableChange("opacity", presentationValue("opacity"), o);
+    if (ImplicitAnimations())
+        animatableChange("opacity", presentationValue("opacity"), o);
     opacity_ = o;
     markDirty();
 }
@@ -146,7 +160,8 @@ void Layer::setBackgroundColor(std::optional<Color> c)
 {
     if (c == background_)
         return;
-    animatableChange("backgroundColor", presentationValue("backgroundColor"), c.value_or(Color::clear()));
+    if (ImplicitAnimations())
+        animatableChange("backgroundColor", presentationValue("backgroundColor"), c.value_or(Color::clear()));
     background_ = c;
     markDirty();
 }
@@ -155,7 +170,8 @@ void Layer::setCornerRadius(double r)
 {
     if (r == cornerRadius_)
         return;
-    animatableChange("cornerRadius", presentationValue("cornerRadius"), r);
+    if (ImplicitAnimations())
+        animatableChange("cornerRadius", presentationValue("cornerRadius"), r);
     cornerRadius_ = r;
     markDirty();
 }
@@ -186,7 +202,8 @@ void Layer::setShadowColor(Color c)
 
 void Layer::setShadowOpacity(double o)
 {
-    animatableChange("shadowOpacity", presentationValue("shadowOpacity"), o);
+    if (ImplicitAnimations())
+        animatableChange("shadowOpacity", presentationValue("shadowOpacity"), o);
     shadowOpacity_ = std::clamp(o, 0.0, 1.0);
     markDirty();
 }
@@ -542,9 +559,9 @@ std::vector<std::string> Layer::animationKeys() const
 
 void Layer::animatableChange(const char* keyPath, const AnimValue& oldPresentation, const AnimValue& newValue)
 {
-    AnimationContext* ctx = AnimationContext::current();
-    if (!ctx || ctx->disabled || ctx->duration <= 0)
+    if (!ImplicitAnimations())
         return;
+    AnimationContext* ctx = AnimationContext::current();
     Animation a;
     a.keyPath = keyPath;
     a.from = oldPresentation;
@@ -615,7 +632,8 @@ void ShapeLayer::setStrokeColor(std::optional<Color> c)
 }
 void ShapeLayer::setLineWidth(double w)
 {
-    animatableChange("lineWidth", presentationValue("lineWidth"), w);
+    if (ImplicitAnimations())
+        animatableChange("lineWidth", presentationValue("lineWidth"), w);
     lineWidth_ = w;
     markDirty();
 }
@@ -641,13 +659,15 @@ void ShapeLayer::setLineDashPattern(std::vector<double> d)
 }
 void ShapeLayer::setStrokeStart(double s)
 {
-    animatableChange("strokeStart", presentationValue("strokeStart"), s);
+    if (ImplicitAnimations())
+        animatableChange("strokeStart", presentationValue("strokeStart"), s);
     strokeStart_ = s;
     markDirty();
 }
 void ShapeLayer::setStrokeEnd(double e)
 {
-    animatableChange("strokeEnd", presentationValue("strokeEnd"), e);
+    if (ImplicitAnimations())
+        animatableChange("strokeEnd", presentationValue("strokeEnd"), e);
     strokeEnd_ = e;
     markDirty();
 }

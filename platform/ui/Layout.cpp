@@ -396,22 +396,33 @@ private:
         double strength;
         bool required;
     };
+    // The edges of the views of a pass (stamp); entries of earlier passes are reused, so
+    // that a pass allocates nothing for the views it saw before.
+    struct PassEdges {
+        Edges edges;
+        uint64_t stamp = 0;
+    };
     struct ViewVars {
         int base;
         uint64_t seen;
         size_t index = 0;     // its place among the last pass's solved views
         uint64_t applied = 0;  // applyChanged's stamp
+        // Of the last pass: the view, its edges and its superview's (null: none).
+        View* view = nullptr;
+        const Edges* edges = nullptr;
+        const Edges* parent = nullptr;
     };
+    // Views of the last pass to settle or apply, by their place in it.
+    using Placed = std::pair<size_t, ViewVars*>;
 
     void collect(View* v, View* parent);
     bool constraintExpr(LayoutConstraint& c, Expr& out);
-    void settleStays(View* v);
+    void settleStays(View* v, const Edges& e, const Edges* parent);
     void retryRefused();
-    void applyView(View* v);
-    void applyChanged(const std::vector<View*>& frames);
+    bool determined(int var);
+    void applyView(View* v, const Edges& e, const Edges* parent);
+    void applyChanged(std::vector<Placed>& views, size_t given);
     const Edges* edgesOf(LayoutItem* item);
-    Expr parentLeft(View* v) const;
-    Expr parentTop(View* v) const;
     static Expr attribute(const Edges& e, LayoutAttribute a);
     void want(RecordKey key, const Expr& e, LayoutRelation rel, LayoutPriority p);
     Record* settle(const Want& w);
@@ -431,7 +442,10 @@ private:
     std::vector<View*> viewOfBase_;  // by base / 4
     uint64_t applyStamp_ = 0;
     std::vector<int> changedVars_;
-    std::vector<View*> changedViews_;
+    std::vector<Placed> changedViews_;
+    // By variable, while the required constraints stay as they are: 1 when they fix it.
+    std::vector<uint8_t> determined_;
+    uint64_t determinedFor_ = ~uint64_t{0};  // the solver's required generation
     std::vector<std::pair<Record*, LayoutConstraint*>> movedRecords_;
     std::unordered_map<RecordKey, Record, RecordKeyHash> records_;
     bool requiredDropped_ = false;
@@ -443,13 +457,7 @@ private:
     // Per pass.
     std::vector<View*> postOrder_;
     std::vector<View*> solved_;
-    // The edges of the views of this pass (stamp_); entries of earlier passes are reused, so
-    // that a pass allocates nothing for the views it saw before.
-    struct PassEdges {
-        Edges edges;
-        uint64_t stamp = 0;
-    };
-    std::unordered_map<View*, PassEdges> edges_;
+    std::unordered_map<View*, PassEdges> edges_;  // of this pass (stamp_)
     const Edges* findEdges(View* v) const;
     std::unordered_map<LayoutGuide*, Edges> guides_;
     std::vector<Want> wants_;
@@ -474,6 +482,7 @@ void LayoutEngine::update(View* root, bool fitting, Size target, LayoutPriority 
     }
     guides_.clear();
     wants_.clear();
+    determined_.clear();
     kept_ = 0;
     staysKept_ = 0;
     requiredDropped_ = false;
@@ -534,8 +543,10 @@ void LayoutEngine::update(View* root, bool fitting, Size target, LayoutPriority 
 
     // The weak preference for the current frames, where something could still move them:
     // an edge the required equalities fix needs none (it would only cost rows).
-    for (View* v : solved_)
-        settleStays(v);
+    for (View* v : solved_) {
+        const ViewVars& vv = vars_.find(v)->second;
+        settleStays(v, *vv.edges, vv.parent);
+    }
     for (auto it = records_.begin(); stays_ != staysKept_ && it != records_.end();) {
         if (IsStay(it->first.kind) && it->second.seen != stamp_) {
             drop(it->second);
@@ -601,11 +612,25 @@ void LayoutEngine::retryRefused()
         DebugLog("[Error]: ui: unable to satisfy all required constraints; one is kept at priority 999\n");
 }
 
-void LayoutEngine::settleStays(View* v)
+// An edge the required constraints fix (they do as long as those stay as they are).
+bool LayoutEngine::determined(int var)
 {
-    Edges& e = edges_[v].edges;
+    if (determinedFor_ != solver_.requiredGeneration()) {
+        determinedFor_ = solver_.requiredGeneration();
+        determined_.clear();
+    }
+    if ((size_t)var >= determined_.size())
+        determined_.resize((size_t)var + 1, 2);
+    uint8_t& d = determined_[(size_t)var];
+    if (d == 2)
+        d = solver_.isDetermined(var) ? 1 : 0;
+    return d == 1;
+}
+
+void LayoutEngine::settleStays(View* v, const Edges& e, const Edges* parent)
+{
     Rect f = v->layer().frame();
-    Expr pl = parentLeft(v), pt = parentTop(v);
+    Expr pl = parent ? parent->left : Expr(0), pt = parent ? parent->top : Expr(0);
     settleStay({v, kStayLeft}, e.left - (pl + Expr(f.x())));
     settleStay({v, kStayTop}, e.top - (pt + Expr(f.y())));
     settleStay({v, kStayWidth}, e.width - Expr(f.width()));
@@ -675,14 +700,13 @@ bool LayoutEngine::refresh(View* root, const std::vector<LayoutConstraint*>& con
         if (it == vars_.end() || it->second.seen != stamp_ || it->second.applied == applyStamp_)
             continue;
         it->second.applied = applyStamp_;
-        changedViews_.push_back(v);
+        changedViews_.push_back({it->second.index, &it->second});
     }
-    std::sort(changedViews_.begin(), changedViews_.end(),
-              [this](View* a, View* b) { return vars_[a].index < vars_[b].index; });
-    for (View* v : changedViews_)
-        settleStays(v);
+    std::sort(changedViews_.begin(), changedViews_.end());
+    for (const Placed& p : changedViews_)
+        settleStays(p.second->view, *p.second->edges, p.second->parent);
     busy_ = false;
-    applyChanged(changedViews_);
+    applyChanged(changedViews_, changedViews_.size());
     return true;
 }
 
@@ -690,7 +714,7 @@ void LayoutEngine::settleStay(RecordKey key, const Expr& e)
 {
     bool fixed = true;
     for (int i = 0; i < e.count && fixed; ++i)
-        fixed = solver_.isDetermined(e.terms[(size_t)i].var);
+        fixed = determined(e.terms[(size_t)i].var);
     if (fixed)
         return;  // a record of an earlier pass goes with the unseen ones
     auto it = records_.find(key);
@@ -744,11 +768,10 @@ void LayoutEngine::drop(Record& r)
     r.id = LinearSolver::kRefused;
 }
 
-void LayoutEngine::applyView(View* v)
+void LayoutEngine::applyView(View* v, const Edges& e, const Edges* parent)
 {
-    Edges& e = edges_[v].edges;
     double l = eval(e.left), t = eval(e.top), w = eval(e.width), h = eval(e.height);
-    double pl = eval(parentLeft(v)), pt = eval(parentTop(v));
+    double pl = parent ? eval(parent->left) : 0, pt = parent ? eval(parent->top) : 0;
     Rect f{l - pl, t - pt, std::max(0.0, w), std::max(0.0, h)};
     v->setFrame(clean(f));
 }
@@ -756,48 +779,53 @@ void LayoutEngine::applyView(View* v)
 void LayoutEngine::apply()
 {
     solver_.takeChanged(changedVars_);
-    for (View* v : solved_)
-        applyView(v);
+    for (View* v : solved_) {
+        const ViewVars& vv = vars_.find(v)->second;
+        applyView(v, *vv.edges, vv.parent);
+    }
 }
 
 // The frames of the views whose variables the solver changed, of their laid-out
-// subviews (placed against them), and of the views given (moved by their owner), in the
-// pass's order.
-void LayoutEngine::applyChanged(const std::vector<View*>& frames)
+// subviews (placed against them), and of the first `given` views (moved by their owner,
+// stamped with applyStamp_ by refresh), in the pass's order.
+void LayoutEngine::applyChanged(std::vector<Placed>& views, size_t given)
 {
     if (!solver_.takeChanged(changedVars_)) {
-        for (View* v : solved_)
-            applyView(v);
+        apply();
         return;
     }
-    std::vector<View*> views = frames;  // stamped with applyStamp_ by refresh
-    auto add = [&](View* v) {
-        auto it = vars_.find(v);
-        if (it == vars_.end() || it->second.seen != stamp_ || it->second.applied == applyStamp_)
+    views.resize(given);
+    auto add = [&](ViewVars& vv) {
+        if (vv.seen != stamp_ || vv.applied == applyStamp_)
             return;
-        it->second.applied = applyStamp_;
-        views.push_back(v);
+        vv.applied = applyStamp_;
+        views.push_back({vv.index, &vv});
     };
     for (int var : changedVars_) {
         const size_t slot = (size_t)var / 4;
         if (slot < viewOfBase_.size() && viewOfBase_[slot])
-            add(viewOfBase_[slot]);
+            add(vars_.find(viewOfBase_[slot])->second);
     }
     // Placed against a view that moved: its laid-out subviews, also those under subviews
     // that keep their own frames.
-    std::function<void(View*)> addBelow = [&](View* v) {
-        for (auto& sub : v->subviews()) {
-            if (sub->translatesAutoresizingMaskIntoConstraints())
-                addBelow(sub.get());
-            else
-                add(sub.get());
+    std::vector<View*> below;
+    for (size_t i = given, n = views.size(); i < n; ++i) {
+        below.assign(1, views[i].second->view);
+        while (!below.empty()) {
+            View* v = below.back();
+            below.pop_back();
+            for (auto& sub : v->subviews()) {
+                if (sub->translatesAutoresizingMaskIntoConstraints()) {
+                    below.push_back(sub.get());
+                } else if (auto it = vars_.find(sub.get()); it != vars_.end()) {
+                    add(it->second);
+                }
+            }
         }
-    };
-    for (size_t i = frames.size(), n = views.size(); i < n; ++i)
-        addBelow(views[i]);
-    std::sort(views.begin(), views.end(), [this](View* a, View* b) { return vars_[a].index < vars_[b].index; });
-    for (View* v : views)
-        applyView(v);
+    }
+    std::sort(views.begin(), views.end());
+    for (const Placed& p : views)
+        applyView(p.second->view, *p.second->edges, p.second->parent);
 }
 
 Rect LayoutEngine::clean(Rect r)
@@ -813,20 +841,6 @@ const Edges* LayoutEngine::findEdges(View* v) const
 {
     auto it = edges_.find(v);
     return it != edges_.end() && it->second.stamp == stamp_ ? &it->second.edges : nullptr;
-}
-
-Expr LayoutEngine::parentLeft(View* v) const
-{
-    View* p = v->superview();
-    const Edges* e = p ? findEdges(p) : nullptr;
-    return e ? e->left : Expr(0);
-}
-
-Expr LayoutEngine::parentTop(View* v) const
-{
-    View* p = v->superview();
-    const Edges* e = p ? findEdges(p) : nullptr;
-    return e ? e->top : Expr(0);
 }
 
 void LayoutEngine::collect(View* v, View* parent)
@@ -859,6 +873,7 @@ void LayoutEngine::collect(View* v, View* parent)
         }
         it->second.seen = stamp_;
         it->second.index = solved_.size();
+        it->second.view = v;
         int b = it->second.base;
         if (viewOfBase_.size() <= (size_t)b / 4)
             viewOfBase_.resize((size_t)b / 4 + 1, nullptr);
@@ -872,6 +887,10 @@ void LayoutEngine::collect(View* v, View* parent)
     PassEdges& slot = edges_[v];
     slot.edges = e;
     slot.stamp = stamp_;
+    if (auto it = vars_.find(v); it != vars_.end() && it->second.seen == stamp_) {
+        it->second.edges = &slot.edges;
+        it->second.parent = parent ? findEdges(parent) : nullptr;
+    }
     for (auto& s : v->subviews())
         collect(s.get(), v);
     postOrder_.push_back(v);
@@ -960,7 +979,9 @@ View* topmost(View* v)
     return v;
 }
 
-// Descends only where some view below asked for layout.
+// Descends only into the subviews that asked for layout or have one below that did (kept
+// alive through their pass). One asking while its siblings are laid out marks this view
+// again, for the tree's next pass.
 bool runLayoutPass(View* v)
 {
     bool ran = false;
@@ -968,9 +989,14 @@ bool runLayoutPass(View* v)
         v->layoutSubviewsPass();
         ran = true;
     }
-    if (v->takeNeedsLayoutBelow())
-        for (auto& s : std::vector<std::shared_ptr<View>>(v->subviews()))
+    if (v->takeNeedsLayoutBelow()) {
+        std::vector<std::shared_ptr<View>> asking;
+        for (const auto& s : v->subviews())
+            if (s->needsLayout() || s->needsLayoutBelow())
+                asking.push_back(s);
+        for (const auto& s : asking)
             ran |= runLayoutPass(s.get());
+    }
     return ran;
 }
 

@@ -430,6 +430,8 @@ LinearSolver::ConstraintId LinearSolver::add(const Term* terms, size_t count, do
                                              double strength, bool required)
 {
     ensureBuilt();
+    if (required)
+        ++requiredGeneration_;
     Constraint c;
     c.terms.assign(terms, terms + count);
     c.rel = rel;
@@ -459,6 +461,7 @@ LinearSolver::ConstraintId LinearSolver::add(const Term* terms, size_t count, do
 bool LinearSolver::rebuild()
 {
     dirty_ = false;
+    ++requiredGeneration_;
     touchedAll_ = true;
     touched_.clear();
     types_.clear();
@@ -579,6 +582,8 @@ void LinearSolver::remove(ConstraintId id)
     constraints_[(size_t)id] = Constraint{};
     freeIds_.push_back(id);
     --constraintCount_;
+    if (c.required)
+        ++requiredGeneration_;
     if (dirty_ || !c.inTableau)
         return;  // the next rebuild leaves it out
     if (c.required && c.rel == LayoutRelation::Equal && c.marker < 0) {

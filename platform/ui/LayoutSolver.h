@@ -52,6 +52,10 @@ public:
     // True when the required equalities alone fix the variable's value: no preference,
     // edit or inequality can move it.
     bool isDetermined(int var);
+    // Changes whenever a required constraint comes or goes or the tableau is made again;
+    // while it stays the same, so does what isDetermined says (moved constants change no
+    // variable's being fixed).
+    uint64_t requiredGeneration() const { return requiredGeneration_; }
     // Forgets a variable that no constraint refers to any more (its id may be reused).
     void releaseVariable(int var);
     size_t constraintCount() const { return constraintCount_; }
@@ -190,6 +194,7 @@ private:
     size_t constraintCount_ = 0;
     uint64_t nextOrder_ = 0;
     bool dirty_ = false;  // a required equality went: rebuild before the next use
+    uint64_t requiredGeneration_ = 0;
 };
 
 }  // namespace ui

@@ -236,8 +236,9 @@ public:
     void resizeSubviews(Size oldSize);
     void setWindowRoot(Window* w);
     void layoutSubviewsPass();
-    // Whether a view below asked for layout since the last call (the layout pass
+    // Whether a view below asked for layout since the last take (the layout pass
     // descends only there).
+    bool needsLayoutBelow() const { return needsLayoutBelow_; }
     bool takeNeedsLayoutBelow()
     {
         const bool below = needsLayoutBelow_;
