@@ -9,6 +9,7 @@
 #include "src/modelinfo/BaseModelInfo.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/peds/PlayerPed.h"
+#include "src/renderer/Renderer.h"
 #include "src/world/Object.h"
 #include "src/world/World.h"
 #include "streaming/StreamingServices.h"
@@ -76,6 +77,10 @@ void StreamingRemoveObjectsOfModel(int32_t modelId)
     }
 }
 
+// The renderer's scan flags a visible entity whose model is not loaded; a scene load clears it.
+bool StreamingModelMissing() { return CRenderer::ms_priorityRequestsPending; }
+void StreamingClearModelMissing() { CRenderer::ms_priorityRequestsPending = false; }
+
 }  // namespace
 
 void WorldStreaming_InstallLinks(bool on)
@@ -87,5 +92,9 @@ void WorldStreaming_InstallLinks(bool on)
     links.forEachSectorEntity = on ? StreamingSectorEntities : nullptr;
     links.deleteEntityRwObject = on ? StreamingDeleteRwObject : nullptr;
     links.removeObjectsOfModel = on ? StreamingRemoveObjectsOfModel : nullptr;
+    // Scene loading asks the renderer what it would draw and whether models are missing.
+    links.isModelMissing = on ? StreamingModelMissing : nullptr;
+    links.clearModelMissing = on ? StreamingClearModelMissing : nullptr;
+    links.isEntityInDrawRange = on ? CRenderer::IsEntityInDrawRange : nullptr;
     Streaming_SetLinks(links);
 }
