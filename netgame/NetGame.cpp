@@ -448,6 +448,13 @@ void NetGame_CreateOnce(NetGameOptions options)
     gPublishedState.store(pNetGame->GetState(), std::memory_order_release);
 }
 
+bool NetGame_LocalPlayerSpectating()
+{
+    CNetPlayerPool* players = pNetGame ? pNetGame->GetPlayerPool() : nullptr;
+    CNetLocalPlayer* local = players ? players->GetLocalPlayer() : nullptr;
+    return local && local->IsSpectating();
+}
+
 NetGameProgress NetGame_GetProgress()
 {
     NetGameProgress progress;

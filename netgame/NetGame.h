@@ -208,6 +208,8 @@ extern CNetGame* pNetGame;
 
 // Creates the process's net game once (end of game initialisation); later calls keep it.
 void NetGame_CreateOnce(NetGameOptions options);
+// Whether the local net player spectates (false without a net game). mainThread only.
+bool NetGame_LocalPlayerSpectating();
 // Any thread: how far the process's net game (pNetGame) has got, for the app's start-up
 // and tools, which run on other threads. state is -1 while there is no net game;
 // connectionAttempts counts its calls to the transport's Connect.

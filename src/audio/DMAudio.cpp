@@ -9,6 +9,7 @@
 #include "src/vehicles/Vehicle.h"
 #include "src/voice/VoiceChatClient.h"
 #include "src/world/Physical.h"
+#include "src/world/World.h"
 
 namespace {
 
@@ -26,6 +27,12 @@ bool EntityOwnerPosition(const AudioEntity& entity, CVector* position)
         return false;
     *position = static_cast<const CEntity*>(entity.owner)->GetPosition();
     return true;
+}
+
+// The two sounds heard louder in the open: buildings alone block the line.
+bool BuildingsLeaveLineClear(const CVector& from, const CVector& to)
+{
+    return CWorld::IsLineOfSightClear(from, to, true, false, false, false, false, false, false);
 }
 
 }  // namespace
@@ -56,6 +63,7 @@ void DMAudio::Initialise()
         return;
     CPhysical::ms_collisionHooks.reportCollision = ReportCollisionSound;
     CAudioManager::SetOwnerPosition(EntityOwnerPosition);
+    CAudioManager::SetLineOfSight(BuildingsLeaveLineClear);
 }
 
 void DMAudio::Terminate()
@@ -63,6 +71,7 @@ void DMAudio::Terminate()
     if (CPhysical::ms_collisionHooks.reportCollision == ReportCollisionSound)
         CPhysical::ms_collisionHooks.reportCollision = nullptr;
     CAudioManager::SetOwnerPosition(nullptr);
+    CAudioManager::SetLineOfSight(nullptr);
     // The effects, then the server streams; each only when it is up.
     AudioManager.Terminate();
     GetAudioStreaming()->Shutdown();

@@ -1613,6 +1613,8 @@ void Debug_ResetFrameRate()
 bool gDebugShowPosition = false;
 bool gDebugShowAtomicsRendered = false;
 bool gDebugShowFrameCounter = false;
+bool gDebugShowTextLine = false;
+char gDebugTextLine[256] = {};
 
 void Debug_RegisterDisplaySwitches()
 {
@@ -1658,6 +1660,16 @@ void DebugPrintShadowed(const char* text, float x, float y, float scaleX, float 
 void Debug_DrawFrameInfo()
 {
     GameSteps_Note(GameStep::Debug_DrawFrameInfo);
+    if (gDebugShowTextLine && gDebugTextLine[0]) {
+        const HudScreen s = HudCurrentScreen();
+        uint16_t wide[sizeof gDebugTextLine];
+        gDebugTextLine[sizeof gDebugTextLine - 1] = '\0';
+        CFont::AsciiToUnicode(gDebugTextLine, wide);
+        CFont::SetScale(0.5f, 0.5f);
+        CFont::SetColor(0xFF006CFFu);
+        CFont::PrintString(10.0f * s.width / 640.0f * (4.0f / 3.0f) / s.aspect, 10.0f * s.height / 480.0f, wide);
+        CFont::FlushBatch();
+    }
     Debug_UpdateFrameRate(CTimer::GetRealTimeInMilliseconds());
     if (gDebugShowPosition) {
         const CVector p = GetLocalPlayerPosition();

@@ -76,6 +76,10 @@ void EndOfFrame();
 extern bool gDebugShowPosition;
 extern bool gDebugShowAtomicsRendered;
 extern bool gDebugShowFrameCounter;
+// The debug text line any code may fill, drawn while its switch is on (a read settings
+// file turns it on).
+extern bool gDebugShowTextLine;
+extern char gDebugTextLine[256];
 // Registers the two display switches with the debug menu (engine start).
 void Debug_RegisterDisplaySwitches();
 // The position display's text: position, frame rate (truncated) and the zone texts.

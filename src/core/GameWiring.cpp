@@ -29,10 +29,12 @@
 #include "netgame/NetPlayerPool.h"
 #include "netgame/NetRemotePlayer.h"
 #include "netgame/NetVehiclePool.h"
+#include "hud/Font.h"
 #include "src/audio/DMAudio.h"
 #include "src/camera/Cam.h"
 #include "src/camera/Camera.h"
 #include "src/core/ControllerConfig.h"
+#include "src/core/DebugDraw.h"
 #include "src/core/FiresGame.h"
 #include "src/core/FrontEndSettings.h"
 #include "src/core/Game.h"
@@ -91,6 +93,27 @@
 namespace {
 
 void SetDrawDistanceFactor(float factor) { GameSettings::drawDistanceFactor = factor; }
+
+// The debug texts print with the game's font state.
+class GameDebugDrawServices final : public DebugDrawServices {
+public:
+    void SetFontState(const DebugTextFontState& state) override
+    {
+        if (state.proportional)
+            CFont::SetProportionalOn();
+        state.background ? CFont::SetBackgroundOn() : CFont::SetBackgroundOff();
+        state.backgroundFitsText ? CFont::SetBackgroundFitTextOn() : CFont::SetBackgroundFitTextOff();
+        CFont::SetScale(state.scaleX, state.scaleY);
+        state.centred ? CFont::SetCentreOn() : CFont::SetCentreOff();
+        if (state.leftAligned)
+            CFont::SetLeftAligned();
+        state.justified ? CFont::SetJustifyOn() : CFont::SetJustifyOff();
+        CFont::SetRightJustifyWrap(state.rightJustifyWrap);
+        CFont::SetWrapx(state.wrapX);
+    }
+    void FontIdentityMap() override { Font_IdentityMap(0); }
+};
+GameDebugDrawServices gGameDebugDrawServices;
 
 // The net game's ids shown by the renderer's debug labels.
 bool GameDebugLabelId(CEntity* entity, int32_t& id)
@@ -172,6 +195,7 @@ void GameWiring_Install(GameWiringStage stage)
         links.setDrawDistanceFactor = SetDrawDistanceFactor;
         links.setVolumeScales = DMAudio_SetVolumeScales;
         links.setCameraControlMode = Camera_SetControlMode;
+        links.enableDebugTextLine = [] { gDebugShowTextLine = true; };
         ControllerConfig_FillSettingsLinks(links);
         Settings_SetLinks(links);
         break;
@@ -187,6 +211,7 @@ void GameWiring_Install(GameWiringStage stage)
         Renderer_InstallGameServices(true);  // the player's own car goes to the first-person pass
         // The vehicle meshes reflect by their materials' records; the extra atomics draw late.
         CustomPipelines_InstallGameServices(true);
+        DebugDraw_SetServices(&gGameDebugDrawServices);  // the debug texts' font state
         break;
     case GameWiringStage::DataFiles: {
         // The data files' vehicle and ped lines reach the handling and the ped data; car
@@ -367,6 +392,7 @@ void GameWiring_UninstallRenderer()
     ShadowMap_SetWorldPass(nullptr);
     Renderer_InstallGameServices(false);
     CustomPipelines_InstallGameServices(false);
+    DebugDraw_SetServices(nullptr);
     TimeCycle_RemoveRenderServices();
     ShadowsAndCoronas_InstallGameServices(false);
 }

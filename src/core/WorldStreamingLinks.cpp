@@ -77,6 +77,10 @@ void StreamingRemoveObjectsOfModel(int32_t modelId)
     }
 }
 
+// The renderer's scan flags a visible entity whose model is not loaded; a scene load clears it.
+bool StreamingModelMissing() { return CRenderer::ms_priorityRequestsPending; }
+void StreamingClearModelMissing() { CRenderer::ms_priorityRequestsPending = false; }
+
 }  // namespace
 
 void WorldStreaming_InstallLinks(bool on)
@@ -88,6 +92,9 @@ void WorldStreaming_InstallLinks(bool on)
     links.forEachSectorEntity = on ? StreamingSectorEntities : nullptr;
     links.deleteEntityRwObject = on ? StreamingDeleteRwObject : nullptr;
     links.removeObjectsOfModel = on ? StreamingRemoveObjectsOfModel : nullptr;
+    // Scene loading asks the renderer what it would draw and whether models are missing.
+    links.isModelMissing = on ? StreamingModelMissing : nullptr;
+    links.clearModelMissing = on ? StreamingClearModelMissing : nullptr;
     links.isEntityInDrawRange = on ? CRenderer::IsEntityInDrawRange : nullptr;
     Streaming_SetLinks(links);
 }

@@ -1,10 +1,13 @@
 #include "src/modelinfo/PedModelInfo.h"
 
+#include <cstring>
+
 #include "platform/rw/Core.h"
 #include "platform/rw/HAnim.h"
 #include "src/animation/Bones.h"
 #include "src/core/DebugLog.h"
 #include "src/fakerw/fake.h"
+#include "src/rw/EntityVisibility.h"
 #include "src/rw/RwHelper.h"
 #include "streaming/ColModel.h"
 
@@ -64,6 +67,16 @@ void CPedModelInfo::SetClump(rw::Clump* clump)
     SetFrameIds(kPedFrameTable);
     if (!m_hitColModel)
         CreateHitColModel();
+    // Peds draw within their distance with their fade; the player's model wears the skin.
+    RpAtomicCallBackRender render =
+        std::strcmp(m_name, "player") == 0 ? EntityVisibility_PlayerTextureCB : EntityVisibility_PedCB;
+    RpClumpForAllAtomics(
+        clump,
+        [](RpAtomic* atomic, void* callback) {
+            EntityVisibility_SetAtomicRenderCallback(atomic, reinterpret_cast<RpAtomicCallBackRender>(callback));
+            return atomic;
+        },
+        reinterpret_cast<void*>(render));
 }
 
 void CPedModelInfo::CreateHitColModel()

@@ -11,12 +11,17 @@
 #include "src/animation/AnimGroupTable.h"
 #include "src/animation/AnimManager.h"
 #include "src/animation/Bones.h"
+#include "netgame/NetGame.h"
+#include "src/audio/DMAudio.h"
 #include "src/camera/CameraServices.h"
 #include "src/core/DebugLog.h"
 #include "src/core/Pad.h"
 #include "src/core/Pools.h"
 #include "src/core/PlayerInfo.h"
 #include "src/peds/PlayerPed.h"
+#include "src/peds/WeaponInfo.h"
+#include "src/peds/tasks/PedTaskSlots.h"
+#include "src/peds/tasks/TaskSimpleSwim.h"
 #include "src/modelinfo/BaseModelInfo.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/VehicleModelInfo.h"
@@ -25,6 +30,7 @@
 #include "src/world/World.h"
 #include "src/world/Zones.h"
 #include "streaming/ColModel.h"
+#include "streaming/ColPoint.h"
 #include "streaming/Streaming.h"
 
 namespace {
@@ -251,6 +257,70 @@ public:
     }
     bool PedHoldsWeapon(CEntity* ped) override { return AsPed(ped) && AsPed(ped)->GetWeapon().m_type != 0; }
     int32_t PedWeaponType(CEntity* ped) override { return AsPed(ped) ? AsPed(ped)->GetWeapon().m_type : 0; }
+    bool PedWeaponFlagBit1(CEntity* ped) override
+    {
+        const int32_t type = AsPed(ped) ? AsPed(ped)->GetWeapon().m_type : -1;
+        return CWeaponInfo::IsValidWeaponType(type) && (CWeaponInfo::GetWeaponInfo(type)->m_flags & 0x2u) != 0;
+    }
+    // The vehicle the ped heads for, else the one it is getting into.
+    CEntity* PedEntryVehicle(CEntity* entity) override
+    {
+        CPed* ped = AsPed(entity);
+        if (!ped)
+            return nullptr;
+        if (ped->m_objectiveVehicle)
+            return ped->m_objectiveVehicle;
+        const bool entering = ped->m_state == 53 || ped->m_state == 56 || ped->m_state == 58;
+        return entering ? ped->m_vehicle : nullptr;
+    }
+    bool PedMayEnter(CEntity* ped, CEntity* vehicle) override
+    {
+        return AsPed(ped) && AsVehicle(vehicle) && AsVehicle(vehicle)->CanPedOpenLocks(AsPed(ped));
+    }
+    // The swim's state and animation.
+    bool PedSimpleTask2(CEntity* ped, int32_t& variant, int32_t& animation) override
+    {
+        const CTaskSimpleSwim* swim = AsPed(ped) ? PedTaskSlots_GetSimpleTaskKind2(AsPed(ped)->m_taskSlots) : nullptr;
+        if (!swim)
+            return false;
+        variant = swim->m_swimState;
+        animation = swim->m_swimAnim;
+        return true;
+    }
+    // A climbing ped is followed at its root bone.
+    bool PedRunsSimpleTask3(CEntity* ped, CVector& bone0) override
+    {
+        if (!AsPed(ped) || !PedTaskSlots_GetSimpleTaskKind3(AsPed(ped)->m_taskSlots))
+            return false;
+        bone0 = AsPed(ped)->GetRootBonePosition();
+        return true;
+    }
+    // The ped the lock-on chose.
+    CEntity* PedTargetPed(CEntity* ped) override
+    {
+        CEntity* target = AsPed(ped) ? AsPed(ped)->m_attackTarget : nullptr;
+        return target && target->IsPed() ? target : nullptr;
+    }
+    bool LocalPlayerSpectating() override { return NetGame_LocalPlayerSpectating(); }
+    // Buildings and objects; see-through surfaces and the ignored objects let through.
+    bool LineOfSightHit(const CVector& from, const CVector& to, CVector& hit) override
+    {
+        CColPoint point;
+        CEntity* entity = nullptr;
+        if (!CWorld::ProcessLineOfSight(from, to, point, entity, true, false, false, true, false, true, true, false))
+            return false;
+        hit = point.point;
+        return true;
+    }
+    void PlayFrontEndSound(int32_t sound, int32_t parameter) override
+    {
+        DMAudio::Instance().QueueFrontEndSound(sound, uint32_t(parameter));
+    }
+    void SetSoundVolumes(int32_t effects, int32_t music) override
+    {
+        DMAudio::Instance().SetEffectsVolume(uint32_t(effects < 0 ? 0 : effects));
+        DMAudio::Instance().SetMusicVolume(uint32_t(music < 0 ? 0 : music));
+    }
 
 private:
     static CPed* AsPed(CEntity* entity) { return entity && entity->IsPed() ? static_cast<CPed*>(entity) : nullptr; }

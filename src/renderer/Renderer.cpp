@@ -18,6 +18,7 @@
 #include "src/core/DebugLog.h"
 #include "src/core/Game.h"
 #include "src/core/HookRegistry.h"
+#include "src/core/PlayerInfo.h"
 #include "src/core/PtrNode.h"
 #include "src/core/Timer.h"
 #include "platform/rw/Camera.h"
@@ -27,6 +28,7 @@
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/SimpleModelInfo.h"
 #include "src/modelinfo/TimeModelInfo.h"
+#include "src/modelinfo/VehicleModelInfo.h"
 #include "src/renderer/RendererServices.h"
 #include "src/renderer/Shadows.h"
 #include "src/rw/EntityVisibility.h"
@@ -224,6 +226,15 @@ public:
             CRenderer::RenderOneEntity(entity);
     }
     bool SkipVehiclesAndPeds() override { return CRenderer::ms_reflectionPass; }
+    // The peds' distance grows with the camera's second copy of its multiplier.
+    float CameraPedMultiplier() override { return gCamera.lodMultiplierCopy; }
+    int32_t VehicleClass(CBaseModelInfo* modelInfo) override
+    {
+        return modelInfo && modelInfo->m_type == MITYPE_VEHICLE
+                   ? static_cast<CVehicleModelInfo*>(modelInfo)->m_vehicleClass
+                   : -1;
+    }
+    rw::Texture* PlayerSkinTexture() override { return CPlayerInfo::Players[0].texture; }
 };
 
 RendererVisibilityServices gRendererVisibilityServices;

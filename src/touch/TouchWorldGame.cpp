@@ -2,6 +2,7 @@
 // vehicle and the best vehicle near it to enter. mainThread only.
 
 #include "hud/Speedometer.h"
+#include "netgame/NetGame.h"
 #include "src/animation/AnimBlendAssociation.h"
 #include "src/animation/AnimBlendHierarchy.h"
 #include "src/core/PlayerInfo.h"
@@ -45,6 +46,7 @@ const CWeaponInfo* TouchGameWeaponInfo()
 
 class TouchGameWorld final : public TouchWorld {
 public:
+    bool LocalPlayerSpectating() override { return NetGame_LocalPlayerSpectating(); }
     bool PedExists() override { return TouchGamePed() != nullptr; }
     int32_t PedState() override
     {

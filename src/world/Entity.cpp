@@ -10,6 +10,7 @@
 
 #include "src/world/Entity.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -28,8 +29,11 @@
 #include "src/modelinfo/SpecialModels.h"
 #include "src/camera/Camera.h"
 #include "src/peds/Ped.h"
+#include "src/renderer/Coronas.h"
+#include "src/renderer/Renderer.h"
 #include "src/renderer/Shadows.h"
 #include "src/renderer/SpecialFX.h"
+#include "src/renderer/TimeCycle.h"
 #include "src/renderer/Weather.h"
 #include "src/rw/RwHelper.h"
 #include "src/world/Building.h"
@@ -66,6 +70,7 @@ constexpr const char* kEntityTreeNames[] = {"veg_tree3",     "veg_treea1",  "veg
                                             "veg_palm04",    "veg_palwee02", "veg_palmkbb11", "veg_palmkb4",
                                             "veg_palm02",    "veg_palmkb3", "veg_palmbig14", "veg_palm01"};
 constexpr const char* kEntityPropNames[] = {"package1", "Money", "barrel1", "barrel2", "briefcase", "beachball"};
+constexpr int32_t kEntityPropBeachBall = 5;
 constexpr const char* kEntityLightNames[] = {"trafficlight1", "MTraffic4",  "MTraffic1", "MTraffic2",
                                              "lamppost1",     "lamppost2", "lamppost3", "doublestreetlght1"};
 
@@ -438,6 +443,32 @@ bool EntityPickupEffects(CObject* object)
     return true;
 }
 
+// A flying rocket flickers: a warm light pool on the ground, a point light and a corona,
+// all scaled by one random step.
+void EntityRocketGlow(CEntity* rocket)
+{
+    const float d = static_cast<float>(GetRandomNumber() & 15) / 16.0f;
+    const CVector at = rocket->GetPosition();
+    const auto scaled = [d](float value) { return static_cast<uint8_t>(value * d); };
+    CShadows::StoreShadowForFrame(static_cast<uint8_t>(ShadowBlend::Add), CShadows::GetTexture(CShadows::kExplosion),
+                                  at, 255, scaled(200.0f), scaled(160.0f), scaled(120.0f), 0, 0.0f, 8.0f, 8.0f, 0.0f,
+                                  20.0f, 1.0f, false);
+    AddPointLight(0, 0, 0, at, CVector(0.0f, 0.0f, 0.0f), 8.0f, d, 0.8f * d, 0.6f * d);
+    CCoronas::RegisterCoronaByIndex(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(rocket)), scaled(255.0f),
+                                    scaled(220.0f), scaled(190.0f), 255, at, 6.0f * d, 80.0f, 0, 0, 0.0f, 1.0f, 0,
+                                    false, false, false);
+}
+
+// The beach ball's small round shadow, as dark as the time of day makes shadows.
+void EntityBeachBallShadow(CEntity* ball)
+{
+    const int32_t strength = CTimeCycle::ms_current.shadow;
+    const uint8_t grey = static_cast<uint8_t>(std::clamp(strength, 0, 255));
+    CShadows::StoreShadowForFrame(static_cast<uint8_t>(ShadowBlend::Darken), CShadows::GetTexture(CShadows::kPed),
+                                  ball->GetPosition(), static_cast<int16_t>(strength), grey, grey, grey, 0, 0.0f, 0.4f,
+                                  0.4f, 0.0f, 20.0f, 1.0f, false);
+}
+
 }  // namespace
 
 namespace {
@@ -483,6 +514,10 @@ void CEntity::PreRender()
         m_matrix.UpdateRW();
         UpdateRwFrame();
     }
+    if (IsObject() && m_modelIndex == 345)
+        EntityRocketGlow(this);
+    if (IsObject() && EntityProps().Find(m_modelIndex) == kEntityPropBeachBall)
+        EntityBeachBallShadow(this);
     const int32_t light = EntityLights().Find(m_modelIndex);
     if (light >= 0 && kEntityPoleShadows[light].casts)
         CShadows::StoreLampShadow(this, 0, kEntityPoleShadows[light].right, kEntityPoleShadows[light].forward, 0.0f,

@@ -34,6 +34,14 @@ constexpr const char* kNoTrackedVehicle = "the game logic tracks no vehicle: its
 constexpr const char* kNoDebugFocus = "the debug focus point is a debug switch that nothing in this game turns on";
 constexpr const char* kPedsHangOnNothing = "no ped hangs on another entity in this game: a rotor pushes every ped it "
                                            "strikes";
+constexpr const char* kNoPedCounterByte = "the peds keep no counter byte: the orbit views' pitch pull that waits for "
+                                          "it stays off";
+constexpr const char* kPedsAttachedToNothing = "no ped is attached to another entity in this game";
+constexpr const char* kCameraWaterAtZero = "the camera's water height is 0 in this game";
+constexpr const char* kNoAreaFlags = "nothing sets the world's current-area flags: the boat's side view keeps its height";
+constexpr const char* kEveryLevelZero = "nothing sets the world's level mode or level-list flag; every entity is of level 0, "
+                                        "so the big-building lists of levels 1 and 2 stay empty";
+constexpr const char* kNoDrawDistanceModels = "no model kind draws its clumps by a draw distance in this game";
 constexpr const char* kNoLooseTextures = "textures come from the dictionaries and the texture databases, never from "
                                          "loose files";
 
@@ -47,11 +55,7 @@ struct LeftAtDefault {
 
 const std::vector<LeftAtDefault> kLeftAtDefault = {
     // ---- Not wired yet: the running game should install these ----
-    {"AudioLineOfSight", {}, kNotWiredYet},
-    {"CameraServices", {"LineOfSightHit", "LocalPlayerSpectating", "PedCounterByte", "PedEntryVehicle",
-     "PedIsAttached", "PedMayEnter", "PedRunsSimpleTask3", "PedSimpleTask2", "PedTargetPed", "PedWeaponFlagBit1",
-     "PlayFrontEndSound", "SetSoundVolumes", "WaterHeightForCamera", "WorldCurrentAreaFlags", "WorldSphereTest"},
-     kNotWiredYet},
+    {"CameraServices", {"WorldSphereTest"}, kNotWiredYet},
     {"CAutomobile::ms_services", {"cameraMode", "dragSteersCamera", "pedAnimation", "playerAirborneMs",
      "playerRemoteVehicle", "steerDrag", "touchControlsOn"}, kNotWiredYet},
     {"CAutomobileDamageServices", {"bloodOn", "cameraPosition", "carBlownUp"}, kNotWiredYet},
@@ -67,14 +71,7 @@ const std::vector<LeftAtDefault> kLeftAtDefault = {
      "playerMaxHealth", "playerShotsSpareParts", "raiseVehicleDamageStats", "say", "setDead"}, kNotWiredYet},
     {"CWeapon::ms_services", {"aimRay", "cameraAimFlagSet", "cameraFirstPersonLook", "cameraMode", "cameraView",
      "fastReload", "netObjectNear", "playerControlledCamera"}, kNotWiredYet},
-    {"DebugDrawServices", {"FontIdentityMap", "SetFontState"}, kNotWiredYet},
     {"HudWorld", {"AimSpread", "LaserDot"}, kNotWiredYet},
-    {"RendererServices", {"LevelListFlag", "LevelMode"}, kNotWiredYet},
-    {"SettingsFileLinks", {"enableDebugTextLine"}, kNotWiredYet},
-    {"StreamingLinks", {"clearModelMissing", "isModelMissing"}, kNotWiredYet},
-    {"TouchWorld", {"LocalPlayerSpectating"}, kNotWiredYet},
-    {"VisibilityServices", {"CameraPedMultiplier", "PlayerSkinTexture", "VehicleClass", "VisibilityDistance"},
-     kNotWiredYet},
 
     // ---- Seams whose default is the game's own: tests give their own ----
     {"CameraServices", {"CeilingZ", "EntityOnScreen", "GroundZ", "LineOfSightClear", "ObjectsAndDummiesInRange",
@@ -113,12 +110,18 @@ const std::vector<LeftAtDefault> kLeftAtDefault = {
 
     // ---- Left at their default by what the game does ----
     {"CameraServices", {"PedAttachedHeadView"}, kNoAttachedRecord},
+    {"CameraServices", {"PedCounterByte"}, kNoPedCounterByte},
+    {"CameraServices", {"PedIsAttached"}, kPedsAttachedToNothing},
+    {"CameraServices", {"WaterHeightForCamera"}, kCameraWaterAtZero},
+    {"CameraServices", {"WorldCurrentAreaFlags"}, kNoAreaFlags},
     {"CPedDamageServices", {"goreOn"}, kGoreAlwaysOn},
     {"CRotorServices", {"pedIsAttached"}, kPedsHangOnNothing},
     {"CVehicleAIServices", {"isEntityInRecordList"}, kNoCraneRecords},
     {"FireServices", {"IsGameLogicHoldingVehicle"}, kNoTrackedVehicle},
     {"PlayerServices", {"DebugFocusPoint"}, kNoDebugFocus},
+    {"RendererServices", {"LevelListFlag", "LevelMode"}, kEveryLevelZero},
     {"rw::Texture::setReadCallback", {}, kNoLooseTextures},
+    {"VisibilityServices", {"VisibilityDistance"}, kNoDrawDistanceModels},
 };
 
 // "table.entry" (or "table") of every line the start-up logs.

@@ -1,8 +1,9 @@
 // The client program against the testserver program's peers: its GUI-JSON feed opens the
 // inventory, whose items the client finds in the web catalogues in the data folder (as a run
 // with --nick has them), the input script taps it and the server prints the text it sent; a
-// scripted remote player walks past the player and drives off, its name tag over it; two
-// clients on one server see each other walk and drive a car with its trailer, turning.
+// scripted remote player walks past the player and drives off, its name tag over it; a
+// biker far down the road is not drawn while a near one is; two clients on one server see
+// each other walk and drive a car with its trailer, turning.
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,39 @@ TEST(ClientPeers, AScriptedRemotePlayerWalksPastAndDrivesOffWithItsNameTagOverIt
     EXPECT_GT(span(walking), 100) << "the biker did not walk across";
     ASSERT_GE(driving.size(), 2u) << "the tag is seen without the biker (in the car) in few shots";
     EXPECT_GT(span(driving), 40) << "the car did not drive off";
+}
+
+// Peds are drawn only within their distance of the camera (about 50 m at the default draw
+// distance): of two bikers standing still on the road ahead, the one 30 m off shows, the
+// one 85 m off does not (though the world around it does).
+TEST(ClientPeers, ABikerFarDownTheRoadIsNotDrawnWhileANearOneIs)
+{
+    const clienttest::TempHome temp{"client-far-ped-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    TestServerProcess server;
+    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--remote-player", "Near_Biker,100,-3,10,1:wait 600",
+                              "--remote-player", "Far_Biker,100,4,65,1:wait 600"}));
+    const int port = ListeningPort(server);
+    ASSERT_GT(port, 0) << server.output;
+    const std::string script = (home / "look.txt").string();
+    const std::string shot = (home / "road.png").string();
+    {
+        std::ofstream out(script);
+        out << "1 wait playing 3600\n+120 shot " << shot << "\n+1 quit\n";
+    }
+    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script, "", "640x360"));
+    ASSERT_TRUE(server.WaitFor("remote player 501 joined and spawned", std::chrono::seconds(5))) << server.output;
+    const ShotImage picture = LoadShot(shot, 640, 360);
+    ASSERT_TRUE(picture) << "no shot";
+    // The near biker stands left of the middle, the far one right of it.
+    int nearJacket = 0, farJacket = 0;
+    for (int y = 70; y < 300; ++y)
+        for (int x = 180; x < 560; ++x)
+            if (BikerJacket(picture.get() + (static_cast<size_t>(y) * 640 + static_cast<size_t>(x)) * 4))
+                ++(x < 320 ? nearJacket : farJacket);
+    EXPECT_GT(nearJacket, 20) << "the near biker is not drawn";
+    EXPECT_EQ(farJacket, 0) << "the biker 85 m off is drawn";
 }
 
 // The tractors' purple, the trailers' teal and the police uniform's blue, as the noon light shows them.

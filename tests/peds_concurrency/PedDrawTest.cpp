@@ -185,6 +185,7 @@ protected:
             camera->beginUpdate();
             rw::RGBA black = {0, 0, 0, 255};
             camera->clear(&black, rw::Camera::CLEARIMAGE | rw::Camera::CLEARZ);
+            EntityVisibility_SetCamera(camera);  // as the frame does: the peds' draw distance
             ped->PreRender();
             ped->UpdateAttachedObjects();
             ped->Render();

@@ -7,7 +7,13 @@
 #include "src/core/DebugLog.h"
 #include "src/modelinfo/ModelInfoServices.h"
 #include "src/modelinfo/SpecialModels.h"
+#include "src/camera/Camera.h"
+#include "src/renderer/Coronas.h"
 #include "src/renderer/ParticleObject.h"
+#include "src/renderer/Renderer.h"
+#include "src/renderer/Shadows.h"
+#include "src/renderer/TimeCycle.h"
+#include "src/world/Object.h"
 #include "src/renderer/Weather.h"
 #include "src/rw/TxdStore.h"
 #include "tests/world/WorldTestSupport.h"
@@ -263,6 +269,62 @@ TEST_F(WorldFixture, PreRenderEffectsComeFromSpecialModelsIdsAndModelFlags)
     }
     CSpecialModels::Reset();
     model->m_flags = 0;
+}
+
+// A flying rocket (model 345) flickers: each frame a warm light pool, a point light and a
+// corona of one random strength; a beach ball casts a small shadow as dark as the hour's.
+TEST_F(WorldFixture, ARocketGlowsAndABeachBallCastsItsShadow)
+{
+    gCamera.matrix.position = CVector(0.0f, 0.0f, 0.0f);
+    CTimeCycle::ms_current.shadow = 80;
+    CSpecialModels::MatchName("beachball", kBoxModel);
+    CObject* made[2] = {new CObject(kBoxModel, false), new CObject(kBoxModel, false)};
+    ASSERT_TRUE(made[0] && made[1]);
+    CObject& rocket = *made[0];
+    CObject& ball = *made[1];
+    rocket.SetModelIndexNoCreate(345);
+    rocket.SetPosition(CVector(5.0f, 0.0f, 3.0f));
+    ball.SetPosition(CVector(2.0f, 1.0f, 0.5f));
+
+    PointLights_Reset();
+    CShadows::ms_storedCount = 0;
+    int lit = 0;
+    for (int frame = 0; frame < 16; ++frame) {
+        const int16_t shadowsBefore = CShadows::ms_storedCount;
+        const int32_t lightsBefore = PointLights_GetCount();
+        rocket.PreRender();
+        ASSERT_EQ(CShadows::ms_storedCount, shadowsBefore + 1);
+        const CStoredShadow& pool = CShadows::ms_stored[shadowsBefore];
+        EXPECT_EQ(pool.texture, CShadows::GetTexture(CShadows::kExplosion));
+        EXPECT_FLOAT_EQ(pool.frontY, 8.0f);
+        EXPECT_FLOAT_EQ(pool.sideX, 8.0f);
+        // The pool's colour, the light's and the corona's follow the one strength d.
+        ASSERT_EQ(PointLights_GetCount(), lightsBefore + 1);
+        const CPointLight& light = PointLights_Get(lightsBefore);
+        EXPECT_FLOAT_EQ(light.radius, 8.0f);
+        EXPECT_NEAR(pool.red, 200.0f * light.red, 1.0f);
+        EXPECT_NEAR(light.green, 0.8f * light.red, 1e-5f);
+        lit += light.red > 0.0f;
+        PointLights_Reset();
+        CShadows::ms_storedCount = 0;
+    }
+    EXPECT_GT(lit, 8) << "the rocket's light is off most frames";
+    bool corona = false;
+    for (const CRegisteredCorona& c : CCoronas::ms_slots)
+        corona |= c.id == static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&rocket));
+    EXPECT_TRUE(corona) << "no corona on the rocket";
+
+    ball.PreRender();
+    ASSERT_EQ(CShadows::ms_storedCount, 1);
+    EXPECT_EQ(CShadows::ms_stored[0].texture, CShadows::GetTexture(CShadows::kPed));
+    EXPECT_EQ(CShadows::ms_stored[0].intensity, 80);
+    EXPECT_FLOAT_EQ(CShadows::ms_stored[0].sideX, 0.4f);
+    CShadows::ms_storedCount = 0;
+    CSpecialModels::Reset();
+    CTimeCycle::ms_current.shadow = 0;
+    rocket.SetModelIndexNoCreate(kBoxModel);
+    for (CObject* object : made)
+        delete object;
 }
 
 TEST_F(WorldFixture, BoundsComeFromTheCollisionBoxThroughTheMatrix)
