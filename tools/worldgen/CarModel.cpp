@@ -61,6 +61,9 @@ const std::vector<CarPart>& CarParts()
         {"bump_front_dummy", {CarBox(-0.9f, 0.0f, -0.15f, 0.9f, 0.12f, 0.1f, kCarTrim, kCarTrim)}},
         {"bump_rear_dummy", {CarBox(-0.9f, -0.12f, -0.15f, 0.9f, 0.0f, 0.1f, kCarTrim, kCarTrim), CarPlate()}},
         {"windscreen_dummy", {CarBox(-0.78f, -0.03f, 0.0f, 0.78f, 0.03f, 0.52f, kWorldgenScreen, kWorldgenScreen)}},
+        // The far form: one painted block over body and cabin, drawn instead of the parts
+        // above once the car is far from the camera.
+        {"chassis_vlo", {CarBox(-0.88f, -2.1f, -0.35f, 0.88f, 2.1f, 0.7f, kCarPaint, kCarPaint)}},
     };
     return parts;
 }
@@ -97,6 +100,7 @@ const std::vector<WorldgenCarFrame>& Worldgen_CarFrames()
         {"bump_front_dummy", {0.0f, 2.1f, -0.2f}},
         {"bump_rear_dummy", {0.0f, -2.1f, -0.2f}},
         {"windscreen_dummy", {0.0f, 0.85f, 0.15f}},
+        {"chassis_vlo", {0.0f, 0.0f, 0.0f}},
         // Positions only: the passenger's seat (the driver's is its mirror), the lights
         // of the right side, the exhaust and the engine.
         {"ped_frontseat", {0.4f, 0.1f, -0.05f}},
