@@ -55,7 +55,7 @@ const std::vector<LeftAtDefault> kLeftAtDefault = {
     {"CAutomobile::ms_services", {"cameraMode", "dragSteersCamera", "pedAnimation", "playerAirborneMs",
      "playerRemoteVehicle", "steerDrag", "touchControlsOn"}, kNotWiredYet},
     {"CAutomobileDamageServices", {"bloodOn", "cameraPosition", "carBlownUp"}, kNotWiredYet},
-    {"CAutomobileEffectServices", {"registerAntenna", "tankShot"}, kNotWiredYet},
+    {"CAutomobileEffectServices", {"registerAntenna"}, kNotWiredYet},
     {"CFixedGunServices", {"adjustTargetHeight", "cameraMode", "fireVehicleShot", "queueEntitySound"},
      kNotWiredYet},
     {"CFlyingControlServices", {"touchSwitchesBothOn"}, kNotWiredYet},
