@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -86,16 +85,7 @@ ShotImage ShootCar(const char* name, const std::string& camera, const std::vecto
     EXPECT_GT(port, 0) << server.output;
     if (port <= 0)
         return none;
-    const std::string shot = (home / "car.png").string(), script = (home / "look.txt").string();
-    {
-        std::ofstream out(script);
-        out << "1 wait playing 3600\n+150 shot " << shot << "\n+1 quit\n";
-    }
-    EXPECT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script, "", "640x360"));
-    if (const char* folder = std::getenv("KESTREL_TEST_SHOTS"))
-        std::filesystem::copy_file(shot, std::filesystem::path(folder) / (std::string(name) + ".png"),
-                                   std::filesystem::copy_options::overwrite_existing);
-    ShotImage picture = LoadShot(shot, kShotWidth, kShotHeight);
+    ShotImage picture = ShotOncePlaying(home, port, name, kShotWidth, kShotHeight);
     EXPECT_TRUE(picture);
     return picture;
 }
