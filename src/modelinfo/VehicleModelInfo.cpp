@@ -267,8 +267,76 @@ void CVehicleModelInfo::SetClump(rw::Clump* clump)
             nullptr);
 }
 
-// The drawing callbacks belong to the renderer; here the level-of-detail atomics that
-// a type never draws go, and the damage flags are set.
+namespace {
+
+bool VehicleAtomicHasAlpha(const RpAtomic* atomic)
+{
+    const rw::Geometry* geometry = atomic->geometry;
+    for (int32_t i = 0; geometry && i < geometry->numMaterials; ++i)
+        if (geometry->materials[i] && geometry->materials[i]->color.alpha < 255)
+            return true;
+    return false;
+}
+
+// What draws an atomic of the named frame: a callback, null for the default one, or
+// `drop` set for the level-of-detail atomics the type never draws.
+RpAtomicCallBackRender VehicleRenderCallbackFor(int32_t type, bool rotorNames, const char* name, bool alpha,
+                                                bool& drop)
+{
+    drop = false;
+    const bool hi = VehicleNameHas(name, "_hi");
+    const bool extra = VehicleNameIsExtra(name);
+    const bool vlo = VehicleNameHas(name, "_vlo");
+    const bool lo = VehicleNameHas(name, "_lo");
+    const bool glass = alpha || VehicleNameBegins(name, "windscreen");
+    if (type == VEHICLE_TYPE_BOAT) {
+        if (VehicleNameBegins(name, "boat_hi") || extra)
+            return BoatRender_Hi;
+        if (hi)
+            return alpha ? BoatRender_HiAlpha : VehicleRender_HiDetail;
+        if (lo) {
+            drop = true;
+            return nullptr;
+        }
+        if (vlo)
+            return BoatRender_VeryLoDetail;
+        return alpha ? BoatRender_HiAlpha : nullptr;
+    }
+    if (type == VEHICLE_TYPE_PLANE) {
+        if (hi || extra)
+            return alpha ? PlaneRender_HiDetailAlpha : PlaneRender_HiDetail;
+        if (lo)
+            return alpha ? PlaneRender_LoDetailAlpha : PlaneRender_LoDetail;
+        if (vlo)
+            return PlaneRender_VeryLoDetail;
+        return nullptr;
+    }
+    if (type == VEHICLE_TYPE_HELI || rotorNames) {
+        if (VehicleNameBegins(name, "toprotor"))
+            return HeliRender_TopRotor;
+        if (VehicleNameBegins(name, "rearrotor"))
+            return HeliRender_RearRotor;
+        if (type == VEHICLE_TYPE_HELI)
+            return nullptr;
+        if (hi || extra)
+            return glass ? VehicleRender_HiDetailAlpha : VehicleRender_HiDetail;
+        if (lo) {
+            drop = true;
+            return nullptr;
+        }
+        if (vlo)
+            return VehicleRender_VeryLoDetail;
+        return nullptr;
+    }
+    if (vlo)
+        return VehicleRender_VeryLoDetail;
+    return glass ? VehicleRender_HiDetailAlpha : VehicleRender_HiDetail;
+}
+
+}  // namespace
+
+// Each atomic gets its drawing callback by its frame's name and the vehicle type; the
+// level-of-detail atomics a type never draws go, and the damage flags are set.
 void CVehicleModelInfo::SetAtomicRenderCallbacks()
 {
     if (!m_clump)
@@ -284,20 +352,17 @@ void CVehicleModelInfo::SetAtomicRenderCallbacks()
     const bool rotorNames = (m_handlingFlags & 0x2000000u) != 0;
     for (RpAtomic* atomic : atomics) {
         const char* name = NodeName_GetName(RpAtomicGetFrame(atomic));
-        if (m_vehicleType == VEHICLE_TYPE_HELI)
-            continue;
-        const bool dropsLow = m_vehicleType == VEHICLE_TYPE_BOAT
-                                  ? !(VehicleNameBegins(name, "boat_hi") || VehicleNameIsExtra(name)) &&
-                                        !VehicleNameHas(name, "_hi") && VehicleNameHas(name, "_lo")
-                                  : m_vehicleType != VEHICLE_TYPE_PLANE && rotorNames &&
-                                        !VehicleNameBegins(name, "toprotor") && !VehicleNameBegins(name, "rearrotor") &&
-                                        !VehicleNameHas(name, "_hi") && !VehicleNameIsExtra(name) &&
-                                        VehicleNameHas(name, "_lo");
-        if (dropsLow) {
+        bool drop = false;
+        const RpAtomicCallBackRender callback =
+            VehicleRenderCallbackFor(m_vehicleType, rotorNames, name, VehicleAtomicHasAlpha(atomic), drop);
+        if (drop) {
             RpClumpRemoveAtomic(m_clump, atomic);
             RpAtomicDestroy(atomic);
             continue;
         }
+        EntityVisibility_SetAtomicRenderCallback(atomic, callback);
+        if (m_vehicleType == VEHICLE_TYPE_HELI)
+            continue;
         if (VehicleNameHas(name, "_dam")) {
             RpAtomicSetFlags(atomic, 0);
             EntityVisibility_SetAtomicFlag(atomic, kVehicleAtomicDam);
@@ -422,6 +487,7 @@ void CVehicleModelInfo::PreprocessHierarchy()
             if (wheel) {
                 RpAtomicSetFrame(wheel, frame);
                 RpClumpAddAtomic(m_clump, wheel);
+                EntityVisibility_SetAtomicRenderCallback(wheel, WheelRender);
             }
         }
     }

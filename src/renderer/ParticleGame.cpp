@@ -16,6 +16,8 @@
 #include "src/core/PlayerInfo.h"
 #include "src/core/Timer.h"
 #include "src/modelinfo/VehicleModelInfo.h"
+#include "src/core/Random.h"
+#include "src/peds/Explosion.h"
 #include "src/peds/PedDamage.h"
 #include "src/peds/PlayerPed.h"
 #include "src/peds/Weapon.h"
@@ -151,6 +153,37 @@ void BoatSplashObject(int32_t type, const CVector& position)
 
 bool PlayerLooksThroughOwnEyes() { return gCamera.ActiveMode() == 16; }
 
+float TankShotRandom() { return static_cast<float>(GetRandomNumber() & 0xFFFF) / 65536.0f; }
+
+// The tank's shell: its blast where it lands, a trail of puffs along its way, the muzzle's
+// flash and three puffs of smoke at the muzzle.
+void TankShot(CAutomobile* tank, const CVector& muzzle, const CVector& target)
+{
+    constexpr uint32_t kTankShellExplosion = 10;
+    CExplosion::AddExplosion(nullptr, GetLocalPlayerPed(), kTankShellExplosion, target, 0, true, -1.0f);
+    const CVector way = target - muzzle;
+    const int32_t puffs = static_cast<int32_t>(way.Magnitude() * 0.25f);
+    for (int32_t k = 0; k < puffs; ++k)
+        CParticle::AddParticle(55, muzzle + way * (static_cast<float>(k) / static_cast<float>(puffs)),
+                               CVector(0.0f, 0.0f, 0.0f), 0.1f);
+    CVector u = way;
+    u.Normalise();
+    for (int32_t k = 0; k < 15; ++k) {
+        const float f = static_cast<float>(k) / 15.0f;
+        const float speed = f * (0.3f + 0.7f * TankShotRandom());
+        CParticle::AddParticle(18, muzzle, u * speed, f * (0.5f + TankShotRandom()));
+    }
+    CVector start = muzzle;
+    int32_t life = 250;
+    if (tank && tank->m_moveSpeed.Magnitude() > 0.08f) {
+        start += CVector(tank->m_moveSpeed.x * 5.0f, tank->m_moveSpeed.y * 5.0f, 0.0f);
+        life = 125;
+    }
+    const float along[3] = {0.0f, 0.3f, 0.4f}, sizes[3] = {0.4f, 0.2f, 0.15f};
+    for (int i = 0; i < 3; ++i)
+        CParticle::AddParticle(15, start + u * along[i], CVector(0.0f, 0.0f, 0.0f), sizes[i], 0, 0, 0, life);
+}
+
 }  // namespace
 
 void Particle_InstallGameSeams(bool install)
@@ -159,6 +192,7 @@ void Particle_InstallGameSeams(bool install)
     gAutomobileEffectServices.addCameraRainDrop = install ? BoatCameraRainDrop : nullptr;
     gAutomobileEffectServices.addSplashObject = install ? BoatSplashObject : nullptr;
     gAutomobileEffectServices.playerFirstPerson = install ? PlayerLooksThroughOwnEyes : nullptr;
+    gAutomobileEffectServices.tankShot = install ? TankShot : nullptr;
     gAutomobileDamageEffects.addParticle = install ? CarDamageParticle : nullptr;
     gRotorServices.addParticle = install ? RotorParticle : nullptr;
     ExplosionEffects_Install(install);

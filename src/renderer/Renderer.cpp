@@ -869,6 +869,13 @@ void CRenderer::RenderOneEntity(CEntity* entity)
     CBaseModelInfo* info = CModelInfo::GetModelInfo(entity->m_modelIndex);
     const CSimpleModelInfo* simple = RendererSimpleModel(info);
     const bool doubleSided = simple && (simple->m_flags & RENDERER_MODEL_DOUBLE_SIDED);
+    const bool vehicle = entity->IsVehicle();
+    if (vehicle) {
+        rw::Object* object = entity->m_rwObject;
+        if (object && object->type == rw::OBJTYPE_CLUMP)
+            EntityVisibility_SetupVehicleVariables(reinterpret_cast<RpClump*>(object));
+        EntityVisibility_BeginVehicleDeferredAtomics();
+    }
     if (doubleSided) {
         RwHelper_SetCullMode(rwCULLMODECULLNONE);
         entity->Render();
@@ -876,8 +883,11 @@ void CRenderer::RenderOneEntity(CEntity* entity)
     } else {
         entity->Render();
     }
-    if (entity->IsVehicle())
+    if (vehicle) {
+        // Kinds whose draw takes no look of their own leave their deferred parts to here.
+        EntityVisibility_RenderVehicleDeferredAtomics();
         RwHelper_SetCullMode(rwCULLMODECULLBACK);
+    }
     entity->RemoveLighting(changed);
 }
 

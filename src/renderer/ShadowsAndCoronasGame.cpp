@@ -9,9 +9,11 @@
 #include "src/core/GameSettings.h"
 #include "src/renderer/BoxOcclusion.h"
 #include "src/renderer/Coronas.h"
+#include "src/renderer/Renderer.h"
 #include "src/renderer/Shadows.h"
 #include "src/renderer/SpecialFX.h"
 #include "src/renderer/TimeCycle.h"
+#include "src/renderer/WeatherServices.h"
 #include "src/vehicles/Automobile.h"
 
 namespace {
@@ -64,6 +66,18 @@ CVector CarCameraPosition() { return gCamera.GetPosition(); }
 
 float CarDrawDistanceFactor() { return GameSettings::drawDistanceFactor; }
 
+void CarAddPointLight(const CVector& position, float radius, float r, float g, float b)
+{
+    AddPointLight(0, 0, 0, position, CVector(0.0f, 0.0f, 0.0f), radius, r, g, b);
+}
+
+int32_t CarCameraLookDirection() { return gCamera.GetLookDirection(); }
+
+CVector CarCameraFront() { return gCamera.ActiveCam().front; }
+
+// No rain on a car where the camera's or the player's zone keeps it off.
+bool CarRainReaches(const CAutomobile*) { return !Weather_Services().NoRainZone(); }
+
 }  // namespace
 
 void ShadowsAndCoronas_InstallGameServices(bool on)
@@ -78,4 +92,8 @@ void ShadowsAndCoronas_InstallGameServices(bool on)
     fx.cameraPosition = on ? CarCameraPosition : nullptr;
     fx.drawDistanceFactor = on ? CarDrawDistanceFactor : nullptr;
     fx.addBrightLight = on ? CSpecialFX::AddBrightLight : nullptr;
+    fx.addPointLight = on ? CarAddPointLight : nullptr;
+    fx.cameraLookDirection = on ? CarCameraLookDirection : nullptr;
+    fx.cameraFront = on ? CarCameraFront : nullptr;
+    fx.rainReaches = on ? CarRainReaches : nullptr;
 }

@@ -386,9 +386,13 @@ enum {
     kVisBoatAlphaAtomics = 20,
     kVisFadingEntities = 600,
     kVisUnderwaterEntities = 30,
+    kVisVehicleDeferredAtomics = 40,
 };
 
 VisibilitySortedList gVisAlphaAtomics;
+// One vehicle's parts for the alpha pass while gVisVehicleOpen.
+VisibilitySortedList gVisVehicleDeferred;
+bool gVisVehicleOpen = false;
 VisibilitySortedList gVisBoatAlphaAtomics;
 VisibilitySortedList gVisFadingEntities;
 VisibilitySortedList gVisUnderwaterEntities;
@@ -401,6 +405,7 @@ void EntityVisibility_Initialise()
     gVisBoatAlphaAtomics.Init(kVisBoatAlphaAtomics);
     gVisFadingEntities.Init(kVisFadingEntities);
     gVisUnderwaterEntities.Init(kVisUnderwaterEntities);
+    gVisVehicleDeferred.Init(kVisVehicleDeferredAtomics);
 }
 
 void EntityVisibility_Shutdown()
@@ -409,6 +414,8 @@ void EntityVisibility_Shutdown()
     gVisBoatAlphaAtomics.Free();
     gVisFadingEntities.Free();
     gVisUnderwaterEntities.Free();
+    gVisVehicleDeferred.Free();
+    gVisVehicleOpen = false;
     gVisCamera = nullptr;
 }
 
@@ -463,6 +470,21 @@ void VisDrawAtomicList(const VisibilitySortedList& list)
 }  // namespace
 
 void EntityVisibility_RenderAlphaAtomics() { VisDrawAtomicList(gVisAlphaAtomics); }
+
+void EntityVisibility_BeginVehicleDeferredAtomics()
+{
+    gVisVehicleDeferred.Clear();
+    gVisVehicleOpen = true;
+}
+
+void EntityVisibility_RenderVehicleDeferredAtomics()
+{
+    if (!gVisVehicleOpen)
+        return;
+    gVisVehicleOpen = false;
+    VisDrawAtomicList(gVisVehicleDeferred);
+    gVisVehicleDeferred.Clear();
+}
 void EntityVisibility_RenderBoatAlphaAtomics() { VisDrawAtomicList(gVisBoatAlphaAtomics); }
 
 // ---- 5. Drawing helpers ----
@@ -525,7 +547,8 @@ RpAtomic* VisDraw(RpAtomic* atomic)
 // Queued for the alpha pass; drawn at once when the list is full.
 RpAtomic* VisQueueAlpha(RpAtomic* atomic, float key)
 {
-    if (!gVisAlphaAtomics.Insert(atomic, key))
+    VisibilitySortedList& list = gVisVehicleOpen ? gVisVehicleDeferred : gVisAlphaAtomics;
+    if (!list.Insert(atomic, key))
         AtomicDefaultRenderCallBack(atomic);
     return atomic;
 }

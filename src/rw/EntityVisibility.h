@@ -103,6 +103,30 @@ RpAtomic* EntityVisibility_WeaponCB(RpAtomic* atomic);
 RpAtomic* EntityVisibility_PedCB(RpAtomic* atomic);
 RpAtomic* EntityVisibility_PlayerTextureCB(RpAtomic* atomic);
 
+// The names the vehicle model infos and car parts hand the callbacks under.
+inline constexpr RpAtomicCallBackRender VehicleRender_HiDetail = EntityVisibility_VehiclePartCB;
+inline constexpr RpAtomicCallBackRender VehicleRender_HiDetailAlpha = EntityVisibility_VehicleAlphaPartCB;
+inline constexpr RpAtomicCallBackRender VehicleRender_VeryLoDetail = EntityVisibility_FarPartCB;
+inline constexpr RpAtomicCallBackRender PlaneRender_HiDetail = EntityVisibility_BigVehiclePartCB;
+inline constexpr RpAtomicCallBackRender PlaneRender_HiDetailAlpha = EntityVisibility_BigVehicleAlphaPartCB;
+inline constexpr RpAtomicCallBackRender PlaneRender_LoDetail = EntityVisibility_BigVehicleLowPartCB;
+inline constexpr RpAtomicCallBackRender PlaneRender_LoDetailAlpha = EntityVisibility_BigVehicleLowAlphaPartCB;
+inline constexpr RpAtomicCallBackRender PlaneRender_VeryLoDetail = EntityVisibility_BigVehicleFarPartCB;
+inline constexpr RpAtomicCallBackRender BoatRender_Hi = EntityVisibility_BoatPartCB;
+inline constexpr RpAtomicCallBackRender BoatRender_HiAlpha = EntityVisibility_BoatAlphaPartCB;
+inline constexpr RpAtomicCallBackRender BoatRender_VeryLoDetail = EntityVisibility_FarPartCB2;
+inline constexpr RpAtomicCallBackRender HeliRender_TopRotor = EntityVisibility_MainRotorCB;
+inline constexpr RpAtomicCallBackRender HeliRender_RearRotor = EntityVisibility_TailRotorCB;
+// Wheels and added parts are detail parts.
+inline constexpr RpAtomicCallBackRender WheelRender = EntityVisibility_AddedPartCB;
+
+// Around one vehicle's draw: Begin empties the vehicle's deferred list, and the parts its
+// callbacks queue for the alpha pass go there instead of the shared alpha list; Render
+// draws them in key order (while the vehicle's own look is still on its materials) and
+// ends the vehicle's draw. Nesting is not supported.
+void EntityVisibility_BeginVehicleDeferredAtomics();
+void EntityVisibility_RenderVehicleDeferredAtomics();
+
 // ---- Clump visibility callbacks (true when visible) -----------------------------------------
 
 typedef bool (*ClumpVisibilityCallBack)(RpClump* clump);

@@ -285,7 +285,9 @@ void CCarMod::AttachToVehicle(CCarMod& mod, CVehicle* vehicle)
         CarModSetFrameAtomicFlags(hide, 0, 0, true);
     info->AddRef();
     CarModPlace(atomic, attach, clump);
-    if (CarModHasAlpha(atomic))
+    const bool alpha = CarModHasAlpha(atomic);
+    EntityVisibility_SetAtomicRenderCallback(atomic, alpha ? VehicleRender_HiDetailAlpha : VehicleRender_HiDetail);
+    if (alpha)
         EntityVisibility_SetAtomicFlag(atomic, VISIBILITY_DRAW_ALPHA);
     slot.atomic = atomic;
     slot.component = &mod;
@@ -350,6 +352,7 @@ void CCarMod::AttachCompound(CCarMod& mod, CVehicle* vehicle)
         original->setFlags(0);
         auto* atomic = reinterpret_cast<rw::Atomic*>(object);
         CarModPlace(atomic, original->getFrame(), clump);
+        EntityVisibility_SetAtomicRenderCallback(atomic, WheelRender);
         slot.wheels[i] = atomic;
     }
     slot.atomic = nullptr;

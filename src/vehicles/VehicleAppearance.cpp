@@ -194,6 +194,8 @@ void CVehicle::SetupRender()
 
 void CVehicle::RemoveRender()
 {
+    // The parts held back for the alpha pass are queued while the vehicle's look is on.
+    EntityVisibility_RenderVehicleDeferredAtomics();
     rw::Clump* clump = AppearanceClumpOf(*this);
     if (!clump)
         AssertFailed("RwObjectGetType(m_rwObject) == rpCLUMP", "src/vehicles/VehicleAppearance", __LINE__,

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -65,17 +64,7 @@ std::vector<unsigned char> ShootCarBack(const char* name, const char* number)
     EXPECT_GT(port, 0) << server.output;
     if (port <= 0)
         return {};
-    const std::string shot = (home / "plate.png").string(), script = (home / "look.txt").string();
-    {
-        std::ofstream out(script);
-        out << "1 wait playing 3600\n+150 shot " << shot << "\n+1 quit\n";
-    }
-    EXPECT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script, "", "640x360"));
-    // With KESTREL_TEST_SHOTS naming a folder, the picture is kept there.
-    if (const char* folder = std::getenv("KESTREL_TEST_SHOTS"))
-        std::filesystem::copy_file(shot, std::filesystem::path(folder) / (std::string(name) + ".png"),
-                                   std::filesystem::copy_options::overwrite_existing);
-    const ShotImage picture = LoadShot(shot, kShotWidth, kShotHeight);
+    const ShotImage picture = ShotOncePlaying(home, port, name, kShotWidth, kShotHeight);
     EXPECT_TRUE(picture);
     if (!picture)
         return {};

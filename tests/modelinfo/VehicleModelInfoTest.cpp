@@ -248,6 +248,52 @@ TEST_F(VehicleClumps, ACarClumpIsPreparedByItsFrameTable)
     EXPECT_FLOAT_EQ(position.x, 0.0f);
 }
 
+// Each part is drawn by the callback its frame's name and the vehicle's kind give; the
+// low-detail parts a kind never draws leave the clump (null: not in the clump).
+TEST_F(VehicleClumps, PartsGetTheirDrawingByNameAndKind)
+{
+    const RpAtomicCallBackRender none = nullptr, plain = AtomicDefaultRenderCallBack;
+    const struct {
+        int32_t type;
+        uint32_t handlingFlags;
+        const char* name;
+        RpAtomicCallBackRender expected;
+    } cases[] = {
+        {VEHICLE_TYPE_CAR, 0, "body_hi", VehicleRender_HiDetail},
+        {VEHICLE_TYPE_CAR, 0, "body_vlo", VehicleRender_VeryLoDetail},
+        {VEHICLE_TYPE_CAR, 0, "windscreen2", VehicleRender_HiDetailAlpha},
+        {VEHICLE_TYPE_CAR, 0, "roof", VehicleRender_HiDetail},
+        {VEHICLE_TYPE_BIKE, 0, "frame_vlo", VehicleRender_VeryLoDetail},
+        {VEHICLE_TYPE_BOAT, 0, "boat_hi", BoatRender_Hi},
+        {VEHICLE_TYPE_BOAT, 0, "deck_hi", VehicleRender_HiDetail},
+        {VEHICLE_TYPE_BOAT, 0, "deck_lo", none},
+        {VEHICLE_TYPE_BOAT, 0, "deck_vlo", BoatRender_VeryLoDetail},
+        {VEHICLE_TYPE_BOAT, 0, "mast", plain},
+        {VEHICLE_TYPE_PLANE, 0, "wing_hi", PlaneRender_HiDetail},
+        {VEHICLE_TYPE_PLANE, 0, "wing_lo", PlaneRender_LoDetail},
+        {VEHICLE_TYPE_PLANE, 0, "wing_vlo", PlaneRender_VeryLoDetail},
+        {VEHICLE_TYPE_PLANE, 0, "mast", plain},
+        {VEHICLE_TYPE_HELI, 0, "toprotor", HeliRender_TopRotor},
+        {VEHICLE_TYPE_HELI, 0, "rearrotor", HeliRender_RearRotor},
+        {VEHICLE_TYPE_HELI, 0, "body_hi", plain},
+        {VEHICLE_TYPE_CAR, 0x2000000u, "toprotor", HeliRender_TopRotor},
+        {VEHICLE_TYPE_CAR, 0x2000000u, "body_hi", VehicleRender_HiDetail},
+        {VEHICLE_TYPE_CAR, 0x2000000u, "body_lo", none},
+        {VEHICLE_TYPE_CAR, 0x2000000u, "body_vlo", VehicleRender_VeryLoDetail},
+        {VEHICLE_TYPE_CAR, 0x2000000u, "mast", plain},
+    };
+    int32_t id = 440;
+    for (const auto& c : cases) {
+        CVehicleModelInfo* info = Vehicle(id++, c.type);
+        info->m_handlingFlags = c.handlingFlags;
+        RpClump* clump = MakeClump({{c.name, nullptr, 0, 0, 0, true}});
+        info->SetClump(clump);
+        RpAtomic* atomic = AtomicOn(clump, CClumpModelInfo::FindFrameByName(clump, c.name));
+        const RpAtomicCallBackRender drawn = atomic ? RpAtomicGetRenderCallBack(atomic) : nullptr;
+        EXPECT_EQ(drawn, c.expected) << c.type << " " << c.name;
+    }
+}
+
 TEST_F(VehicleClumps, InstancesTakeTheExtrasTheirRulesChoose)
 {
     struct Case {

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -215,6 +216,25 @@ inline ShotImage LoadShot(const std::string& path, int wantWidth = 320, int want
         image.reset();
     }
     return image;
+}
+
+// The client run against the server until it plays, then 150 frames on, its picture of
+// width x height taken and loaded; with KESTREL_TEST_SHOTS naming a folder the picture is
+// kept there as name.png.
+inline ShotImage ShotOncePlaying(const std::filesystem::path& home, int port, const std::string& name, int width,
+                                 int height)
+{
+    const std::string shot = (home / (name + ".png")).string(), script = (home / (name + ".txt")).string();
+    {
+        std::ofstream out(script);
+        out << "1 wait playing 3600\n+150 shot " << shot << "\n+1 quit\n";
+    }
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    EXPECT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script, "", size.c_str()));
+    if (const char* folder = std::getenv("KESTREL_TEST_SHOTS"))
+        std::filesystem::copy_file(shot, std::filesystem::path(folder) / (name + ".png"),
+                                   std::filesystem::copy_options::overwrite_existing);
+    return LoadShot(shot, width, height);
 }
 
 // The mean brightness (of the three channels) of a box (x0, y0, x1, y1) of a 320 x 180 shot.

@@ -825,7 +825,7 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
     ASSERT_TRUE(rw::findChunk(&txdStream, rw::ID_TEXDICTIONARY, &length, nullptr));
     rw::TexDictionary* dict = TexDictionaryStreamRead(&txdStream);
     ASSERT_NE(dict, nullptr);
-    EXPECT_EQ(dict->count(), 7 + int(SampleWorld_WeaponTextures().size()));
+    EXPECT_EQ(dict->count(), 8 + int(SampleWorld_WeaponTextures().size()));
     std::set<std::string> used;
 
     int models = 0;
@@ -841,14 +841,15 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
         ASSERT_TRUE(ClumpRead_Start(&first)) << entry;
         rw::Clump* clump = ClumpRead_Finish(&second);
         ASSERT_NE(clump, nullptr) << entry;
-        // The vehicles: the root named after the model, one atomic per part frame.
+        // The vehicles: the root named after the model, one atomic per part frame (the far
+        // form's among them).
         const struct {
             const char* name;
             int32_t parts;
-        } vehicles[] = {{kSampleWorldCarName, 11}, {kSampleWorldTractorName, 11}, {kSampleWorldCoachName, 11},
-                        {kSampleWorldBikeName, 6}, {kSampleWorldTrailerName, 2}, {kSampleWorldQuadName, 4},
-                        {kSampleWorldBoatName, 3}, {kSampleWorldHeliName, 2},
-                        {kSampleWorldPlaneName, 2}};
+        } vehicles[] = {{kSampleWorldCarName, 12}, {kSampleWorldTractorName, 12}, {kSampleWorldCoachName, 12},
+                        {kSampleWorldBikeName, 7}, {kSampleWorldTrailerName, 3}, {kSampleWorldQuadName, 5},
+                        {kSampleWorldBoatName, 4}, {kSampleWorldHeliName, 2},
+                        {kSampleWorldPlaneName, 3}};
         const std::string entryName = entry;  // a structured binding is not captured
         const auto vehicle = std::find_if(std::begin(vehicles), std::end(vehicles),
                                           [&](const auto& v) { return entryName == std::string(v.name) + ".dff"; });
@@ -861,9 +862,9 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
             using Kind = SampleWorldCatalogueVehicle::Kind;
             const char* name = vehicle != std::end(vehicles) ? vehicle->name : sold->name;
             const int32_t parts = vehicle != std::end(vehicles) ? vehicle->parts
-                                  : sold->kind == Kind::Bike    ? 6
-                                  : sold->kind == Kind::Boat    ? 3
-                                                                : 11;
+                                  : sold->kind == Kind::Bike    ? 7
+                                  : sold->kind == Kind::Boat    ? 4
+                                                                : 12;
             EXPECT_STREQ(NodeName_GetName(clump->getFrame()), name);
             EXPECT_EQ(clump->countAtomics(), parts) << entry;
             for (rw::Atomic* a = clump->atomicHead; a; a = a->inClumpNext)

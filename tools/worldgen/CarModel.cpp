@@ -42,6 +42,18 @@ WorldgenBox CarPlate()
     return b;
 }
 
+// The windscreen, 1.56 x 0.52: the tint texture spans its faces once, its top-left corner
+// at the pane's top left as the driver sees it (the car's left, -x).
+WorldgenBox CarWindscreen()
+{
+    WorldgenBox b = CarBox(-0.78f, -0.03f, 0.0f, 0.78f, 0.03f, 0.52f, kWorldgenScreen, kWorldgenScreen);
+    b.texelUnits = 1.56f;
+    b.texelUnitsV = 0.52f;
+    b.texelOriginU = -0.78f;
+    b.texelOriginV = 0.52f;
+    return b;
+}
+
 // Doors hinge at their front edge and bonnet and boot at the edge by the cabin, so each
 // part's frame sits on its hinge and its boxes reach away from it.
 const std::vector<CarPart>& CarParts()
@@ -60,7 +72,10 @@ const std::vector<CarPart>& CarParts()
         {"boot_dummy", {CarBox(-0.84f, -0.9f, 0.0f, 0.84f, 0.0f, 0.03f, kCarPaint2, kCarPaint2)}},
         {"bump_front_dummy", {CarBox(-0.9f, 0.0f, -0.15f, 0.9f, 0.12f, 0.1f, kCarTrim, kCarTrim)}},
         {"bump_rear_dummy", {CarBox(-0.9f, -0.12f, -0.15f, 0.9f, 0.0f, 0.1f, kCarTrim, kCarTrim), CarPlate()}},
-        {"windscreen_dummy", {CarBox(-0.78f, -0.03f, 0.0f, 0.78f, 0.03f, 0.52f, kWorldgenScreen, kWorldgenScreen)}},
+        {"windscreen_dummy", {CarWindscreen()}},
+        // The far form: one painted block over body and cabin, drawn instead of the parts
+        // above once the car is far from the camera.
+        {"chassis_vlo", {CarBox(-0.88f, -2.1f, -0.35f, 0.88f, 2.1f, 0.7f, kCarPaint, kCarPaint)}},
     };
     return parts;
 }
@@ -97,6 +112,7 @@ const std::vector<WorldgenCarFrame>& Worldgen_CarFrames()
         {"bump_front_dummy", {0.0f, 2.1f, -0.2f}},
         {"bump_rear_dummy", {0.0f, -2.1f, -0.2f}},
         {"windscreen_dummy", {0.0f, 0.85f, 0.15f}},
+        {"chassis_vlo", {0.0f, 0.0f, 0.0f}},
         // Positions only: the passenger's seat (the driver's is its mirror), the lights
         // of the right side, the exhaust and the engine.
         {"ped_frontseat", {0.4f, 0.1f, -0.05f}},
@@ -202,8 +218,9 @@ std::string Worldgen_VehicleModelFile(const std::string& name, uint16_t modelId,
     materials[kCarRubber] = {"", {28, 28, 28, 255}};
     materials[kCarTrim] = {"", {90, 90, 96, 255}};
     materials[kWorldgenPlate] = {"plate_remap", {255, 255, 255, 255}};
-    // The windscreen: the glass's tint, seen through from the driver's seat.
-    materials[kWorldgenScreen] = {"", {40, 52, 70, 160}};
+    // The windscreen: the glass's tint, seen through from the driver's seat; the game puts
+    // each vehicle's own tint texture in place of "remaptoner".
+    materials[kWorldgenScreen] = {"remaptoner", {40, 52, 70, 160}};
 
     rw::Clump* clump = rw::Clump::create();
     rw::Frame* root = rw::Frame::create();

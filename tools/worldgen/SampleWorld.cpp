@@ -558,6 +558,8 @@ std::vector<WorldgenTexture> SampleTextures()
     }));
     // The licence plate's material: plain white; the game puts each vehicle's own plate on it.
     out.push_back(MakeTexture("plate_remap", [](int, int) { return Grey(245); }));
+    // The windscreen's material: plain white; the game puts each vehicle's tint texture on it.
+    out.push_back(MakeTexture("remaptoner", [](int, int) { return Grey(255); }));
     for (WorldgenTexture& t : SampleWorld_WeaponTextures())
         out.push_back(std::move(t));
     return out;

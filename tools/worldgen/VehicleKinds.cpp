@@ -24,7 +24,7 @@ const std::vector<WorldgenCarFrame>& Worldgen_BikeFrames()
         {"handlebars", {0.0f, 0.5f, 0.45f}},    {"ped_frontseat", {0.0f, 0.0f, 0.3f}},
         {"ped_backseat", {0.0f, -0.45f, 0.35f}}, {"headlights", {0.0f, 0.85f, 0.2f}},
         {"taillights", {0.0f, -0.9f, 0.15f}},   {"exhaust", {0.15f, -0.8f, -0.15f}},
-        {"engine", {0.0f, 0.2f, 0.0f}},
+        {"engine", {0.0f, 0.2f, 0.0f}},       {"chassis_vlo", {0.0f, 0.0f, 0.0f}},
     };
     return frames;
 }
@@ -54,6 +54,8 @@ std::string Worldgen_BikeModelFile(const std::string& name, uint16_t modelId, co
         {"forks_front", {Worldgen_VehicleBox(-0.1f, -0.05f, -0.4f, 0.1f, 0.05f, 0.1f, kWorldgenTrim, kWorldgenTrim)}},
         {"handlebars", {Worldgen_VehicleBox(-0.35f, -0.03f, -0.03f, 0.35f, 0.03f, 0.03f, kWorldgenTrim, kWorldgenTrim)}},
         {"mudguard", {Worldgen_VehicleBox(-0.08f, -0.2f, 0.3f, 0.08f, 0.2f, 0.34f, kWorldgenPaint2, kWorldgenPaint2)}},
+        // The far form, drawn instead of the parts above far from the camera.
+        {"chassis_vlo", {Worldgen_VehicleBox(-0.15f, -0.9f, -0.5f, 0.15f, 0.95f, 0.45f, kWorldgenPaint, kWorldgenPaint)}},
     };
     return Worldgen_VehicleModelFile(name, modelId, bodyTexture, Worldgen_BikeFrames(), parts,
                                      Worldgen_BikeCollision());
@@ -68,7 +70,7 @@ const std::vector<WorldgenCarFrame>& Worldgen_TrailerFrames()
         {"wheel_rf_dummy", {0.95f, -1.3f, -0.4f}},  {"wheel_rb_dummy", {0.95f, -2.5f, -0.4f}},
         {"wheel_lf_dummy", {-0.95f, -1.3f, -0.4f}}, {"wheel_lb_dummy", {-0.95f, -2.5f, -0.4f}},
         {"chassis", {0.0f, 0.0f, 0.0f}},            {"hookup", {0.0f, 3.3f, -0.1f}},
-        {"taillights", {0.9f, -3.4f, 0.0f}},
+        {"taillights", {0.9f, -3.4f, 0.0f}},        {"chassis_vlo", {0.0f, 0.0f, 0.0f}},
     };
     return frames;
 }
@@ -99,6 +101,7 @@ std::string Worldgen_TrailerModelFile(const std::string& name, uint16_t modelId,
           Worldgen_VehicleBox(-1.1f, 3.0f, 0.3f, 1.1f, 4.0f, 1.6f, kWorldgenPaint, kWorldgenPaint),
           Worldgen_VehicleBox(-0.08f, 3.0f, -0.15f, 0.08f, 3.35f, -0.05f, kWorldgenTrim, kWorldgenTrim)}},
         {"wheel_rf_dummy", {Worldgen_VehicleBox(-0.15f, -0.4f, -0.4f, 0.15f, 0.4f, 0.4f, kWorldgenRubber, kWorldgenRubber)}},
+        {"chassis_vlo", {Worldgen_VehicleBox(-1.1f, -3.5f, -0.8f, 1.1f, 4.0f, 1.6f, kWorldgenPaint, kWorldgenPaint)}},
     };
     return Worldgen_VehicleModelFile(name, modelId, bodyTexture, Worldgen_TrailerFrames(), parts,
                                      Worldgen_TrailerCollision());
@@ -126,6 +129,7 @@ const std::vector<WorldgenCarFrame>& Worldgen_QuadFrames()
         {"wing_rf_dummy", {0.15f, 0.7f, -0.05f}},    {"ped_frontseat", {0.0f, -0.1f, 0.35f}},
         {"headlights", {0.3f, 1.0f, 0.15f}},         {"taillights", {0.3f, -1.0f, 0.1f}},
         {"exhaust", {0.2f, -1.0f, -0.1f}},           {"engine", {0.0f, 0.2f, 0.0f}},
+        {"chassis_vlo", {0.0f, 0.0f, 0.0f}},
     };
     return frames;
 }
@@ -156,6 +160,7 @@ std::string Worldgen_QuadModelFile(const std::string& name, uint16_t modelId, co
         // An arm reaches from the body out to its wheel along its own x.
         {"wing_lf_dummy", {Worldgen_VehicleBox(-0.3f, -0.04f, -0.03f, 0.0f, 0.04f, 0.03f, kWorldgenTrim, kWorldgenTrim)}},
         {"wing_rf_dummy", {Worldgen_VehicleBox(0.0f, -0.04f, -0.03f, 0.3f, 0.04f, 0.03f, kWorldgenTrim, kWorldgenTrim)}},
+        {"chassis_vlo", {Worldgen_VehicleBox(-0.6f, -1.0f, -0.55f, 0.6f, 1.0f, 0.45f, kWorldgenPaint, kWorldgenPaint)}},
     };
     return Worldgen_VehicleModelFile(name, modelId, bodyTexture, Worldgen_QuadFrames(), parts,
                                      Worldgen_QuadCollision());
@@ -181,6 +186,7 @@ std::string Worldgen_BoatModelFile(const std::string& name, uint16_t modelId, co
     static const std::vector<WorldgenCarFrame> frames = {
         {"boat_hi", {0.0f, 0.0f, 0.0f}},           {"boat_rudder_hi", {0.0f, -3.0f, -0.3f}},
         {"windscreen", {0.0f, 0.6f, 0.5f}},        {"ped_frontseat", {-0.4f, -0.6f, 0.2f}},
+        {"boat_vlo", {0.0f, 0.0f, 0.0f}},
     };
     const std::vector<WorldgenVehiclePart> parts = {
         {"boat_hi",
@@ -189,6 +195,7 @@ std::string Worldgen_BoatModelFile(const std::string& name, uint16_t modelId, co
           Worldgen_VehicleBox(-0.9f, -2.6f, 0.3f, 0.9f, 0.0f, 0.4f, kWorldgenTrim, kWorldgenTrim)}},
         {"windscreen", {Worldgen_VehicleBox(-0.9f, -0.03f, 0.0f, 0.9f, 0.03f, 0.45f, kWorldgenGlass, kWorldgenGlass)}},
         {"boat_rudder_hi", {Worldgen_VehicleBox(-0.03f, -0.3f, -0.5f, 0.03f, 0.0f, 0.0f, kWorldgenTrim, kWorldgenTrim)}},
+        {"boat_vlo", {Worldgen_VehicleBox(-1.1f, -3.0f, -0.6f, 1.1f, 3.0f, 0.4f, kWorldgenPaint, kWorldgenPaint)}},
     };
     return Worldgen_VehicleModelFile(name, modelId, bodyTexture, frames, parts, Worldgen_BoatCollision());
 }
@@ -224,6 +231,10 @@ std::string Worldgen_PlaneModelFile(const std::string& name, uint16_t modelId, c
           Worldgen_VehicleBox(-0.04f, -4.6f, 0.4f, 0.04f, -3.9f, 1.5f, kWorldgenPaint2, kWorldgenPaint2),
           Worldgen_VehicleBox(-0.08f, 2.2f, -0.5f, 0.08f, 2.3f, 1.0f, kWorldgenTrim, kWorldgenTrim)}},
         {"wheel_rf_dummy", {Worldgen_VehicleBox(-0.12f, -0.35f, -0.35f, 0.12f, 0.35f, 0.35f, kWorldgenRubber, kWorldgenRubber)}},
+        // The far form: fuselage and wings, drawn instead of the parts above far away.
+        {"chassis_vlo",
+         {Worldgen_VehicleBox(-0.6f, -4.6f, -0.2f, 0.6f, 2.3f, 0.95f, kWorldgenPaint, kWorldgenPaint),
+          Worldgen_VehicleBox(-5.0f, 0.0f, 0.55f, 5.0f, 1.2f, 0.65f, kWorldgenPaint2, kWorldgenPaint2)}},
     };
     return Worldgen_VehicleModelFile(name, modelId, bodyTexture, Worldgen_CarFrames(), parts, Worldgen_CarCollision());
 }

@@ -1,0 +1,180 @@
+// The client program against the testserver program: a car near the camera is drawn in its
+// detailed parts and a car far from it in its far form. The sample car's far form is one
+// painted block over body and cabin; its detailed cabin has glass all round. The camera
+// looks at the middle of the cabin's left side from the west (away from the exhaust's
+// smoke), so the picture's middle shows glass on the near car and paint on the far one.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/ClientProgramRuns.h"
+#include "tools/worldgen/SampleWorld.h"
+
+namespace {
+
+using namespace clientruns;
+
+constexpr int kShotWidth = 640, kShotHeight = 360;
+
+// The car on the east street facing north, painted red (colour 3); its cabin's middle stands
+// about 1.2 above the road.
+constexpr float kCarX = 50.0f, kCarY = 10.0f, kCabinZ = 1.2f;
+
+const unsigned char* Pixel(const ShotImage& picture, int x, int y)
+{
+    return picture.get() + (static_cast<size_t>(y) * kShotWidth + x) * 4;
+}
+
+// The red of the car's paint in the picture's middle: a window of half-width w and
+// half-height h around the centre.
+struct Middle {
+    int red = 0, all = 0;
+};
+
+Middle ReadMiddle(const ShotImage& picture, int w, int h)
+{
+    Middle m;
+    for (int y = kShotHeight / 2 - h; y <= kShotHeight / 2 + h; ++y)
+        for (int x = kShotWidth / 2 - w; x <= kShotWidth / 2 + w; ++x) {
+            const unsigned char* p = Pixel(picture, x, y);
+            m.red += p[0] > 70 && p[0] > p[1] + 35 && p[0] > p[2] + 35;
+            ++m.all;
+        }
+    return m;
+}
+
+std::string Camera(float x, float y, float z, float tx, float ty, float tz)
+{
+    std::string out;
+    for (float v : {x, y, z, tx, ty, tz})
+        out += (out.empty() ? "" : ",") + std::to_string(v);
+    return out;
+}
+
+// The picture of the red car on the east street with the camera where `camera` puts it
+// and the server's `calls`; null when there is none.
+ShotImage ShootCar(const char* name, const std::string& camera, const std::vector<std::string>& calls = {})
+{
+    ShotImage none(nullptr, std::free);
+    const clienttest::TempHome temp{name};
+    const std::filesystem::path& home = temp.path();
+    EXPECT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    TestServerProcess server;
+    const std::string car = std::to_string(kCarX) + "," + std::to_string(kCarY);
+    // The player stands aside, out of the line between camera and car.
+    const std::string spawn = "20," + std::to_string(kCarX - 8.0f) + "," + std::to_string(kCarY + 20.0f) + ",1,0";
+    std::vector<std::string> flags = {"--hour",    "12",
+                                      "--weather", "0",
+                                      "--spawn",   spawn,
+                                      "--camera",  camera,
+                                      "--vehicle", std::to_string(kSampleWorldCarId) + "," + car + ",1,0",
+                                      "--vehicle-colours", "3,3"};
+    for (const std::string& call : calls) {
+        flags.push_back("--call");
+        flags.push_back(call);
+    }
+    EXPECT_TRUE(server.Start(flags));
+    const int port = ListeningPort(server);
+    EXPECT_GT(port, 0) << server.output;
+    if (port <= 0)
+        return none;
+    ShotImage picture = ShotOncePlaying(home, port, name, kShotWidth, kShotHeight);
+    EXPECT_TRUE(picture);
+    return picture;
+}
+
+// The middle of the picture with the camera `distance` west of the car's cabin.
+Middle ShootCarFrom(const char* name, float distance, int w, int h)
+{
+    const ShotImage picture =
+        ShootCar(name, Camera(kCarX - distance, kCarY, kCabinZ, kCarX, kCarY, kCabinZ));
+    return picture ? ReadMiddle(picture, w, h) : Middle{};
+}
+
+// The vehicle property call (167) for vehicle 1, property 0: the four tint colours
+// (0xAARRGGBB), each four bytes low first.
+std::string TintCall(const uint32_t colours[4])
+{
+    std::string call = "167:010000";
+    char hex[12];
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t c = colours[i];
+        std::snprintf(hex, sizeof hex, "%02x%02x%02x%02x", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF, c >> 24);
+        call += hex;
+    }
+    return call;
+}
+
+// Which of four pure colours a window of the picture shows most: 0 none.
+enum Hue { kNone, kRed, kGreen, kBlue, kYellow };
+
+Hue MostHue(const ShotImage& picture, int x0, int y0, int x1, int y1)
+{
+    int count[5] = {};
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const int r = Pixel(picture, x, y)[0], g = Pixel(picture, x, y)[1], b = Pixel(picture, x, y)[2];
+            if (r > 90 && g > 90 && b < std::min(r, g) / 2)
+                ++count[kYellow];
+            else if (r > 70 && r > 2 * g && r > 2 * b)
+                ++count[kRed];
+            else if (g > 70 && g > 2 * r && g > 2 * b)
+                ++count[kGreen];
+            else if (b > 70 && b > 2 * r && b > 2 * g)
+                ++count[kBlue];
+        }
+    int best = kNone;
+    for (int h = kRed; h <= kYellow; ++h)
+        if (count[h] > count[best] && count[h] * 2 > (x1 - x0) * (y1 - y0))
+            best = h;
+    return static_cast<Hue>(best);
+}
+
+}  // namespace
+
+// 12 units away the cabin's glass side fills the middle (about 70 x 23 pixels, the window
+// 41 x 13 inside it); 55 units away, from the town's square, the far form's painted block
+// does (about 38 x 9, the window 7 x 5 inside it).
+TEST(ClientVehicleDetail, ANearCarShowsItsGlassCabinAndAFarOneItsPaintedFarForm)
+{
+    const Middle nearCar = ShootCarFrom("detail-near", 12.0f, 20, 6);
+    const Middle farCar = ShootCarFrom("detail-far", 55.0f, 3, 2);
+    ASSERT_GT(nearCar.all, 0);
+    ASSERT_GT(farCar.all, 0);
+    EXPECT_LT(nearCar.red, nearCar.all / 10) << "the near car's cabin shows its glass, not the far form's paint";
+    EXPECT_GT(farCar.red, farCar.all * 8 / 10) << "the far car shows its painted far form";
+}
+
+// The server tints the car's windows with four colours (1 red, 2 green, 3 blue, 4 yellow).
+// The tint texture holds them in four squares, 3 and 4 above, 1 and 2 below, left to right;
+// the sample windscreen wears it once across with its left edge at the car's left. Seen from
+// in front, 2.2 ahead of the pane (its middle 1.16 above the road, the pane about 350 x 115
+// pixels), the car's left is the picture's right: yellow and blue above, green and red below.
+TEST(ClientVehicleTint, TheTintColoursLieOnTheWindscreenInTheirFourSquares)
+{
+    const uint32_t tint[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u};
+    const float paneY = kCarY + 0.85f, paneZ = 1.16f;
+    const ShotImage picture =
+        ShootCar("tint-front", Camera(kCarX, paneY + 2.2f, paneZ, kCarX, paneY, paneZ), {TintCall(tint)});
+    ASSERT_TRUE(picture);
+    constexpr int cx = kShotWidth / 2, cy = kShotHeight / 2;
+    const struct {
+        const char* where;
+        int x0, y0;
+        Hue hue;
+    } squares[] = {
+        {"upper left", cx - 140, cy - 45, kYellow},
+        {"upper right", cx + 40, cy - 45, kBlue},
+        {"lower left", cx - 140, cy + 15, kGreen},
+        {"lower right", cx + 40, cy + 15, kRed},
+    };
+    for (const auto& s : squares)
+        EXPECT_EQ(MostHue(picture, s.x0, s.y0, s.x0 + 100, s.y0 + 30), s.hue) << s.where;
+}
