@@ -57,8 +57,6 @@ const std::vector<LeftAtDefault> kLeftAtDefault = {
     {"CAutomobileDamageServices", {"bloodOn", "cameraPosition", "carBlownUp"}, kNotWiredYet},
     {"CAutomobileEffectServices", {"addPointLight", "cameraFront", "cameraLookDirection", "rainReaches",
      "registerAntenna", "tankShot"}, kNotWiredYet},
-    {"CFixedGunServices", {"adjustTargetHeight", "cameraMode", "fireVehicleShot", "queueEntitySound"},
-     kNotWiredYet},
     {"CFlyingControlServices", {"touchSwitchesBothOn"}, kNotWiredYet},
     {"CPed::ms_aimServices", {"cameraAimOption"}, kNotWiredYet},
     {"CPedDamageServices", {"carDriverHurt"}, kNotWiredYet},
