@@ -469,7 +469,7 @@ TEST(ClientPeers, TwoClientsSeeEachOtherCrouch)
     TestServerProcess server;
     PeerRun first{"first"}, second{"second"};
     const PeerActions crouch = {{40, "key Tab"}};
-    ASSERT_NO_FATAL_FAILURE(RunTwoPeers(home, server, {}, first, crouch, second, crouch, 30));
+    ASSERT_NO_FATAL_FAILURE(RunTwoPeers(home, server, {}, first, crouch, second, crouch, 50));
     ExpectSeesTheOtherCrouch(first.shots, second.shots, true, BikerJacket, "the second client");
     ExpectSeesTheOtherCrouch(second.shots, first.shots, false, PoliceBlue, "the first client");
 }
