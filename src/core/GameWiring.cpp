@@ -78,6 +78,7 @@
 #include "src/vehicles/Heli.h"
 #include "src/vehicles/Plane.h"
 #include "src/vehicles/Rotor.h"
+#include "src/vehicles/TowLink.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/vehicles/VehicleAI.h"
 #include "src/vehicles/VehicleOccupants.h"
@@ -178,6 +179,22 @@ void InstallRotorServices(bool on)
         const TimeCycleCurrent& now = CTimeCycle::ms_current;
         directional = CVector(now.directional[0], now.directional[1], now.directional[2]);
         ambient = CVector(now.ambientPhysical[0], now.ambientPhysical[1], now.ambientPhysical[2]);
+    } : nullptr;
+}
+
+// A vehicle's fixed guns: fired from the game camera's mode, aimed onto what is near their
+// line, shots and their sound the weapons' and the audio's.
+void InstallFixedGunServices(bool on)
+{
+    gFixedGunServices.cameraMode = on ? [] { return int32_t(gCamera.ActiveMode()); } : nullptr;
+    gFixedGunServices.adjustTargetHeight = on ? [](CVehicle* vehicle, CPed* driver, const CVector& start, CVector& end) {
+        CWeapon::AdjustTargetHeight(vehicle, driver, start, end);
+    } : nullptr;
+    gFixedGunServices.fireVehicleShot = on ? [](CVehicle*, const CVector& start, const CVector& end, int32_t damage) {
+        CWeapon::FireVehicleShot(start, end, float(damage));
+    } : nullptr;
+    gFixedGunServices.queueEntitySound = on ? [](int32_t slot, int32_t event, float parameter) {
+        DMAudio::Instance().QueueEntitySound(slot, event, parameter);
     } : nullptr;
 }
 
@@ -350,6 +367,7 @@ void GameWiring_Install(GameWiringStage stage)
         CPhysical::ms_collisionHooks.localPlayerPed = [] { return static_cast<CPhysical*>(GetLocalPlayerPed()); };
         CBike::InstallPedHooks(true);          // a rider the peds' damage throws falls off its bike
         InstallRotorServices(true);            // helicopter blades strike peds and the world
+        InstallFixedGunServices(true);         // a vehicle's fixed guns shoot
         PlayerPed_InstallCameraServices(true);  // the camera follows the local player's ped
         PlayerPed_InstallHudWorld(true);
         // Fires burn on the world's peds and vehicles and set the local player alight; the
@@ -402,6 +420,7 @@ void GameWiring_UninstallGame()
     TouchWorld_InstallGame(false);
     TouchEventBar_InstallGame(false);
     InstallRotorServices(false);
+    InstallFixedGunServices(false);
     CPed::RemovePhysicsHooks();
     PlayerPed_InstallCameraServices(false);
     PlayerPed_InstallHudWorld(false);

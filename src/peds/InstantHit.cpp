@@ -540,6 +540,50 @@ void CWeapon::AdjustTargetHeightForPeds(CEntity* shooter, const CVector& start, 
     end.z = start.z + (lineHorizontal / bestDistance) * (aimZ - start.z);
 }
 
+void CWeapon::AdjustTargetHeight(CEntity* vehicle, CEntity* ignored, const CVector& start, CVector& end)
+{
+    if (!vehicle)
+        return;
+    const CVector line = end - start;
+    const float length = line.Magnitude();
+    const float lineHorizontal = std::sqrt(line.x * line.x + line.y * line.y);
+    if (!(length > 0.0f) || !(lineHorizontal > 0.0f))
+        return;
+    const float rise = line.z / length;
+    CEntity* found[15];
+    int16_t count = 0;
+    CWorld::FindObjectsInRange(start, length, false, &count, 15, found, false, true, true, false, false);
+    const CEntity* best = nullptr;
+    float bestDistance = 9000.0f, bestHorizontal = 0.0f;
+    for (int16_t i = 0; i < count && i < 15; ++i) {
+        const CEntity* e = found[i];
+        if (!e || e == vehicle || e == ignored)
+            continue;
+        const uint32_t status = e->m_flags.status;
+        if ((status >= 6 && status <= 9) || (e->IsVehicle() && e->m_flags.bit20))
+            continue;
+        const CVector offset = e->GetPosition() - vehicle->GetPosition();
+        const float d = std::sqrt(offset.x * offset.x + offset.y * offset.y);
+        const float m = vehicle->GetPosition().z - (e->GetPosition().z + d * rise);
+        if (d <= 3.0f * std::fabs(m))
+            continue;
+        // How far the entity stands beside the line, seen from above.
+        const float sx = e->GetPosition().x - start.x, sy = e->GetPosition().y - start.y;
+        const float beside = std::fabs(sx * line.y - sy * line.x) / lineHorizontal;
+        if (beside >= 3.0f * e->GetBoundRadius())
+            continue;
+        const float distance = std::sqrt(d * d + m * m);
+        if (distance < bestDistance) {
+            best = e;
+            bestDistance = distance;
+            bestHorizontal = d;
+        }
+    }
+    if (!best || !(bestHorizontal > 0.0f))
+        return;
+    end.z = start.z + (lineHorizontal / bestHorizontal) * (best->GetPosition().z + 0.3f - start.z);
+}
+
 // 6. A vehicle's fixed gun -----------------------------------------------------------------------
 
 void CWeapon::FireVehicleShot(const CVector& start, const CVector& end, float damage)

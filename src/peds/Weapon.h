@@ -127,6 +127,9 @@ struct CWeapon
     // A ped's shot raised or lowered towards the nearest ped within 22.5 degrees of its
     // heading whose line from the start is clear of buildings.
     static void AdjustTargetHeightForPeds(CEntity* shooter, const CVector& start, CVector& end);
+    // A vehicle gun's shot raised or lowered onto the nearest vehicle or ped near its line
+    // (not the vehicle, nor ignored).
+    static void AdjustTargetHeight(CEntity* vehicle, CEntity* ignored, const CVector& start, CVector& end);
     // A helicopter gun's auto-aim: the end moved onto the ped in front nearest the line
     // (by angle for the gunships 425, 447 and 469), when near enough.
     static void AimAtNearestPed(CPed* player, CEntity* shooter, const CVector& start, CVector& end);

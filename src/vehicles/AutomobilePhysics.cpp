@@ -20,6 +20,8 @@
 #include "src/modelinfo/VehicleModelInfo.h"
 #include "src/peds/Explosion.h"
 #include "src/peds/Ped.h"
+#include "src/peds/Weapon.h"
+#include "src/peds/WeaponInfo.h"
 #include "src/renderer/Ropes.h"
 #include "src/renderer/Weather.h"
 #include "src/vehicles/Automobile.h"
@@ -70,6 +72,46 @@ void PhysicsSound(CAutomobile& car, int32_t event, float parameter)
     DMAudio& audio = DMAudio::Instance();
     if (audio.IsAudioInitialised())
         audio.QueueEntitySound(car.m_audioEntity, event, parameter);
+}
+
+// The gunships' fixed guns under the player: 447's machine gun on the fire button; 425's
+// rockets on the detonator, else its cannon on the fire button. Each shot is stamped.
+void PhysicsFireHeliGuns(CAutomobile& heli, CPad* pad, float step)
+{
+    enum : int32_t { kGunHeli = 447, kGunship = 425, kGunSound = 57 };
+    if (heli.m_modelIndex != kGunHeli && heli.m_modelIndex != kGunship)
+        return;
+    const uint32_t now = CTimer::GetTimeInMilliseconds();
+    const uint32_t since = now - heli.m_gunFiringTime;
+    const CVector& forward = heli.m_matrix.up;
+    const auto fired = [&] {
+        PhysicsSound(heli, kGunSound, 0.0f);
+        heli.m_gunFiringTime = now;
+    };
+    const auto gun = [&](int32_t type, const CVector& offset) {
+        CWeapon weapon;
+        weapon.Reset(type, 5000);
+        const CVector muzzle = MultiplyMatrixVector(heli.m_matrix, offset) + heli.m_moveSpeed * step;
+        weapon.FireInstantHit(&heli, muzzle);
+        CWeapon::AddGunShell(&heli, muzzle, CVector2D(forward.y, -forward.x), 0.025f);
+        fired();
+    };
+    if (heli.m_modelIndex == kGunHeli) {
+        if (pad->GetButton6() != 0 && since >= 40)
+            gun(WEAPONTYPE_M4, CVector(-0.5f, 2.4f, -0.785f));
+        return;
+    }
+    if (pad->IsButton17JustPressed() && since >= 350) {
+        const float ahead = std::max(DotProduct(heli.m_moveSpeed, forward), 0.0f) * step;
+        for (const CVector& pod : {CVector(2.5f, 1.0f, -0.5f), CVector(-2.5f, 1.0f, -0.5f)}) {
+            CWeapon rockets;
+            rockets.Reset(WEAPONTYPE_RLAUNCHER, 100);
+            rockets.FireProjectile(&heli, MultiplyMatrixVector(heli.m_matrix, pod) + forward * ahead, 0.0f);
+            fired();
+        }
+    } else if (pad->GetButton6() != 0 && since >= 60) {
+        gun(WEAPONTYPE_HELLICANON, CVector(0.0f, 4.8f, -1.3f));
+    }
 }
 
 void PhysicsParticle(int32_t type, const CVector& at, const CVector& velocity, float size, uint32_t lifeMs = 0,
@@ -606,6 +648,8 @@ void CAutomobile::ProcessPhysics()
                         radius = 0.72f, strength = 0.9f;
                     TestRotorBlades(rotor, 3, 0.0f, 0.0f, 0.0f, radius, strength);
                 }
+                if (status == VEHICLE_STATUS_PLAYER)
+                    PhysicsFireHeliGuns(*this, pad, step);
             } else {
                 SetFlag(VEHICLE_FLAG_ENGINE_ON, false);
                 m_wheelSpeed[1] = std::max(m_wheelSpeed[1] - 0.0005f, 0.0f);

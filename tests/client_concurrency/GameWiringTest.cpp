@@ -60,8 +60,6 @@ const std::vector<LeftAtDefault> kLeftAtDefault = {
      "playerRemoteVehicle", "steerDrag", "touchControlsOn"}, kNotWiredYet},
     {"CAutomobileDamageServices", {"bloodOn", "cameraPosition", "carBlownUp"}, kNotWiredYet},
     {"CAutomobileEffectServices", {"registerAntenna"}, kNotWiredYet},
-    {"CFixedGunServices", {"adjustTargetHeight", "cameraMode", "fireVehicleShot", "queueEntitySound"},
-     kNotWiredYet},
     {"CFlyingControlServices", {"touchSwitchesBothOn"}, kNotWiredYet},
     {"CPed::ms_aimServices", {"cameraAimOption"}, kNotWiredYet},
     {"CPedDamageServices", {"carDriverHurt"}, kNotWiredYet},

@@ -3,7 +3,7 @@
 // with --nick has them), the input script taps it and the server prints the text it sent; a
 // scripted remote player walks past the player and drives off, its name tag over it; a
 // biker far down the road is not drawn while a near one is; two clients on one server see
-// each other walk and drive a car with its trailer, turning.
+// each other crouch, walk and drive a car with its trailer, turning.
 
 #include <gtest/gtest.h>
 
@@ -212,6 +212,63 @@ bool Purple(const unsigned char* p) { return p[2] > 150 && p[0] > 110 && p[2] - 
 bool Teal(const unsigned char* p) { return p[1] > 120 && p[2] > 120 && p[0] < 110 && p[1] - p[0] > 60; }
 bool PoliceBlue(const unsigned char* p) { return p[2] > 40 && p[2] - p[0] > 25 && p[2] - p[1] > 20 && p[0] < 50; }
 
+// How wide a ped's body shows on a half of a shot: the rows of its clothes' colour, across
+// them that colour or its dark sleeves and hands within 20 pixels of the clothes' middle;
+// -1 when it is not seen.
+int BodyWidth(const std::string& path, bool leftHalf, bool (*clothes)(const unsigned char*))
+{
+    constexpr int kWidth = 640, kHeight = 360;
+    const ShotImage picture = LoadShot(path, kWidth, kHeight);
+    if (!picture)
+        return -1;
+    const auto at = [&](int x, int y) {
+        return picture.get() + (static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4;
+    };
+    const int x0 = leftHalf ? 150 : 360, x1 = leftHalf ? 280 : 480;
+    int count = 0, sumX = 0, top = kHeight, bottom = -1;
+    for (int y = 150; y < 260; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (clothes(at(x, y))) {
+                ++count;
+                sumX += x;
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (count < 10)
+        return -1;
+    const int middle = sumX / count;
+    int left = kWidth, right = -1;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = middle - 20; x <= middle + 20; ++x) {
+            const unsigned char* p = at(x, y);
+            if (clothes(p) || std::max({p[0], p[1], p[2]}) < 45) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    return right - left;
+}
+
+// A client's player crouches from frame 40 and stays down, so its own last shot shows it
+// crouching; the other client shows it as wide in several of its shots from frame 75 on
+// (the two clients' frames need not keep step, and one that ends first leaves the other's
+// game).
+void ExpectSeesTheOtherCrouch(const std::vector<std::string>& own, const std::vector<std::string>& watcher,
+                              bool ownLeftHalf, bool (*clothes)(const unsigned char*), const std::string& viewer)
+{
+    ASSERT_FALSE(own.empty());
+    const int itself = BodyWidth(own.back(), ownLeftHalf, clothes);
+    ASSERT_GT(itself, 0) << "the crouching client's last shot";
+    std::string widths;
+    int alike = 0;
+    for (size_t k = 14; k < watcher.size(); ++k) {
+        const int seen = BodyWidth(watcher[k], ownLeftHalf, clothes);
+        widths += std::to_string(seen) + " ";
+        alike += seen > 0 && std::abs(seen - itself) <= 3;
+    }
+    EXPECT_GE(alike, 3) << viewer << " does not see the other crouch: " << itself << " wide in its own, seen " << widths;
+}
+
 // What one client shows of the other on the other's half of the screen (the first's is the
 // west, left half): its ped, its tractor and its trailer, out of the HUD, the touch buttons
 // and the dashboard.
@@ -314,26 +371,25 @@ void ExpectSeesTheOtherWalkAndDrive(const std::vector<std::string>& shots, bool 
 
 // Two clients on one server, side by side in the square under one camera looking north: the
 // first (player 0, the biker) stands west, the second (player 1, in police blue) east, each
-// beside a tractor with its trailer hitched (purple tractors, teal trailers). Each walks north
-// and back, gets into its tractor and drives north, the first turning left, the second right.
+// beside a tractor with its trailer hitched (purple tractors, teal trailers).
 struct PeerRun {
     std::string name;
     std::vector<std::string> shots;
     std::string output;
 };
-constexpr int kPeerShots = 170, kPeerShotEvery = 5;
+constexpr int kPeerShotEvery = 5;
+using PeerActions = std::vector<std::pair<int, std::string>>;
 
-std::string PeerScript(const std::filesystem::path& home, PeerRun& run, const char* turnKey)
+// The script of a run: the actions, each at a frame after the start, and a shot every
+// kPeerShotEvery frames.
+std::string PeerScript(const std::filesystem::path& home, PeerRun& run, const PeerActions& actions, int shots)
 {
     const std::string script = (home / (run.name + ".txt")).string();
     std::ofstream out(script);
     out << "1 wait playing 3600\n";
-    // The actions, each at a frame after the start: walk north and back, get in, drive, turn.
-    const std::vector<std::pair<int, std::string>> actions = {
-        {60, "key W 40"}, {105, "key S 40"}, {160, "key F 10"}, {300, "key W 100"}, {340, std::string("key ") + turnKey + " 45"}};
     int frame = 0;
     size_t next = 0;
-    for (int k = 0; k < kPeerShots; ++k) {
+    for (int k = 0; k < shots; ++k) {
         const int at = (k + 1) * kPeerShotEvery;
         for (; next < actions.size() && actions[next].first <= at; ++next) {
             out << "+" << actions[next].first - frame << " " << actions[next].second << "\n";
@@ -348,27 +404,25 @@ std::string PeerScript(const std::filesystem::path& home, PeerRun& run, const ch
     return script;
 }
 
-TEST(ClientPeers, TwoClientsSeeEachOtherWalkAndDriveATractorWithItsTrailerTurningSmoothly)
+// The server with the two players' spawns (the first's west, the second's east) under one
+// camera and the extra flags; the two clients play their actions and end.
+void RunTwoPeers(const std::filesystem::path& home, TestServerProcess& server, const std::vector<std::string>& extra,
+                 PeerRun& first, const PeerActions& firstActions, PeerRun& second, const PeerActions& secondActions,
+                 int shots)
 {
-    const clienttest::TempHome temp{"client-two-peers-test"};
-    const std::filesystem::path& home = temp.path();
     for (const char* name : {"first", "second"})
         ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home / name));
-    TestServerProcess server;
-    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--player-id", "0", "--players", "2",
-                              "--spawn", "100,-8,-15,1,0", "--spawn", "280,8,-15,1,0",
-                              "--camera", "0,-42,24,0,-8,0",
-                              "--vehicle", "403,-6,-17,0.8,0", "--vehicle-colours", "5,5",
-                              "--vehicle", "435,-6,-22.75,0.9,0", "--vehicle-colours", "7,7",
-                              "--vehicle", "403,10,-17,0.8,0", "--vehicle-colours", "5,5",
-                              "--vehicle", "435,10,-22.75,0.9,0", "--vehicle-colours", "7,7",
-                              "--call", "148:02000100", "--call", "148:04000300"}));
+    std::vector<std::string> flags = {"--hour",  "12",           "--weather", "0", "--player-id", "0",
+                                      "--players", "2",          "--spawn",   "100,-8,-15,1,0",
+                                      "--spawn", "280,8,-15,1,0", "--camera", "0,-42,24,0,-8,0"};
+    flags.insert(flags.end(), extra.begin(), extra.end());
+    ASSERT_TRUE(server.Start(flags));
     const int port = ListeningPort(server);
     ASSERT_GT(port, 0) << server.output;
     const std::string serverArg = "127.0.0.1:" + std::to_string(port);
 
-    PeerRun first{"first"}, second{"second"};
-    const std::string firstScript = PeerScript(home, first, "A"), secondScript = PeerScript(home, second, "D");
+    const std::string firstScript = PeerScript(home, first, firstActions, shots);
+    const std::string secondScript = PeerScript(home, second, secondActions, shots);
     const auto start = [&](PeerRun& run, const std::string& script, const char* nick) {
         const std::string data = (home / run.name).string();
         return std::make_unique<clienttest::RunningProgram>(
@@ -397,6 +451,27 @@ TEST(ClientPeers, TwoClientsSeeEachOtherWalkAndDriveATractorWithItsTrailerTurnin
             for (const std::string& shot : run->shots)
                 std::filesystem::copy_file(shot, std::filesystem::path(keep) / std::filesystem::path(shot).filename(),
                                            std::filesystem::copy_options::overwrite_existing);
+}
+
+TEST(ClientPeers, TwoClientsSeeEachOtherWalkAndDriveATractorWithItsTrailerTurningSmoothly)
+{
+    const clienttest::TempHome temp{"client-two-peers-test"};
+    const std::filesystem::path& home = temp.path();
+    TestServerProcess server;
+    PeerRun first{"first"}, second{"second"};
+    // Each walks north and back, gets in, drives north and turns (the first left, the second
+    // right).
+    const auto actions = [](const char* turnKey) {
+        return PeerActions{{60, "key W 40"}, {105, "key S 40"}, {160, "key F 10"}, {300, "key W 100"},
+                           {340, std::string("key ") + turnKey + " 45"}};
+    };
+    ASSERT_NO_FATAL_FAILURE(RunTwoPeers(home, server,
+                                        {"--vehicle", "403,-6,-17,0.8,0", "--vehicle-colours", "5,5",
+                                         "--vehicle", "435,-6,-22.75,0.9,0", "--vehicle-colours", "7,7",
+                                         "--vehicle", "403,10,-17,0.8,0", "--vehicle-colours", "5,5",
+                                         "--vehicle", "435,10,-22.75,0.9,0", "--vehicle-colours", "7,7",
+                                         "--call", "148:02000100", "--call", "148:04000300"},
+                                        first, actions("A"), second, actions("D"), 170));
 
     // The server brought each to the other and passed their records and calls on.
     const size_t firstJoin = server.output.find("join from port ");
@@ -417,6 +492,20 @@ TEST(ClientPeers, TwoClientsSeeEachOtherWalkAndDriveATractorWithItsTrailerTurnin
     // second in police blue on the east half.
     ExpectSeesTheOtherWalkAndDrive(second.shots, true, BikerJacket, "the second client");
     ExpectSeesTheOtherWalkAndDrive(first.shots, false, PoliceBlue, "the first client");
+}
+
+// The same two players each crouch (Tab) and stay down: each client shows the other
+// crouching as the other's own client shows it.
+TEST(ClientPeers, TwoClientsSeeEachOtherCrouch)
+{
+    const clienttest::TempHome temp{"client-two-peers-crouch-test"};
+    const std::filesystem::path& home = temp.path();
+    TestServerProcess server;
+    PeerRun first{"first"}, second{"second"};
+    const PeerActions crouch = {{40, "key Tab"}};
+    ASSERT_NO_FATAL_FAILURE(RunTwoPeers(home, server, {}, first, crouch, second, crouch, 50));
+    ExpectSeesTheOtherCrouch(first.shots, second.shots, true, BikerJacket, "the second client");
+    ExpectSeesTheOtherCrouch(second.shots, first.shots, false, PoliceBlue, "the first client");
 }
 
 }  // namespace

@@ -172,3 +172,87 @@ TEST(ClientCraft, TheTownsCarGeneratorParksItsCarNearThePlayer)
 }
 
 }  // namespace
+
+namespace {
+
+// The machine-gun helicopter (447) on the ground 12 south of a low block's south wall, the
+// player beside it under a camera behind it on the left; he gets in (F) and, when fire is
+// true, holds the fire button (Space) from frame 110 on. Per shot (one every 10 frames),
+// the light grey pixels over the asphalt in front of its nose that the shot at frame 110
+// (in, not firing yet) does not have.
+std::vector<int> GunHeliSmoke(const char* name, bool fire)
+{
+    const clienttest::TempHome temp{name};
+    const std::filesystem::path& home = temp.path();
+    EXPECT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    TestServerProcess server;
+    EXPECT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,79.5,-40,1,0", "--camera",
+                              "77,-47,4,82,-30,0.5", "--vehicle",
+                              std::to_string(kSampleWorldGunHeliId) + ",82,-40,1,0"}));
+    const int port = ListeningPort(server);
+    EXPECT_GT(port, 0) << server.output;
+    if (port <= 0)
+        return {};
+    constexpr int kShots = 24, kBefore = 10;
+    std::vector<std::string> shots;
+    const std::string script = (home / "fire.txt").string();
+    {
+        std::ofstream out(script);
+        out << "1 wait playing 3600\n+15 key F 10\n";
+        for (int k = 0; k < kShots; ++k) {
+            shots.push_back((home / (std::string(name) + std::to_string(k) + ".png")).string());
+            out << "+10 shot " << shots.back() << "\n";
+            if (k == kBefore && fire)
+                out << "+1 key Space 200\n";
+        }
+        out << "+1 quit\n";
+    }
+    EXPECT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script));
+    const auto light = [](const unsigned char* p) {
+        const int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
+        return lo > 140 && hi - lo < 30;
+    };
+    std::vector<ShotImage> pictures;
+    for (const std::string& shot : shots) {
+        if (const char* folder = std::getenv("KESTREL_TEST_SHOTS"))
+            std::filesystem::copy_file(shot, std::filesystem::path(folder) / std::filesystem::path(shot).filename(),
+                                       std::filesystem::copy_options::overwrite_existing);
+        pictures.push_back(LoadShot(shot));
+        if (!pictures.back())
+            return {};
+    }
+    std::vector<int> smoke;
+    for (const ShotImage& picture : pictures) {
+        int n = 0;
+        for (int py = 90; py < 135; ++py)
+            for (int px = 140; px < 195; ++px) {
+                const size_t at = (static_cast<size_t>(py) * 320 + static_cast<size_t>(px)) * 4;
+                n += light(picture.get() + at) && !light(pictures[kBefore].get() + at);
+            }
+        smoke.push_back(n);
+    }
+    return smoke;
+}
+
+// With the fire button held the gun's smoke rises in front of the nose in most shots;
+// seated there without it nothing does (the rotor turning up raises none there).
+TEST(ClientCraft, TheGunHelicoptersMachineGunSmokesInFrontOfItsNoseWhileFireIsHeld)
+{
+    const std::vector<int> firing = GunHeliSmoke("gun-heli-fire", true);
+    const std::vector<int> idle = GunHeliSmoke("gun-heli-idle", false);
+    ASSERT_EQ(firing.size(), 24u);
+    ASSERT_EQ(idle.size(), 24u);
+    std::string table;
+    int smoky = 0;
+    for (size_t k = 0; k < firing.size(); ++k) {
+        table += std::to_string(k) + ": " + std::to_string(firing[k]) + " / " + std::to_string(idle[k]) + "\n";
+        if (k >= 13) {
+            smoky += firing[k] > 30;
+            EXPECT_LT(idle[k], 15) << "smoke without firing in shot " << k;
+        }
+    }
+    EXPECT_LT(firing[9], 15) << "the scene moves before the gun fires\n" << table;
+    EXPECT_GE(smoky, 6) << "the gun's smoke shows in few shots\n" << table;
+}
+
+}  // namespace

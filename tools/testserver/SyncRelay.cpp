@@ -20,7 +20,13 @@ constexpr size_t kFootBytes = 68, kDriverBytes = 63, kPassengerBytes = 24, kAimB
 // Little-endian reads at a byte offset of the record (after its id).
 class RecordReader {
 public:
-    explicit RecordReader(const std::vector<uint8_t>& packet) : bytes(packet.data() + 1) {}
+    explicit RecordReader(const std::vector<uint8_t>& packet)
+        : id(packet[0]), bytes(packet.data() + 1), size(packet.size() - 1)
+    {
+    }
+    uint8_t Id() const { return id; }
+    const uint8_t* Body() const { return bytes; }
+    size_t Size() const { return size; }
     uint16_t U16(size_t at) const { return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8); }
     int16_t I16(size_t at) const { return static_cast<int16_t>(U16(at)); }
     uint8_t U8(size_t at) const { return bytes[at]; }
@@ -34,23 +40,10 @@ public:
     SyncRotation Rotation(size_t at) const { return {F32(at), F32(at + 4), F32(at + 8), F32(at + 12)}; }
 
 private:
+    uint8_t id;
     const uint8_t* bytes;
+    size_t size;
 };
-
-std::vector<uint8_t> Bytes(const BitStream& out)
-{
-    return std::vector<uint8_t>(out.GetData(), out.GetData() + out.GetNumberOfBytesUsed());
-}
-
-// The record whole after the player's id.
-std::vector<uint8_t> AfterId(const std::vector<uint8_t>& record, uint16_t playerId)
-{
-    BitStream out;
-    BitStream_WriteU8(out, record[0]);
-    BitStream_WriteU16(out, playerId);
-    out.WriteBytes(record.data() + 1, static_cast<int>(record.size() - 1));
-    return Bytes(out);
-}
 
 void KeepPosition(const std::vector<uint8_t>& record, float position[3])
 {
@@ -60,67 +53,82 @@ void KeepPosition(const std::vector<uint8_t>& record, float position[3])
     position[2] = at.z;
 }
 
+// The on-foot and driver records go on in their compressed forms.
+void WriteFoot(BitStream& out, const RecordReader& r, uint16_t playerId)
+{
+    FootRecord f;
+    f.leftRight = r.I16(0);
+    f.upDown = r.I16(2);
+    f.keys = r.U16(4);
+    f.position = r.Vector(6);
+    f.rotation = r.Rotation(18);
+    f.health = r.U8(34);
+    f.armour = r.U8(35);
+    f.weapon = r.U8(36) & 0x3F;
+    f.specialAction = r.U8(37);
+    f.moveSpeed = r.Vector(38);
+    f.surfOffset = r.Vector(50);
+    f.surfId = r.U16(62);
+    SyncRecords_WriteFoot(out, playerId, f);
+}
+
+void WriteDriver(BitStream& out, const RecordReader& r, uint16_t playerId)
+{
+    DriverRecord d;
+    d.vehicleId = r.U16(0);
+    d.leftRight = r.I16(2);
+    d.upDown = r.I16(4);
+    d.keys = r.U16(6);
+    d.rotation = r.Rotation(8);
+    d.position = r.Vector(24);
+    d.moveSpeed = r.Vector(36);
+    d.vehicleHealth = r.F32(48);
+    d.health = r.U8(52);
+    d.armour = r.U8(53);
+    d.weapon = r.U8(54) & 0x3F;
+    d.trailerId = r.U16(57);
+    SyncRecords_WriteDriver(out, playerId, d);
+}
+
+// The others go whole after the player's id.
+void WriteAfterId(BitStream& out, const RecordReader& r, uint16_t playerId)
+{
+    BitStream_WriteU8(out, r.Id());
+    BitStream_WriteU16(out, playerId);
+    out.WriteBytes(r.Body(), static_cast<int>(r.Size()));
+}
+
+struct ForwardedKind {
+    uint8_t id;
+    size_t bytes;  // after the id
+    void (*write)(BitStream& out, const RecordReader& r, uint16_t playerId);
+};
+constexpr ForwardedKind kForwarded[] = {
+    {kSyncPacketFoot, kFootBytes, WriteFoot},
+    {kSyncPacketDriver, kDriverBytes, WriteDriver},
+    {kSyncPacketPassenger, kPassengerBytes, WriteAfterId},
+    {kAimRecord, kAimBytes, WriteAfterId},
+    {kShotRecord, kShotBytes, WriteAfterId},
+    {kUnoccupiedRecord, kUnoccupiedBytes, WriteAfterId},
+    {kTrailerRecord, kTrailerBytes, WriteAfterId},
+};
+
 }  // namespace
 
 std::vector<uint8_t> SyncRelay_Forwarded(const std::vector<uint8_t>& record, uint16_t playerId)
 {
     if (record.empty())
         return {};
-    const size_t size = record.size() - 1;
-    const RecordReader r(record);
-    BitStream out;
-    switch (record[0]) {
-    case kSyncPacketFoot: {
-        if (size != kFootBytes)
+    for (const ForwardedKind& kind : kForwarded) {
+        if (kind.id != record[0])
+            continue;
+        if (record.size() - 1 != kind.bytes)
             return {};
-        FootRecord f;
-        f.leftRight = r.I16(0);
-        f.upDown = r.I16(2);
-        f.keys = r.U16(4);
-        f.position = r.Vector(6);
-        f.rotation = r.Rotation(18);
-        f.health = r.U8(34);
-        f.armour = r.U8(35);
-        f.weapon = r.U8(36) & 0x3F;
-        f.specialAction = r.U8(37);
-        f.moveSpeed = r.Vector(38);
-        f.surfOffset = r.Vector(50);
-        f.surfId = r.U16(62);
-        SyncRecords_WriteFoot(out, playerId, f);
-        return Bytes(out);
+        BitStream out;
+        kind.write(out, RecordReader(record), playerId);
+        return std::vector<uint8_t>(out.GetData(), out.GetData() + out.GetNumberOfBytesUsed());
     }
-    case kSyncPacketDriver: {
-        if (size != kDriverBytes)
-            return {};
-        DriverRecord d;
-        d.vehicleId = r.U16(0);
-        d.leftRight = r.I16(2);
-        d.upDown = r.I16(4);
-        d.keys = r.U16(6);
-        d.rotation = r.Rotation(8);
-        d.position = r.Vector(24);
-        d.moveSpeed = r.Vector(36);
-        d.vehicleHealth = r.F32(48);
-        d.health = r.U8(52);
-        d.armour = r.U8(53);
-        d.weapon = r.U8(54) & 0x3F;
-        d.trailerId = r.U16(57);
-        SyncRecords_WriteDriver(out, playerId, d);
-        return Bytes(out);
-    }
-    case kSyncPacketPassenger:
-        return size == kPassengerBytes ? AfterId(record, playerId) : std::vector<uint8_t>{};
-    case kAimRecord:
-        return size == kAimBytes ? AfterId(record, playerId) : std::vector<uint8_t>{};
-    case kShotRecord:
-        return size == kShotBytes ? AfterId(record, playerId) : std::vector<uint8_t>{};
-    case kUnoccupiedRecord:
-        return size == kUnoccupiedBytes ? AfterId(record, playerId) : std::vector<uint8_t>{};
-    case kTrailerRecord:
-        return size == kTrailerBytes ? AfterId(record, playerId) : std::vector<uint8_t>{};
-    default:
-        return {};
-    }
+    return {};
 }
 
 SyncRelay::SyncRelay(TestServer& s, JoinScript& j) : server(s), join(j)

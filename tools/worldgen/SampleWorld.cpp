@@ -648,6 +648,10 @@ std::string ObjectTypesFile()
          kSampleWorldBoatHandling + ", VXBOAT, null, normal, 10, 0, 0, -1, 1.0, 1.0, 0\n";
     s += std::to_string(kSampleWorldHeliId) + ", " + kSampleWorldHeliName + ", " + kSampleWorldTxd + ", heli, " +
          kSampleWorldHeliHandling + ", VXHELI, null, normal, 10, 0, 0, -1, 1.0, 1.0, 0\n";
+    for (const auto& [id, name] : {std::pair<int32_t, const char*>{kSampleWorldGunHeliId, kSampleWorldGunHeliName},
+                                   {kSampleWorldGunshipId, kSampleWorldGunshipName}})
+        s += std::to_string(id) + ", " + name + ", " + kSampleWorldTxd + ", heli, " + kSampleWorldHeliHandling +
+             ", VXHELI, null, normal, 10, 0, 0, -1, 1.0, 1.0, 0\n";
     s += std::to_string(kSampleWorldPlaneId) + ", " + kSampleWorldPlaneName + ", " + kSampleWorldTxd + ", car, " +
          kSampleWorldPlaneHandling + ", VXPLANE, null, normal, 10, 0, 0, -1, 0.7, 0.7, 0\n";
     for (const SampleWorldCatalogueVehicle& v : SampleWorld_CatalogueVehicles())
@@ -1222,6 +1226,10 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
          Worldgen_BoatModelFile(kSampleWorldBoatName, uint16_t(kSampleWorldBoatId), kSampleWorldCarTexture)},
         {kSampleWorldHeliName,
          Worldgen_HeliModelFile(kSampleWorldHeliName, uint16_t(kSampleWorldHeliId), kSampleWorldCarTexture)},
+        {kSampleWorldGunHeliName,
+         Worldgen_HeliModelFile(kSampleWorldGunHeliName, uint16_t(kSampleWorldGunHeliId), kSampleWorldCarTexture)},
+        {kSampleWorldGunshipName,
+         Worldgen_HeliModelFile(kSampleWorldGunshipName, uint16_t(kSampleWorldGunshipId), kSampleWorldCarTexture)},
         {kSampleWorldPlaneName,
          Worldgen_PlaneModelFile(kSampleWorldPlaneName, uint16_t(kSampleWorldPlaneId), kSampleWorldCarTexture)},
     };

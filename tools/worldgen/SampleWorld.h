@@ -133,6 +133,12 @@ inline constexpr const char* kSampleWorldBoatHandling = "VX_BOAT";
 inline constexpr int32_t kSampleWorldHeliId = 487;
 inline constexpr const char* kSampleWorldHeliName = "vx_heli";
 inline constexpr const char* kSampleWorldHeliHandling = "VX_HELI";
+// The two helicopters whose models the car code gives fixed guns (447 a machine gun, 425 a
+// gun and rockets): the helicopter's body on its line.
+inline constexpr int32_t kSampleWorldGunHeliId = 447;
+inline constexpr const char* kSampleWorldGunHeliName = "vx_gunheli";
+inline constexpr int32_t kSampleWorldGunshipId = 425;
+inline constexpr const char* kSampleWorldGunshipName = "vx_gunship";
 inline constexpr int32_t kSampleWorldPlaneId = 464;
 inline constexpr const char* kSampleWorldPlaneName = "vx_plane";
 inline constexpr const char* kSampleWorldPlaneHandling = "VX_PLANE";
