@@ -34,6 +34,8 @@ constexpr const char* kNoTrackedVehicle = "the game logic tracks no vehicle: its
 constexpr const char* kNoDebugFocus = "the debug focus point is a debug switch that nothing in this game turns on";
 constexpr const char* kPedsHangOnNothing = "no ped hangs on another entity in this game: a rotor pushes every ped it "
                                            "strikes";
+constexpr const char* kNoFastReload = "the player record keeps no fast-reload flag: every reload takes its full "
+                                      "time";
 constexpr const char* kNoLooseTextures = "textures come from the dictionaries and the texture databases, never from "
                                          "loose files";
 
@@ -60,15 +62,11 @@ const std::vector<LeftAtDefault> kLeftAtDefault = {
     {"CFixedGunServices", {"adjustTargetHeight", "cameraMode", "fireVehicleShot", "queueEntitySound"},
      kNotWiredYet},
     {"CFlyingControlServices", {"touchSwitchesBothOn"}, kNotWiredYet},
-    {"CPed::ms_aimServices", {"cameraAimOption"}, kNotWiredYet},
     {"CPedDamageServices", {"carDriverHurt"}, kNotWiredYet},
     {"CVehicleAppearanceServices", {"glareView", "registerCorona"}, kNotWiredYet},
-    {"CVehiclePedServices", {"addAmmo", "cameraInWeaponAimMode", "canTakeWeapon", "giveWeapon", "playerMaxArmour",
+    {"CVehiclePedServices", {"addAmmo", "canTakeWeapon", "giveWeapon", "playerMaxArmour",
      "playerMaxHealth", "playerShotsSpareParts", "raiseVehicleDamageStats", "say", "setDead"}, kNotWiredYet},
-    {"CWeapon::ms_services", {"aimRay", "cameraAimFlagSet", "cameraFirstPersonLook", "cameraMode", "cameraView",
-     "fastReload", "netObjectNear", "playerControlledCamera"}, kNotWiredYet},
     {"DebugDrawServices", {"FontIdentityMap", "SetFontState"}, kNotWiredYet},
-    {"HudWorld", {"AimSpread", "LaserDot"}, kNotWiredYet},
     {"RendererServices", {"LevelListFlag", "LevelMode"}, kNotWiredYet},
     {"SettingsFileLinks", {"enableDebugTextLine"}, kNotWiredYet},
     {"StreamingLinks", {"clearModelMissing", "isEntityInDrawRange", "isModelMissing"},
@@ -89,6 +87,7 @@ const std::vector<LeftAtDefault> kLeftAtDefault = {
     {"CPhysical::ms_staticObjectResponse", {}, kGamesOwn},
     {"CRubbishWorld", {"*"}, kGamesOwn},
     {"CVehiclePedServices", {"setObjective"}, kGamesOwn},
+    {"CWeapon::ms_services", {"cameraMode", "cameraView", "playerControlledCamera"}, kGamesOwn},
     {"DebugDrawServices", {"DrawLine3D", "PrintDebugText", "SetRenderState"}, kGamesOwn},
     {"FileLoaderLinks", {"*"}, kGamesOwn},
     {"HudWorld", {"Camera", "Money", "ShowHudSetting", "WantedLevel"}, kGamesOwn},
@@ -116,6 +115,7 @@ const std::vector<LeftAtDefault> kLeftAtDefault = {
     {"CameraServices", {"PedAttachedHeadView"}, kNoAttachedRecord},
     {"CPedDamageServices", {"goreOn"}, kGoreAlwaysOn},
     {"CRotorServices", {"pedIsAttached"}, kPedsHangOnNothing},
+    {"CWeapon::ms_services", {"fastReload"}, kNoFastReload},
     {"CVehicleAIServices", {"isEntityInRecordList"}, kNoCraneRecords},
     {"FireServices", {"IsGameLogicHoldingVehicle"}, kNoTrackedVehicle},
     {"PlayerServices", {"DebugFocusPoint"}, kNoDebugFocus},
