@@ -128,6 +128,7 @@ void CCamera::Init()
     shakeStrength = 0.0f;
     shakeStartTime = 0;
     playerWeaponMode = 0;
+    sniperZoomSpeed = 1.0f;
     playerWeaponModeDuration = 0.0f;
     playerWeaponMinZoom = -1;
     playerWeaponMaxZoom = 1;

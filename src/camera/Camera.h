@@ -68,6 +68,10 @@ public:
     bool IsFirstPersonLookingAside() const;
     float GetAimPitch() const;
     bool GetAimRay(CVector& start, CVector& end, float range, float x, float y, float z) const;
+    // The crosshair ray of a view placed at source with front and up (the active view's
+    // field of view), through the point of the ray nearest to muzzle.
+    void AimRayOfView(const CVector& source, const CVector& front, const CVector& up, const CVector& muzzle,
+                      float range, CVector& start, CVector& end) const;
     // The point the free-aim view looks at, set by the player's weapon control.
     void SetAimPoint(const CVector& point) { aimPoint = point; }
 
@@ -201,6 +205,9 @@ public:
     int16_t playerWeaponMode;
     float playerWeaponModeDuration;
     int16_t playerWeaponMinZoom, playerWeaponMaxZoom;
+    // The sniper view's zoom-speed factor: 1, written from the player's stamina while the
+    // sniper view is up.
+    float sniperZoomSpeed;
     bool closeInZone;  // bit 0 of the attribute-zone flags at the player, latched
     int32_t cinematicIndex;
     int16_t serverMode;

@@ -57,12 +57,19 @@ bool CCamera::GetAimRay(CVector& start, CVector& end, float range, float x, floa
         end = cam.targetEntity ? p + cam.targetEntity->m_matrix.up * range : p;
         return false;
     }
-    const float aspect = Hud_CurrentScreenAspect();
-    CVector d = cam.front + cam.up * std::tan(cam.fov * (0.5f - gCrosshairY) * 0.9f * kAimDegToRad);
-    d = d + CrossProduct(cam.front, cam.up) * std::tan(aspect * cam.fov * (gCrosshairX - 0.5f) * 0.9f * kAimDegToRad);
-    d.Normalise();
-    const float k = DotProduct(p - cam.source, d);
-    start = cam.source + d * k;
-    end = start + d * range;
+    AimRayOfView(cam.source, cam.front, cam.up, p, range, start, end);
     return true;
+}
+
+void CCamera::AimRayOfView(const CVector& source, const CVector& front, const CVector& up, const CVector& muzzle,
+                           float range, CVector& start, CVector& end) const
+{
+    const float fov = ActiveCam().fov;
+    const float aspect = Hud_CurrentScreenAspect();
+    CVector d = front + up * std::tan(fov * (0.5f - gCrosshairY) * 0.9f * kAimDegToRad);
+    d = d + CrossProduct(front, up) * std::tan(aspect * fov * (gCrosshairX - 0.5f) * 0.9f * kAimDegToRad);
+    d.Normalise();
+    const float k = DotProduct(muzzle - source, d);
+    start = source + d * k;
+    end = start + d * range;
 }

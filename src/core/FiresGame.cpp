@@ -43,6 +43,9 @@ public:
             FireVehicle(entity)->m_fire = fire;
         else if (entity->IsPed())
             FirePed(entity)->m_fire = fire;
+        // A local player set alight leaves its first-person weapon view.
+        if (fire && entity == GetLocalPlayerPed())
+            GetLocalPlayerPed()->ResetCameraIfAimingFirstPerson();
     }
     // Only the two bits the fires use: 20 (drawn dark, burnt) and 26 (fireproof).
     bool EntityFlag(CEntity* entity, int32_t bit) override

@@ -26,6 +26,7 @@
 #include "src/core/GameWiring.h"
 
 #include "netgame/NetGame.h"
+#include "netgame/NetObjectPools.h"
 #include "netgame/NetPlayerPool.h"
 #include "netgame/NetRemotePlayer.h"
 #include "netgame/NetVehiclePool.h"
@@ -381,6 +382,16 @@ void GameWiring_Install(GameWiringStage stage)
     case GameWiringStage::Weapons:
         PlayerPed_InstallWeaponServices(true);  // shots reach peds, vehicles and the player's record
         WeaponTables_InstallServices(true);     // bullets, shots and projectiles fly; blasts reach objects and peds
+        // A flame or a spray reaching a server object reports the shot.
+        CWeapon::ms_services.netObjectNear = [](const CVector& point, float radius) -> CEntity* {
+            CNetObjectPool* objects = pNetGame ? pNetGame->GetObjectPool() : nullptr;
+            for (uint32_t id = 0; objects && id < 1000; ++id) {
+                CEntity* object = objects->GetAt(id);
+                if (object && (object->GetPosition() - point).Magnitude() <= radius)
+                    return object;
+            }
+            return nullptr;
+        };
         break;
     case GameWiringStage::Population: {
         // Ambient vehicles ask the population for their drivers.
@@ -452,6 +463,7 @@ void GameWiring_UninstallGame()
     CCarGeneratorList::InstallSceneLoader(false);
     gCarGeneratorServices.isPointVisible = nullptr;
     CWeapon::ms_services.heliHitByShotLine = nullptr;
+    CWeapon::ms_services.netObjectNear = nullptr;
     CWeapon::ms_services.heliSegmentNear = nullptr;
     CWeapon::ms_services.heliPointNear = nullptr;
     CWeapon::ms_services.planePointNear = nullptr;

@@ -20,12 +20,15 @@
 #include "platform/rw/Engine.h"
 #include "src/audio/AudioManager.h"
 #include "src/audio/DMAudio.h"
+#include "src/camera/Camera.h"
 #include "src/core/EventList.h"
 #include "src/core/HookRegistry.h"
+#include "src/core/Pad.h"
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
 #include "src/peds/Ped.h"
 #include "src/peds/PedDamage.h"
+#include "src/peds/PlayerPed.h"
 #include "src/peds/WeaponInfo.h"
 #include "src/renderer/Glass.h"
 #include "src/renderer/Particle.h"
@@ -235,6 +238,12 @@ bool CWeapon::FireInstantHit(CEntity* shooter, const CVector& start)
     } else if (ped && ped == localPlayer && playerCamera) {
         CVector rayEnd;
         WeaponAimRay(info.m_range, start, &from, &rayEnd);
+        // Aiming along a stored view before the arm is on it: straight out of the hand.
+        if (CPlayerPed::ms_cameraAimSwitch && !(ped->m_boneAim.flags & CPedBoneAim::kAimReached)) {
+            if (const rw::Matrix* bone = ped->GetBoneMatrix(kInstantHitWeaponBone))
+                rayEnd = CVector(bone->pos.x, bone->pos.y, bone->pos.z) +
+                         CVector(bone->right.x, bone->right.y, bone->right.z) * info.m_range;
+        }
         target = InstantHitAtRange(start, rayEnd, info.m_range);
         if (ped->m_weaponAccuracy <= 99)
             InstantHitPlayerSpread(ped, info, start, target);
@@ -813,4 +822,16 @@ void CWeapon::AddAreaEffectMuzzleParticles(int32_t weaponType, const CVector& st
         CParticle::AddParticle(kind, start, v);
         v = v * 0.7f;
     }
+}
+
+bool CWeapon::GetAimRayFromStoredCamera(CVector& start, CVector& end, float range, const CVector& muzzle,
+                                        const CVector rows[3], const CEntity* player)
+{
+    if (CPad::GetPad(0)->IsButton19Held()) {
+        start = muzzle;
+        end = player ? muzzle + player->m_matrix.up * range : muzzle;
+        return false;
+    }
+    gCamera.AimRayOfView(rows[0], rows[1], rows[2], muzzle, range, start, end);
+    return true;
 }

@@ -225,6 +225,14 @@ void CPlayerPed::ProcessControlWithPad()
 
     CPad* pad = CPad::GetPad(0);
     DropStaleReferences();
+    // The local player aims along the camera while, in a view it steers, it holds the target
+    // button with a gun (a weapon of slot above 2); otherwise it moves relative to the camera.
+    if (PlayerControlIsLocal(this)) {
+        const int32_t type = PlayerControlWeaponType(this);
+        const bool gun = CWeaponInfo::IsValidWeaponType(type) && CWeaponInfo::GetWeaponInfo(type)->m_slot > 2;
+        ms_cameraAimSwitch = gbPlayerCameraOption && gun && pad->IsButton6Held() && !m_inVehicle &&
+                             gCamera.ActiveCam().IsPlayerControlledMode();
+    }
     // The minigun's and the chainsaw's sounds join with the weapons.
 
     // Stamina regeneration.

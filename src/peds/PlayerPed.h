@@ -134,6 +134,8 @@ public:
     // launcher and camera.
     void ControlSniperAim();
     void ControlWeaponCameraAim();
+    // A burning local player leaves its first-person weapon view.
+    void ResetCameraIfAimingFirstPerson();
     void ProcessWeaponSwitchInput();
     void ApplyWeaponSwitch(int32_t weaponType);
     // Keeps a target within the current weapon's range, or scores the pool's peds and the

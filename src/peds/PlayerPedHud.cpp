@@ -2,9 +2,11 @@
 
 #include "hud/Hud.h"
 #include "hud/Speedometer.h"
+#include "hud/Sprite2d.h"
 #include "src/core/PlayerInfo.h"
 #include "src/peds/PlayerPed.h"
 #include "src/peds/PlayerPedSpawn.h"
+#include "src/peds/Weapon.h"
 #include "src/vehicles/Vehicle.h"
 
 namespace {
@@ -18,6 +20,29 @@ public:
             return false;
         if (out)
             *out = FactsOf(*ped);
+        return true;
+    }
+    float AimSpread() override
+    {
+        const CPlayerPed* ped = GetLocalPlayerPed();
+        return ped ? ped->GetCrosshairSize() : HudWorld::AimSpread();
+    }
+    // Where the aiming view's line meets something, on the screen.
+    bool LaserDot(float* x, float* y, float* size) override
+    {
+        const CPlayerPed* ped = GetLocalPlayerPed();
+        CVector point;
+        float pointSize = *size;
+        if (!ped || !CWeapon::GetLaserPoint(ped->m_weapons[ped->m_currentWeaponSlot % kNumPedWeaponSlots], point,
+                                            pointSize))
+            return false;
+        CVector screen;
+        float w = 0.0f, h = 0.0f;
+        if (!ProjectWorldToScreen(point, &screen, &w, &h, 1))
+            return false;
+        *x = screen.x;
+        *y = screen.y;
+        *size = pointSize;
         return true;
     }
 };

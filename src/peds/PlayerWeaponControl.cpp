@@ -11,9 +11,7 @@
 // 5. Weapon switching
 // 6. Small queries
 //
-// Not built here yet, each waiting for what it needs: aiming along the camera, and the
-// views' stamina shake and sounds. Fire
-// starts the attack state (PedAttack.cpp), whose animation fires the weapon; a weapon
+// Fire starts the attack state (PedAttack.cpp), whose animation fires the weapon; a weapon
 // whose animation package is not in memory fires whenever it is ready instead.
 
 #include <algorithm>
@@ -23,6 +21,7 @@
 #include "src/animation/AnimBlendAssociation.h"
 #include "src/animation/AnimManager.h"
 #include "src/animation/RpAnimBlend.h"
+#include "src/audio/DMAudio.h"
 #include "src/camera/Cam.h"
 #include "src/animation/Bones.h"
 #include "src/camera/Camera.h"
@@ -251,18 +250,55 @@ void CPlayerPed::ControlWeapons()
         }
     }
 
-    // Free-aim phases run down a frame at a time.
+    // Free-aim phases run down a frame at a time; aiming along the camera starts them again.
     if (ms_freeAimTurnPhase == 2)
         ms_freeAimTurnPhase = 1;
     if (ms_freeAimShotPhase == 2)
         ms_freeAimShotPhase = 1;
+    const CWeaponInfo* typeInfo = PlayerWeaponInfoOf(type);
+    if (gbPlayerCameraOption && ms_cameraAimSwitch && selectedIsCurrent && !sprinting && typeInfo &&
+        typeInfo->m_slot > 2) {
+        const bool armAims = PlayerWeaponFlag(type, 1);
+        const bool ducked = m_pedFlags.crouchWalk || m_pedFlags.ducking;
+        if ((targetHeld && armAims && !ducked) || fireDown) {
+            const CCam& cam = gCamera.ActiveCam();
+            m_aimCameraRows[0] = cam.source;
+            m_aimCameraRows[1] = cam.front;
+            m_aimCameraRows[2] = cam.up;
+            const float cameraHeading = std::atan2(-cam.front.x, cam.front.y);
+            if (!armAims || m_pedFlags.ducking) {
+                m_targetHeading = cameraHeading;
+                ms_freeAimTurnPhase = 2;
+                m_headingRate = 12.5f;
+                if (canLock && firePressed)
+                    m_heading = PlayerWeaponWrap(m_heading + PlayerWeaponWrap(m_targetHeading - m_heading) * 0.5f);
+            } else {
+                ms_freeAimShotPhase = 2;
+                m_aimPitchValid = true;
+                SetLookHeading(true, true, cameraHeading);
+                SetAimHeading(cameraHeading);
+                SetLookTimer(UINT32_MAX);
+                m_aimPitch = gCamera.GetAimPitch();
+                if (m_state != PED_STATE_ATTACK && m_state != PED_STATE_AIM_GUN)
+                    SetAimGun(nullptr);
+            }
+        }
+    }
     if (ms_freeAimTurnPhase == 1) {
         ms_freeAimTurnPhase = 0;
         RestoreHeadingRate();
     }
-    if (ms_freeAimShotPhase == 1 && m_state != PED_STATE_ATTACK) {
-        ms_freeAimShotPhase = 0;
-        ClearAimGun();
+    if (ms_freeAimShotPhase == 1) {
+        if (m_state != PED_STATE_ATTACK) {
+            ms_freeAimShotPhase = 0;
+            ClearAimGun();
+        } else if (!fireDown && !(m_boneAim.flags & CPedBoneAim::kAimReached)) {
+            const CVector& front = gCamera.ActiveCam().front;
+            const float cameraHeading = std::atan2(-front.x, front.y);
+            SetLookHeading(true, true, cameraHeading);
+            SetAimHeading(cameraHeading);
+            m_aimPitch = gCamera.GetAimPitch();
+        }
     }
 
     // The lock-on.
@@ -315,12 +351,51 @@ void CPlayerPed::ControlWeapons()
 
 // 3. The first-person weapon views ----------------------------------------------------
 
+namespace {
+
+// A first-person weapon view's frame: the camera's zoom speed grows as the stamina falls,
+// and the duck button puts the ped down or up again (the sprint button stands it up too).
+void PlayerWeaponViewStep(CPlayerPed* ped, CPad* pad)
+{
+    gCamera.sniperZoomSpeed = 0.1f + 0.9f * (1.0f - (ped->m_stamina + 150.0f) / 300.0f);
+    const bool sprinting = PlayerWeaponSprinting(ped);
+    if (ped->m_pedFlags.ducking && (pad->IsButton4JustPressed() || sprinting)) {
+        ped->ClearDuck(true);
+        ped->m_pedFlags.crouchWalk = 0;
+    } else if (!ped->m_pedFlags.ducking && !sprinting && pad->IsButton4JustPressed()) {
+        ped->m_pedFlags.crouchWalk = 1;
+        ped->SetDuck(kPlayerWeaponDuckMs, true);
+    }
+}
+
+// The view's weapon ready again: the time since the last shot passed within this frame.
+bool PlayerWeaponReadyThisFrame(uint32_t readyAt)
+{
+    const uint32_t now = CTimer::GetTimeInMilliseconds();
+    return readyAt > CTimer::GetPreviousTimeInMilliseconds() && readyAt <= now;
+}
+
+// The view's shot leaves from 0.6 above the ped (the weapon's own start without a source).
+void PlayerWeaponViewFire(CPlayerPed* ped, CWeapon& weapon, uint32_t now)
+{
+    weapon.Fire(ped, nullptr);
+    ped->m_lastFireTime = now;
+}
+
+void PlayerWeaponViewSound(int32_t event, int32_t type)
+{
+    DMAudio::Instance().QueueFrontEndSound(event, static_cast<uint32_t>(type));
+}
+
+}  // namespace
+
 void CPlayerPed::ControlSniperAim()
 {
     CPad* pad = CPad::GetPad(0);
     ProcessWeaponSwitchInput();
     if (m_state != PED_STATE_SNIPER_MODE)
         return;  // the switch left the view
+    PlayerWeaponViewStep(this, pad);
     if (!pad->IsButton6Held()) {
         RestorePreviousState();
         if (PlayerWeaponIsLocal(this))
@@ -330,8 +405,10 @@ void CPlayerPed::ControlSniperAim()
     CWeapon& weapon = GetWeapon();
     const uint32_t now = CTimer::GetTimeInMilliseconds();
     if (pad->IsButton17JustPressed() && now > weapon.m_timer) {
-        weapon.Fire(this, nullptr);
-        m_lastFireTime = now;
+        PlayerWeaponViewFire(this, weapon, now);
+    } else if (PlayerWeaponReadyThisFrame(m_lastFireTime + (weapon.m_type == WEAPONTYPE_SNIPERRIFLE_ALT ? 333 : 266)) &&
+               pad->GetButton17() != 0 && weapon.m_ammoTotal > 0) {
+        PlayerWeaponViewSound(59, weapon.m_type);  // the bolt is worked
     }
     weapon.Update(m_audioEntity, this);
 }
@@ -342,6 +419,7 @@ void CPlayerPed::ControlWeaponCameraAim()
     ProcessWeaponSwitchInput();
     if (m_state != PED_STATE_SNIPER_MODE)
         return;
+    PlayerWeaponViewStep(this, pad);
     if (!pad->IsButton6Held()) {
         RestorePreviousState();
         if (PlayerWeaponIsLocal(this))
@@ -351,14 +429,23 @@ void CPlayerPed::ControlWeaponCameraAim()
     const uint32_t now = CTimer::GetTimeInMilliseconds();
     if (pad->GetButton17() != 0 && now > weapon.m_timer) {
         if (weapon.m_state == WEAPONSTATE_OUT_OF_AMMO) {
+            PlayerWeaponViewSound(61, 0);  // the empty click
             const CWeaponInfo* info = PlayerWeaponInfoOf(weapon.m_type);
             weapon.m_timer = now + static_cast<uint32_t>(info ? std::max(info->m_shotPause, 0) : 0);
         } else {
-            weapon.Fire(this, nullptr);
-            m_lastFireTime = now;
+            PlayerWeaponViewFire(this, weapon, now);
         }
     }
+    if (PlayerWeaponReadyThisFrame(weapon.m_timer) && weapon.m_state != WEAPONSTATE_OUT_OF_AMMO)
+        PlayerWeaponViewSound(59, weapon.m_type);
+    // The ped stays in its view: aiming without a target would take it into the aim state.
     weapon.Update(m_audioEntity, this);
+}
+
+void CPlayerPed::ResetCameraIfAimingFirstPerson()
+{
+    if (m_state == PED_STATE_SNIPER_MODE && PlayerWeaponIsLocal(this))
+        gCamera.ResetScreenFilter();
 }
 
 // 4. The lock-on ----------------------------------------------------------------------

@@ -2,12 +2,14 @@
 // from its player block. The game installs these at start-up and takes them out at
 // termination; tests install them around what they run. mainThread only.
 
+#include "src/camera/Camera.h"
 #include "src/core/PlayerInfo.h"
 #include "src/peds/Explosion.h"
 #include "src/peds/PedDamage.h"
 #include "src/peds/PlayerPed.h"
 #include "src/peds/Weapon.h"
 #include "src/vehicles/Vehicle.h"
+#include "src/vehicles/VehicleOccupants.h"
 
 namespace {
 
@@ -87,6 +89,22 @@ void PlayerWeaponServicesBumpAggression(CPed* ped)
         player->BumpStatsCounter(false);
 }
 
+// Aiming along the camera, the local player shoots along the view it stored as it began.
+bool PlayerWeaponServicesAimRay(float range, const CVector& muzzle, CVector* start, CVector* end)
+{
+    const CPlayerPed* player = GetLocalPlayerPed();
+    if (player && CPlayerPed::ms_cameraAimSwitch)
+        return CWeapon::GetAimRayFromStoredCamera(*start, *end, range, muzzle, player->m_aimCameraRows, player);
+    return gCamera.GetAimRay(*start, *end, range, muzzle.x, muzzle.y, muzzle.z);
+}
+
+bool PlayerWeaponServicesCameraAiming() { return CPlayerPed::ms_cameraAimSwitch; }
+
+// A first-person view looking aside keeps the ped's heading when it fires.
+bool PlayerWeaponServicesLookingAside() { return gCamera.IsFirstPersonLookingAside(); }
+
+bool PlayerWeaponServicesCameraInWeaponAimMode() { return gCamera.IsWeaponAimMode(); }
+
 }  // namespace
 
 void PlayerPed_InstallWeaponServices(bool install)
@@ -103,6 +121,9 @@ void PlayerPed_InstallWeaponServices(bool install)
     weapons.vehicleApplyWeaponDamage = install ? PlayerWeaponServicesVehicleDamage : nullptr;
     weapons.aimSpread = install ? PlayerWeaponServicesAimSpread : nullptr;
     weapons.addExplosion = install ? PlayerWeaponServicesAddExplosion : nullptr;
+    weapons.aimRay = install ? PlayerWeaponServicesAimRay : nullptr;
+    weapons.cameraAimFlagSet = install ? PlayerWeaponServicesCameraAiming : nullptr;
+    weapons.cameraFirstPersonLook = install ? PlayerWeaponServicesLookingAside : nullptr;
 
     CPed::ms_playerWeaponServices.extraWeaponAtomic = install ? PlayerWeaponServicesExtraAtomic : nullptr;
     CPed::ms_playerWeaponServices.currentSlotChanged = install ? PlayerWeaponServicesSlotChanged : nullptr;
@@ -110,6 +131,13 @@ void PlayerPed_InstallWeaponServices(bool install)
     CPed::ms_aimServices.playerAimPitch = install ? PlayerWeaponServicesAimPitch : nullptr;
     CPed::ms_aimServices.resetPlayerAim = install ? PlayerWeaponServicesResetAim : nullptr;
     CPed::ms_aimServices.playerStickHeading = install ? PlayerWeaponServicesStickHeading : nullptr;
+    // Aiming along the camera, no state is one of the local player's stick-turned aim states.
+    CPed::ms_aimServices.cameraAimOption = install ? PlayerWeaponServicesCameraAiming : nullptr;
+
+    // A player's shots do not knock parts off a vehicle while it looks through a weapon view.
+    CVehiclePedServices vehicles = VehiclePedServices_Get();
+    vehicles.cameraInWeaponAimMode = install ? PlayerWeaponServicesCameraInWeaponAimMode : nullptr;
+    VehiclePedServices_Set(&vehicles);
 
     // The damage seam's other hooks (the net game's, the effects') are kept as they are.
     CPedDamageServices damage = PedDamageServices_Get();

@@ -28,7 +28,8 @@ struct CWeaponServices
     bool (*playerControlledCamera)();
     // One of the first two flag bytes of the active camera's aim state is set; null: none.
     bool (*cameraAimFlagSet)();
-    // CCamera::GetAimRay: the aim ray over range from the muzzle.
+    // The aim ray over range from the muzzle: the camera's crosshair ray, or the one of the
+    // view the local player stored while it aims along the camera.
     bool (*aimRay)(float range, const CVector& muzzle, CVector* start, CVector* end);
     CPed* (*localPlayerPed)();
     // The net game's local ped: its shots are reported and its hits applied.
@@ -157,6 +158,11 @@ struct CWeapon
     // The aiming camera's red dot (WeaponEffects.cpp): where the camera's line meets the
     // world within the weapon's range, and its size on screen; false when none shows.
     static bool GetLaserPoint(const CWeapon& weapon, CVector& point, float& size);
+    // The crosshair ray of a stored view (rows: position, front, up) through the point
+    // nearest the muzzle; while the look-behind button is held, straight along the
+    // player's forward axis from the muzzle.
+    static bool GetAimRayFromStoredCamera(CVector& start, CVector& end, float range, const CVector& muzzle,
+                                          const CVector rows[3], const CEntity* player);
 
     // The start point used when Fire is given none: one for all callers.
     static CVector ms_shotStart;

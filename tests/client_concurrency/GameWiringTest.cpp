@@ -42,6 +42,8 @@ constexpr const char* kNoAreaFlags = "nothing sets the world's current-area flag
 constexpr const char* kEveryLevelZero = "nothing sets the world's level mode or level-list flag; every entity is of level 0, "
                                         "so the big-building lists of levels 1 and 2 stay empty";
 constexpr const char* kNoDrawDistanceModels = "no model kind draws its clumps by a draw distance in this game";
+constexpr const char* kNoFastReload = "the player record keeps no fast-reload flag: every reload takes its full "
+                                      "time";
 constexpr const char* kNoLooseTextures = "textures come from the dictionaries and the texture databases, never from "
                                          "loose files";
 
@@ -61,14 +63,10 @@ const std::vector<LeftAtDefault> kLeftAtDefault = {
     {"CAutomobileDamageServices", {"bloodOn", "cameraPosition", "carBlownUp"}, kNotWiredYet},
     {"CAutomobileEffectServices", {"registerAntenna"}, kNotWiredYet},
     {"CFlyingControlServices", {"touchSwitchesBothOn"}, kNotWiredYet},
-    {"CPed::ms_aimServices", {"cameraAimOption"}, kNotWiredYet},
     {"CPedDamageServices", {"carDriverHurt"}, kNotWiredYet},
     {"CVehicleAppearanceServices", {"glareView", "registerCorona"}, kNotWiredYet},
-    {"CVehiclePedServices", {"addAmmo", "cameraInWeaponAimMode", "canTakeWeapon", "giveWeapon", "playerMaxArmour",
+    {"CVehiclePedServices", {"addAmmo", "canTakeWeapon", "giveWeapon", "playerMaxArmour",
      "playerMaxHealth", "playerShotsSpareParts", "raiseVehicleDamageStats", "say", "setDead"}, kNotWiredYet},
-    {"CWeapon::ms_services", {"aimRay", "cameraAimFlagSet", "cameraFirstPersonLook", "cameraMode", "cameraView",
-     "fastReload", "netObjectNear", "playerControlledCamera"}, kNotWiredYet},
-    {"HudWorld", {"AimSpread", "LaserDot"}, kNotWiredYet},
 
     // ---- Seams whose default is the game's own: tests give their own ----
     {"CameraServices", {"CeilingZ", "EntityOnScreen", "GroundZ", "LineOfSightClear", "ObjectsAndDummiesInRange",
@@ -82,6 +80,7 @@ const std::vector<LeftAtDefault> kLeftAtDefault = {
     {"CPhysical::ms_staticObjectResponse", {}, kGamesOwn},
     {"CRubbishWorld", {"*"}, kGamesOwn},
     {"CVehiclePedServices", {"setObjective"}, kGamesOwn},
+    {"CWeapon::ms_services", {"cameraMode", "cameraView", "playerControlledCamera"}, kGamesOwn},
     {"DebugDrawServices", {"DrawLine3D", "PrintDebugText", "SetRenderState"}, kGamesOwn},
     {"FileLoaderLinks", {"*"}, kGamesOwn},
     {"HudWorld", {"Camera", "Money", "ShowHudSetting", "WantedLevel"}, kGamesOwn},
@@ -113,6 +112,7 @@ const std::vector<LeftAtDefault> kLeftAtDefault = {
     {"CameraServices", {"WorldCurrentAreaFlags"}, kNoAreaFlags},
     {"CPedDamageServices", {"goreOn"}, kGoreAlwaysOn},
     {"CRotorServices", {"pedIsAttached"}, kPedsHangOnNothing},
+    {"CWeapon::ms_services", {"fastReload"}, kNoFastReload},
     {"CVehicleAIServices", {"isEntityInRecordList"}, kNoCraneRecords},
     {"FireServices", {"IsGameLogicHoldingVehicle"}, kNoTrackedVehicle},
     {"PlayerServices", {"DebugFocusPoint"}, kNoDebugFocus},

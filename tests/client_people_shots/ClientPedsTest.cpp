@@ -4,7 +4,7 @@
 // its muzzle flash in view, a weapon the world has no model for refused with one line, and
 // the enter key held for several frames sending one enter call to the server; a server ped
 // made dead bleeding a pool under it, a car driven over the body leaving red tracks, and
-// the duck button crouching the player.
+// the duck button crouching the player; the aiming crosshair as wide as the gun's spread.
 
 #include <gtest/gtest.h>
 
@@ -315,6 +315,54 @@ TEST(ClientPeds, TheDuckButtonCrouchesThePlayerAndStandsItUp)
     ASSERT_NE(standing, std::string::npos) << "records after it";
     EXPECT_EQ(log.find(" ducking", standing), std::string::npos) << "stood up again";
     EXPECT_LT(log.find("on foot at "), firstDuck) << "standing before the button";
+}
+
+// The white of the aiming crosshair's ticks: how far they reach left and right of the
+// crosshair point (0.53 across, 0.43 down less 2 units, at 640 x 360), or -1 when none.
+int CrosshairReach(const GunShot& shot)
+{
+    const int cx = 339, cy = 152;
+    int reach = -1;
+    for (int y = cy - 3; y <= cy + 3; ++y)
+        for (int x = cx - 40; x <= cx + 40; ++x) {
+            const unsigned char* p = shot.at(x, y);
+            if (p[0] > 170 && p[1] > 170 && p[2] > 170)
+                reach = std::max(reach, std::abs(x - cx));
+        }
+    return reach;
+}
+
+// Aiming the pistol (the target key held) the crosshair is as wide as the weapon's spread
+// makes it: 0.5 / accuracy 1.0 x min(1, 15 / range 30) = 0.25 of its 32 units, a sprite
+// 6 pixels from its centre at 640 x 360 (0.75 pixels a unit across), whose ticks reach to
+// 0.45 of its width: 5.4 pixels. Firing spreads the aim, and the crosshair grows.
+TEST(ClientPeds, TheAimingCrosshairIsAsWideAsThePistolsSpreadAndGrowsWhileFiring)
+{
+    const clienttest::TempHome temp{"client-crosshair-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    TestServerProcess server;
+    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", "22,50"}));
+    const int port = ListeningPort(server);
+    ASSERT_GT(port, 0) << server.output;
+    const std::string aim = (home / "aim.png").string(), firing = (home / "firing.png").string();
+    const std::string script = (home / "aim.txt").string();
+    {
+        std::ofstream out(script);
+        out << "1 wait playing 3600\n+60 key Delete 200\n+90 shot " << aim << "\n+1 key Ctrl 60\n+50 shot "
+            << firing << "\n+80 quit\n";
+    }
+    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script, "", "640x360"));
+    GunShot still, spread;
+    still.image = LoadShot(aim, 640, 360);
+    spread.image = LoadShot(firing, 640, 360);
+    ASSERT_TRUE(still.image && spread.image);
+    KeepShot(aim, "crosshair.png");
+    KeepShot(firing, "crosshair-firing.png");
+    const int reach = CrosshairReach(still);
+    EXPECT_GE(reach, 4) << "the crosshair's ticks";
+    EXPECT_LE(reach, 7) << "a quarter of the full crosshair (ticks to 21.6 pixels)";
+    EXPECT_GT(CrosshairReach(spread), reach + 1) << "wider while firing";
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ namespace {
 double gPlayerWeaponClockMs = 0.0;
 double PlayerWeaponClock() { return gPlayerWeaponClockMs; }
 
-enum : int32_t { kPadTarget = 6, kPadPrevious = 5, kPadNext = 7, kPadFire = 17 };
+enum : int32_t { kPadDuck = 4, kPadTarget = 6, kPadPrevious = 5, kPadNext = 7, kPadFire = 17 };
 
 }  // namespace
 
@@ -113,6 +113,7 @@ protected:
         CPad::GetPad(0)->currentState.Clear();
         CPad::GetPad(0)->previousState.Clear();
         CPlayerPed::ms_lockLatch = false;
+        CPlayerPed::ms_cameraAimSwitch = false;
         gCamera.ResetScreenFilter();
         CWeaponEffects::ClearCrosshair();
         gbPlayerCameraOption = cameraOptionBefore;
@@ -383,6 +384,87 @@ TEST_F(PlayerWeapons, TheTargetButtonTakesTheFirstPersonWeaponsIntoTheirViewUnti
         CWorld::Remove(&player);
         delete &player;
     }
+}
+
+// In the sniper scope the duck button crouches the player and stands it up again without
+// leaving the scope, and the view's zoom speed grows as the stamina falls.
+TEST_F(PlayerWeapons, InTheScopeTheDuckButtonTogglesAndTheStaminaSetsTheZoomSpeed)
+{
+    SetGun(WEAPONTYPE_SNIPERRIFLE, 7, WEAPON_FIRE_INSTANT_HIT, 5);
+    CPlayerPed& player = Player();
+    player.GiveWeapon(WEAPONTYPE_SNIPERRIFLE, 20);
+    player.SetCurrentWeaponSlot(7);
+    Step();
+    Step({kPadTarget});
+    ASSERT_EQ(player.m_state, PED_STATE_SNIPER_MODE);
+
+    struct Case
+    {
+        float stamina, zoomSpeed;
+    };
+    // Full stamina (150) gives 0.1, none 0.55, the floor (-150) 1; a frame's regrowth of
+    // half a unit moves the middle one by less than 0.002.
+    for (const Case& c : {Case{150.0f, 0.1f}, Case{0.0f, 0.55f}, Case{-150.0f, 1.0f}}) {
+        player.m_stamina = c.stamina;
+        Step({kPadTarget});
+        EXPECT_NEAR(gCamera.sniperZoomSpeed, c.zoomSpeed, 0.005f) << c.stamina;
+    }
+
+    Step({kPadTarget, kPadDuck});
+    EXPECT_TRUE(player.m_pedFlags.ducking) << "down";
+    EXPECT_TRUE(player.m_pedFlags.crouchWalk);
+    Step({kPadTarget}, 3);
+    EXPECT_TRUE(player.m_pedFlags.ducking) << "stays down";
+    Step({kPadTarget, kPadDuck});
+    EXPECT_FALSE(player.m_pedFlags.ducking) << "up again";
+    EXPECT_FALSE(player.m_pedFlags.crouchWalk);
+    EXPECT_EQ(player.m_state, PED_STATE_SNIPER_MODE) << "still in the scope";
+}
+
+// With the camera-aim setting on, holding the target button with a gun in the follow view
+// aims along the camera: the view is stored, the ped looks and aims the camera's way, and
+// the shot's ray is the stored view's crosshair ray, not the one the camera has moved to.
+TEST_F(PlayerWeapons, TheTargetButtonWithTheCameraAimSettingAimsAlongTheStoredView)
+{
+    gbPlayerCameraOption = true;
+    CCam& cam = gCamera.ActiveCam();
+    const uint16_t modeBefore = cam.mode;
+    cam.mode = 4;  // the follow view, which the player steers
+    cam.source = CVector(1.0f, -3.0f, 2.0f);
+    cam.front = CVector(-0.6f, 0.8f, 0.0f);  // north-west: heading atan2(0.6, 0.8)
+    cam.up = CVector(0.0f, 0.0f, 1.0f);
+    CPlayerPed& player = Player();
+    player.GiveWeapon(WEAPONTYPE_MP5, 60);
+    player.SetCurrentWeaponSlot(5);
+    Step();
+    EXPECT_FALSE(CPlayerPed::ms_cameraAimSwitch) << "without the button";
+    Step({kPadTarget});
+    EXPECT_TRUE(CPlayerPed::ms_cameraAimSwitch);
+    EXPECT_EQ(player.m_aimCameraRows[0].x, 1.0f);
+    EXPECT_EQ(player.m_aimCameraRows[1].y, 0.8f);
+    EXPECT_EQ(player.m_aimCameraRows[2].z, 1.0f);
+    EXPECT_TRUE(player.m_aimPitchValid);
+    EXPECT_EQ(player.m_state, PED_STATE_AIM_GUN);
+    EXPECT_NEAR(player.m_lookHeading, std::atan2(0.6f, 0.8f), 1e-4f) << "looks the camera's way";
+
+    // The camera turns east after the view was stored: the shot still leaves along the
+    // stored (north-west) view, from the point of its ray nearest the muzzle.
+    cam.front = CVector(1.0f, 0.0f, 0.0f);
+    const float x0 = gCrosshairX, y0 = gCrosshairY;
+    gCrosshairX = gCrosshairY = 0.5f;
+    CVector start, end;
+    ASSERT_TRUE(CWeapon::ms_services.aimRay);
+    EXPECT_TRUE(CWeapon::ms_services.aimRay(10.0f, CVector(1.0f, -3.0f, 2.0f), &start, &end));
+    gCrosshairX = x0;
+    gCrosshairY = y0;
+    EXPECT_NEAR(start.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(start.y, -3.0f, 1e-4f);
+    EXPECT_NEAR(end.x, 1.0f - 6.0f, 1e-3f);
+    EXPECT_NEAR(end.y, -3.0f + 8.0f, 1e-3f);
+
+    Step();
+    EXPECT_FALSE(CPlayerPed::ms_cameraAimSwitch) << "released";
+    cam.mode = modeBefore;
 }
 
 // The game's camera reads the pad's drag on the look area: on foot a sideways drag turns

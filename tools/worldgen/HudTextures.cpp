@@ -235,13 +235,13 @@ HudRgba HudRadarBack(float x, float y)
 }
 
 // A sight: a ring and four ticks with a gap in the middle, in one colour.
-HudPainter HudSight(uint32_t colour, float ring)
+HudPainter HudSight(uint32_t colour, float ring, float tick = 0.012f)
 {
     return [=](float x, float y) {
         const float dx = x - 0.5f, dy = y - 0.5f, r = std::sqrt(dx * dx + dy * dy);
         const bool onRing = ring > 0.0f && std::fabs(r - ring) < 0.015f;
-        const bool onTick = (std::fabs(dx) < 0.012f && r > 0.08f && r < 0.45f) ||
-                            (std::fabs(dy) < 0.012f && r > 0.08f && r < 0.45f);
+        const bool onTick = (std::fabs(dx) < tick && r > 0.08f && r < 0.45f) ||
+                            (std::fabs(dy) < tick && r > 0.08f && r < 0.45f);
         return onRing || onTick ? HudRgb(colour) : HudRgba{};
     };
 }
@@ -515,7 +515,8 @@ std::vector<HudTextureLook> HudTextureLooks()
          }},
         // Sights.
         {"sitesniper", 128, 128, HudSight(0x101010, 0.3f)},
-        {"siteM16", 64, 64, HudSight(0xF0F0F0, 0.0f)},
+        // Drawn small (a quarter of its 64 units for a pistol): thick ticks.
+        {"siteM16", 64, 64, HudSight(0xF0F0F0, 0.0f, 0.06f)},
         {"sitelaser", 128, 128, HudSight(0xE03232, 0.3f)},
         {"siterocket", 64, 64, HudSight(0xF0F0F0, 0.35f)},
         {"laserdot", 32, 32, icon([](float x, float y) { return HudInCircle(x, y, 0.5f, 0.5f, 0.3f); }, 0xFF2020)},
