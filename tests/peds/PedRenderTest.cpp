@@ -274,11 +274,11 @@ TEST_F(PedRender, AShotOffHeadBleedsAndHeavyRainSplashesOffAStillPed)
     CParticle::ResetPool();
     const float rainBefore = CWeather::Rain, headroomBefore = gCamera.headroomAhead;
     gCamera.matrix.position = ped->GetPosition() + CVector(0.0f, -5.0f, 1.0f);
-    // Spheres of the head (2), a shoulder (3) and the legs (1); only the first two get wet.
+    // Spheres of the head (6), the right arm (3) and the torso (1); only the first two get wet.
     CColSphere spheres[3];
-    spheres[0].Set(0.2f, CVector(0.0f, 0.0f, 0.6f), 0, 2);
+    spheres[0].Set(0.2f, CVector(0.0f, 0.0f, 0.6f), 0, 6);
     spheres[1].Set(0.2f, CVector(0.2f, 0.0f, 0.4f), 0, 3);
-    spheres[2].Set(0.3f, CVector(0.0f, 0.0f, -0.6f), 0, 1);
+    spheres[2].Set(0.3f, CVector(0.0f, 0.0f, -0.2f), 0, 1);
     CColModel col;
     col.ownsArrays = false;
     col.spheres = spheres;
