@@ -34,6 +34,8 @@ constexpr const char* kNoTrackedVehicle = "the game logic tracks no vehicle: its
 constexpr const char* kNoDebugFocus = "the debug focus point is a debug switch that nothing in this game turns on";
 constexpr const char* kPedsHangOnNothing = "no ped hangs on another entity in this game: a rotor pushes every ped it "
                                            "strikes";
+constexpr const char* kPartsSparedAlways = "the controls' setting that spares vehicle parts from the player's shots "
+                                           "is on by default and no settings key of this game turns it off";
 constexpr const char* kNoLooseTextures = "textures come from the dictionaries and the texture databases, never from "
                                          "loose files";
 
@@ -63,8 +65,7 @@ const std::vector<LeftAtDefault> kLeftAtDefault = {
     {"CPed::ms_aimServices", {"cameraAimOption"}, kNotWiredYet},
     {"CPedDamageServices", {"carDriverHurt"}, kNotWiredYet},
     {"CVehicleAppearanceServices", {"glareView", "registerCorona"}, kNotWiredYet},
-    {"CVehiclePedServices", {"addAmmo", "cameraInWeaponAimMode", "canTakeWeapon", "giveWeapon", "playerMaxArmour",
-     "playerMaxHealth", "playerShotsSpareParts", "raiseVehicleDamageStats", "say", "setDead"}, kNotWiredYet},
+    {"CVehiclePedServices", {"cameraInWeaponAimMode"}, kNotWiredYet},
     {"CWeapon::ms_services", {"aimRay", "cameraAimFlagSet", "cameraFirstPersonLook", "cameraMode", "cameraView",
      "fastReload", "netObjectNear", "playerControlledCamera"}, kNotWiredYet},
     {"DebugDrawServices", {"FontIdentityMap", "SetFontState"}, kNotWiredYet},
@@ -119,6 +120,7 @@ const std::vector<LeftAtDefault> kLeftAtDefault = {
     {"CVehicleAIServices", {"isEntityInRecordList"}, kNoCraneRecords},
     {"FireServices", {"IsGameLogicHoldingVehicle"}, kNoTrackedVehicle},
     {"PlayerServices", {"DebugFocusPoint"}, kNoDebugFocus},
+    {"CVehiclePedServices", {"playerShotsSpareParts"}, kPartsSparedAlways},
     {"rw::Texture::setReadCallback", {}, kNoLooseTextures},
 };
 
