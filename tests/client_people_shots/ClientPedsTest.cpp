@@ -2,7 +2,8 @@
 // script: swimming in the sea east of the town with W held; and in one run, armed by the
 // server with the sample world's pistol, the gun drawn in the hand, aimed and fired with
 // its muzzle flash in view, a weapon the world has no model for refused with one line, and
-// the enter key held for several frames sending one enter call to the server; a server ped
+// the enter key held for several frames sending one enter call to the server; the server's
+// chainsaw held in the hand; a server ped
 // made dead bleeding a pool under it, a car driven over the body leaving red tracks, and
 // the duck button crouching the player.
 
@@ -180,6 +181,41 @@ TEST(ClientPeds, AnArmedPlayerHoldsAimsAndFiresThePistolAndTheEnterKeyHeldSendsO
     EXPECT_EQ(CountOf(printed.str(), "weapon 30 has no model"), 1u) << printed.str();
     // The enter key held 12 frames: one enter call (26) while the player walks to the car.
     EXPECT_EQ(CountOf(server.output, " called 26 "), 1u) << server.output;
+}
+
+// The server gives the chainsaw, which the sample world holds as a model of its own: it is
+// given without a refusal and shows in the hand, its long blade's metal reaching out past
+// the end of the red arm.
+TEST(ClientPeds, TheServersChainsawIsGivenAndHeldInTheHand)
+{
+    const clienttest::TempHome temp{"client-chainsaw-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    TestServerProcess server;
+    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", "9,1"}));
+    const int port = ListeningPort(server);
+    ASSERT_GT(port, 0) << server.output;
+    const std::string held = (home / "held.png").string();
+    const std::string script = (home / "chainsaw.txt").string();
+    {
+        std::ofstream out(script);
+        out << "1 wait playing 3600\n+60 shot " << held << "\n+1 quit\n";
+    }
+    const std::string output = (home / "client-output.txt").string();
+    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script, output, "640x360"));
+    std::stringstream printed;
+    printed << std::ifstream(output).rdbuf();
+    EXPECT_EQ(CountOf(printed.str(), "weapon 9 has no model"), 0u) << printed.str();
+
+    GunShot shot;
+    shot.image = LoadShot(held, 640, 360);
+    ASSERT_TRUE(shot.image);
+    KeepShot(held, "chainsaw-held.png");
+    const Blob arm = Find(shot, RedArm), blade = Find(shot, GunMetal, 150);
+    ASSERT_GT(arm.count, 200) << "the player's red arm";
+    EXPECT_GT(blade.count, 60) << "the chainsaw's blade";
+    EXPECT_GE(blade.minX, arm.maxX - 40) << "at the hand";
+    EXPECT_LE(blade.minX, arm.maxX + 10) << "at the hand";
 }
 
 // The test server's call that makes server ped ID of SKIN at X, Y on the town's ground, facing north
