@@ -75,6 +75,8 @@ struct GunShot {
 bool GunMetal(const unsigned char* p) { return p[0] < 45 && p[1] < 45 && p[2] < 70 && p[2] >= p[0] + 5; }
 // The flash particles: bright yellow-white.
 bool Flash(const unsigned char* p) { return p[0] > 235 && p[1] > 200 && p[2] < 200; }
+// The guns' dull brown stocks and the chainsaw's housing (not the pure red arm).
+bool Stock(const unsigned char* p) { return p[0] < 130 && p[1] >= 15 && p[1] < 95 && p[0] >= p[1] + 8 && p[1] >= p[2] + 5; }
 // The figure's pure red right arm.
 bool RedArm(const unsigned char* p) { return p[0] > 60 && p[1] < 12 && p[2] < 12; }
 
@@ -87,14 +89,14 @@ struct Blob {
     }
 };
 
-// The pixels of a kind in the picture's middle, below the row top (the HUD and the touch
-// buttons left out).
+// The pixels of a kind in the picture's middle, below the row top and left of the column
+// right (the HUD and the touch buttons left out).
 template <class Test>
-Blob Find(const GunShot& shot, Test test, int top = 40)
+Blob Find(const GunShot& shot, Test test, int top = 40, int right = 480)
 {
     Blob blob;
     for (int y = top; y < 320; ++y)
-        for (int x = 130; x < 480; ++x)
+        for (int x = 130; x < right; ++x)
             if (test(shot.at(x, y)))
                 blob.Add(x, y);
     return blob;
@@ -184,8 +186,8 @@ TEST(ClientPeds, AnArmedPlayerHoldsAimsAndFiresThePistolAndTheEnterKeyHeldSendsO
 }
 
 // The server gives the chainsaw, which the sample world holds as a model of its own: it is
-// given without a refusal and shows in the hand, its long blade's metal reaching out past
-// the end of the red arm.
+// given without a refusal and shows in the hand: its brown housing at the end of the red
+// arm, its blade's metal reaching out beyond it.
 TEST(ClientPeds, TheServersChainsawIsGivenAndHeldInTheHand)
 {
     const clienttest::TempHome temp{"client-chainsaw-test"};
@@ -211,11 +213,15 @@ TEST(ClientPeds, TheServersChainsawIsGivenAndHeldInTheHand)
     shot.image = LoadShot(held, 640, 360);
     ASSERT_TRUE(shot.image);
     KeepShot(held, "chainsaw-held.png");
-    const Blob arm = Find(shot, RedArm), blade = Find(shot, GunMetal, 150);
+    const Blob arm = Find(shot, RedArm), housing = Find(shot, Stock, 150),
+               blade = Find(shot, GunMetal, 150, 620);
     ASSERT_GT(arm.count, 200) << "the player's red arm";
+    EXPECT_GT(housing.count, 150) << "the chainsaw's housing";
+    EXPECT_GE(housing.minX, arm.maxX - 40) << "in the hand";
+    EXPECT_LE(housing.minX, arm.maxX + 10) << "in the hand";
     EXPECT_GT(blade.count, 60) << "the chainsaw's blade";
-    EXPECT_GE(blade.minX, arm.maxX - 40) << "at the hand";
-    EXPECT_LE(blade.minX, arm.maxX + 10) << "at the hand";
+    EXPECT_GE(blade.minX, housing.maxX - 10) << "out of the housing";
+    EXPECT_GT(blade.maxX, housing.maxX + 40) << "reaching out past it";
 }
 
 // The test server's call that makes server ped ID of SKIN at X, Y on the town's ground, facing north
