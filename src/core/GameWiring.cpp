@@ -199,6 +199,25 @@ void InstallFixedGunServices(bool on)
     } : nullptr;
 }
 
+// What a vehicle asks of the peds it carries: remarks, the weapons, health and armour of a
+// first entry's gift, death with a blown-up car, and the local player's record of its hits
+// on vehicles.
+void InstallVehiclePedServices(CVehiclePedServices& services)
+{
+    services.say = [](CPed* ped, int32_t comment) { ped->Say(static_cast<uint16_t>(comment)); };
+    services.canTakeWeapon = [](CPed* ped, int32_t type, bool strict) { return ped->CanTakeWeapon(type, strict); };
+    services.giveWeapon = [](CPed* ped, int32_t type, int32_t ammo) { ped->GiveWeapon(type, ammo); };
+    services.addAmmo = [](CPed* ped, int32_t type, int32_t ammo) { ped->AddAmmo(type, ammo); };
+    services.setDead = [](CPed* ped) { ped->SetDead(); };
+    services.playerMaxHealth = [] { return CPlayerInfo::Players[CPlayerInfo::FocusPlayer].maxHealth; };
+    services.playerMaxArmour = [] { return CPlayerInfo::Players[CPlayerInfo::FocusPlayer].maxArmour; };
+    services.raiseVehicleDamageStats = [](int32_t count, float amount) {
+        CPlayerInfo& player = CPlayerInfo::Players[CPlayerInfo::FocusPlayer];
+        player.vehicleHitCount += count;
+        player.vehicleHitWeight += amount;
+    };
+}
+
 }  // namespace
 
 // ---- 1. Start-up, stage by stage ----
@@ -394,9 +413,11 @@ void GameWiring_Install(GameWiringStage stage)
         };
         break;
     case GameWiringStage::Population: {
-        // Ambient vehicles ask the population for their drivers.
+        // Ambient vehicles ask the population for their drivers; vehicles have their peds
+        // speak, take their entry gifts and die with them.
         CVehiclePedServices services = VehiclePedServices_Get();
         services.addDriverForVehicle = [](CVehicle* vehicle) { return CPopulation::AddPedInCar(vehicle, true); };
+        InstallVehiclePedServices(services);
         VehiclePedServices_Set(&services);
         break;
     }

@@ -133,6 +133,8 @@ void CPlayerInfo::Init()
     startFlags[2] = false;
     hitCount = 0;
     killWeight = 0.0f;
+    vehicleHitCount = 0;
+    vehicleHitWeight = 0.0f;
     lastHealthDamageTime = lastArmourDamageTime = 0;
     fireProof = false;
     maxHealth = 100;

@@ -54,6 +54,9 @@ public:
     // when it last lost health and armour (game ms), and flames that do not hurt it.
     uint32_t hitCount;
     float killWeight;
+    // The player's weapon hits on vehicles: a count (2 a hit) and a sum (1 a hit).
+    int32_t vehicleHitCount;
+    float vehicleHitWeight;
     uint32_t lastHealthDamageTime;
     uint32_t lastArmourDamageTime;
     bool fireProof;

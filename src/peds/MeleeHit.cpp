@@ -23,6 +23,7 @@
 #include "src/vehicles/Automobile.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/vehicles/Vehicle.h"
+#include "src/world/Object.h"
 #include "src/world/World.h"
 #include "streaming/ColModel.h"
 
@@ -31,7 +32,15 @@
 namespace {
 
 enum : int32_t { kMeleeEventPedHit = 1, kMeleeEventCut = 17, kMeleeEventShot = 4, kMeleeEventMs = 2000 };
-enum : int32_t { kMeleeParticleBlood = 6, kMeleeParticleBloodDrop = 8 };
+enum : int32_t {
+    kMeleeParticleSpark = 0,
+    kMeleeParticleSparkSmall = 1,
+    kMeleeParticleBlood = 6,
+    kMeleeParticleBloodDrop = 8,
+    kMeleeParticleChainsawDust = 81,
+};
+enum : int32_t { kMeleeObjectDamageKindFirst = 20 };
+constexpr float kMeleeChainsawObjectDamage = 200.0f;
 enum : int32_t { kMeleeKnockDownAnim = 25, kMeleeAnimGroupBat = 10 };
 enum : int32_t { kMeleeObjectiveFlee = 3, kMeleeObjectiveKill = 8 };
 constexpr int32_t kMeleeMaxSpheres = 16;
@@ -55,6 +64,20 @@ void MeleeParticle(int32_t kind, const CVector& at, const CVector& velocity)
 {
     if (const auto add = PedDamageServices_Get().addParticle)
         add(kind, at, velocity, 0.0f);
+}
+
+float MeleeSpread(float range) { return (static_cast<float>(GetRandomNumber() & 0xFF) / 255.0f * 2.0f - 1.0f) * range; }
+
+// The chainsaw's teeth on metal or stone: four pairs of sparks flying off the contact and
+// a puff of dust.
+void MeleeChainsawSparks(const CVector& at)
+{
+    for (int32_t i = 0; i < 4; ++i) {
+        const CVector velocity(MeleeSpread(0.05f), MeleeSpread(0.05f), 0.03f + MeleeSpread(0.02f));
+        MeleeParticle(kMeleeParticleSparkSmall, at, velocity);
+        MeleeParticle(kMeleeParticleSpark, at, velocity * 0.5f);
+    }
+    MeleeParticle(kMeleeParticleChainsawDust, at, CVector(0.0f, 0.0f, 0.0f));
 }
 
 void MeleeTakeCollisionSlot(CPed* attacker, CEntity* hit)
@@ -143,6 +166,7 @@ bool CWeapon::FireMelee(CEntity* attacker, const CVector& point)
     if (byLocalPlayer && chainsaw)
         CEventList::RegisterEvent(kMeleeEventShot, EVENT_ENTITY_PED, ped, ped, 1000);
 
+    bool struck = false;  // a ped or a car took the blow
     for (int32_t i = 0; i < ped->m_nearbyPedCount && i < kMaxNearbyPeds; ++i) {
         CPed* victim = ped->m_nearbyPeds[i];
         if (!victim || victim == ped)
@@ -238,6 +262,7 @@ bool CWeapon::FireMelee(CEntity* attacker, const CVector& point)
         }
 
         m_state = WEAPONSTATE_HIT_LANDED;
+        struck = true;
         const bool cuts = m_type == WEAPONTYPE_KNIFE || m_type == WEAPONTYPE_KATANA || chainsaw;
         CEventList::RegisterEvent(cuts ? kMeleeEventCut : kMeleeEventPedHit, EVENT_ENTITY_PED, victim, ped,
                                   kMeleeEventMs);
@@ -249,12 +274,15 @@ bool CWeapon::FireMelee(CEntity* attacker, const CVector& point)
     if (touched && touched->IsVehicle() && static_cast<CVehicle*>(touched)->m_vehicleType == VEHICLE_TYPE_CAR) {
         auto* car = static_cast<CAutomobile*>(touched);
         m_state = WEAPONSTATE_HIT_LANDED;
+        struck = true;
         if (byLocalPlayer)
             CEventList::RegisterEvent(kMeleeEventPedHit, EVENT_ENTITY_VEHICLE, car, ped, kMeleeEventMs);
         const float scale = car->m_handling ? car->m_handling->m_collisionDamageMult : 1.0f;
         const float amount = scale * static_cast<float>(info.m_damage) * (chainsaw ? 0.00075f : 0.01f);
         const float healthBefore = car->m_health;
         car->VehicleDamage(amount, 0);
+        if (chainsaw)
+            MeleeChainsawSparks(point);
         if (car->m_health < healthBefore) {
             car->m_lastDamageWeapon = static_cast<uint8_t>(m_type);
             car->m_lastDamager = ped;
@@ -262,6 +290,23 @@ bool CWeapon::FireMelee(CEntity* attacker, const CVector& point)
         MeleeTakeCollisionSlot(ped, car);
         if (byLocalPlayer && &ped->GetWeapon() == this)
             MeleeCarOccupantsAnswer(car, ped);
+    }
+
+    // 4. The chainsaw on walls and things ------------------------------------------------
+    if (!chainsaw)
+        return true;
+    CEntity* solid = CWorld::TestSphereAgainstWorld(point, info.m_hitRadius, ped, true, false, false, true, false, false);
+    if (!solid)
+        return true;
+    MeleeChainsawSparks(point);
+    if (!struck) {
+        m_state = WEAPONSTATE_HIT_LANDED;
+        MeleeTakeCollisionSlot(ped, solid);
+    }
+    if (solid->IsObject()) {
+        auto* object = static_cast<CObject*>(solid);
+        if (object->m_collisionDamageEffect >= kMeleeObjectDamageKindFirst)
+            object->ApplyDamage(kMeleeChainsawObjectDamage);
     }
     return true;
 }

@@ -6,27 +6,34 @@
 //   4. Hands on the handlebars
 //   5. Attached objects
 
+#include <cmath>
+
 #include "platform/rw/Clump.h"
 #include "platform/rw/Frame.h"
 #include "platform/rw/HAnim.h"
 #include "src/animation/Bones.h"
 #include "src/animation/RpAnimBlend.h"
+#include "src/audio/DMAudio.h"
 #include "src/camera/Camera.h"
 #include "src/core/GameSettings.h"
 #include "src/core/HookRegistry.h"
-#include "src/core/PlayerInfo.h"
-#include "src/modelinfo/ClumpModelInfo.h"
 #include "src/core/Matrix.h"
+#include "src/core/PlayerInfo.h"
+#include "src/core/Random.h"
 #include "src/core/Timer.h"
+#include "src/modelinfo/ClumpModelInfo.h"
 #include "src/peds/Ped.h"
 #include "src/peds/PlayerPed.h"
 #include "src/peds/tasks/PedTaskSlots.h"
 #include "src/peds/tasks/TaskSimpleSwim.h"
+#include "src/renderer/Particle.h"
 #include "src/renderer/Renderer.h"
 #include "src/renderer/Shadows.h"
+#include "src/renderer/Weather.h"
 #include "src/rw/RwHelper.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/World.h"
+#include "streaming/ColModel.h"
 
 const rw::Matrix* (*CPed::ms_vehicleMatrix)(const CVehicle*) = nullptr;
 rw::Clump* (*CPed::ms_vehicleDriverClump)(const CVehicle*, const CPed*) = nullptr;
@@ -37,6 +44,12 @@ bool CPed::ms_secondaryScenePass = false;
 namespace {
 
 constexpr int32_t kPedRenderFirstPersonMode = 16;
+enum : int32_t {
+    kPedRenderSoundWind = 202,
+    kPedRenderParticleBlood = 8,
+    kPedRenderParticleRainSplash = 38,
+    kPedRenderAnimIdleTired = 9,
+};
 
 bool PedRenderIsLocalPlayer(const CPed* ped)
 {
@@ -55,14 +68,113 @@ void PedRenderScaleNode(CPed* ped, int32_t node, rw::V3d scale)
         m->scale(scale, rw::COMBINEPRECONCAT);
 }
 
+float PedRenderRandom(float low, float high)
+{
+    return low + (high - low) * static_cast<float>(GetRandomNumber() & 0xFFFF) / 65535.0f;
+}
+
+rw::V3d PedRenderRandomScale(float spread)
+{
+    return {PedRenderRandom(1.0f - spread, 1.0f + spread), PedRenderRandom(1.0f - spread, 1.0f + spread),
+            PedRenderRandom(1.0f - spread, 1.0f + spread)};
+}
+
+// The wind of a ride on a bike or in an open car: its sound, and neck, shoulders and arms
+// shaking the faster the ped goes forwards.
+void PedRenderFlutter(CPed* ped)
+{
+    CVehicle* vehicle = ped->m_vehicle;
+    if (ped->m_state != PED_STATE_DRIVING || !vehicle)
+        return;
+    if (vehicle->m_vehicleType != VEHICLE_TYPE_BIKE && !(vehicle->m_vehicleType == VEHICLE_TYPE_CAR && vehicle->IsOpenTopCar()))
+        return;
+    const CVector& forward = ped->m_matrix.up;
+    const float a = vehicle->m_moveSpeed.x * forward.x + vehicle->m_moveSpeed.y * forward.y +
+                    vehicle->m_moveSpeed.z * forward.z;
+    if (a > 0.4f)
+        DMAudio::Instance().QueueEntitySound(ped->m_audioEntity, kPedRenderSoundWind, (a - 0.4f) / 0.6f);
+    PedRenderScaleNode(ped, 17, PedRenderRandomScale(0.2f * a));
+    const rw::V3d body = PedRenderRandomScale(0.1f * a);
+    for (int32_t node : {15, 16, 1})
+        PedRenderScaleNode(ped, node, body);
+    const rw::V3d arms = PedRenderRandomScale(0.2f * a);
+    for (int32_t node : {3, 4})
+        PedRenderScaleNode(ped, node, arms);
+}
+
+// Blood from where a limb or the head was shot off, while the ped falls.
+void PedRenderBleedingStump(CPed* ped)
+{
+    const int32_t node = ped->m_removedComponent;
+    if (!ped->m_pedFlags.componentRemoved || !ped->m_pedFlags.fallAnimRunning || node == 255 ||
+        !(CTimer::GetFrameCounter() & 4))
+        return;
+    const rw::Matrix* bone = ped->GetBoneMatrix(ConvertPedNode2BoneTag(node));
+    if (!bone)
+        return;
+    const CVector at(bone->pos.x, bone->pos.y, bone->pos.z);
+    const CVector& up = ped->m_matrix.at;
+    CVector velocity(0.0f, 0.0f, 0.0f);
+    if (node == 2)
+        velocity = up * 0.1f;
+    else if (node == 3 || node == 4)
+        velocity = up * 0.04f - ped->m_matrix.right * 0.04f;
+    else if (node == 7 || node == 8)
+        velocity = up * 0.04f + ped->m_matrix.up * 0.05f;
+    for (int32_t i = 0; i < 4; ++i)
+        CParticle::AddParticle(kPedRenderParticleBlood, at, velocity);
+}
+
+// Rain splashing off the head and shoulders of peds near the camera under an open sky,
+// while the local player stands still.
+void PedRenderRainDrops(CPed* ped)
+{
+    if (CWeather::Rain <= 0.3f || gCamera.headroomAhead <= 15.0f)
+        return;
+    if ((ped->GetPosition() - gCamera.GetPosition()).MagnitudeSqr() >= 25.0f * 25.0f)
+        return;
+    const CPed* local = GetLocalPlayerPed();
+    if (local && (std::fabs(local->m_moveSpeed.x) >= 0.05f || std::fabs(local->m_moveSpeed.y) >= 0.05f))
+        return;
+    switch (ped->m_state) {
+    case PED_STATE_ATTACK:
+    case PED_STATE_FIGHT:
+    case PED_STATE_FALL:
+    case PED_STATE_DIE:
+    case PED_STATE_DEAD: return;
+    default: break;
+    }
+    const rw::Matrix* head = ped->GetBoneMatrix(ConvertPedNode2BoneTag(2));
+    if (!head || head->pos.z - ped->GetPosition().z <= 0.3f)
+        return;
+    rw::Clump* clump = ped->m_rwObject && ped->m_rwObject->type == rw::OBJTYPE_CLUMP
+                           ? reinterpret_cast<rw::Clump*>(ped->m_rwObject)
+                           : nullptr;
+    if (clump && RpAnimBlendClumpGetAssociation(clump, kPedRenderAnimIdleTired))
+        return;
+    const CColModel* model = ped->GetColModel();
+    if (!model || !model->spheres)
+        return;
+    for (int32_t i = 0; i < model->numSpheres; ++i) {
+        const CColSphere& sphere = model->spheres[i];
+        if (sphere.piece != 2 && sphere.piece != 3 && sphere.piece != 6)
+            continue;
+        CVector at = MultiplyMatrixVector(ped->m_matrix, sphere.center);
+        at.x += PedRenderRandom(-0.15f, 0.15f);
+        at.y += PedRenderRandom(-0.15f, 0.15f);
+        at.z += 0.7f * sphere.radius;
+        CParticle::AddParticle(kPedRenderParticleRainSplash, at, CVector(0.0f, 0.0f, 0.0f), 0.0f, 0, 0,
+                               static_cast<int32_t>(GetRandomNumber() & 1));
+    }
+}
+
 }  // namespace
 
 // ---- 1. Pre-render -------------------------------------------------------------------------
 
-// Blob shadows, the open-vehicle flutter and the particles join as their systems
-// arrive; the pose is finished here. A swimmer bends before the bones are built. The
-// hands go on the handlebars before the head is scaled away: placing them rebuilds the
-// bone matrices.
+// The pose is finished here. A swimmer bends before the bones are built. The hands go on
+// the handlebars before the wind shakes the body and the head is scaled away: placing them
+// rebuilds the bone matrices.
 void CPed::PreRender()
 {
     if (m_state != PED_STATE_DRIVING && m_taskSlots)
@@ -74,8 +186,11 @@ void CPed::PreRender()
         if (m_boneAim.m_bonesChanged)
             UpdateSkinnedBones();
     }
+    PedRenderFlutter(this);
     if (m_pedFlags.componentRemoved && m_removedComponent == 2)
         PedRenderScaleNode(this, 2, {0.0f, 0.0f, 0.0f});
+    PedRenderBleedingStump(this);
+    PedRenderRainDrops(this);
     // The sun's shadow on the ground; higher settings draw the shadow map instead.
     if (GameSettings::shadowQuality == 1)
         CShadows::StoreSunShadowForPed(this);

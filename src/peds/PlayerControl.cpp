@@ -15,6 +15,7 @@
 #include "src/animation/AnimBlendAssociation.h"
 #include "src/animation/AnimManager.h"
 #include "src/animation/RpAnimBlend.h"
+#include "src/audio/DMAudio.h"
 #include "src/camera/Cam.h"
 #include "src/camera/Camera.h"
 #include "src/core/DebugLog.h"
@@ -42,6 +43,16 @@ enum : uint32_t {
     kControlAnimRollLeft = 186,
     kControlAnimRollRight = 187,
     kControlAnimWeaponReload = 247,
+    kControlAnimWeaponFire = 245,
+};
+enum : int32_t {
+    kControlSoundChainsaw = 54,
+    kControlSoundMinigunFire = 190,
+    kControlSoundMinigunSpin = 191,
+    kControlSoundMinigunStop = 192,
+    kControlRemarkSolicit = 149,
+    kControlObjectiveSolicitVehicle = 31,
+    kControlObjectiveSolicitPed = 51,
 };
 enum : int32_t { kControlStateClimbTask = 45, kControlCamFollowPed = 4, kControlVehicleTypeBoat = 1 };
 
@@ -185,6 +196,34 @@ void PlayerControlRollDoorShut(CPlayerPed* ped, CPad* pad)
     }
 }
 
+// The minigun's barrels spin up while it fires from the hip and wind down after; the
+// chainsaw runs while it is held on foot.
+void PlayerControlWeaponSounds(CPlayerPed* ped, CPad* pad)
+{
+    const int32_t type = PlayerControlWeaponType(ped);
+    const float step = CTimer::GetTimeStep();
+    DMAudio& audio = DMAudio::Instance();
+    if (type == WEAPONTYPE_MINIGUN) {
+        const CWeaponInfo* info = CWeaponInfo::GetWeaponInfo(type);
+        rw::Clump* clump = PlayerControlClump(ped);
+        CAnimBlendAssociation* fire = clump ? RpAnimBlendClumpGetAssociation(clump, kControlAnimWeaponFire) : nullptr;
+        if (fire && fire->currentTime - fire->timeStep < info->m_animLoopEnd && ped->m_state == PED_STATE_ATTACK) {
+            ped->m_minigunSpin = std::fmin(0.45f, ped->m_minigunSpin + 0.013f * step);
+            if (pad && pad->GetButton17() != 0 && ped->GetWeapon().m_ammoTotal > 0 &&
+                fire->currentTime >= info->m_animLoopStart)
+                audio.QueueEntitySound(ped->m_audioEntity, kControlSoundMinigunFire, 0.0f);
+            else
+                audio.QueueEntitySound(ped->m_audioEntity, kControlSoundMinigunSpin, ped->m_minigunSpin * 2.2222223f);
+        } else if (ped->m_minigunSpin > 0.0f) {
+            if (ped->m_minigunSpin >= 0.45f)
+                audio.QueueEntitySound(ped->m_audioEntity, kControlSoundMinigunStop, 0.0f);
+            ped->m_minigunSpin = std::fmax(0.0f, ped->m_minigunSpin - 0.003f * step);
+        }
+    }
+    if (type == WEAPONTYPE_CHAINSAW && ped->m_state != PED_STATE_ATTACK && !ped->m_inVehicle)
+        audio.QueueEntitySound(ped->m_audioEntity, kControlSoundChainsaw, 0.0f);
+}
+
 }  // namespace
 
 void CPlayerPed::ProcessControl()
@@ -233,7 +272,7 @@ void CPlayerPed::ProcessControlWithPad()
         ms_cameraAimSwitch = gbPlayerCameraOption && gun && pad->IsButton6Held() && !m_inVehicle &&
                              gCamera.ActiveCam().IsPlayerControlledMode();
     }
-    // The minigun's and the chainsaw's sounds join with the weapons.
+    PlayerControlWeaponSounds(this, pad);
 
     // Stamina regeneration.
     if (m_moveState == PED_MOVE_RUN) {
@@ -597,9 +636,41 @@ void CPlayerPed::OnJumpLandFinished(CAnimBlendAssociation* association, void* da
 
 void CPlayerPed::ReactNearbyPeds()
 {
-    // The approaching peds need the solicit objectives and speech; they join with them.
     if (ms_noNearbyReactions)
         return;
+    const uint32_t now = CTimer::GetTimeInMilliseconds();
+    const CVector& me = GetPosition();
+    for (int32_t i = 0; i < m_nearbyPedCount && i < kMaxNearbyPeds; ++i) {
+        CPed* ped = m_nearbyPeds[i];
+        if (!ped || ped == this || now < ped->m_objectiveTimer)
+            continue;
+        const int32_t model = ped->m_modelIndex;
+        const CVector& at = ped->GetPosition();
+        if (model == 22 || model == 23 || model == 44 || model == 45 || model == 71 || model == 72) {
+            CVector toMe = me - at;
+            const float distanceSq = toMe.MagnitudeSqr();
+            if (distanceSq >= 9.0f || distanceSq <= 0.0f || ped->m_objective != 0)
+                continue;
+            toMe = toMe * (1.0f / std::sqrt(distanceSq));
+            const CVector& its = ped->m_matrix.up;
+            const CVector& mine = m_matrix.up;
+            if (its.x * toMe.x + its.y * toMe.y + its.z * toMe.z <= 0.707f ||
+                its.x * mine.x + its.y * mine.y + its.z * mine.z >= -0.707f)
+                continue;
+            // The solicit keeps its target until this timer ends.
+            ped->SetObjective(kControlObjectiveSolicitPed, this);
+            ped->m_objectiveTimer = now + 10000;
+            ped->Say(kControlRemarkSolicit);
+        } else if (model == 24 || model == 43 || model == 70) {
+            CVehicle* vehicle = m_inVehicle ? m_vehicle : nullptr;
+            if (!vehicle || vehicle->m_vehicleType != VEHICLE_TYPE_CAR || !vehicle->HasDriverAndNoPassengers() ||
+                ped->m_objective != 0)
+                continue;
+            if ((vehicle->GetPosition() - at).MagnitudeSqr() >= 25.0f || !vehicle->IsRoomForPedAtDoor(10, ped))
+                continue;
+            ped->SetObjective(kControlObjectiveSolicitVehicle, vehicle);
+        }
+    }
 }
 
 // 5. Small queries --------------------------------------------------------------------

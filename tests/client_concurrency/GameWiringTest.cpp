@@ -44,6 +44,8 @@ constexpr const char* kEveryLevelZero = "nothing sets the world's level mode or 
 constexpr const char* kNoDrawDistanceModels = "no model kind draws its clumps by a draw distance in this game";
 constexpr const char* kNoFastReload = "the player record keeps no fast-reload flag: every reload takes its full "
                                       "time";
+constexpr const char* kPartsSparedAlways = "the controls' setting that spares vehicle parts from the player's shots "
+                                           "is on by default and no settings key of this game turns it off";
 constexpr const char* kNoLooseTextures = "textures come from the dictionaries and the texture databases, never from "
                                          "loose files";
 
@@ -65,8 +67,6 @@ const std::vector<LeftAtDefault> kLeftAtDefault = {
     {"CFlyingControlServices", {"touchSwitchesBothOn"}, kNotWiredYet},
     {"CPedDamageServices", {"carDriverHurt"}, kNotWiredYet},
     {"CVehicleAppearanceServices", {"glareView", "registerCorona"}, kNotWiredYet},
-    {"CVehiclePedServices", {"addAmmo", "canTakeWeapon", "giveWeapon", "playerMaxArmour",
-     "playerMaxHealth", "playerShotsSpareParts", "raiseVehicleDamageStats", "say", "setDead"}, kNotWiredYet},
 
     // ---- Seams whose default is the game's own: tests give their own ----
     {"CameraServices", {"CeilingZ", "EntityOnScreen", "GroundZ", "LineOfSightClear", "ObjectsAndDummiesInRange",
@@ -117,6 +117,7 @@ const std::vector<LeftAtDefault> kLeftAtDefault = {
     {"FireServices", {"IsGameLogicHoldingVehicle"}, kNoTrackedVehicle},
     {"PlayerServices", {"DebugFocusPoint"}, kNoDebugFocus},
     {"RendererServices", {"LevelListFlag", "LevelMode"}, kEveryLevelZero},
+    {"CVehiclePedServices", {"playerShotsSpareParts"}, kPartsSparedAlways},
     {"rw::Texture::setReadCallback", {}, kNoLooseTextures},
     {"VisibilityServices", {"VisibilityDistance"}, kNoDrawDistanceModels},
 };

@@ -2,7 +2,8 @@
 // script: swimming in the sea east of the town with W held; and in one run, armed by the
 // server with the sample world's pistol, the gun drawn in the hand, aimed and fired with
 // its muzzle flash in view, a weapon the world has no model for refused with one line, and
-// the enter key held for several frames sending one enter call to the server; a server ped
+// the enter key held for several frames sending one enter call to the server; the server's
+// chainsaw held in the hand; a server ped
 // made dead bleeding a pool under it, a car driven over the body leaving red tracks, and
 // the duck button crouching the player; the aiming crosshair as wide as the gun's spread.
 
@@ -74,6 +75,8 @@ struct GunShot {
 bool GunMetal(const unsigned char* p) { return p[0] < 45 && p[1] < 45 && p[2] < 70 && p[2] >= p[0] + 5; }
 // The flash particles: bright yellow-white.
 bool Flash(const unsigned char* p) { return p[0] > 235 && p[1] > 200 && p[2] < 200; }
+// The guns' dull brown stocks and the chainsaw's housing (not the pure red arm).
+bool Stock(const unsigned char* p) { return p[0] < 130 && p[1] >= 15 && p[1] < 95 && p[0] >= p[1] + 8 && p[1] >= p[2] + 5; }
 // The figure's pure red right arm.
 bool RedArm(const unsigned char* p) { return p[0] > 60 && p[1] < 12 && p[2] < 12; }
 
@@ -86,14 +89,14 @@ struct Blob {
     }
 };
 
-// The pixels of a kind in the picture's middle, below the row top (the HUD and the touch
-// buttons left out).
+// The pixels of a kind in the picture's middle, below the row top and left of the column
+// right (the HUD and the touch buttons left out).
 template <class Test>
-Blob Find(const GunShot& shot, Test test, int top = 40)
+Blob Find(const GunShot& shot, Test test, int top = 40, int right = 480)
 {
     Blob blob;
     for (int y = top; y < 320; ++y)
-        for (int x = 130; x < 480; ++x)
+        for (int x = 130; x < right; ++x)
             if (test(shot.at(x, y)))
                 blob.Add(x, y);
     return blob;
@@ -180,6 +183,45 @@ TEST(ClientPeds, AnArmedPlayerHoldsAimsAndFiresThePistolAndTheEnterKeyHeldSendsO
     EXPECT_EQ(CountOf(printed.str(), "weapon 30 has no model"), 1u) << printed.str();
     // The enter key held 12 frames: one enter call (26) while the player walks to the car.
     EXPECT_EQ(CountOf(server.output, " called 26 "), 1u) << server.output;
+}
+
+// The server gives the chainsaw, which the sample world holds as a model of its own: it is
+// given without a refusal and shows in the hand: its brown housing at the end of the red
+// arm, its blade's metal reaching out beyond it.
+TEST(ClientPeds, TheServersChainsawIsGivenAndHeldInTheHand)
+{
+    const clienttest::TempHome temp{"client-chainsaw-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    TestServerProcess server;
+    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", "9,1"}));
+    const int port = ListeningPort(server);
+    ASSERT_GT(port, 0) << server.output;
+    const std::string held = (home / "held.png").string();
+    const std::string script = (home / "chainsaw.txt").string();
+    {
+        std::ofstream out(script);
+        out << "1 wait playing 3600\n+60 shot " << held << "\n+1 quit\n";
+    }
+    const std::string output = (home / "client-output.txt").string();
+    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script, output, "640x360"));
+    std::stringstream printed;
+    printed << std::ifstream(output).rdbuf();
+    EXPECT_EQ(CountOf(printed.str(), "weapon 9 has no model"), 0u) << printed.str();
+
+    GunShot shot;
+    shot.image = LoadShot(held, 640, 360);
+    ASSERT_TRUE(shot.image);
+    KeepShot(held, "chainsaw-held.png");
+    const Blob arm = Find(shot, RedArm), housing = Find(shot, Stock, 150),
+               blade = Find(shot, GunMetal, 150, 620);
+    ASSERT_GT(arm.count, 200) << "the player's red arm";
+    EXPECT_GT(housing.count, 150) << "the chainsaw's housing";
+    EXPECT_GE(housing.minX, arm.maxX - 40) << "in the hand";
+    EXPECT_LE(housing.minX, arm.maxX + 10) << "in the hand";
+    EXPECT_GT(blade.count, 60) << "the chainsaw's blade";
+    EXPECT_GE(blade.minX, housing.maxX - 10) << "out of the housing";
+    EXPECT_GT(blade.maxX, housing.maxX + 40) << "reaching out past it";
 }
 
 // The test server's call that makes server ped ID of SKIN at X, Y on the town's ground, facing north

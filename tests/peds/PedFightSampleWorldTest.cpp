@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -371,6 +372,41 @@ TEST_F(MeleeBlowsOnTheSampleWorld, APedOfTheAttackersOwnKindIsMostlySpared)
     victim.m_state = PED_STATE_IDLE;
     attacker.m_weapons[0].FireMelee(&attacker, at);
     EXPECT_LT(victim.m_health, 100.0f);
+}
+
+// The chainsaw's teeth on the street throw four pairs of sparks and a puff of dust, and
+// the blow lands on it; a knife's blow there throws nothing and lands nowhere.
+TEST_F(MeleeBlowsOnTheSampleWorld, TheChainsawThrowsSparksOffTheStreetAndAKnifeNone)
+{
+    static std::vector<int32_t> kinds;
+    const CPedDamageServices saved = PedDamageServices_Get();
+    CPedDamageServices services = saved;
+    services.addParticle = [](int32_t kind, const CVector&, const CVector&, float) { kinds.push_back(kind); };
+    PedDamageServices_Set(&services);
+    CCivilianPed& attacker = Walker(5.0f, 5.0f, 0.0f);
+    Step({}, 20);
+    const CVector above(5.0f, 5.8f, SampleWorldPeds::GroundZ(5.0f, 5.8f) + 0.1f);  // just over the asphalt
+    struct Case {
+        int32_t type;
+        size_t sparks, dust;
+    };
+    for (const Case& c : {Case{WEAPONTYPE_CHAINSAW, 8, 1}, Case{WEAPONTYPE_KNIFE, 0, 0}}) {
+        SCOPED_TRACE(c.type);
+        CWeaponInfo& info = CWeaponInfo::ms_apWeaponInfo[c.type];
+        info.m_fireType = WEAPON_FIRE_MELEE;
+        info.m_hitRadius = 0.3f;
+        attacker.m_weapons[0].m_type = c.type;
+        attacker.m_weapons[0].m_state = WEAPONSTATE_READY;
+        attacker.m_collisionRecords[0] = nullptr;
+        kinds.clear();
+        EXPECT_TRUE(attacker.m_weapons[0].FireMelee(&attacker, above));
+        EXPECT_EQ(static_cast<size_t>(std::count_if(kinds.begin(), kinds.end(), [](int32_t k) { return k <= 1; })),
+                  c.sparks);
+        EXPECT_EQ(static_cast<size_t>(std::count(kinds.begin(), kinds.end(), 81)), c.dust);
+        EXPECT_EQ(attacker.m_weapons[0].m_state == WEAPONSTATE_HIT_LANDED, c.sparks > 0);
+        EXPECT_EQ(attacker.m_collisionRecords[0] != nullptr, c.sparks > 0);
+    }
+    PedDamageServices_Set(&saved);
 }
 
 // The attack state of a ped holding a gun. The sample world ships no gun animations: the

@@ -1,5 +1,6 @@
 // Drawing a ped without a device: which peds are drawn, and objects placed on its bones.
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -8,6 +9,10 @@
 #include "src/camera/Camera.h"
 #include "src/core/PlayerInfo.h"
 #include "src/rw/NodeName.h"
+#include "streaming/ColModel.h"
+#include "src/core/Timer.h"
+#include "src/renderer/Weather.h"
+#include "src/renderer/Particle.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/Object.h"
 #include "tests/peds/PedFigureWorld.h"
@@ -214,6 +219,109 @@ TEST_F(PedRender, SeatedPedsFarFromTheCameraAreNotDrawn)
     ped->m_inVehicle = 0;
     ped->m_vehicle = nullptr;
     delete vehicle;
+}
+
+// A rider going forwards on a bike (or in an open car) shakes in the wind: the neck, the
+// shoulders and the arms are scaled by random factors before their own matrices; at rest,
+// in a closed car or reversing slowly nothing stretches more than its ride's spread allows.
+TEST_F(PedRender, ARiderInTheWindShakesTheFasterItGoesForwards)
+{
+    struct PedRenderTestVehicle : CVehicle {
+        PedRenderTestVehicle() : CVehicle(1) {}
+    } vehicle;
+    struct Case {
+        const char* what;
+        uint32_t type;
+        float speed;  // along the rider's forward axis
+        float spread;  // the most the neck may stretch
+        bool shakes;
+    };
+    const Case cases[] = {
+        {"a bike at 0.9", VEHICLE_TYPE_BIKE, 0.9f, 0.18f, true},
+        {"a bike at rest", VEHICLE_TYPE_BIKE, 0.0f, 0.0f, false},
+        {"a closed car at 0.9", VEHICLE_TYPE_CAR, 0.9f, 0.0f, false},
+    };
+    const int32_t neck = ConvertPedNode2BoneTag(17);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vehicle.m_vehicleType = c.type;
+        vehicle.m_moveSpeed = CVector(0.0f, c.speed, 0.0f);
+        ped->m_inVehicle = 1;
+        ped->m_vehicle = &vehicle;
+        ped->m_state = PED_STATE_DRIVING;
+        float most = 0.0f;
+        for (int frame = 0; frame < 8; ++frame) {
+            RestPose();
+            ped->PreRender();
+            const rw::Matrix* m = ped->GetBoneMatrix(neck);
+            ASSERT_NE(m, nullptr);
+            for (const rw::V3d& axis : {m->right, m->up, m->at})
+                most = std::max(most, std::fabs(Row(axis).Magnitude() - 1.0f));
+        }
+        EXPECT_LE(most, c.spread + 1e-3f);
+        EXPECT_EQ(most > 0.01f, c.shakes);
+    }
+    ped->m_inVehicle = 0;
+    ped->m_vehicle = nullptr;
+    ped->m_state = PED_STATE_IDLE;
+}
+
+// Particles of the pre-render: blood from a shot-off head while the ped falls (every other
+// pair of frames), and rain splashing off the head and shoulders of a ped standing near the
+// camera under an open sky in heavy rain.
+TEST_F(PedRender, AShotOffHeadBleedsAndHeavyRainSplashesOffAStillPed)
+{
+    CParticle::ResetPool();
+    const float rainBefore = CWeather::Rain, headroomBefore = gCamera.headroomAhead;
+    gCamera.matrix.position = ped->GetPosition() + CVector(0.0f, -5.0f, 1.0f);
+    // Spheres of the head (6), the right arm (3) and the torso (1); only the first two get wet.
+    CColSphere spheres[3];
+    spheres[0].Set(0.2f, CVector(0.0f, 0.0f, 0.6f), 0, 6);
+    spheres[1].Set(0.2f, CVector(0.2f, 0.0f, 0.4f), 0, 3);
+    spheres[2].Set(0.3f, CVector(0.0f, 0.0f, -0.2f), 0, 1);
+    CColModel col;
+    col.ownsArrays = false;
+    col.spheres = spheres;
+    col.numSpheres = 3;
+    CColModel* colBefore = pedModel->m_colModel;
+    pedModel->m_colModel = &col;
+
+    struct Case {
+        const char* what;
+        float rain, headroom;
+        bool headOff;
+        int32_t blood, splashes;
+    };
+    const Case cases[] = {
+        {"dry, head on", 0.0f, 20.0f, false, 0, 0},
+        {"heavy rain under the sky", 0.5f, 20.0f, false, 0, 2},
+        {"heavy rain under a roof", 0.5f, 10.0f, false, 0, 0},
+        {"light rain", 0.2f, 20.0f, false, 0, 0},
+        {"dry, head shot off", 0.0f, 20.0f, true, 4, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CParticle::ResetPool();
+        CWeather::Rain = c.rain;
+        gCamera.headroomAhead = c.headroom;
+        ped->m_pedFlags.componentRemoved = c.headOff;
+        ped->m_pedFlags.fallAnimRunning = c.headOff;
+        ped->m_removedComponent = c.headOff ? 2 : 255;
+        // A frame whose bit 2 is set: the stump bleeds on it.
+        while (!(CTimer::GetFrameCounter() & 4))
+            CTimer::Update();
+        RestPose();
+        ped->PreRender();
+        EXPECT_EQ(CParticle::ActiveCount(8), c.blood);
+        EXPECT_EQ(CParticle::ActiveCount(38), c.splashes);
+    }
+    ped->m_pedFlags.componentRemoved = 0;
+    ped->m_pedFlags.fallAnimRunning = 0;
+    ped->m_removedComponent = 255;
+    pedModel->m_colModel = colBefore;
+    CWeather::Rain = rainBefore;
+    gCamera.headroomAhead = headroomBefore;
+    CParticle::ResetPool();
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "src/core/PlayerInfo.h"
 #include "src/core/Random.h"
 #include "src/modelinfo/SimpleModelInfo.h"
+#include "src/peds/CivilianPed.h"
 #include "src/peds/PlayerPed.h"
 #include "src/peds/PlayerPedServices.h"
 #include "src/peds/PlayerPedSpawn.h"
@@ -720,6 +721,62 @@ TEST_F(PlayerPeds, TheHeadTurnsToTheFollowCamerasHeading)
     cam.front = frontBefore;
     cam.lookDirection = lookBefore;
     cam.mode = modeBefore;
+}
+
+// A ped of a soliciting model that stands within 3 m face to face with the player takes
+// the solicit objective on it for ten seconds; one too far, turned away, already busy or of
+// another model does not, nor does the same ped again before its ten seconds end.
+TEST_F(PlayerPeds, ASolicitingPedFaceToFaceWithThePlayerApproachesIt)
+{
+    constexpr float kPi = 3.14159265f;
+    constexpr int32_t kSolicitModel = 22;
+    CPedModelInfo* solicitModel = CModelInfo::AddPedModel(kSolicitModel);
+    solicitModel->SetClump(PedClump());
+    solicitModel->m_animGroup = 0;
+    solicitModel->m_pedStats = kStatsIndex;
+    struct Case {
+        const char* what;
+        int32_t model;
+        float y, heading;
+        int32_t objective;  // before
+        bool approaches;
+    };
+    const Case cases[] = {
+        {"face to face within 3", kSolicitModel, 2.0f, kPi, 0, true},
+        {"too far", kSolicitModel, 3.2f, kPi, 0, false},
+        {"its back to the player", kSolicitModel, 2.0f, 0.0f, 0, false},
+        {"busy with another objective", kSolicitModel, 2.0f, kPi, 1, false},
+        {"another model", kPedModel, 2.0f, kPi, 0, false},
+    };
+    CPlayerPed& player = Spawn(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* ped = new CCivilianPed(PEDTYPE_CIVFEMALE, c.model);
+        ped->SetPosition(CVector(0.0f, c.y, 1.04f));
+        ped->m_heading = ped->m_targetHeading = c.heading;
+        ped->m_matrix.SetRotateZOnly(c.heading);
+        if (c.objective)
+            ped->SetObjective(c.objective);
+        CWorld::Add(ped);
+        player.m_nearbyPeds[0] = ped;
+        player.m_nearbyPedCount = 1;
+        player.ReactNearbyPeds();
+        EXPECT_EQ(ped->m_objective == 51, c.approaches);
+        if (c.approaches) {
+            EXPECT_EQ(ped->m_objectiveTarget, &player);
+            EXPECT_EQ(ped->m_objectiveTimer, CTimer::GetTimeInMilliseconds() + 10000);
+            EXPECT_EQ(ped->m_queuedComment, 149) << "it calls out";
+            // Its objective given up, it does not come again within the ten seconds.
+            ped->SetObjective(0);
+            player.ReactNearbyPeds();
+            EXPECT_EQ(ped->m_objective, 0);
+        }
+        player.m_nearbyPeds[0] = nullptr;
+        player.m_nearbyPedCount = 0;
+        CWorld::Remove(ped);
+        delete ped;
+    }
+    solicitModel->DeleteRwObject();
 }
 
 // The stats counter grows to 52, or with wrap to 55 and then round to 46.

@@ -37,6 +37,15 @@ WorldgenModel GunShape(int32_t id)
                    GunBox(0.08f, -0.02f, -0.16f, 0.16f, 0.02f, 0.0f, 0),
                    GunBox(-0.4f, -0.03f, -0.04f, -0.1f, 0.03f, 0.08f, 1)};
         break;
+    case kSampleWorldNightstickId:
+        // A black stick along the arm, its end under the hand.
+        m.boxes = {GunBox(-0.08f, -0.02f, -0.02f, 0.55f, 0.02f, 0.02f, 0)};
+        break;
+    case kSampleWorldChainsawId:
+        // The motor's housing in the hand, the blade far out along the arm.
+        m.boxes = {GunBox(-0.15f, -0.07f, -0.1f, 0.15f, 0.07f, 0.12f, 1),
+                   GunBox(0.15f, -0.015f, -0.04f, 0.85f, 0.015f, 0.06f, 0)};
+        break;
     default: break;
     }
     return m;
@@ -74,6 +83,8 @@ const std::vector<SampleWorldWeaponModel>& SampleWorld_WeaponModels()
         {kSampleWorldPistolId, "vx_pistol", 50.0f},
         {kSampleWorldShotgunId, "vx_shotgun", 50.0f},
         {kSampleWorldRifleId, "vx_rifle", 50.0f},
+        {kSampleWorldNightstickId, "vx_nightstick", 50.0f},
+        {kSampleWorldChainsawId, "vx_chainsaw", 50.0f},
     };
     return models;
 }
@@ -110,15 +121,18 @@ std::vector<WorldgenTexture> SampleWorld_WeaponTextures()
 std::string SampleWorld_WeaponFile()
 {
     const std::string pistol = std::to_string(kSampleWorldPistolId), shotgun = std::to_string(kSampleWorldShotgunId),
-                      rifle = std::to_string(kSampleWorldRifleId);
+                      rifle = std::to_string(kSampleWorldRifleId),
+                      nightstick = std::to_string(kSampleWorldNightstickId),
+                      chainsaw = std::to_string(kSampleWorldChainsawId);
     const std::string muzzle = Worldgen_Number(kSampleWorldPistolMuzzle[0]) + " " +
                                Worldgen_Number(kSampleWorldPistolMuzzle[1]) + " " +
                                Worldgen_Number(kSampleWorldPistolMuzzle[2]);
     return "# Sample world weapons\n"
            "\xA3 UNARMED MELEE 2.0 2.0 -1 -1 0 UNARMED 0 0 null\n"
            "\xA3 BRASSKNUCKLE MELEE 1.0 1.0 -1 -1 0 UNARMED_2 0 0 null\n"
-           "\xA3 NIGHTSTICK MELEE 1.4 1.4 -1 -1 1 BBALLBAT 0 0 null\n"
+           "\xA3 NIGHTSTICK MELEE 1.4 1.4 " + nightstick + " -1 1 BBALLBAT 0 0 null\n"
            "\xA3 KNIFE MELEE 1.2 1.2 -1 -1 1 KNIFE 0 0 null\n"
+           "\xA3 CHAINSAW MELEE 1.6 1.6 " + chainsaw + " -1 1 KNIFE 0 0 null\n"
            "$ PISTOL INSTANT_HIT 30.0 30.0 " + pistol + " -1 2 colt45 12 20 " + muzzle +
            " 0 0 1.0 1.0 9 27 12 9 27 12 21 3003 0.0 0.0 0.0 0.0\n"
            "$ SHOTGUN INSTANT_HIT 20.0 20.0 " + shotgun + " -1 3 shotgun 1 40 0.75 0.0 0.055 0 0 0.8 1.0 11 31 14 11 31 "
