@@ -322,6 +322,7 @@ TEST_F(GameFrame, ThePlayerPedsWeaponAnswersLastFromStartUpToTermination)
 
 TEST_F(GameFrame, APausedFrameKeepsInputNetAndStreamingButStopsTheWorld)
 {
+    CPools::Initialise();  // the frame walks the pools, whichever test runs first
     CGame::Process();
     const std::vector<std::string> head = {"ChatInput_Process",   "CNetTextDrawPool_ProcessTouches",
                                            "TouchEventBar_Process", "ChatLog_ProcessTouch",
@@ -377,6 +378,7 @@ TEST_F(GameFrame, PopulationAndTrafficRunOnlyWithinTheirBudgets)
     } cases[] = {
         {0, 0, "1", true}, {2, 1, "1", true}, {2, 2, "1", false}, {3, 0, "0", false}, {1, 0, "1", true},
     };
+    CPools::Initialise();  // the frame walks the pools, whichever test runs first
     for (const Case& c : cases) {
         CTimer::Update();
         steps_.clear();
