@@ -662,7 +662,7 @@ TEST_F(SampleWorldTest, ArchiveEntriesAreFoundByNameAndStreamThroughTheReader)
         expectedNames.insert(std::string(w.name) + ".dff");
     std::set<std::string> names;
     NameTable table;
-    ASSERT_NE(NameTable_Init(&table, 64), nullptr);
+    ASSERT_NE(NameTable_Init(&table, 256), nullptr);  // room for every entry: the test is of the names, not the room
     for (size_t i = 0; i < entries.size(); ++i) {
         const std::string& name = entries[i].first;
         names.insert(name);
