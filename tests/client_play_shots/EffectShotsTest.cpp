@@ -228,7 +228,7 @@ TEST(EffectShots, TheDrivenCarLeavesExhaustSmokeAndWheelDustBehind)
 }
 
 // The camera on the square at noon, looking north along the street and up into the sky,
-// in weather W.
+// in weather W, a while after the client got into the game.
 void ShootSkyInWeather(const std::filesystem::path& home, const std::string& name, const char* weather,
                        ShotImage* out)
 {
@@ -236,10 +236,8 @@ void ShootSkyInWeather(const std::filesystem::path& home, const std::string& nam
     ASSERT_TRUE(server.Start({"--hour", "12", "--weather", weather, "--camera", "0,-20,3,0,40,30"}));
     const int port = ListeningPort(server);
     ASSERT_GT(port, 0) << server.output;
-    const std::string path = (home / name).string();
-    ASSERT_NO_FATAL_FAILURE(RunClientForScreenshot(home, port, path));
-    KeepShot(path);
-    *out = LoadShot(path);
+    *out = ShotOncePlaying(home, port, name, 320, 180);
+    KeepShot((home / (name + ".png")).string());
     ASSERT_NE(*out, nullptr);
 }
 
@@ -263,8 +261,8 @@ TEST(EffectShots, RainStreaksFallInWeatherTwo)
     std::ofstream(cycle) << weathers.dump();
 
     ShotImage rain{nullptr, free}, dry{nullptr, free};
-    ASSERT_NO_FATAL_FAILURE(ShootSkyInWeather(home, "rain.png", "2", &rain));
-    ASSERT_NO_FATAL_FAILURE(ShootSkyInWeather(home, "rain-dry.png", "6", &dry));
+    ASSERT_NO_FATAL_FAILURE(ShootSkyInWeather(home, "rain", "2", &rain));
+    ASSERT_NO_FATAL_FAILURE(ShootSkyInWeather(home, "rain-dry", "6", &dry));
 
     // The sky above the street's buildings, clear of the HUD.
     constexpr int kSky[4] = {40, 8, 280, 60};

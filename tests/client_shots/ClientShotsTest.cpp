@@ -163,11 +163,9 @@ TEST(Client, TheCarTheServerMakesIsDrawnBesideThePlayer)
                               "400,7,-15,1,90"}));
     const int port = ListeningPort(server);
     ASSERT_GT(port, 0) << server.output;
-    const std::string path = (home / "car.png").string();
-    ASSERT_NO_FATAL_FAILURE(RunClientForScreenshot(home, port, path));
+    const ShotImage picture = ShotOncePlaying(home, port, "car", 320, 180);
     ASSERT_TRUE(server.WaitFor("testserver: player 7 spawned", std::chrono::seconds(5))) << server.output;
 
-    const ShotImage picture = LoadShot(path);
     ASSERT_NE(picture, nullptr);
     const unsigned char* image = picture.get();
     // Pale grey pixels (every channel bright, none far from the others) in a band below
