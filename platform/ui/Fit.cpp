@@ -179,11 +179,16 @@ private:
     bool covered(const Item& item) const
     {
         const double area = item.box.width() * item.box.height();
-        if (area <= 0)
-            return false;
+        const Point mid{item.box.midX(), item.box.midY()};
         for (const Cover& c : covers_) {
             if (c.order <= item.order || c.view->isDescendantOf(item.view))
                 continue;
+            // A box with no area is covered where its middle is.
+            if (area <= 0) {
+                if (c.box.contains(mid))
+                    return true;
+                continue;
+            }
             const Rect both = c.box.intersection(item.box);
             if (both.width() * both.height() >= 0.5 * area)
                 return true;
@@ -284,11 +289,28 @@ private:
         }
     }
 
+    // A text whose frame leaves no room for a glyph shows nothing at all: reported where the
+    // frame stands in sight and nothing paints over it.
+    void squeezed(const Label& l, const Place& at)
+    {
+        const Rect frame = l.convertRectTo(l.bounds(), nullptr);
+        const Point mid{frame.midX(), frame.midY()};
+        const Rect& seen = at.seen;
+        if (mid.x < seen.minX() || mid.x > seen.maxX() || mid.y < seen.minY() || mid.y > seen.maxY())
+            return;
+        add({&l, frame, order_}, FitIssue::Kind::TextCut, "nothing of it shows: its frame " + RectText(frame) + " has no room for a glyph");
+    }
+
     void label(const Label& l, const Place& at)
     {
-        if (l.text().empty() || l.bounds().isEmpty())
+        const std::string& t = l.text();
+        if (t.find_first_not_of(" \t\n\r") == std::string::npos)
             return;
         const Rect text = l.convertRectTo(l.drawnTextRect(), nullptr);
+        if (l.bounds().isEmpty() || text.isEmpty()) {
+            squeezed(l, at);
+            return;
+        }
         const Rect shown = text.intersection(at.seen);
         if (shown.isEmpty())
             return;

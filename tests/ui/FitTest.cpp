@@ -176,6 +176,44 @@ TEST(Fit, ReportsWhatAPlayerCannotReadOrReach)
              return static_cast<ui::View*>(&skills->titleLabel());
          },
          {Kind::TextsRunTogether}},
+        {"squeezed to no width", [](ui::View& r) { auto l = TextLabel("10", {100, 10, 0, 30}); r.addSubview(l); return l.get(); },
+         {Kind::TextCut}},
+        {"squeezed to no height",
+         [](ui::View& r) { auto l = TextLabel("РАНГ 10", {10, 10, 80, 0}); r.addSubview(l); return l.get(); },
+         {Kind::TextCut}},
+        {"squeezed below a glyph's width",
+         [](ui::View& r) { auto l = TextLabel("10", {100, 10, 0.4, 30}); r.addSubview(l); return l.get(); },
+         {Kind::TextCut}},
+        {"squeezed and hidden",
+         [](ui::View& r) {
+             auto l = TextLabel("10", {100, 10, 0, 30});
+             l->setHidden(true);
+             r.addSubview(l);
+             return l.get();
+         },
+         {}},
+        {"squeezed under an opaque view",
+         [](ui::View& r) {
+             auto l = TextLabel("10", {100, 10, 0, 30});
+             r.addSubview(l);
+             auto cover = ui::make<ui::View>(ui::Rect{80, 0, 60, 60});
+             cover->setBackgroundColor(ui::Color::black());
+             r.addSubview(cover);
+             return static_cast<ui::View*>(l.get());
+         },
+         {}},
+        {"squeezed in a list, scrolled out of sight",
+         [](ui::View& r) {
+             auto list = ui::make<ui::ScrollView>(ui::Rect{0, 0, 200, 100});
+             list->setContentSize({600, 100});
+             auto l = TextLabel("10", {400, 10, 0, 30});
+             list->addSubview(l);
+             r.addSubview(list);
+             return static_cast<ui::View*>(l.get());
+         },
+         {}},
+        {"blank text in an empty frame",
+         [](ui::View& r) { auto l = TextLabel(" ", {100, 10, 0, 30}); r.addSubview(l); return l.get(); }, {}},
         {"a value and its unit a space apart",
          [](ui::View& r) {
              auto value = TextLabel("2500", {10, 10, 36, 30});

@@ -135,8 +135,12 @@ void CellForExchange::registerIn(ui::CollectionView& list)
 {
     list.registerCell(kReuseIdentifier, [] {
         auto cell = FactionCellFromFile<CellForExchange>(kReuseIdentifier);
-        if (auto* good = dynamic_cast<CellForExchange*>(cell.get()))
+        if (auto* good = dynamic_cast<CellForExchange*>(cell.get())) {
             EnsureOutlets(good->imageOfItem, good->name, good->cost);
+            // A long name shrinks its text before the price beside the coin gives up any width.
+            good->name->setContentCompressionResistancePriority(ui::kPriorityDefaultHigh - 1,
+                                                                ui::LayoutAxis::Horizontal);
+        }
         return cell;
     });
 }
