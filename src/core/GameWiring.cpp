@@ -160,23 +160,23 @@ bool EntityOnScreen(const CEntity* entity)
 // default.
 void InstallRotorServices(bool on)
 {
-    gRotorServices.rotorSpeed = on ? [](CVehicle* vehicle) -> float* {
+    gRotorServices.rotorSpeed = on ? +[](CVehicle* vehicle) -> float* {
         return vehicle->m_vehicleType == VEHICLE_TYPE_CAR ? &static_cast<CAutomobile*>(vehicle)->m_wheelSpeed[1]
                                                           : nullptr;
     } : nullptr;
-    gRotorServices.pedColModel = on ? [](CPed* ped) { return WorldQueryLineColModel(ped); } : nullptr;
+    gRotorServices.pedColModel = on ? +[](CPed* ped) { return WorldQueryLineColModel(ped); } : nullptr;
     gRotorServices.pedDirectionQuadrant =
-        on ? [](CPed* ped, float dx, float dy) { return ped->GetDirectionQuadrant(dx, dy); } : nullptr;
-    gRotorServices.pedApplyDamage = on ? [](CPed* ped, CEntity* damager, int32_t weapon, int32_t bodyPart,
+        on ? +[](CPed* ped, float dx, float dy) { return ped->GetDirectionQuadrant(dx, dy); } : nullptr;
+    gRotorServices.pedApplyDamage = on ? +[](CPed* ped, CEntity* damager, int32_t weapon, int32_t bodyPart,
                                             int32_t direction, float amount) {
         ped->ApplyDamage(damager, uint32_t(weapon), uint32_t(bodyPart), uint32_t(direction), amount);
     } : nullptr;
-    gRotorServices.bloodEnabled = on ? [] {
+    gRotorServices.bloodEnabled = on ? +[] {
         const CPedDamageServices& damage = PedDamageServices_Get();
         return !damage.goreOn || damage.goreOn();
     } : nullptr;
-    gRotorServices.isOnScreen = on ? [](CEntity* entity) { return EntityOnScreen(entity); } : nullptr;
-    gRotorServices.washLight = on ? [](CVector& directional, CVector& ambient) {
+    gRotorServices.isOnScreen = on ? +[](CEntity* entity) { return EntityOnScreen(entity); } : nullptr;
+    gRotorServices.washLight = on ? +[](CVector& directional, CVector& ambient) {
         const TimeCycleCurrent& now = CTimeCycle::ms_current;
         directional = CVector(now.directional[0], now.directional[1], now.directional[2]);
         ambient = CVector(now.ambientPhysical[0], now.ambientPhysical[1], now.ambientPhysical[2]);
@@ -187,14 +187,14 @@ void InstallRotorServices(bool on)
 // line, shots and their sound the weapons' and the audio's.
 void InstallFixedGunServices(bool on)
 {
-    gFixedGunServices.cameraMode = on ? [] { return int32_t(gCamera.ActiveMode()); } : nullptr;
-    gFixedGunServices.adjustTargetHeight = on ? [](CVehicle* vehicle, CPed* driver, const CVector& start, CVector& end) {
+    gFixedGunServices.cameraMode = on ? +[] { return int32_t(gCamera.ActiveMode()); } : nullptr;
+    gFixedGunServices.adjustTargetHeight = on ? +[](CVehicle* vehicle, CPed* driver, const CVector& start, CVector& end) {
         CWeapon::AdjustTargetHeight(vehicle, driver, start, end);
     } : nullptr;
-    gFixedGunServices.fireVehicleShot = on ? [](CVehicle*, const CVector& start, const CVector& end, int32_t damage) {
+    gFixedGunServices.fireVehicleShot = on ? +[](CVehicle*, const CVector& start, const CVector& end, int32_t damage) {
         CWeapon::FireVehicleShot(start, end, float(damage));
     } : nullptr;
-    gFixedGunServices.queueEntitySound = on ? [](int32_t slot, int32_t event, float parameter) {
+    gFixedGunServices.queueEntitySound = on ? +[](int32_t slot, int32_t event, float parameter) {
         DMAudio::Instance().QueueEntitySound(slot, event, parameter);
     } : nullptr;
 }
