@@ -101,6 +101,7 @@ struct Bindings {
 EngineCache gCache;
 GlState gWanted;
 GlState gSent;
+bool gBlendingOff = false;  // setBlendingOff: GL blending stays off whatever is wanted
 FogMirror gFog;
 Bindings gBind;
 // The white texture as this thread knows it: read once after the capability
@@ -709,8 +710,9 @@ void evictRaster(Raster* raster)
 void flushGlRenderState()
 {
     auto enable = [](uint32 capability, uint8 on) { Record(on ? kCmdEnable : kCmdDisable, {capability}); };
-    if (gWanted.blendEnable != gSent.blendEnable) {
-        gSent.blendEnable = gWanted.blendEnable;
+    const uint8 blend = gBlendingOff ? 0 : gWanted.blendEnable;
+    if (blend != gSent.blendEnable) {
+        gSent.blendEnable = blend;
         enable(GL_BLEND, gSent.blendEnable);
     }
     if (gWanted.srcFactor != gSent.srcFactor || gWanted.dstFactor != gSent.dstFactor ||
@@ -748,6 +750,7 @@ void flushGlRenderState()
 
 void setDepthAtFarPlane(bool on) { gWanted.depthAtFar = on ? 1 : 0; }
 void setPremultipliedTarget(bool on) { gWanted.alphaOver = on ? 1 : 0; }
+void setBlendingOff(bool on) { gBlendingOff = on; }
 
 void flushFogAndUniforms()
 {
@@ -1099,6 +1102,7 @@ void SetDefaults()
     gWanted.cullFace = GL_BACK;
     gWanted.depthAtFar = 0;
     gWanted.alphaOver = 0;
+    gBlendingOff = false;
     gCache.vertexAlpha = false;
     gCache.textureAlpha = false;
     gCache.alphaTest = false;

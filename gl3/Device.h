@@ -104,6 +104,10 @@ void setDepthAtFarPlane(bool on);
 // drawn once and laid over the view later): colour by the blend factors, alpha one and
 // one minus source alpha. Sent with the other GL states.
 void setPremultipliedTarget(bool on);
+// The next draws replace the target's colour whatever the blend states say (every
+// fragment opaque: blending would change no pixel and cost a read of the target). The
+// blend states stay as they are for the draws after. Sent with the other GL states.
+void setBlendingOff(bool on);
 // Appends 32-bit values to the command being built.
 void AddUint32List(const uint32* values, uint32 count);
 // The UI thread frees the block (allocated with new[]) once earlier commands used it.

@@ -216,8 +216,12 @@ void CGl3PostFXRenderer::DrawPass(Camera* source, Camera* target, Shader* progra
     setRenderState(VERTEXALPHA, StateValue(0));
     setRenderState(CULLMODE, StateValue(1));
 
+    // Both programs write alpha one: the quad replaces the target, whatever blend states
+    // a source with alpha or a caller left (blended, it would only read the target).
+    setBlendingOff(true);
     flushFogAndUniforms();
     drawArrays(GL_TRIANGLES, 0, 6);
+    setBlendingOff(false);
 
     texture->raster = nullptr;
     bindVertexArray(nullptr);

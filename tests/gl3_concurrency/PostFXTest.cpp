@@ -148,6 +148,59 @@ INSTANTIATE_TEST_SUITE_P(
                       ContrastCase{"results clamp at both ends", {3.0f, 0.0f, 1.0f}, {0.0f, 0.25f, -0.5f}}),
     [](const ::testing::TestParamInfo<ContrastCase>& info) { return std::to_string(info.index); });
 
+// A world-space quad covering the view at depth z.
+void DrawQuadAt(float z, rw::RGBA colour)
+{
+    rw::Im3DVertex v[6] = {};
+    const float corners[6][2] = {{-100, -100}, {100, -100}, {100, 100}, {-100, -100}, {100, 100}, {-100, 100}};
+    for (int i = 0; i < 6; ++i) {
+        v[i].position = {corners[i][0], corners[i][1], z};
+        v[i].color = colour;
+    }
+    const rw::Device* device = rw::Engine::device();
+    device->im3DTransform(v, 6, nullptr, 0);
+    device->im3DRenderPrimitive(rw::PRIMTYPETRILIST);
+}
+
+// The pass replaces the view even with blend factors left by an earlier draw, and the
+// draw after it blends again by those factors. The view starts dark blue, the source
+// (100, 150, 50) is half transparent, then a quad (0, 0, 100, 128) is blended over.
+TEST_F(Gl3PostFX, APassReplacesTheViewWhateverBlendFactorsWereLeftAndTheNextDrawBlends)
+{
+    struct Case {
+        const char* name;
+        uint32_t src, dst;  // engine blend values
+        Pixel after;
+    };
+    const Case cases[] = {
+        // 128 / 255 of the quad, 127 / 255 of the pass's picture
+        {"source alpha, one minus source alpha", 5, 6, {50, 75, 75, 255}},
+        {"one, one", 2, 2, {100, 150, 150, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Frame([&] {
+            camera->beginUpdate();
+            rw::RGBA darkBlue = {0, 0, 120, 255};
+            camera->clear(&darkBlue, Camera::CLEARIMAGE | Camera::CLEARZ);
+            camera->endUpdate();
+            setRenderState(SRCBLEND, StateValue(c.src));
+            setRenderState(DESTBLEND, StateValue(c.dst));
+            Camera* source = MakeSource({100, 150, 50, 128}, {100, 150, 50, 128});
+            Renderer()->RenderContrast(source, camera, 1, 1, 1, 0, 0, 0);
+            camera->beginUpdate();
+            setRenderState(VERTEXALPHA, StateValue(1));
+            DrawQuadAt(10.0f, {0, 0, 100, 128});
+            camera->endUpdate();
+            setRenderState(SRCBLEND, StateValue(5));
+            setRenderState(DESTBLEND, StateValue(6));
+        });
+        const std::vector<uint8_t> pixels = Pixels();
+        for (const int x : {2, kSize / 2, kSize - 3})
+            EXPECT_TRUE(Near(PixelAt(pixels, x, kSize / 2), c.after)) << x;
+    }
+}
+
 TEST_F(Gl3PostFX, BlurLeavesAUniformImageAsItIs)
 {
     const rw::RGBA colour = {90, 160, 30, 255};
@@ -229,20 +282,6 @@ TEST_F(Gl3PostFX, AfterAPassTheFlagWordIsZeroAndTheNextVariantDrawSwitchesProgra
     EXPECT_EQ(flagsAfterPass, 0u);
     EXPECT_NE(afterVariant, afterPass);
     EXPECT_EQ(afterVariant->flags, 0);
-}
-
-// A world-space quad covering the view at depth z.
-void DrawQuadAt(float z, rw::RGBA colour)
-{
-    rw::Im3DVertex v[6] = {};
-    const float corners[6][2] = {{-100, -100}, {100, -100}, {100, 100}, {-100, -100}, {100, 100}, {-100, 100}};
-    for (int i = 0; i < 6; ++i) {
-        v[i].position = {corners[i][0], corners[i][1], z};
-        v[i].color = colour;
-    }
-    const rw::Device* device = rw::Engine::device();
-    device->im3DTransform(v, 6, nullptr, 0);
-    device->im3DRenderPrimitive(rw::PRIMTYPETRILIST);
 }
 
 TEST_F(Gl3PostFX, APassClearsTheTargetFirstSoItsOldDepthHidesNothingDrawnAfter)
