@@ -243,7 +243,8 @@ void ShootSkyInWeather(const std::filesystem::path& home, const std::string& nam
 
 // In weather 2 the rain's streaks fall around the camera: drawn additively in a bluish
 // white (blue 256 to red and green 200), they lighten the sky wide and far, blue at least
-// as much as red; without them nothing lightens it. The dry view is weather 6 with weather 2's colours (the
+// as much as red where blue has not reached white (where many streaks cross, blue stops at
+// 255 and red goes on); without them nothing lightens it. The dry view is weather 6 with weather 2's colours (the
 // time cycle's file in the data folder), so what differs is the rain's doing; its drops
 // and splashes are small, the streaks wide.
 TEST(EffectShots, RainStreaksFallInWeatherTwo)
@@ -266,19 +267,25 @@ TEST(EffectShots, RainStreaksFallInWeatherTwo)
 
     // The sky above the street's buildings, clear of the HUD.
     constexpr int kSky[4] = {40, 8, 280, 60};
-    int lighter = 0, bluish = 0;
+    int lighter = 0, unsaturated = 0, bluish = 0;
     for (int y = kSky[1]; y < kSky[3]; ++y)
         for (int x = kSky[0]; x < kSky[2]; ++x) {
             const size_t i = (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4;
             const int dr = int(rain.get()[i]) - int(dry.get()[i]);
             const int db = int(rain.get()[i + 2]) - int(dry.get()[i + 2]);
-            lighter += db >= 3;
-            bluish += db >= 3 && db >= dr;
+            if (db < 3)
+                continue;
+            ++lighter;
+            if (rain.get()[i + 2] < 255) {
+                ++unsaturated;
+                bluish += db >= dr;
+            }
         }
     constexpr int kSkyPixels = (kSky[2] - kSky[0]) * (kSky[3] - kSky[1]);
     // Where the streaks fall is random: over a fifth of the sky at the least.
     EXPECT_GT(lighter, kSkyPixels / 5) << "the streaks lighten the sky";
-    EXPECT_GT(bluish, lighter * 9 / 10) << "in a bluish white";
+    EXPECT_GT(unsaturated, lighter / 2) << "most streaks lie apart";
+    EXPECT_GT(bluish, unsaturated * 9 / 10) << "in a bluish white";
 }
 
 // The sample car parked on the square at noon, black all over, seen from behind and
