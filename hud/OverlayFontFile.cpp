@@ -3,12 +3,12 @@
 #include <cstring>
 
 // The atlas's own TrueType reader, private to this file, so the check is the atlas's.
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <imstb_truetype.h>
-#pragma clang diagnostic pop
+#pragma GCC diagnostic pop
 
 namespace {
 
