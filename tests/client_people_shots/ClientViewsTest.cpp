@@ -17,15 +17,6 @@ namespace {
 
 using namespace clientruns;
 
-// The sample car's white paint: every channel bright, none far from the others.
-bool Pale(const unsigned char* p)
-{
-    const int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
-    return lo > 150 && hi - lo < 40;
-}
-// The walker's green torso.
-bool Green(const unsigned char* p) { return p[1] > 50 && p[0] * 3 < p[1] && p[2] * 3 < p[1]; }
-
 // Counts of a 320 x 180 picture, the HUD's corners and the controls at the right and the
 // bottom left out: pale pixels in the lower half, and the walker's torso.
 struct ViewCounts {
@@ -36,8 +27,8 @@ ViewCounts CountView(const std::string& path)
     const ShotImage picture = LoadShot(path);
     if (!picture)
         return {};
-    return {CountPixels(picture.get(), 320, {60, 90, 270, 160}, Pale),
-            CountPixels(picture.get(), 320, {60, 30, 270, 160}, Green)};
+    return {CountPixels(picture.get(), 320, {60, 90, 270, 160}, SamplePaint),
+            CountPixels(picture.get(), 320, {60, 30, 270, 160}, WalkerGreen)};
 }
 
 // V twice steps the car's view from the middle chase distance to the driver's seat (mode

@@ -306,6 +306,20 @@ Pixels CountPixels(const unsigned char* image, int width, Box box, Test&& pass)
     return found;
 }
 
+// Colours of the sample world in the noon light: the sample car's white paint (every channel
+// bright, none far from the others), the walker figure's green torso, and the pickup's
+// magenta (red and blue both well above green).
+inline bool SamplePaint(const unsigned char* p)
+{
+    const int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
+    return lo > 150 && hi - lo < 40;
+}
+inline bool WalkerGreen(const unsigned char* p) { return p[1] > 50 && p[0] * 3 < p[1] && p[2] * 3 < p[1]; }
+inline bool PickupMagenta(const unsigned char* p)
+{
+    return p[0] > 120 && p[2] > 120 && p[1] * 2 < p[0] && p[1] * 2 < p[2];
+}
+
 // The mean brightness (of the three channels) of a box (x0, y0, x1, y1) of a 320 x 180 shot.
 inline double MeanBrightness(const unsigned char* image, int x0, int y0, int x1, int y1)
 {
