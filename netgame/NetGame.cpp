@@ -48,6 +48,7 @@ uint32_t TimerNow() { return CTimer::GetTimeInMilliseconds(); }
 std::atomic<int32_t> gPublishedState{-1};
 std::atomic<uint32_t> gPublishedAttempts{0};
 std::atomic<int32_t> gPublishedNotice{NETNOTICE_NONE};
+std::atomic<uint32_t> gPublishedOthers{0};
 
 const char kChatConnecting[] = "Соединение к KESTREL VALE";
 const char kChatConnectFailed[] =
@@ -95,6 +96,7 @@ CNetGame::~CNetGame()
         gPublishedState.store(-1, std::memory_order_release);
         gPublishedAttempts.store(0, std::memory_order_release);
         gPublishedNotice.store(NETNOTICE_NONE, std::memory_order_release);
+        gPublishedOthers.store(0, std::memory_order_release);
     }
 }
 
@@ -240,6 +242,9 @@ void CNetGame::Process()
     // records applied.
     if (playerPool && GetState() == NETSTATE_CONNECTED)
         playerPool->Process(*this);
+    if (pNetGame == this)
+        gPublishedOthers.store(playerPool && GetState() == NETSTATE_CONNECTED ? playerPool->CountInWorld() : 0,
+                               std::memory_order_release);
     if (GetState() != NETSTATE_CONNECTED)
         services->HoldOutOfGameView();
     GetAudioStreaming()->ReportStreamPositions();
@@ -445,6 +450,7 @@ void NetGame_CreateOnce(NetGameOptions options)
     pNetGame = new CNetGame(std::move(options));
     gPublishedAttempts.store(0, std::memory_order_release);
     gPublishedNotice.store(NETNOTICE_NONE, std::memory_order_release);
+    gPublishedOthers.store(0, std::memory_order_release);
     gPublishedState.store(pNetGame->GetState(), std::memory_order_release);
 }
 
@@ -461,6 +467,7 @@ NetGameProgress NetGame_GetProgress()
     progress.state = gPublishedState.load(std::memory_order_acquire);
     progress.connectionAttempts = gPublishedAttempts.load(std::memory_order_acquire);
     progress.notice = gPublishedNotice.load(std::memory_order_acquire);
+    progress.othersInGame = gPublishedOthers.load(std::memory_order_acquire);
     return progress;
 }
 

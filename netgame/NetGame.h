@@ -214,7 +214,8 @@ bool NetGame_LocalPlayerSpectating();
 // and tools, which run on other threads. state is -1 while there is no net game;
 // connectionAttempts counts its calls to the transport's Connect.
 // notice: the last of the server's (or the transport's) connection notices that ends or
-// refuses a connection, cleared when a connection is accepted.
+// refuses a connection, cleared when a connection is accepted. othersInGame: the remote
+// players whose ped stands in this client's world while it plays (0 when it does not).
 enum NetGameNotice : int32_t {
     NETNOTICE_NONE = 0,
     NETNOTICE_KEY_REFUSED,   // the server offered another key than the configured one
@@ -227,6 +228,7 @@ struct NetGameProgress {
     int32_t state = -1;
     uint32_t connectionAttempts = 0;
     int32_t notice = NETNOTICE_NONE;
+    uint32_t othersInGame = 0;
 };
 NetGameProgress NetGame_GetProgress();
 // The game files' config/protocol.json, opened through the data folder's resolver (a

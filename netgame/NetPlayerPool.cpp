@@ -338,6 +338,14 @@ void CNetPlayerPool::Process(CNetGame& game)
             player->Process(now);
 }
 
+uint32_t CNetPlayerPool::CountInWorld() const
+{
+    uint32_t n = 0;
+    for (const CNetRemotePlayer* player : slots)
+        n += player && player->GetPed();
+    return n;
+}
+
 void CNetPlayerPool::ApplyRemoteSurfing()
 {
     for (CNetRemotePlayer* player : slots)

@@ -34,6 +34,8 @@ public:
     void Delete(uint32_t id);
     // Per frame while joined: the local player's records, then every remote player.
     void Process(CNetGame& game);
+    // How many remote players have a ped in the world.
+    uint32_t CountInWorld() const;
     // The remote player whose ped this is, or null (the local ped and others).
     CNetRemotePlayer* FindByPed(const CPed* ped) const;
     // After the world's passes: every remote player standing on a vehicle rides on it.

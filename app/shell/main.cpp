@@ -288,7 +288,9 @@ int main(int argc, char** argv)
     FrameTiming timing;
     std::unique_ptr<InputScriptTarget> scriptTarget;
     if (script)
-        scriptTarget = MakeHostInputTarget(*app, [&link] { return link && link->inGame(); });
+        scriptTarget = MakeHostInputTarget(
+            *app, [&link] { return link && link->inGame(); },
+            [&link] { return link && link->othersInGame() > 0; });
     bool scriptFailed = false;
     while (!gInterrupted && (options.frames == 0 || app->frames() < options.frames)) {
         if (script) {

@@ -168,11 +168,13 @@ TEST(Client, TheLastLineSaysHowTheVisitToTheServerEnded)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ending);
         TestServerProcess server;
-        ASSERT_TRUE(server.Start(c.server));
-        const int port = ListeningPort(server);
-        ASSERT_GT(port, 0) << server.output;
-        const std::string output = (home / "client.out").string();
-        ASSERT_NO_FATAL_FAILURE(RunClientForScreenshot(home, port, (home / "last.png").string(), "", output));
+        int port = 0;
+        ASSERT_NO_FATAL_FAILURE(StartServer(server, c.server, &port));
+        const std::string output = (home / "client.out").string(), serverArg = "127.0.0.1:" + std::to_string(port);
+        ASSERT_NO_FATAL_FAILURE(RunClientProgram({CLIENT_PATH, "--headless", "--size", "320x180", "--frames", "300",
+                                                  "--nick", "Shot_Tester", "--data-home", home.c_str(), "--server",
+                                                  serverArg.c_str(), nullptr},
+                                                 output));
         std::ifstream in(output);
         std::string line, last;
         while (std::getline(in, line))

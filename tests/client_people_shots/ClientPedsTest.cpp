@@ -41,25 +41,16 @@ void KeepShot(const std::string& path, const char* name)
 // five metres, staying at the surface.
 TEST(ClientPeds, ThePlayerSwimsWithWHeld)
 {
-    const clienttest::TempHome temp{"client-swim-test"};
-    const std::filesystem::path& home = temp.path();
-    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
-    TestServerProcess server;
     const float x = kSampleWaterWest + 30.0f;
-    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20," + std::to_string(x) + ",0,1,90"}));
-    const int port = ListeningPort(server);
-    ASSERT_GT(port, 0) << server.output;
-    const std::string script = (home / "swim.txt").string();
-    {
-        std::ofstream out(script);
-        out << "1 wait playing 3600\n+60 key W 400\n+420 quit\n";
-    }
-    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script));
-    server.ReadAvailable();
-    const auto places = OnFootAfter(server.output);
-    ASSERT_GE(places.size(), 3u) << server.output;
+    ClientRun run{"client-swim-test"};
+    ASSERT_NO_FATAL_FAILURE(
+        run.Start({"--hour", "12", "--weather", "0", "--spawn", "20," + std::to_string(x) + ",0,1,90"}));
+    ASSERT_NO_FATAL_FAILURE(run.Play("swim", "1 wait playing 3600\n+60 key W 400\n+420 quit\n"));
+    run.server.ReadAvailable();
+    const auto places = OnFootAfter(run.server.output);
+    ASSERT_GE(places.size(), 3u) << run.server.output;
     const auto& last = places.back();
-    EXPECT_LT(last[0], x - 5.0f) << "swam west: " << server.output;
+    EXPECT_LT(last[0], x - 5.0f) << "swam west: " << run.server.output;
     EXPECT_NEAR(last[1], 0.0f, 2.0f);
     EXPECT_NEAR(last[2], kSampleWaterLevel, 1.5f) << "at the surface";
 }
@@ -80,26 +71,11 @@ bool Stock(const unsigned char* p) { return p[0] < 130 && p[1] >= 15 && p[1] < 9
 // The figure's pure red right arm.
 bool RedArm(const unsigned char* p) { return p[0] > 60 && p[1] < 12 && p[2] < 12; }
 
-struct Blob {
-    int count = 0, minX = 640, maxX = -1, minY = 360, maxY = -1;
-    void Add(int x, int y)
-    {
-        ++count;
-        minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
-    }
-};
-
 // The pixels of a kind in the picture's middle, below the row top and left of the column
 // right (the HUD and the touch buttons left out).
-template <class Test>
-Blob Find(const GunShot& shot, Test test, int top = 40, int right = 480)
+Pixels Find(const GunShot& shot, bool (*test)(const unsigned char*), int top = 40, int right = 480)
 {
-    Blob blob;
-    for (int y = top; y < 320; ++y)
-        for (int x = 130; x < right; ++x)
-            if (test(shot.at(x, y)))
-                blob.Add(x, y);
-    return blob;
+    return CountPixels(shot.image.get(), 640, {130, top, right, 320}, test);
 }
 
 // Flash pixels with gun metal within reach pixels of them.
@@ -121,34 +97,23 @@ int FlashAtTheGun(const GunShot& shot, int reach)
 
 TEST(ClientPeds, AnArmedPlayerHoldsAimsAndFiresThePistolAndTheEnterKeyHeldSendsOneCall)
 {
-    const clienttest::TempHome temp{"client-gun-test"};
-    const std::filesystem::path& home = temp.path();
-    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     // The walker in the square facing north with the pistol (22) and 50 rounds, the sedan
     // parked 4 m to its right; then weapon 30, which the sample world has no row for.
-    TestServerProcess server;
-    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", "22,50",
-                              "--vehicle", "400,4,-20,1,0", "--call", "22:1e00000032000000"}));
-    const int port = ListeningPort(server);
-    ASSERT_GT(port, 0) << server.output;
+    ClientRun run{"client-gun-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon",
+                                       "22,50", "--vehicle", "400,4,-20,1,0", "--call", "22:1e00000032000000"}));
 
     // Delete raises the gun (the lock-on button), left Ctrl fires; then F held 12 frames.
-    const std::string rest = (home / "rest.png").string();
+    const std::string rest = run.File("rest.png");
     std::vector<std::string> firing;
-    for (int i = 0; i < 8; ++i)
-        firing.push_back((home / ("fire" + std::to_string(i) + ".png")).string());
-    const std::string script = (home / "gun.txt").string();
-    {
-        std::ofstream out(script);
-        out << "1 wait playing 3600\n+60 shot " << rest << "\n+1 key Delete 150\n+40 key Ctrl 60\n+20 shot "
-            << firing[0] << "\n";
-        for (size_t i = 1; i < firing.size(); ++i)
-            out << "+1 shot " << firing[i] << "\n";
-        out << "+120 key F 12\n+150 quit\n";
+    std::string script = "1 wait playing 3600\n+60 shot " + rest + "\n+1 key Delete 150\n+40 key Ctrl 60\n";
+    for (int i = 0; i < 8; ++i) {
+        firing.push_back(run.File("fire" + std::to_string(i) + ".png"));
+        script += (i == 0 ? "+20 shot " : "+1 shot ") + firing.back() + "\n";
     }
-    const std::string output = (home / "client-output.txt").string();
-    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script, output, "640x360"));
-    server.ReadAvailable();
+    const std::string output = run.File("client-output.txt");
+    ASSERT_NO_FATAL_FAILURE(run.Play("gun", script + "+120 key F 12\n+150 quit\n", "640x360", output));
+    run.server.ReadAvailable();
     std::stringstream printed;
     printed << std::ifstream(output).rdbuf();
 
@@ -158,7 +123,7 @@ TEST(ClientPeds, AnArmedPlayerHoldsAimsAndFiresThePistolAndTheEnterKeyHeldSendsO
     still.image = LoadShot(rest, 640, 360);
     ASSERT_TRUE(still.image);
     KeepShot(rest, "gun-rest.png");
-    const Blob arm = Find(still, RedArm), gun = Find(still, GunMetal, 150);
+    const Pixels arm = Find(still, RedArm), gun = Find(still, GunMetal, 150);
     ASSERT_GT(arm.count, 200) << "the player's red arm";
     EXPECT_GT(gun.count, 60) << "the pistol's metal";
     EXPECT_GE(gun.minX, arm.maxX - 40) << "at the hand";
@@ -166,7 +131,7 @@ TEST(ClientPeds, AnArmedPlayerHoldsAimsAndFiresThePistolAndTheEnterKeyHeldSendsO
     EXPECT_LE(std::abs((gun.minY + gun.maxY) / 2 - (arm.minY + arm.maxY) / 2), 30) << "at the arm's height";
 
     // Firing: the server hears the shots, and the flash shows at the gun's muzzle.
-    EXPECT_GE(CountOf(server.output, "sent message 206 "), 3u) << "shot reports";
+    EXPECT_GE(CountOf(run.server.output, "sent message 206 "), 3u) << "shot reports";
     int flashes = 0;
     for (size_t i = 0; i < firing.size(); ++i) {
         GunShot shot;
@@ -182,7 +147,7 @@ TEST(ClientPeds, AnArmedPlayerHoldsAimsAndFiresThePistolAndTheEnterKeyHeldSendsO
     // Weapon 30 has no model in the sample world: one line says so.
     EXPECT_EQ(CountOf(printed.str(), "weapon 30 has no model"), 1u) << printed.str();
     // The enter key held 12 frames: one enter call (26) while the player walks to the car.
-    EXPECT_EQ(CountOf(server.output, " called 26 "), 1u) << server.output;
+    EXPECT_EQ(CountOf(run.server.output, " called 26 "), 1u) << run.server.output;
 }
 
 // The server gives the chainsaw, which the sample world holds as a model of its own: it is
@@ -190,21 +155,12 @@ TEST(ClientPeds, AnArmedPlayerHoldsAimsAndFiresThePistolAndTheEnterKeyHeldSendsO
 // arm, its blade's metal reaching out beyond it.
 TEST(ClientPeds, TheServersChainsawIsGivenAndHeldInTheHand)
 {
-    const clienttest::TempHome temp{"client-chainsaw-test"};
-    const std::filesystem::path& home = temp.path();
-    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
-    TestServerProcess server;
-    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", "9,1"}));
-    const int port = ListeningPort(server);
-    ASSERT_GT(port, 0) << server.output;
-    const std::string held = (home / "held.png").string();
-    const std::string script = (home / "chainsaw.txt").string();
-    {
-        std::ofstream out(script);
-        out << "1 wait playing 3600\n+60 shot " << held << "\n+1 quit\n";
-    }
-    const std::string output = (home / "client-output.txt").string();
-    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script, output, "640x360"));
+    ClientRun run{"client-chainsaw-test"};
+    ASSERT_NO_FATAL_FAILURE(
+        run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", "9,1"}));
+    const std::string held = run.File("held.png"), output = run.File("client-output.txt");
+    ASSERT_NO_FATAL_FAILURE(
+        run.Play("chainsaw", "1 wait playing 3600\n+60 shot " + held + "\n+1 quit\n", "640x360", output));
     std::stringstream printed;
     printed << std::ifstream(output).rdbuf();
     EXPECT_EQ(CountOf(printed.str(), "weapon 9 has no model"), 0u) << printed.str();
@@ -213,8 +169,7 @@ TEST(ClientPeds, TheServersChainsawIsGivenAndHeldInTheHand)
     shot.image = LoadShot(held, 640, 360);
     ASSERT_TRUE(shot.image);
     KeepShot(held, "chainsaw-held.png");
-    const Blob arm = Find(shot, RedArm), housing = Find(shot, Stock, 150),
-               blade = Find(shot, GunMetal, 150, 620);
+    const Pixels arm = Find(shot, RedArm), housing = Find(shot, Stock, 150), blade = Find(shot, GunMetal, 150, 620);
     ASSERT_GT(arm.count, 200) << "the player's red arm";
     EXPECT_GT(housing.count, 150) << "the chainsaw's housing";
     EXPECT_GE(housing.minX, arm.maxX - 40) << "in the hand";
@@ -250,40 +205,27 @@ std::string DeadServerPedCall(int id, int skin, float x, float y)
 // too: the tests compare shots of the same arm).
 bool Blood(const unsigned char* p) { return p[0] >= p[1] + 30 && p[0] >= p[2] + 30 && p[1] < 90; }
 
-int CountIn(const GunShot& shot, bool (*test)(const unsigned char*), int x0, int y0, int x1, int y1)
+int CountIn(const GunShot& shot, bool (*test)(const unsigned char*), Box box)
 {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            n += test(shot.at(x, y));
-    return n;
+    return CountPixels(shot.image.get(), 640, box, test).count;
 }
 
 // A ped the server makes with no health dies on the spot; from two seconds after its death
 // a pool of blood spreads under it and stays. The camera looks down on the body.
 TEST(ClientPeds, ADeadPedBleedsAPoolUnderItself)
 {
-    const clienttest::TempHome temp{"client-blood-pool-test"};
-    const std::filesystem::path& home = temp.path();
-    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
-    TestServerProcess server;
-    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-25,1,0", "--camera",
-                              "0,-18,7,0,-13.5,0", "--call", DeadServerPedCall(0, 20, 0.0f, -14.0f)}));
-    const int port = ListeningPort(server);
-    ASSERT_GT(port, 0) << server.output;
-    const std::string early = (home / "early.png").string(), late = (home / "late.png").string();
-    const std::string script = (home / "pool.txt").string();
-    {
-        std::ofstream out(script);
-        out << "1 wait playing 3600\n+30 shot " << early << "\n+420 shot " << late << "\n+1 quit\n";
-    }
-    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script, "", "640x360"));
+    ClientRun run{"client-blood-pool-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-25,1,0", "--camera",
+                                       "0,-18,7,0,-13.5,0", "--call", DeadServerPedCall(0, 20, 0.0f, -14.0f)}));
+    const std::string early = run.File("early.png"), late = run.File("late.png");
+    ASSERT_NO_FATAL_FAILURE(
+        run.Play("pool", "1 wait playing 3600\n+30 shot " + early + "\n+420 shot " + late + "\n+1 quit\n", "640x360"));
     GunShot before, after;
     before.image = LoadShot(early, 640, 360);
     after.image = LoadShot(late, 640, 360);
     ASSERT_TRUE(before.image && after.image);
     KeepShot(late, "blood-pool.png");
-    const int was = CountIn(before, Blood, 120, 40, 520, 340), now = CountIn(after, Blood, 120, 40, 520, 340);
+    const int was = CountIn(before, Blood, {120, 40, 520, 340}), now = CountIn(after, Blood, {120, 40, 520, 340});
     EXPECT_GT(now, was + 1500) << "a pool of blood under the body";
 }
 
@@ -291,33 +233,23 @@ TEST(ClientPeds, ADeadPedBleedsAPoolUnderItself)
 // way of its left wheels: the wheels that ran over the body leave red tracks behind it.
 TEST(ClientPeds, ACarDrivenOverABodyLeavesBloodyTracks)
 {
-    const clienttest::TempHome temp{"client-run-over-test"};
-    const std::filesystem::path& home = temp.path();
-    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
-    TestServerProcess server;
-    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,45,-115,1,0", "--vehicle",
-                              "400,50,-115,1,0,0", "--call", DeadServerPedCall(0, 20, 49.1f, -80.0f)}));
-    const int port = ListeningPort(server);
-    ASSERT_GT(port, 0) << server.output;
+    ClientRun run{"client-run-over-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,45,-115,1,0", "--vehicle",
+                                       "400,50,-115,1,0,0", "--call", DeadServerPedCall(0, 20, 49.1f, -80.0f)}));
+    // W held until the car is well past the body, then the shots as it rolls on.
     std::vector<std::string> shots;
-    for (int i = 0; i < 12; ++i)
-        shots.push_back((home / ("past" + std::to_string(i) + ".png")).string());
-    const std::string script = (home / "run-over.txt").string();
-    {
-        std::ofstream out(script);
-        // W held until the car is well past the body, then the shots as it rolls on.
-        out << "1 wait playing 3600\n+30 key W 240\n+60 shot " << shots[0] << "\n";
-        for (size_t i = 1; i < shots.size(); ++i)
-            out << "+8 shot " << shots[i] << "\n";
-        out << "+1 quit\n";
+    std::string script = "1 wait playing 3600\n+30 key W 240\n";
+    for (int i = 0; i < 12; ++i) {
+        shots.push_back(run.File("past" + std::to_string(i) + ".png"));
+        script += (i == 0 ? "+60 shot " : "+8 shot ") + shots.back() + "\n";
     }
-    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script, "", "640x360"));
-    server.ReadAvailable();
+    ASSERT_NO_FATAL_FAILURE(run.Play("run-over", script + "+1 quit\n", "640x360"));
+    run.server.ReadAvailable();
     // The road behind the car, below its tail lights and left of the HUD's red button.
     const auto tracks = [](const std::string& path) {
         GunShot shot;
         shot.image = LoadShot(path, 640, 360);
-        return shot.image ? CountIn(shot, Blood, 150, 272, 480, 360) : -1;
+        return shot.image ? CountIn(shot, Blood, {150, 272, 480, 360}) : -1;
     };
     const int before = tracks(shots[0]);
     int most = 0;
@@ -327,28 +259,18 @@ TEST(ClientPeds, ACarDrivenOverABodyLeavesBloodyTracks)
             KeepShot(shots[i], "bloody-tracks.png");
         }
     EXPECT_LT(before, 30) << "no tracks before the body";
-    EXPECT_GT(most, 200) << "red tracks on the road behind the car; " << server.output;
+    EXPECT_GT(most, 200) << "red tracks on the road behind the car; " << run.server.output;
 }
 
 // Tab (the duck button on foot) crouches the player, and the server's on-foot records say
 // so; Tab again stands it up.
 TEST(ClientPeds, TheDuckButtonCrouchesThePlayerAndStandsItUp)
 {
-    const clienttest::TempHome temp{"client-duck-test"};
-    const std::filesystem::path& home = temp.path();
-    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
-    TestServerProcess server;
-    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0"}));
-    const int port = ListeningPort(server);
-    ASSERT_GT(port, 0) << server.output;
-    const std::string script = (home / "duck.txt").string();
-    {
-        std::ofstream out(script);
-        out << "1 wait playing 3600\n+60 key Tab\n+120 key Tab\n+120 quit\n";
-    }
-    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script));
-    server.ReadAvailable();
-    const std::string& log = server.output;
+    ClientRun run{"client-duck-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0"}));
+    ASSERT_NO_FATAL_FAILURE(run.Play("duck", "1 wait playing 3600\n+60 key Tab\n+120 key Tab\n+120 quit\n"));
+    run.server.ReadAvailable();
+    const std::string& log = run.server.output;
     const size_t firstDuck = log.find(" ducking");
     ASSERT_NE(firstDuck, std::string::npos) << "a record of the player ducking: " << log;
     EXPECT_GE(CountOf(log, " ducking"), 3u) << "it stays down";
@@ -380,21 +302,14 @@ int CrosshairReach(const GunShot& shot)
 // 0.45 of its width: 5.4 pixels. Firing spreads the aim, and the crosshair grows.
 TEST(ClientPeds, TheAimingCrosshairIsAsWideAsThePistolsSpreadAndGrowsWhileFiring)
 {
-    const clienttest::TempHome temp{"client-crosshair-test"};
-    const std::filesystem::path& home = temp.path();
-    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
-    TestServerProcess server;
-    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", "22,50"}));
-    const int port = ListeningPort(server);
-    ASSERT_GT(port, 0) << server.output;
-    const std::string aim = (home / "aim.png").string(), firing = (home / "firing.png").string();
-    const std::string script = (home / "aim.txt").string();
-    {
-        std::ofstream out(script);
-        out << "1 wait playing 3600\n+60 key Delete 200\n+90 shot " << aim << "\n+1 key Ctrl 60\n+50 shot "
-            << firing << "\n+80 quit\n";
-    }
-    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script, "", "640x360"));
+    ClientRun run{"client-crosshair-test"};
+    ASSERT_NO_FATAL_FAILURE(
+        run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", "22,50"}));
+    const std::string aim = run.File("aim.png"), firing = run.File("firing.png");
+    ASSERT_NO_FATAL_FAILURE(run.Play("aim",
+                                     "1 wait playing 3600\n+60 key Delete 200\n+90 shot " + aim +
+                                         "\n+1 key Ctrl 60\n+50 shot " + firing + "\n+80 quit\n",
+                                     "640x360"));
     GunShot still, spread;
     still.image = LoadShot(aim, 640, 360);
     spread.image = LoadShot(firing, 640, 360);

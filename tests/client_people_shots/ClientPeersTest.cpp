@@ -70,42 +70,23 @@ TEST(ClientPeers, TheFeedOpensTheInventoryWithTheCataloguesItemsAndTheServerPrin
     // (an item the catalogue lacks is not shown at all).
     const ShotImage grid = LoadShot(inventory, 640, 360);
     ASSERT_NE(grid, nullptr);
-    int counts = 0;
-    for (int y = 15; y < 165; ++y)
-        for (int x = 242; x < 450; ++x) {
-            const unsigned char* p = grid.get() + (static_cast<size_t>(y) * 640 + static_cast<size_t>(x)) * 4;
-            counts += p[0] > 180 && p[1] < 110 && p[2] < 60;  // the count badges' orange
-        }
-    EXPECT_GT(counts, 200) << "the inventory shows no items";
+    const Pixels counts = CountPixels(grid.get(), 640, {242, 15, 450, 165}, [](const unsigned char* p) {
+        return p[0] > 180 && p[1] < 110 && p[2] < 60;  // the count badges' orange
+    });
+    EXPECT_GT(counts.count, 200) << "the inventory shows no items";
 }
 
-// Where a colour shows in a shot, out of the HUD's and the chat's corners: its pixels'
-// count and their centre.
-struct Spot {
-    int count = 0;
-    double x = 0, y = 0;
-};
-Spot SpotOf(const std::string& path, bool (*match)(const unsigned char*))
+// Where a colour shows in a 640 x 360 shot, out of the HUD's and the chat's corners: its
+// pixels' count and their centre.
+Pixels SpotOf(const std::string& path, bool (*match)(const unsigned char*))
 {
-    constexpr int kWidth = 640, kHeight = 360;
-    Spot s;
-    const ShotImage picture = LoadShot(path, kWidth, kHeight);
+    const ShotImage picture = LoadShot(path, 640, 360);
     if (!picture)
-        return s;
-    for (int i = 0; i < kWidth * kHeight; ++i) {
-        const int x = i % kWidth, y = i / kWidth;
-        const bool corners = y < 70 || (x < 180 && y < 130) || x > 560 || (x < 120 && y > 300);
-        if (corners || !match(picture.get() + static_cast<size_t>(i) * 4))
-            continue;
-        ++s.count;
-        s.x += x;
-        s.y += y;
-    }
-    if (s.count > 0) {
-        s.x /= s.count;
-        s.y /= s.count;
-    }
-    return s;
+        return {};
+    return CountPixels(picture.get(), 640, {0, 70, 561, 360}, [match](const unsigned char* p, int x, int y) {
+        const bool corners = (x < 180 && y < 130) || (x < 120 && y > 300);
+        return !corners && match(p);
+    });
 }
 // The name tag's bars: their frames and backs are the one pure black on screen.
 bool TagBars(const unsigned char* p) { return p[0] <= 3 && p[1] <= 3 && p[2] <= 3; }
@@ -148,21 +129,21 @@ TEST(ClientPeers, AScriptedRemotePlayerWalksPastAndDrivesOffWithItsNameTagOverIt
                                        std::filesystem::copy_options::overwrite_existing);
 
     // Walking, the biker is right under his tag; in the car the tag goes on without him.
-    std::vector<Spot> walking, driving;
+    std::vector<Pixels> walking, driving;
     for (int k = 0; k < kShots; ++k) {
         const std::string path = (home / ("shot" + std::to_string(k) + ".png")).string();
-        const Spot tag = SpotOf(path, TagBars);
+        const Pixels tag = SpotOf(path, TagBars);
         if (tag.count < 40)
             continue;
-        const Spot jacket = SpotOf(path, BikerJacket);
+        const Pixels jacket = SpotOf(path, BikerJacket);
         if (jacket.count < 40)
             driving.push_back(tag);
         else if (std::fabs(jacket.x - tag.x) < 25 && jacket.y > tag.y && jacket.y - tag.y < 80)
             walking.push_back(jacket);
     }
-    const auto span = [](const std::vector<Spot>& spots) {
+    const auto span = [](const std::vector<Pixels>& spots) {
         double lo = 1e9, hi = -1e9;
-        for (const Spot& s : spots) {
+        for (const Pixels& s : spots) {
             lo = std::min(lo, s.x);
             hi = std::max(hi, s.x);
         }
@@ -198,11 +179,8 @@ TEST(ClientPeers, ABikerFarDownTheRoadIsNotDrawnWhileANearOneIs)
     const ShotImage picture = LoadShot(shot, 640, 360);
     ASSERT_TRUE(picture) << "no shot";
     // The near biker stands left of the middle, the far one right of it.
-    int nearJacket = 0, farJacket = 0;
-    for (int y = 70; y < 300; ++y)
-        for (int x = 180; x < 560; ++x)
-            if (BikerJacket(picture.get() + (static_cast<size_t>(y) * 640 + static_cast<size_t>(x)) * 4))
-                ++(x < 320 ? nearJacket : farJacket);
+    const int nearJacket = CountPixels(picture.get(), 640, {180, 70, 320, 300}, BikerJacket).count;
+    const int farJacket = CountPixels(picture.get(), 640, {320, 70, 560, 300}, BikerJacket).count;
     EXPECT_GT(nearJacket, 20) << "the near biker is not drawn";
     EXPECT_EQ(farJacket, 0) << "the biker 85 m off is drawn";
 }
@@ -273,40 +251,22 @@ void ExpectSeesTheOtherCrouch(const std::vector<std::string>& own, const std::ve
 // west, left half): its ped, its tractor and its trailer, out of the HUD, the touch buttons
 // and the dashboard.
 struct PeerSeen {
-    Spot ped, tractor, trailer;
+    Pixels ped, tractor, trailer;
 };
 PeerSeen SeenOnHalf(const std::string& path, bool leftHalf, bool (*ped)(const unsigned char*))
 {
-    constexpr int kWidth = 640, kHeight = 360;
-    PeerSeen seen;
-    const ShotImage picture = LoadShot(path, kWidth, kHeight);
+    const ShotImage picture = LoadShot(path, 640, 360);
     if (!picture)
-        return seen;
-    const auto add = [](Spot& s, int x, int y) {
-        ++s.count;
-        s.x += x;
-        s.y += y;
+        return {};
+    const Box half = leftHalf ? Box{0, 70, 320, 360} : Box{320, 70, 640, 360};
+    const auto seen = [&](bool (*test)(const unsigned char*)) {
+        return CountPixels(picture.get(), 640, half, [test](const unsigned char* p, int x, int y) {
+            const bool hud = (x < 180 && y < 130) || (x > 490 && y > 110 && y < 310) ||
+                             (y > 290 && x > 180 && x < 420) || (x < 110 && y > 310);
+            return !hud && test(p);
+        });
     };
-    for (int y = 70; y < kHeight; ++y)
-        for (int x = leftHalf ? 0 : kWidth / 2; x < (leftHalf ? kWidth / 2 : kWidth); ++x) {
-            const bool hud = (x < 180 && y < 130) || (x > 490 && y > 110 && y < 310) || (y > 290 && x > 180 && x < 420) ||
-                             (x < 110 && y > 310);
-            if (hud)
-                continue;
-            const unsigned char* p = picture.get() + (static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4;
-            if (ped(p))
-                add(seen.ped, x, y);
-            if (Purple(p))
-                add(seen.tractor, x, y);
-            if (Teal(p))
-                add(seen.trailer, x, y);
-        }
-    for (Spot* s : {&seen.ped, &seen.tractor, &seen.trailer})
-        if (s->count > 0) {
-            s->x /= s->count;
-            s->y /= s->count;
-        }
-    return seen;
+    return {seen(ped), seen(Purple), seen(Teal)};
 }
 
 // Across one client's shots: the other walked (its ped seen moving up and down the screen),
@@ -337,14 +297,19 @@ void ExpectSeesTheOtherWalkAndDrive(const std::vector<std::string>& shots, bool 
     EXPECT_GT(pedHigh - pedLow, 25) << viewer << " does not see the other walk\n" << table.str();
 
     // Driving: the farthest the rig got from where it stood, its two parts together.
-    const PeerSeen& parked = seen.front();
+    // Where it stood: the first shot that shows it (a client's first frames in the game may
+    // not draw the world yet).
+    const auto shown = std::find_if(seen.begin(), seen.end(),
+                                    [](const PeerSeen& s) { return s.tractor.count >= 30 && s.trailer.count >= 100; });
+    ASSERT_NE(shown, seen.end()) << viewer << " never sees the other's rig\n" << table.str();
+    const PeerSeen& parked = *shown;
     double tractorMoved = 0, trailerMoved = 0, apart = 0;
     std::vector<double> directions;
-    std::vector<Spot> tractors;  // where the tractor was at each direction
+    std::vector<Pixels> tractors;  // where the tractor was at each direction
     for (const PeerSeen& s : seen) {
-        if (s.tractor.count >= 30 && parked.tractor.count >= 30)
+        if (s.tractor.count >= 30)
             tractorMoved = std::max(tractorMoved, std::hypot(s.tractor.x - parked.tractor.x, s.tractor.y - parked.tractor.y));
-        if (s.trailer.count >= 100 && parked.trailer.count >= 100)
+        if (s.trailer.count >= 100)
             trailerMoved = std::max(trailerMoved, std::hypot(s.trailer.x - parked.trailer.x, s.trailer.y - parked.trailer.y));
         if (s.tractor.count >= 30 && s.trailer.count >= 100) {
             apart = std::max(apart, std::hypot(s.tractor.x - s.trailer.x, s.tractor.y - s.trailer.y));
@@ -380,13 +345,15 @@ struct PeerRun {
 constexpr int kPeerShotEvery = 5;
 using PeerActions = std::vector<std::pair<int, std::string>>;
 
-// The script of a run: the actions, each at a frame after the start, and a shot every
-// kPeerShotEvery frames.
+// The script of a run: the actions, each at a frame after both players are in the game,
+// and a shot every kPeerShotEvery frames. The second client starts only once the first has
+// joined: counted from its own start of play, the first would act long before the second
+// could see it on a loaded machine.
 std::string PeerScript(const std::filesystem::path& home, PeerRun& run, const PeerActions& actions, int shots)
 {
     const std::string script = (home / (run.name + ".txt")).string();
     std::ofstream out(script);
-    out << "1 wait playing 3600\n";
+    out << "1 wait playing 3600\n+1 wait player 30000\n";
     int frame = 0;
     size_t next = 0;
     for (int k = 0; k < shots; ++k) {

@@ -18,51 +18,26 @@ namespace {
 
 using namespace clientruns;
 
-// Where the car's pale body (every channel bright, none far from the others: the record's
-// white paint; its windows are dark) lies in a 320 x 180 picture: its pixel count and centre.
+// Where the car's pale body (the record's white paint; its windows are dark) lies in a
+// 320 x 180 picture, and the driver's green torso, which a view from the car's seat shows;
+// the HUD's corners and the controls at the right and the bottom left out.
 struct PaleRegion {
-    int count = 0;
-    float x = 0.0f, y = 0.0f;
-    int driverGreen = 0;  // the driver's green torso, which a view from the car's seat shows
+    Pixels body, driver;
 };
 PaleRegion PaleBody(const std::string& path)
 {
-    PaleRegion r;
     const ShotImage picture = LoadShot(path);
     if (!picture)
-        return r;
-    double sx = 0.0, sy = 0.0;
-    // The HUD's corners and the controls at the right and the bottom are left out.
-    for (int y = 40; y < 150; ++y)
-        for (int x = 60; x < 270; ++x) {
-            const unsigned char* p = picture.get() + (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4;
-            const int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
-            r.driverGreen += p[1] > 50 && p[0] * 3 < p[1] && p[2] * 3 < p[1];
-            if (lo > 150 && hi - lo < 40) {
-                ++r.count;
-                sx += x;
-                sy += y;
-            }
-        }
-    if (r.count > 0) {
-        r.x = static_cast<float>(sx / r.count);
-        r.y = static_cast<float>(sy / r.count);
-    }
-    return r;
+        return {};
+    return {CountPixels(picture.get(), 320, {60, 40, 270, 150}, SamplePaint),
+            CountPixels(picture.get(), 320, {60, 40, 270, 150}, WalkerGreen)};
 }
 
-// Pixels of the pickup's magenta (red and blue both well above green).
+// Pixels of the pickup's magenta in a 320 x 180 picture (-1: no picture).
 int MagentaPixels(const std::string& path)
 {
     const ShotImage picture = LoadShot(path);
-    if (!picture)
-        return -1;
-    int n = 0;
-    for (int i = 0; i < 320 * 180; ++i) {
-        const unsigned char* p = picture.get() + static_cast<size_t>(i) * 4;
-        n += p[0] > 120 && p[2] > 120 && p[1] * 2 < p[0] && p[1] * 2 < p[2];
-    }
-    return n;
+    return picture ? CountPixels(picture.get(), 320, {0, 0, 320, 180}, PickupMagenta).count : -1;
 }
 
 // The last driver record's place in the server's log.
@@ -118,11 +93,11 @@ TEST(ClientCamera, TheChaseViewFollowsTheCarRoundACornerAndTheLookKeysTurnItBehi
     // followed the seated driver would show the torso).
     for (const std::string* path : {&parked, &straight, &turned}) {
         const PaleRegion car = PaleBody(*path);
-        EXPECT_GT(car.count, 1000) << *path;
-        EXPECT_NEAR(car.x, 160.0f, 25.0f) << *path;
-        EXPECT_GT(car.y, 95.0f) << *path;
-        EXPECT_LT(car.y, 140.0f) << *path;
-        EXPECT_LT(car.driverGreen, 100) << *path;
+        EXPECT_GT(car.body.count, 1000) << *path;
+        EXPECT_NEAR(car.body.x, 160.0, 25.0) << *path;
+        EXPECT_GT(car.body.y, 95.0) << *path;
+        EXPECT_LT(car.body.y, 140.0) << *path;
+        EXPECT_LT(car.driver.count, 100) << *path;
     }
     // The pickup behind the car shows only while the view looks behind.
     EXPECT_EQ(MagentaPixels(parked), 0);

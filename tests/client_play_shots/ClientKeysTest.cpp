@@ -8,8 +8,6 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -47,30 +45,19 @@ std::string InputDialogCall()
 
 TEST(ClientKeys, AKeyHeldWhenATextFieldTakesTheKeyboardIsLetGo)
 {
-    const clienttest::TempHome temp{"client-keys-test"};
-    const std::filesystem::path& home = temp.path();
-    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     // The walker in the town square facing north; the dialog once it walked two metres.
-    TestServerProcess server;
-    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--call",
-                              InputDialogCall(), "--calls-after", "2"}));
-    const int port = ListeningPort(server);
-    ASSERT_GT(port, 0) << server.output;
+    ClientRun run{"client-keys-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--call",
+                                       InputDialogCall(), "--calls-after", "2"}));
 
     // W held for 900 frames; the dialog's placeholder tapped once it shows (the field takes
     // the keyboard), so W's release comes while the field has it; 300 frames more to walk.
-    const std::string script = (home / "keys.txt").string();
-    {
-        std::ofstream out(script);
-        out << "1 wait playing 3600\n"
-            << "+30 key W 900\n"
-            << "+1 wait UIHostingController 900\n"
-            << "+15 tap 320 183\n"
-            << "+300 quit\n";
-    }
-    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script, "", "640x360"));
-    server.ReadAvailable();
-    const std::string& log = server.output;
+    ASSERT_NO_FATAL_FAILURE(run.Play("keys",
+                                     "1 wait playing 3600\n+30 key W 900\n+1 wait UIHostingController 900\n"
+                                     "+15 tap 320 183\n+300 quit\n",
+                                     "640x360"));
+    run.server.ReadAvailable();
+    const std::string& log = run.server.output;
 
     const size_t called = log.find("testserver: calls sent after ");
     ASSERT_NE(called, std::string::npos) << "W walked the player to the dialog: " << log;

@@ -18,18 +18,11 @@ namespace {
 
 using namespace clientruns;
 
-// Pixels of the pickup's magenta (red and blue both well above green).
+// Pixels of the pickup's magenta in a 320 x 180 picture (-1: no picture).
 int PickupPixels(const std::string& path)
 {
     const ShotImage picture = LoadShot(path);
-    if (!picture)
-        return -1;
-    int n = 0;
-    for (int i = 0; i < 320 * 180; ++i) {
-        const unsigned char* p = picture.get() + static_cast<size_t>(i) * 4;
-        n += p[0] > 120 && p[2] > 120 && p[1] * 2 < p[0] && p[1] * 2 < p[2];
-    }
-    return n;
+    return picture ? CountPixels(picture.get(), 320, {0, 0, 320, 180}, PickupMagenta).count : -1;
 }
 
 TEST(ClientPickup, AServerPickupIsDrawnTakenOnceAndTheKilledPlayerRespawnsAtTheServersSpawn)

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,43 +20,25 @@ constexpr int kPicture[4] = {70, 40, 240, 180};
 constexpr int kShots = 100;
 constexpr int kFramesApart = 4;
 
-// Pixels of a box of a 320 x 180 shot in the walker's green shirt.
-int ShirtPixels(const unsigned char* image, int x0, int y0, int x1, int y1)
-{
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const unsigned char* p = image + (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4;
-            n += p[0] < 30 && p[1] > 80 && p[1] < 130 && p[2] < 30;
-        }
-    return n;
-}
+// The walker's green shirt.
+bool Shirt(const unsigned char* p) { return p[0] < 30 && p[1] > 80 && p[1] < 130 && p[2] < 30; }
 
 TEST(ClientRespawn, TheKilledPlayerFadesOutAndBackInBehindTheCameraWithHisCharacterDrawn)
 {
-    const clienttest::TempHome temp{"client-respawn-test"};
-    const std::filesystem::path& home = temp.path();
-    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     // The player on the street south of the square, facing north; at his spawn the server
     // sets his health to 0. He respawns where he spawned.
-    TestServerProcess server;
-    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-25,1,0", "--call", "14:00000000"}));
-    const int port = ListeningPort(server);
-    ASSERT_GT(port, 0) << server.output;
+    ClientRun run{"client-respawn-test"};
+    ASSERT_NO_FATAL_FAILURE(
+        run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-25,1,0", "--call", "14:00000000"}));
 
     // A shot every few frames from the spawn until well after the respawn (the fade out
     // starts about 2 s after the death, the respawn comes 2 s later and fades in for 4 s).
-    const std::string script = (home / "respawn.txt").string();
-    const auto shot = [&](int i) { return (home / ("shot" + std::to_string(i) + ".png")).string(); };
-    {
-        std::ofstream out(script);
-        out << "1 wait playing 3600\n";
-        for (int i = 0; i < kShots; ++i)
-            out << "+" << kFramesApart << " shot " << shot(i) << "\n";
-        out << "+1 quit\n";
-    }
-    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script));
-    ASSERT_TRUE(server.WaitFor("testserver: player 7 spawned again", std::chrono::seconds(5))) << server.output;
+    const auto shot = [&](int i) { return run.File("shot" + std::to_string(i) + ".png"); };
+    std::string script = "1 wait playing 3600\n";
+    for (int i = 0; i < kShots; ++i)
+        script += "+" + std::to_string(kFramesApart) + " shot " + shot(i) + "\n";
+    ASSERT_NO_FATAL_FAILURE(run.Play("respawn", script + "+1 quit\n"));
+    ASSERT_TRUE(run.server.WaitFor("testserver: player 7 spawned again", std::chrono::seconds(5))) << run.server.output;
 
     std::vector<double> brightness;
     for (int i = 0; i < kShots; ++i) {
@@ -70,7 +51,8 @@ TEST(ClientRespawn, TheKilledPlayerFadesOutAndBackInBehindTheCameraWithHisCharac
     ASSERT_TRUE(last);
     const double back = brightness.back();
     ASSERT_GT(back, 60.0) << "the street shows again";
-    EXPECT_GT(ShirtPixels(last.get(), 140, 90, 180, 170), 200) << "the respawned character, seen from behind";
+    EXPECT_GT(CountPixels(last.get(), 320, {140, 90, 180, 170}, Shirt).count, 200)
+        << "the respawned character, seen from behind";
 
     // The fades meet at black (the respawn follows the end of the fade out at once); on
     // either side the picture passes through shades of it, not straight from the picture

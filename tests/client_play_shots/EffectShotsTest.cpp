@@ -20,19 +20,6 @@ namespace {
 
 using namespace clientruns;
 
-// A region's pixel statistics: pixels passing a test within (x0, y0) to (x1, y1).
-template <typename Test>
-int CountEffectPixels(const unsigned char* image, int x0, int y0, int x1, int y1, Test&& pass)
-{
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const unsigned char* p = image + (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4;
-            n += pass(int(p[0]), int(p[1]), int(p[2]));
-        }
-    return n;
-}
-
 // Keeps a picture beside the test program, to look at after a run.
 void KeepShot(const std::string& path)
 {
@@ -54,13 +41,11 @@ void WritePlainDataFile(const std::filesystem::path& home, const char* name, con
 void ShootShore(const std::filesystem::path& home, const std::string& name, ShotImage* out)
 {
     TestServerProcess server;
-    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--camera", "120,0,40,320,0,0"}));
-    const int port = ListeningPort(server);
-    ASSERT_GT(port, 0) << server.output;
-    const std::string path = (home / name).string();
-    ASSERT_NO_FATAL_FAILURE(RunClientForScreenshot(home, port, path));
-    KeepShot(path);
-    *out = LoadShot(path);
+    int port = 0;
+    ASSERT_NO_FATAL_FAILURE(
+        StartServer(server, {"--hour", "12", "--weather", "0", "--camera", "120,0,40,320,0,0"}, &port));
+    *out = ShotOncePlaying(home, port, name, 320, 180);
+    KeepShot((home / (name + ".png")).string());
     ASSERT_NE(*out, nullptr);
 }
 
@@ -72,19 +57,19 @@ TEST(EffectShots, TheWaterLiesBeyondTheTownsEasternEdge)
     const std::filesystem::path& home = temp.path();
     ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     ShotImage wet{nullptr, free}, dry{nullptr, free};
-    ASSERT_NO_FATAL_FAILURE(ShootShore(home, "shore.png", &wet));
+    ASSERT_NO_FATAL_FAILURE(ShootShore(home, "shore", &wet));
     WritePlainDataFile(home, "water.dat", "# no water\n");
-    ASSERT_NO_FATAL_FAILURE(ShootShore(home, "dry-shore.png", &dry));
+    ASSERT_NO_FATAL_FAILURE(ShootShore(home, "dry-shore", &dry));
 
     // The sea: between the horizon and the ground's far edge, clear of the HUD; the
     // ground: the bottom rows. Water is a deep blue, darker than the noon sky that shows
     // below the horizon without it.
-    const auto water = [](int r, int, int b) { return b > r + 60 && r < 110 && b < 200; };
-    constexpr int kSea[4] = {60, 80, 240, 135};
+    const auto water = [](const unsigned char* p) { return p[2] > p[0] + 60 && p[0] < 110 && p[2] < 200; };
+    constexpr Box kSea = {60, 80, 240, 135};
     constexpr int kGround[4] = {60, 162, 240, 178};
-    constexpr int kSeaPixels = (kSea[2] - kSea[0]) * (kSea[3] - kSea[1]);
-    const int seaWet = CountEffectPixels(wet.get(), kSea[0], kSea[1], kSea[2], kSea[3], water);
-    const int seaDry = CountEffectPixels(dry.get(), kSea[0], kSea[1], kSea[2], kSea[3], water);
+    constexpr int kSeaPixels = (kSea.x1 - kSea.x0) * (kSea.y1 - kSea.y0);
+    const int seaWet = CountPixels(wet.get(), 320, kSea, water).count;
+    const int seaDry = CountPixels(dry.get(), 320, kSea, water).count;
     EXPECT_GT(seaWet, kSeaPixels * 9 / 10) << "the water over the sea";
     EXPECT_LT(seaDry, kSeaPixels / 20) << "without the water file the sky shows";
     int groundDifferent = 0;
@@ -122,9 +107,9 @@ TEST(EffectShots, TheBuoyFloatsInTheSea)
     KeepShot(path);
     const ShotImage shot = LoadShot(path);
     ASSERT_NE(shot, nullptr);
-    const auto orange = [](int r, int g, int b) { return r > 170 && g > 40 && g < r - 70 && b < 60; };
+    const auto orange = [](const unsigned char* p) { return p[0] > 170 && p[1] > 40 && p[1] < p[0] - 70 && p[2] < 60; };
     // The middle of the picture, clear of the HUD's own orange and red.
-    EXPECT_GT(CountEffectPixels(shot.get(), 100, 50, 240, 150, orange), 100) << "no buoy in the picture";
+    EXPECT_GT(CountPixels(shot.get(), 320, {100, 50, 240, 150}, orange).count, 100) << "no buoy in the picture";
 }
 
 // The settings the game starts with but for "refl".
@@ -139,13 +124,11 @@ void ShootTownFromTheSea(const std::filesystem::path& home, const std::string& n
                          ShotImage* out)
 {
     TestServerProcess server;
-    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--camera", "320,0,6,150,0,2"}));
-    const int port = ListeningPort(server);
-    ASSERT_GT(port, 0) << server.output;
-    const std::string path = (home / name).string();
-    ASSERT_NO_FATAL_FAILURE(RunClientForScreenshot(home, port, path, ReflectionSettings(reflection)));
-    KeepShot(path);
-    *out = LoadShot(path);
+    int port = 0;
+    ASSERT_NO_FATAL_FAILURE(
+        StartServer(server, {"--hour", "12", "--weather", "0", "--camera", "320,0,6,150,0,2"}, &port));
+    *out = ShotOncePlaying(home, port, name, 320, 180, ReflectionSettings(reflection));
+    KeepShot((home / (name + ".png")).string());
     ASSERT_NE(*out, nullptr);
 }
 
@@ -163,7 +146,7 @@ TEST(EffectShots, TheTownIsSeenInTheWaterWithTheReflectionsOn)
     constexpr int kUnderTower[4] = {130, 98, 148, 114};
     constexpr int kUnderSky[4] = {60, 98, 110, 114};
     ShotImage plain{nullptr, free};
-    ASSERT_NO_FATAL_FAILURE(ShootTownFromTheSea(home, "sea-plain.png", 0, &plain));
+    ASSERT_NO_FATAL_FAILURE(ShootTownFromTheSea(home, "sea-plain", 0, &plain));
     const double plainTower =
         MeanBrightness(plain.get(), kUnderTower[0], kUnderTower[1], kUnderTower[2], kUnderTower[3]);
     const double plainSky = MeanBrightness(plain.get(), kUnderSky[0], kUnderSky[1], kUnderSky[2], kUnderSky[3]);
@@ -172,7 +155,7 @@ TEST(EffectShots, TheTownIsSeenInTheWaterWithTheReflectionsOn)
         SCOPED_TRACE(reflection);
         ShotImage mirrored{nullptr, free};
         ASSERT_NO_FATAL_FAILURE(
-            ShootTownFromTheSea(home, "sea-reflection" + std::to_string(reflection) + ".png", reflection, &mirrored));
+            ShootTownFromTheSea(home, "sea-reflection" + std::to_string(reflection), reflection, &mirrored));
         const double tower =
             MeanBrightness(mirrored.get(), kUnderTower[0], kUnderTower[1], kUnderTower[2], kUnderTower[3]);
         const double sky = MeanBrightness(mirrored.get(), kUnderSky[0], kUnderSky[1], kUnderSky[2], kUnderSky[3]);
@@ -214,15 +197,15 @@ TEST(EffectShots, TheDrivenCarLeavesExhaustSmokeAndWheelDustBehind)
 
     // Light grey: every channel well above the street's dark grey and close to the others,
     // over the street left and right of the car's rear (the car's own pale paint between).
-    const auto smoky = [](int r, int g, int b) {
-        const int lo = std::min({r, g, b}), hi = std::max({r, g, b});
+    const auto smoky = [](const unsigned char* p) {
+        const int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
         return lo > 120 && hi - lo < 30;
     };
-    constexpr int kBeside[2][4] = {{60, 115, 120, 150}, {205, 115, 260, 150}};
+    constexpr Box kBeside[2] = {{60, 115, 120, 150}, {205, 115, 260, 150}};
     int withSmoke = 0, without = 0;
-    for (const auto& box : kBeside) {
-        withSmoke += CountEffectPixels(smoke.get(), box[0], box[1], box[2], box[3], smoky);
-        without += CountEffectPixels(clean.get(), box[0], box[1], box[2], box[3], smoky);
+    for (const Box& box : kBeside) {
+        withSmoke += CountPixels(smoke.get(), 320, box, smoky).count;
+        without += CountPixels(clean.get(), 320, box, smoky).count;
     }
     EXPECT_GT(withSmoke, without + 300) << "smoke and dust around the car";
 }
@@ -293,14 +276,13 @@ TEST(EffectShots, RainStreaksFallInWeatherTwo)
 void ShootParkedCar(const std::filesystem::path& home, const std::string& name, int reflection, ShotImage* out)
 {
     TestServerProcess server;
-    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--vehicle",
-                              "400,3,-20,1,0", "--vehicle-colours", "0,0", "--camera", "3,-27,5,3,-20,1"}));
-    const int port = ListeningPort(server);
-    ASSERT_GT(port, 0) << server.output;
-    const std::string path = (home / name).string();
-    ASSERT_NO_FATAL_FAILURE(RunClientForScreenshot(home, port, path, ReflectionSettings(reflection)));
-    KeepShot(path);
-    *out = LoadShot(path);
+    int port = 0;
+    ASSERT_NO_FATAL_FAILURE(StartServer(server,
+                                        {"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--vehicle",
+                                         "400,3,-20,1,0", "--vehicle-colours", "0,0", "--camera", "3,-27,5,3,-20,1"},
+                                        &port));
+    *out = ShotOncePlaying(home, port, name, 320, 180, ReflectionSettings(reflection));
+    KeepShot((home / (name + ".png")).string());
     ASSERT_NE(*out, nullptr);
 }
 
@@ -313,8 +295,8 @@ TEST(EffectShots, TheCarsPaintMirrorsTheSkyWithTheReflectionsOn)
     const std::filesystem::path& home = temp.path();
     ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     ShotImage plain{nullptr, free}, mirrored{nullptr, free};
-    ASSERT_NO_FATAL_FAILURE(ShootParkedCar(home, "car-plain.png", 0, &plain));
-    ASSERT_NO_FATAL_FAILURE(ShootParkedCar(home, "car-reflection.png", 1, &mirrored));
+    ASSERT_NO_FATAL_FAILURE(ShootParkedCar(home, "car-plain", 0, &plain));
+    ASSERT_NO_FATAL_FAILURE(ShootParkedCar(home, "car-reflection", 1, &mirrored));
 
     constexpr int kRoof[4] = {140, 69, 185, 91};
     constexpr int kBoot[4] = {140, 111, 185, 127};

@@ -62,15 +62,11 @@ TEST(Client, ScreenshotsAtNoonAndMidnightShowTheTownUnderTheSkyOfTheHour)
     for (Shot& shot : shots) {
         SCOPED_TRACE(shot.hour);
         TestServerProcess server;
-        ASSERT_TRUE(server.Start({"--hour", std::to_string(shot.hour), "--weather", "0", "--camera",
-                                  "0,-170,45,0,-40,0"}));
-        const int port = ListeningPort(server);
-        ASSERT_GT(port, 0) << server.output;
-        const std::string path = (home / ("shot" + std::to_string(shot.hour) + ".png")).string();
-        ASSERT_NO_FATAL_FAILURE(RunClientForScreenshot(home, port, path));
+        int port = 0;
+        ASSERT_NO_FATAL_FAILURE(StartServer(
+            server, {"--hour", std::to_string(shot.hour), "--weather", "0", "--camera", "0,-170,45,0,-40,0"}, &port));
+        const ShotImage picture = ShotOncePlaying(home, port, "shot" + std::to_string(shot.hour), 320, 180);
         ASSERT_TRUE(server.WaitFor("testserver: player", std::chrono::seconds(5))) << server.output;
-
-        const ShotImage picture = LoadShot(path);
         ASSERT_NE(picture, nullptr);
         const unsigned char* image = picture.get();
         // The sky over the town's far edge (top left) and the ground between the nearest
@@ -118,14 +114,10 @@ TEST(Client, TheSpawnedPlayerStandsInTheTownAndTheCameraFollowsIt)
     const std::filesystem::path& home = temp.path();
     ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     TestServerProcess server;
-    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,3,-23,1,0"}));
-    const int port = ListeningPort(server);
-    ASSERT_GT(port, 0) << server.output;
-    const std::string path = (home / "player.png").string();
-    ASSERT_NO_FATAL_FAILURE(RunClientForScreenshot(home, port, path));
+    int port = 0;
+    ASSERT_NO_FATAL_FAILURE(StartServer(server, {"--hour", "12", "--weather", "0", "--spawn", "20,3,-23,1,0"}, &port));
+    const ShotImage picture = ShotOncePlaying(home, port, "player", 320, 180);
     ASSERT_TRUE(server.WaitFor("testserver: player 7 spawned", std::chrono::seconds(5))) << server.output;
-
-    const ShotImage picture = LoadShot(path);
     ASSERT_NE(picture, nullptr);
     const unsigned char* image = picture.get();
     // Pixels of a colour the figure alone has (one channel, the two others below a third of
@@ -159,10 +151,9 @@ TEST(Client, TheCarTheServerMakesIsDrawnBesideThePlayer)
     const std::filesystem::path& home = temp.path();
     ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     TestServerProcess server;
-    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,3,-23,1,0", "--vehicle",
-                              "400,7,-15,1,90"}));
-    const int port = ListeningPort(server);
-    ASSERT_GT(port, 0) << server.output;
+    int port = 0;
+    ASSERT_NO_FATAL_FAILURE(StartServer(
+        server, {"--hour", "12", "--weather", "0", "--spawn", "20,3,-23,1,0", "--vehicle", "400,7,-15,1,90"}, &port));
     const ShotImage picture = ShotOncePlaying(home, port, "car", 320, 180);
     ASSERT_TRUE(server.WaitFor("testserver: player 7 spawned", std::chrono::seconds(5))) << server.output;
 
@@ -197,10 +188,9 @@ ShotImage ShootCar(const std::filesystem::path& home, const std::string& name, i
     EXPECT_GT(port, 0) << server.output;
     if (port <= 0)
         return ShotImage(nullptr, free);
-    const std::string path = (home / (name + ".png")).string();
-    RunClientForScreenshot(home, port, path, settings);
+    ShotImage picture = ShotOncePlaying(home, port, name, 320, 180, settings);
     EXPECT_TRUE(server.WaitFor("testserver: player 7 spawned", std::chrono::seconds(5))) << server.output;
-    return LoadShot(path);
+    return picture;
 }
 
 // The settings that ask for the ground shadows of peds and cars ("shad" 1).
@@ -296,13 +286,11 @@ TEST(Client, TheServersCarWearsItsTwoColoursAndTheSpoilerItFits)
             args.push_back("--remove-component");
             args.push_back("1000");
         }
-        ASSERT_TRUE(server.Start(args));
-        const int port = ListeningPort(server);
-        ASSERT_GT(port, 0) << server.output;
-        const std::string path = (home / (std::string("car-") + colours + (removed ? "-off" : "") + ".png")).string();
-        ASSERT_NO_FATAL_FAILURE(RunClientForScreenshot(home, port, path));
+        int port = 0;
+        ASSERT_NO_FATAL_FAILURE(StartServer(server, args, &port));
+        const ShotImage picture =
+            ShotOncePlaying(home, port, std::string("car-") + colours + (removed ? "-off" : ""), 320, 180);
         ASSERT_TRUE(server.WaitFor("testserver: player 7 spawned", std::chrono::seconds(5))) << server.output;
-        const ShotImage picture = LoadShot(path);
         ASSERT_NE(picture, nullptr);
         const unsigned char* image = picture.get();
         // Right of the figure, below the skyline, above its arm (the top of the arm's box

@@ -29,14 +29,12 @@ void ShootStreet(const std::filesystem::path& home, int hour, const std::string&
     constexpr int kOpen[4] = {190, 120, 210, 130};
     constexpr int kShade[4] = {110, 75, 130, 85};
     TestServerProcess server;
-    ASSERT_TRUE(server.Start({"--hour", std::to_string(hour), "--weather", "0", "--spawn", "0,-10,58,1,0",
-                              "--camera", "-10,10,40,-10,58,0"}));
-    const int port = ListeningPort(server);
-    ASSERT_GT(port, 0) << server.output;
-    const std::string path = (home / ("street" + std::to_string(hour) + ".png")).string();
-    ASSERT_NO_FATAL_FAILURE(RunClientForScreenshot(home, port, path, settings));
+    int port = 0;
+    ASSERT_NO_FATAL_FAILURE(StartServer(server, {"--hour", std::to_string(hour), "--weather", "0", "--spawn",
+                                                 "0,-10,58,1,0", "--camera", "-10,10,40,-10,58,0"},
+                                        &port));
+    const ShotImage picture = ShotOncePlaying(home, port, "street" + std::to_string(hour), 320, 180, settings);
     ASSERT_TRUE(server.WaitFor("testserver: player 7 spawned", std::chrono::seconds(5))) << server.output;
-    const ShotImage picture = LoadShot(path);
     ASSERT_NE(picture, nullptr);
     const auto mean = [image = picture.get()](const int box[4]) {
         return MeanBrightness(image, box[0], box[1], box[2], box[3]);
@@ -108,13 +106,10 @@ TEST(Client, AtNightAStreetLampLightsAPoolOnThePavementBelowIt)
     const std::filesystem::path& home = temp.path();
     ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     TestServerProcess server;
-    ASSERT_TRUE(server.Start({"--hour", "1", "--weather", "0", "--spawn", "0,-10,58,1,0", "--camera",
-                              "50,-25,10,37,-25,0"}));
-    const int port = ListeningPort(server);
-    ASSERT_GT(port, 0) << server.output;
-    const std::string path = (home / "lamp.png").string();
-    ASSERT_NO_FATAL_FAILURE(RunClientForScreenshot(home, port, path));
-    const ShotImage picture = LoadShot(path);
+    int port = 0;
+    ASSERT_NO_FATAL_FAILURE(StartServer(
+        server, {"--hour", "1", "--weather", "0", "--spawn", "0,-10,58,1,0", "--camera", "50,-25,10,37,-25,0"}, &port));
+    const ShotImage picture = ShotOncePlaying(home, port, "lamp", 320, 180);
     ASSERT_NE(picture, nullptr);
     const unsigned char* image = picture.get();
     const double pool = MeanBrightness(image, 140, 95, 180, 110);

@@ -466,9 +466,11 @@ TEST_F(NetPlayers, ThePlayerCallsMakeHoldKillAndRemoveRemotePlayersAndRefuseBadO
     DebugLog_SetSink(CaptureLog);
     gLog.clear();
     const int32_t pedsWithLocal = CPools::GetPedPool()->GetUsedCount();
+    EXPECT_EQ(NetGame_GetProgress().othersInGame, 0u);
     CNetRemotePlayer* remote = MakeRemote(10.0f, 20.0f, 5.0f);
     ASSERT_NE(remote, nullptr);
     EXPECT_EQ(CPools::GetPedPool()->GetUsedCount(), pedsWithLocal + 1);
+    EXPECT_EQ(NetGame_GetProgress().othersInGame, 1u) << "another player in the game, for the app's thread";
 
     // A passenger record for a vehicle that is not here changes nothing.
     BitStream passengerPacket;
@@ -502,11 +504,14 @@ TEST_F(NetPlayers, ThePlayerCallsMakeHoldKillAndRemoveRemotePlayersAndRefuseBadO
     EXPECT_TRUE(Logged("RPC_PLAYER_SPAWNED: place of nan"));
     EXPECT_EQ(Remote()->GetPed(), nullptr);
     EXPECT_EQ(CPools::GetPedPool()->GetUsedCount(), pedsWithLocal);
+    EXPECT_EQ(NetGame_GetProgress().othersInGame, 0u) << "joined but not in the world";
 
     SendSpawned(kRemoteId, NetPlayersPedWorld::kSkin, 1.0f, 2.0f, 3.0f);
     ASSERT_TRUE(RunUntil([&] { return Remote()->GetPed(); }, 1'000'000));
+    EXPECT_EQ(NetGame_GetProgress().othersInGame, 1u);
     SendPlayerOnly(RPC_PLAYER_PED_REMOVE, kRemoteId);
     ASSERT_TRUE(RunUntil([&] { return !Remote()->GetPed(); }, 1'000'000));
+    EXPECT_EQ(NetGame_GetProgress().othersInGame, 0u) << "its ped removed";
     SendSpawned(kRemoteId, NetPlayersPedWorld::kSkin, 1.0f, 2.0f, 3.0f);
     BitStream left;
     BitStream_WriteU16(left, kRemoteId);
@@ -515,6 +520,7 @@ TEST_F(NetPlayers, ThePlayerCallsMakeHoldKillAndRemoveRemotePlayersAndRefuseBadO
     ASSERT_TRUE(RunUntil([&] { return !Remote(); }, 1'000'000));
     EXPECT_EQ(CPools::GetPedPool()->GetUsedCount(), pedsWithLocal);
     EXPECT_EQ(CPlayerInfo::Players[kRemoteId].ped, nullptr);
+    EXPECT_EQ(NetGame_GetProgress().othersInGame, 0u) << "gone";
     EXPECT_FALSE(Logged("no handler yet"));
     DebugLog_SetSink(nullptr);
     gLog.clear();

@@ -21,6 +21,7 @@ public:
     std::vector<std::string> done;
     std::vector<std::string> shown;
     bool inGame = false;
+    bool othersInGame = false;
     bool shotsWork = true;
 
     void touch(bool down, int x, int y) override
@@ -43,6 +44,7 @@ public:
         return std::find(shown.begin(), shown.end(), className) != shown.end();
     }
     bool playing() override { return inGame; }
+    bool anotherPlayer() override { return othersInGame; }
 
 private:
     void note(const std::string& what) { done.push_back(std::to_string(frame) + ": " + what); }
@@ -159,6 +161,21 @@ TEST(InputScript, AWaitHoldsTheStepsAfterItAndFailsWhenItRunsOut)
     playing.inGame = true;
     EXPECT_EQ(RunScript(again, playing, 1, 10), InputScript::Status::Quit);
     EXPECT_EQ(playing.frame, 2);
+
+    // Playing is not enough for a wait for another player.
+    InputScript together = Parsed("1 wait playing\n+1 wait player 4\n+3 shot /tmp/met.png\n");
+    RecordingTarget pair;
+    pair.inGame = true;
+    EXPECT_EQ(RunScript(together, pair, 1, 5), InputScript::Status::Running);
+    EXPECT_TRUE(pair.done.empty());
+    pair.othersInGame = true;
+    EXPECT_EQ(RunScript(together, pair, 6, 20), InputScript::Status::Finished);
+    EXPECT_EQ(pair.done, std::vector<std::string>{"9: shot /tmp/met.png"}) << "counted from the frame it was met";
+    InputScript alone = Parsed("1 wait player 4\n+1 quit\n");
+    RecordingTarget nobody;
+    nobody.inGame = true;
+    EXPECT_EQ(RunScript(alone, nobody, 1, 10), InputScript::Status::Failed);
+    EXPECT_EQ(alone.failure(), "line 1: waited 4 frames for player, which did not come");
 }
 
 TEST(InputScript, AShotThatCannotBeWrittenEndsTheScriptAndAFileIsRead)

@@ -14,14 +14,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "tests/support/ClientProcesses.h"
@@ -127,6 +130,14 @@ inline int ListeningPort(TestServerProcess& server)
     return atoi(server.output.c_str() + server.output.find(listening) + listening.size());
 }
 
+// The test server started with these flags; *port is where it listens.
+inline void StartServer(TestServerProcess& server, const std::vector<std::string>& flags, int* port)
+{
+    ASSERT_TRUE(server.Start(flags));
+    *port = ListeningPort(server);
+    ASSERT_GT(*port, 0) << server.output;
+}
+
 // The client program with these arguments (argv null-terminated), its standard output in
 // outputPath (none: thrown away); it must end by itself with success within the limit. The
 // limit only ends a hung run: a loaded machine draws a 1280 x 720 run at a few frames a
@@ -144,25 +155,6 @@ inline void RunClientProgram(const std::vector<const char*>& argv, const std::st
     ASSERT_EQ(WEXITSTATUS(*status), 0) << "the client ended with a failure";
 }
 
-// The client program run headless for 300 frames at 320 x 180 against the server, its
-// screenshot at path (and its standard output in a file when given); it must end by
-// itself with success.
-inline void RunClientForScreenshot(const std::filesystem::path& home, int port, const std::string& path,
-                            const std::string& settings = "", const std::string& outputPath = "",
-                            const char* size = "320x180")
-{
-    const std::string serverArg = "127.0.0.1:" + std::to_string(port);
-    std::vector<const char*> argv = {CLIENT_PATH, "--headless", "--size", size, "--frames", "300",
-                                     "--screenshot", path.c_str(), "--nick", "Shot_Tester", "--data-home",
-                                     home.c_str(), "--server", serverArg.c_str()};
-    if (!settings.empty()) {
-        argv.push_back("--settings");
-        argv.push_back(settings.c_str());
-    }
-    argv.push_back(nullptr);
-    RunClientProgram(argv, outputPath);
-}
-
 // The client program run headless at 320 x 180 (or the size given) against the server,
 // driven by the input script at inputPath (which ends the run with quit), its standard
 // output in outputPath; extra flags follow the others.
@@ -178,6 +170,34 @@ inline void RunClientWithInput(const std::filesystem::path& home, int port, cons
     argv.push_back(nullptr);
     RunClientProgram(argv, outputPath);
 }
+
+// A whole-client test's set-up: a data home in the temporary folder (its name the test's)
+// and the test server. Start and Play under ASSERT_NO_FATAL_FAILURE.
+struct ClientRun {
+    explicit ClientRun(const std::string& name) : temp(name), home(temp.path()) {}
+    // The sample world written into the home, and the server started with these flags.
+    void Start(const std::vector<std::string>& serverFlags)
+    {
+        ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+        ASSERT_NO_FATAL_FAILURE(StartServer(server, serverFlags, &port));
+    }
+    // The client driven by this input script (kept as name.txt in the home), as
+    // RunClientWithInput runs it.
+    void Play(const std::string& name, const std::string& script, const char* size = "320x180",
+              const std::string& outputPath = "", const std::vector<const char*>& extra = {})
+    {
+        const std::string path = File(name + ".txt");
+        std::ofstream(path) << script;
+        ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, path, outputPath, size, extra));
+    }
+    // A file in the home.
+    std::string File(const std::string& name) const { return (home / name).string(); }
+
+    clienttest::TempHome temp;
+    const std::filesystem::path& home;
+    TestServerProcess server;
+    int port = 0;
+};
 
 // How many times what occurs in text.
 inline size_t CountOf(const std::string& text, const std::string& what)
@@ -202,8 +222,8 @@ inline std::vector<std::array<float, 3>> OnFootAfter(const std::string& log, siz
     return places;
 }
 
-// A screenshot of RunClientForScreenshot: 320 x 180 (or the size asked for), four bytes a
-// pixel, freed with it; null (with a failure) when it cannot be read or has another size.
+// A screenshot of a run: 320 x 180 (or the size asked for), four bytes a pixel, freed with
+// it; null (with a failure) when it cannot be read or has another size.
 using ShotImage = std::unique_ptr<unsigned char, void (*)(void*)>;
 inline ShotImage LoadShot(const std::string& path, int wantWidth = 320, int wantHeight = 180)
 {
@@ -219,10 +239,11 @@ inline ShotImage LoadShot(const std::string& path, int wantWidth = 320, int want
 }
 
 // The client run against the server until it plays, then 150 frames on, its picture of
-// width x height taken and loaded; with KESTREL_TEST_SHOTS naming a folder the picture is
-// kept there as name.png.
+// width x height taken (as name.png in the home) and loaded; settings, when given, is the
+// game's settings text (--settings). With KESTREL_TEST_SHOTS naming a folder the picture is
+// kept there too.
 inline ShotImage ShotOncePlaying(const std::filesystem::path& home, int port, const std::string& name, int width,
-                                 int height)
+                                 int height, const std::string& settings = "")
 {
     const std::string shot = (home / (name + ".png")).string(), script = (home / (name + ".txt")).string();
     {
@@ -230,11 +251,73 @@ inline ShotImage ShotOncePlaying(const std::filesystem::path& home, int port, co
         out << "1 wait playing 3600\n+150 shot " << shot << "\n+1 quit\n";
     }
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    EXPECT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script, "", size.c_str()));
+    std::vector<const char*> extra;
+    if (!settings.empty())
+        extra = {"--settings", settings.c_str()};
+    EXPECT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script, "", size.c_str(), extra));
     if (const char* folder = std::getenv("KESTREL_TEST_SHOTS"))
         std::filesystem::copy_file(shot, std::filesystem::path(folder) / (name + ".png"),
                                    std::filesystem::copy_options::overwrite_existing);
     return LoadShot(shot, width, height);
+}
+
+// A box of a shot: from (x0, y0) to (x1, y1), ends excluded.
+struct Box {
+    int x0, y0, x1, y1;
+};
+
+// The pixels of a box that pass a test: how many, their centre and their bounds.
+struct Pixels {
+    int count = 0;
+    double x = 0, y = 0;  // (0, 0) when none
+    int minX = INT_MAX, minY = INT_MAX, maxX = -1, maxY = -1;
+};
+
+// The pixels of a box of an image width pixels wide (four bytes a pixel) that pass: the test
+// is given the pixel's bytes, and its place (x, y) when it takes them.
+template <class Test>
+Pixels CountPixels(const unsigned char* image, int width, Box box, Test&& pass)
+{
+    Pixels found;
+    double sumX = 0, sumY = 0;
+    for (int y = box.y0; y < box.y1; ++y)
+        for (int x = box.x0; x < box.x1; ++x) {
+            const unsigned char* p =
+                image + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+            bool passes = false;
+            if constexpr (std::is_invocable_v<Test&, const unsigned char*, int, int>)
+                passes = pass(p, x, y);
+            else
+                passes = pass(p);
+            if (!passes)
+                continue;
+            ++found.count;
+            sumX += x;
+            sumY += y;
+            found.minX = std::min(found.minX, x);
+            found.maxX = std::max(found.maxX, x);
+            found.minY = std::min(found.minY, y);
+            found.maxY = std::max(found.maxY, y);
+        }
+    if (found.count > 0) {
+        found.x = sumX / found.count;
+        found.y = sumY / found.count;
+    }
+    return found;
+}
+
+// Colours of the sample world in the noon light: the sample car's white paint (every channel
+// bright, none far from the others), the walker figure's green torso, and the pickup's
+// magenta (red and blue both well above green).
+inline bool SamplePaint(const unsigned char* p)
+{
+    const int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
+    return lo > 150 && hi - lo < 40;
+}
+inline bool WalkerGreen(const unsigned char* p) { return p[1] > 50 && p[0] * 3 < p[1] && p[2] * 3 < p[1]; }
+inline bool PickupMagenta(const unsigned char* p)
+{
+    return p[0] > 120 && p[2] > 120 && p[1] * 2 < p[0] && p[1] * 2 < p[2];
 }
 
 // The mean brightness (of the three channels) of a box (x0, y0, x1, y1) of a 320 x 180 shot.

@@ -164,6 +164,8 @@ void GameServerLink::Poll()
     }
 }
 
+uint32_t GameServerLink::othersInGame() const { return inGame_ ? NetGame_GetProgress().othersInGame : 0; }
+
 std::string GameServerLink::NoticeLine() const
 {
     const std::string at = "the game server at " + server_.text();

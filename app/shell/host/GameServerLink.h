@@ -44,6 +44,9 @@ public:
     bool posted() const { return posted_; }
     bool inGame() const { return inGame_; }
     bool everInGame() const { return everInGame_; }
+    // The other players in the game with this one (their peds in this client's world), as
+    // the game thread last counted them.
+    uint32_t othersInGame() const;
     // A connection attempt failed and none got through since.
     bool unreachable() const { return unreachable_; }
     // The net game could not be made (its protocol settings were refused): this

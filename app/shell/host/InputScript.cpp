@@ -155,7 +155,8 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
         } else if (command == "wait") {
             const auto most = optionalFrames(3, kDefaultWait);
             if (args < 1 || args > 2 || !most)
-                return fail("wait wants SCREEN [FRAMES] (a screen's class, or playing) and at most how many frames");
+                return fail("wait wants SCREEN [FRAMES] (a screen's class, playing or player) and at most how many "
+                            "frames");
             step.kind = Step::Kind::Wait;
             step.text = std::string(words[2]);
             step.frames = *most;
@@ -216,7 +217,9 @@ InputScript::Status InputScript::step(int frame, InputScriptTarget& target)
         if (s.kind == Step::Kind::Wait) {
             if (waitingSince_ == 0)
                 waitingSince_ = frame;
-            const bool met = s.text == "playing" ? target.playing() : target.screenShown(s.text);
+            const bool met = s.text == "playing"  ? target.playing()
+                             : s.text == "player" ? target.anotherPlayer()
+                                                  : target.screenShown(s.text);
             if (!met) {
                 if (frame - waitingSince_ >= s.frames) {
                     failure_ = "line " + std::to_string(s.line) + ": waited " + std::to_string(s.frames) +
@@ -286,7 +289,10 @@ bool ShownIn(const ui::ViewController* vc, const std::string& className, int dep
 
 class HostInputTarget final : public InputScriptTarget {
 public:
-    HostInputTarget(ApplicationHost& app, std::function<bool()> playing) : app_(app), playing_(std::move(playing)) {}
+    HostInputTarget(ApplicationHost& app, std::function<bool()> playing, std::function<bool()> anotherPlayer)
+        : app_(app), playing_(std::move(playing)), anotherPlayer_(std::move(anotherPlayer))
+    {
+    }
 
     void touch(bool down, int x, int y) override
     {
@@ -302,17 +308,20 @@ public:
         return window && ShownIn(window->rootViewController(), className, 0);
     }
     bool playing() override { return playing_ && playing_(); }
+    bool anotherPlayer() override { return anotherPlayer_ && anotherPlayer_(); }
 
 private:
     // Apart from the window's own pointer ids (the mouse's and the fingers').
     static constexpr int64_t kScriptFinger = INT64_MIN + 1;
     ApplicationHost& app_;
     std::function<bool()> playing_;
+    std::function<bool()> anotherPlayer_;
 };
 
 }  // namespace
 
-std::unique_ptr<InputScriptTarget> MakeHostInputTarget(ApplicationHost& app, std::function<bool()> playing)
+std::unique_ptr<InputScriptTarget> MakeHostInputTarget(ApplicationHost& app, std::function<bool()> playing,
+                                                       std::function<bool()> anotherPlayer)
 {
-    return std::make_unique<HostInputTarget>(app, std::move(playing));
+    return std::make_unique<HostInputTarget>(app, std::move(playing), std::move(anotherPlayer));
 }

@@ -16,7 +16,8 @@
 //                        that has the keyboard
 //   shot FILE            what is shown, written as a PNG (its folder must exist)
 //   wait SCREEN [FRAMES] the script waits until a screen of that class is shown (at most
-//                        FRAMES, 1800); "wait playing" until the player is in the game
+//                        FRAMES, 1800); "wait playing" until the player is in the game,
+//                        "wait player" until another player is in it too
 //   quit                 ends the run
 // UI thread.
 
@@ -42,6 +43,8 @@ public:
     // what they present, at any depth).
     virtual bool screenShown(const std::string& className) = 0;
     virtual bool playing() = 0;
+    // Another player is in the game with this one.
+    virtual bool anotherPlayer() = 0;
 };
 
 class InputScript {
@@ -87,5 +90,6 @@ private:
 };
 
 // The app in the host as a script's target; `playing` says whether the player is in the
-// game (the client's server link).
-std::unique_ptr<InputScriptTarget> MakeHostInputTarget(ApplicationHost& app, std::function<bool()> playing);
+// game, `anotherPlayer` whether another player is in it too (the client's server link).
+std::unique_ptr<InputScriptTarget> MakeHostInputTarget(ApplicationHost& app, std::function<bool()> playing,
+                                                       std::function<bool()> anotherPlayer);
