@@ -41,6 +41,22 @@ std::vector<CraftPlace> DriverPlaces(const std::string& log)
     return places;
 }
 
+// The shots loaded in order (none when one cannot be read); with KESTREL_TEST_SHOTS naming a
+// folder, they are kept there.
+std::vector<ShotImage> LoadShots(const std::vector<std::string>& shots)
+{
+    std::vector<ShotImage> pictures;
+    for (const std::string& shot : shots) {
+        if (const char* folder = std::getenv("KESTREL_TEST_SHOTS"))
+            std::filesystem::copy_file(shot, std::filesystem::path(folder) / std::filesystem::path(shot).filename(),
+                                       std::filesystem::copy_options::overwrite_existing);
+        pictures.push_back(LoadShot(shot));
+        if (!pictures.back())
+            return {};
+    }
+    return pictures;
+}
+
 // The server with the player spawned at x, y and vehicle model made there facing north
 // with the player at its wheel; the client plays the script's steps after the game starts.
 // Returns the driver records.
@@ -133,11 +149,9 @@ TEST(ClientCraft, ThePlaneTakesOffFromTheStreet)
 
 // The town's generator's spot seen from a camera 12 north of it and above, looking down at
 // it, the player spawned 10 north-east of it: count shots, the first one the given frames
-// after the game starts and the others a frame apart. With KESTREL_TEST_SHOTS naming a
-// folder, the pictures are kept there.
+// after the game starts and the others a frame apart.
 std::vector<ShotImage> ShotsOfTheGeneratorsSpot(const char* name, int first, int count)
 {
-    std::vector<ShotImage> pictures;
     const clienttest::TempHome temp{name};
     const std::filesystem::path& home = temp.path();
     EXPECT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
@@ -150,7 +164,7 @@ std::vector<ShotImage> ShotsOfTheGeneratorsSpot(const char* name, int first, int
     const int port = ListeningPort(server);
     EXPECT_GT(port, 0) << server.output;
     if (port <= 0)
-        return pictures;
+        return {};
     std::vector<std::string> shots;
     const std::string script = (home / "look.txt").string();
     {
@@ -163,15 +177,7 @@ std::vector<ShotImage> ShotsOfTheGeneratorsSpot(const char* name, int first, int
         out << "+1 quit\n";
     }
     EXPECT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script));
-    for (const std::string& shot : shots) {
-        if (const char* folder = std::getenv("KESTREL_TEST_SHOTS"))
-            std::filesystem::copy_file(shot, std::filesystem::path(folder) / std::filesystem::path(shot).filename(),
-                                       std::filesystem::copy_options::overwrite_existing);
-        pictures.push_back(LoadShot(shot));
-        if (!pictures.back())
-            return {};
-    }
-    return pictures;
+    return LoadShots(shots);
 }
 
 // The sedan's red paint (colour 3) in the picture clear of the HUD.
@@ -281,15 +287,9 @@ std::vector<int> GunHeliSmoke(const char* name, bool fire)
         const int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
         return lo > 140 && hi - lo < 30;
     };
-    std::vector<ShotImage> pictures;
-    for (const std::string& shot : shots) {
-        if (const char* folder = std::getenv("KESTREL_TEST_SHOTS"))
-            std::filesystem::copy_file(shot, std::filesystem::path(folder) / std::filesystem::path(shot).filename(),
-                                       std::filesystem::copy_options::overwrite_existing);
-        pictures.push_back(LoadShot(shot));
-        if (!pictures.back())
-            return {};
-    }
+    const std::vector<ShotImage> pictures = LoadShots(shots);
+    if (pictures.empty())
+        return {};
     std::vector<int> smoke;
     for (const ShotImage& picture : pictures) {
         int n = 0;
