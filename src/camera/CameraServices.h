@@ -122,8 +122,9 @@ public:
     // point and the entity. The default asks the world.
     virtual bool WorldLineTest(const CVector& from, const CVector& to, uint32_t kinds, CEntity* ignore, CVector& hit,
                                CEntity*& entity);
-    // A sphere touching an entity of the kinds: its contact point and normal. The
-    // world's sphere test gives no normal, so the default touches nothing.
+    // A sphere touching an entity of the kinds, skipping ignore: the contact point and
+    // the contact normal (pointing from the entity towards the sphere's centre). The
+    // default touches nothing; the game's services ask the world.
     virtual bool WorldSphereTest(const CVector& centre, float radius, uint32_t kinds, CEntity* ignore,
                                  CVector& contact, CVector& normal, CEntity*& entity);
     // The first surface above from up to topZ: its height. The default asks the world.

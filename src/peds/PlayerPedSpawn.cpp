@@ -312,6 +312,17 @@ public:
         hit = point.point;
         return true;
     }
+    bool WorldSphereTest(const CVector& centre, float radius, uint32_t kinds, CEntity* ignore, CVector& contact,
+                         CVector& normal, CEntity*& entity) override
+    {
+        entity = CWorld::TestSphereAgainstWorld(centre, radius, ignore, kinds & kBuildings, kinds & kVehicles,
+                                                kinds & kPeds, kinds & kObjects, false, false);
+        if (!entity)
+            return false;
+        contact = CWorld::ms_lastSphereContact.point;
+        normal = CWorld::ms_lastSphereContact.normal;
+        return true;
+    }
     void PlayFrontEndSound(int32_t sound, int32_t parameter) override
     {
         DMAudio::Instance().QueueFrontEndSound(sound, uint32_t(parameter));

@@ -251,6 +251,8 @@ RwV3d gVisCameraPos = {0.0f, 0.0f, 0.0f};
 VisibilityDistances gVisDistances = {};
 float gVisVehicleDistSq = 0.0f;
 float gVisVehicleAngle = 0.0f;
+// The fade of the vehicle being drawn (its clump alpha): every part it draws takes it.
+int32_t gVisVehicleAlpha = 255;
 
 constexpr float kVisBaseDistance = 25.0f;
 constexpr float kVisFacingAngle = 0.2f;  // radians of camera elevation
@@ -302,6 +304,7 @@ void EntityVisibility_SetupVehicleVariables(RpClump* clump)
     const RwV3d d = VisSub(gVisCameraPos, VisFramePos(RpClumpGetFrame(clump)));
     gVisVehicleDistSq = VisDot(d, d);
     gVisVehicleAngle = std::atan2(d.z, std::sqrt(d.x * d.x + d.y * d.y));
+    gVisVehicleAlpha = EntityVisibility_GetClumpAlpha(clump);
 }
 
 float EntityVisibility_GetVehicleDistanceSquared() { return gVisVehicleDistSq; }
@@ -461,10 +464,13 @@ int32_t EntityVisibility_ListItems(const VisibilitySortedList* list, void** item
 
 namespace {
 
-void VisDrawAtomicList(const VisibilitySortedList& list)
+RpAtomic* VisDraw(RpAtomic* atomic);
+RpAtomic* VisDrawVehiclePart(RpAtomic* atomic);
+
+void VisDrawAtomicList(const VisibilitySortedList& list, RpAtomic* (*draw)(RpAtomic*) = VisDraw)
 {
     for (const VisibilitySortedList::Node* node = list.head.next; node != &list.tail; node = node->next)
-        AtomicDefaultRenderCallBack(static_cast<RpAtomic*>(node->item));
+        draw(static_cast<RpAtomic*>(node->item));
 }
 
 }  // namespace
@@ -482,7 +488,7 @@ void EntityVisibility_RenderVehicleDeferredAtomics()
     if (!gVisVehicleOpen)
         return;
     gVisVehicleOpen = false;
-    VisDrawAtomicList(gVisVehicleDeferred);
+    VisDrawAtomicList(gVisVehicleDeferred, VisDrawVehiclePart);
     gVisVehicleDeferred.Clear();
 }
 void EntityVisibility_RenderBoatAlphaAtomics() { VisDrawAtomicList(gVisBoatAlphaAtomics); }
@@ -503,6 +509,17 @@ RpMaterial* VisSaveAndSetAlpha(RpMaterial* material, void* data)
     return material;
 }
 
+// A material's own alpha scaled by the fade, so that a window stays as much clearer
+// than the body as it was.
+RpMaterial* VisSaveAndScaleAlpha(RpMaterial* material, void* data)
+{
+    RwRGBA colour = *RpMaterialGetColor(material);
+    gVisSavedAlphas.push_back(colour.alpha);
+    colour.alpha = RwUInt8(colour.alpha * *static_cast<const int32_t*>(data) / 255);
+    RpMaterialSetColor(material, &colour);
+    return material;
+}
+
 RpMaterial* VisRestoreAlpha(RpMaterial* material, void* data)
 {
     size_t& next = *static_cast<size_t*>(data);
@@ -513,10 +530,10 @@ RpMaterial* VisRestoreAlpha(RpMaterial* material, void* data)
     return material;
 }
 
-// Draws the atomic through the default callback with every material at the alpha and
-// the geometry modulating by material colour; the materials' own alphas and the
-// geometry's flags are put back after.
-void VisDrawWithAlpha(RpAtomic* atomic, RpGeometry* geometry, int32_t alpha)
+// Draws the atomic through the default callback with every material's alpha given by
+// apply (from alpha) and the geometry modulating by material colour; the materials' own
+// alphas and the geometry's flags are put back after.
+void VisDrawWithAlphaBy(RpAtomic* atomic, RpGeometry* geometry, int32_t alpha, RpMaterialCallBack apply)
 {
     if (alpha >= 255 || !geometry) {
         AtomicDefaultRenderCallBack(atomic);
@@ -525,11 +542,16 @@ void VisDrawWithAlpha(RpAtomic* atomic, RpGeometry* geometry, int32_t alpha)
     const RwUInt32 flags = RpGeometryGetFlags(geometry);
     RpGeometrySetFlags(geometry, flags | rpGEOMETRYMODULATEMATERIALCOLOR);
     gVisSavedAlphas.clear();
-    RpGeometryForAllMaterials(geometry, VisSaveAndSetAlpha, &alpha);
+    RpGeometryForAllMaterials(geometry, apply, &alpha);
     AtomicDefaultRenderCallBack(atomic);
     size_t next = 0;
     RpGeometryForAllMaterials(geometry, VisRestoreAlpha, &next);
     RpGeometrySetFlags(geometry, flags);
+}
+
+void VisDrawWithAlpha(RpAtomic* atomic, RpGeometry* geometry, int32_t alpha)
+{
+    VisDrawWithAlphaBy(atomic, geometry, alpha, VisSaveAndSetAlpha);
 }
 
 RpAtomic* VisDrawWithClumpAlpha(RpAtomic* atomic)
@@ -544,12 +566,19 @@ RpAtomic* VisDraw(RpAtomic* atomic)
     return atomic;
 }
 
+// A vehicle's part, at the vehicle's fade.
+RpAtomic* VisDrawVehiclePart(RpAtomic* atomic)
+{
+    VisDrawWithAlphaBy(atomic, RpAtomicGetGeometry(atomic), gVisVehicleAlpha, VisSaveAndScaleAlpha);
+    return atomic;
+}
+
 // Queued for the alpha pass; drawn at once when the list is full.
 RpAtomic* VisQueueAlpha(RpAtomic* atomic, float key)
 {
     VisibilitySortedList& list = gVisVehicleOpen ? gVisVehicleDeferred : gVisAlphaAtomics;
     if (!list.Insert(atomic, key))
-        AtomicDefaultRenderCallBack(atomic);
+        VisDrawVehiclePart(atomic);
     return atomic;
 }
 
@@ -611,7 +640,7 @@ RpAtomic* EntityVisibility_VehiclePartCB(RpAtomic* atomic)
     if (gVisVehicleDistSq >= gVisDistances.nearDist)
         return atomic;
     const uint32_t flags = EntityVisibility_GetAtomicFlags(atomic);
-    return VisHiddenStrict(flags, VisFacing(atomic, flags)) ? atomic : VisDraw(atomic);
+    return VisHiddenStrict(flags, VisFacing(atomic, flags)) ? atomic : VisDrawVehiclePart(atomic);
 }
 
 RpAtomic* EntityVisibility_AddedPartCB(RpAtomic* atomic) { return EntityVisibility_VehiclePartCB(atomic); }
@@ -632,7 +661,7 @@ RpAtomic* EntityVisibility_BigVehiclePartCB(RpAtomic* atomic)
     if (gVisVehicleDistSq >= gVisDistances.step20)
         return atomic;
     const uint32_t flags = EntityVisibility_GetAtomicFlags(atomic);
-    return VisHiddenPlain(flags, VisFacing(atomic, flags)) ? atomic : VisDraw(atomic);
+    return VisHiddenPlain(flags, VisFacing(atomic, flags)) ? atomic : VisDrawVehiclePart(atomic);
 }
 
 RpAtomic* EntityVisibility_BigVehicleAlphaPartCB(RpAtomic* atomic)
@@ -649,7 +678,7 @@ RpAtomic* EntityVisibility_BigVehicleLowPartCB(RpAtomic* atomic)
     if (gVisVehicleDistSq < gVisDistances.step20 || gVisVehicleDistSq >= gVisDistances.step40)
         return atomic;
     const uint32_t flags = EntityVisibility_GetAtomicFlags(atomic);
-    return VisHiddenPlain(flags, VisFacing(atomic, flags)) ? atomic : VisDraw(atomic);
+    return VisHiddenPlain(flags, VisFacing(atomic, flags)) ? atomic : VisDrawVehiclePart(atomic);
 }
 
 RpAtomic* EntityVisibility_BigVehicleLowAlphaPartCB(RpAtomic* atomic)
@@ -663,12 +692,12 @@ RpAtomic* EntityVisibility_BigVehicleLowAlphaPartCB(RpAtomic* atomic)
 
 RpAtomic* EntityVisibility_BigVehicleFarPartCB(RpAtomic* atomic)
 {
-    return gVisVehicleDistSq >= gVisDistances.step40 ? VisDraw(atomic) : atomic;
+    return gVisVehicleDistSq >= gVisDistances.step40 ? VisDrawVehiclePart(atomic) : atomic;
 }
 
 RpAtomic* EntityVisibility_BoatPartCB(RpAtomic* atomic)
 {
-    return gVisVehicleDistSq < gVisDistances.nearDist ? VisDraw(atomic) : atomic;
+    return gVisVehicleDistSq < gVisDistances.nearDist ? VisDrawVehiclePart(atomic) : atomic;
 }
 
 RpAtomic* EntityVisibility_BoatAlphaPartCB(RpAtomic* atomic)
@@ -676,9 +705,9 @@ RpAtomic* EntityVisibility_BoatAlphaPartCB(RpAtomic* atomic)
     if (gVisVehicleDistSq >= gVisDistances.nearDist)
         return atomic;
     if (!(EntityVisibility_GetAtomicFlags(atomic) & VISIBILITY_DRAW_ALPHA))
-        return VisDraw(atomic);
+        return VisDrawVehiclePart(atomic);
     if (!gVisBoatAlphaAtomics.Insert(atomic, gVisVehicleDistSq))
-        AtomicDefaultRenderCallBack(atomic);
+        VisDrawVehiclePart(atomic);
     return atomic;
 }
 

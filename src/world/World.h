@@ -179,7 +179,9 @@ public:
     static void FindTouchingObjects(const CVector& centre, float radius, bool ignoreHeight, int16_t* count,
                                     int16_t maxCount, CEntity** results, bool buildings, bool vehicles,
                                     bool peds, bool objects, bool dummies);
-    // The first entity whose collision the sphere touches, or null.
+    // The first entity whose collision the sphere touches, or null; its nearest contact
+    // with the sphere is left in ms_lastSphereContact (point and normal, the normal
+    // pointing from the entity towards the sphere's centre).
     static CEntity* TestSphereAgainstWorld(const CVector& centre, float radius, CEntity* ignore, bool buildings,
                                            bool vehicles, bool peds, bool objects, bool dummies,
                                            bool ignoreSomeObjects);
@@ -289,6 +291,8 @@ public:
     static bool ms_lineIncludesDeadPeds;
     static bool ms_lineIncludesRiders;
     static bool ms_lineIncludesWheels;
+    // The contact of the last sphere test that hit (world space); stale after a miss.
+    static CColPoint ms_lastSphereContact;
     // The creator kind of an object (ignore-some-objects keeps kind 1); installed by
     // the objects, every object counts as kind 1 until then.
     using ObjectCreatorKindReader = int32_t (*)(const CEntity* object);

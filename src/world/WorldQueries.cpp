@@ -32,6 +32,7 @@ CEntity* CWorld::ms_pIgnoredEntity = nullptr;
 bool CWorld::ms_lineIncludesDeadPeds = false;
 bool CWorld::ms_lineIncludesRiders = false;
 bool CWorld::ms_lineIncludesWheels = false;
+CColPoint CWorld::ms_lastSphereContact{};
 CWorld::ObjectCreatorKindReader CWorld::ms_objectCreatorKind = nullptr;
 GAME_HOOK("CWorld::ms_objectCreatorKind", CWorld::ms_objectCreatorKind);
 
@@ -482,26 +483,23 @@ void WorldQueryCollect(const char* query, const CVector& centre, float radius, b
         *count = found;
 }
 
-// Whether a sphere (model space) touches any sphere, box or triangle of the model.
-bool WorldQuerySphereTouchesModel(const CColSphere& sphere, CColModel& model)
+// The query's one sphere at the origin, shared by every sphere test; its contact.
+CColSphere gWorldQuerySphere;
+CColModel gWorldQuerySphereModel;
+CColPoint gWorldQuerySphereContacts[1];
+
+CColModel& WorldQuerySphereModel(float radius)
 {
-    for (int32_t i = 0; i < model.numSpheres; ++i) {
-        const float reach = sphere.radius + model.spheres[i].radius;
-        if ((sphere.center - model.spheres[i].center).MagnitudeSqr() < reach * reach)
-            return true;
-    }
-    for (int32_t i = 0; i < model.numBoxes; ++i) {
-        CColPoint point;
-        float best = 1.0e24f;
-        if (CCollision::ProcessSphereBox(sphere, model.boxes[i], point, best))
-            return true;
-    }
-    model.EnsureTrianglePlanes();
-    if (model.trianglePlanes && model.vertices && model.triangles)
-        for (int32_t i = 0; i < model.numTriangles; ++i)
-            if (CCollision::TestSphereTriangle(sphere, model.vertices, model.triangles[i], model.trianglePlanes[i]))
-                return true;
-    return false;
+    gWorldQuerySphere.Set(radius, CVector(0.0f, 0.0f, 0.0f), 0, 0);
+    CColModel& model = gWorldQuerySphereModel;
+    model.ownsArrays = false;
+    model.spheres = &gWorldQuerySphere;
+    model.numSpheres = 1;
+    model.boundingSphere.center = CVector(0.0f, 0.0f, 0.0f);
+    model.boundingSphere.radius = radius;
+    model.boundingBox.min = CVector(-radius, -radius, -radius);
+    model.boundingBox.max = CVector(radius, radius, radius);
+    return model;
 }
 
 }  // namespace
@@ -529,6 +527,9 @@ CEntity* CWorld::TestSphereAgainstWorld(const CVector& centre, float radius, CEn
         return nullptr;
     AdvanceScanCode();
     const bool kinds[5] = {buildings, vehicles, peds, objects, dummies};
+    CColModel& sphere = WorldQuerySphereModel(radius);
+    CMatrix at;
+    at.SetTranslate(centre.x, centre.y, centre.z);
     CEntity* hit = nullptr;
     WorldQueryForEachInBox(centre, radius, kinds, [&](CEntity* entity, int32_t list) {
         if (!WorldQueryVisit(entity))
@@ -540,11 +541,11 @@ CEntity* CWorld::TestSphereAgainstWorld(const CVector& centre, float radius, CEn
         CColModel* col = entity->GetColModel();
         if (!col || !((centre - entity->GetBoundCentre()).Magnitude() < entity->GetBoundRadius() + radius))
             return true;
-        // The query sphere in the entity's model space (rigid placement).
-        CColSphere sphere;
-        sphere.Set(radius, Multiply3x3Transposed(centre - entity->m_matrix.position, entity->m_matrix), 0, 0);
-        if (!WorldQuerySphereTouchesModel(sphere, *col))
+        if (CCollision::ProcessColModels(at, sphere, entity->m_matrix, *col, gWorldQuerySphereContacts, nullptr,
+                                         nullptr) == 0)
             return true;
+        ms_lastSphereContact = gWorldQuerySphereContacts[0];
+        ms_lastSphereContact.depth = gWorldQuerySphereContacts[0].depth;
         hit = entity;
         return false;
     });

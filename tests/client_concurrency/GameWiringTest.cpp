@@ -59,7 +59,6 @@ struct LeftAtDefault {
 
 const std::vector<LeftAtDefault> kLeftAtDefault = {
     // ---- Not wired yet: the running game should install these ----
-    {"CameraServices", {"WorldSphereTest"}, kNotWiredYet},
     {"CAutomobile::ms_services", {"cameraMode", "dragSteersCamera", "pedAnimation", "playerAirborneMs",
      "playerRemoteVehicle", "steerDrag", "touchControlsOn"}, kNotWiredYet},
     {"CAutomobileDamageServices", {"bloodOn", "cameraPosition", "carBlownUp"}, kNotWiredYet},

@@ -1,7 +1,8 @@
 // The client program against the testserver program, the player seated in the sample car:
 // the chase view keeps the car in the lower middle of the picture while it drives north
 // and after it turns east at the town's street, and the look-behind keys turn the view to
-// show what lies behind the car.
+// show what lies behind the car. On foot beside a wall, the view along it shows the wall
+// out to the picture's edge.
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,39 @@ TEST(ClientCamera, TheChaseViewFollowsTheCarRoundACornerAndTheLookKeysTurnItBehi
     EXPECT_EQ(MagentaPixels(parked), 0);
     EXPECT_GT(MagentaPixels(behind), 10);
     EXPECT_EQ(MagentaPixels(straight), 0);
+}
+
+// The share of a box's pixels in the brick's red (the mortar's grey left out).
+double BrickShare(const unsigned char* image, int x0, int y0, int x1, int y1)
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char* p = image + (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4;
+            n += p[0] > p[1] + 40 && p[0] > p[2] + 50;
+        }
+    return static_cast<double>(n) / ((x1 - x0) * (y1 - y0));
+}
+
+// The player on foot on the west street's pavement, half a unit east of a low block's brick
+// wall, facing north along it: the view from behind him runs beside the wall, so close to
+// the camera the wall fills the picture's left edge. A near plane left where the wall
+// crosses it would cut the wall away there and show the inside of the block instead.
+TEST(ClientCamera, AViewAlongAWallShowsTheWallOutToThePicturesEdge)
+{
+    const clienttest::TempHome temp{"client-wall-view-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    TestServerProcess server;
+    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,-72,-12,1,0"}));
+    const int port = ListeningPort(server);
+    ASSERT_GT(port, 0) << server.output;
+    const ShotImage picture = ShotOncePlaying(home, port, "wall-view", 320, 180);
+    ASSERT_TRUE(picture);
+    // Rows below the radar and above the badge; the wall further in is brick either way.
+    const double inner = BrickShare(picture.get(), 40, 60, 56, 155);
+    ASSERT_GT(inner, 0.6) << "the wall beside the player";
+    EXPECT_GT(BrickShare(picture.get(), 0, 60, 32, 155), 0.8 * inner) << "the wall at the picture's left edge";
 }
 
 }  // namespace

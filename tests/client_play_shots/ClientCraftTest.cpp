@@ -2,7 +2,8 @@
 // player at the wheel of the boat on the water east of the town, of the helicopter and of
 // the plane on the town's north-south street, each driven by an input script, their places
 // read from the driver records the server logs; the helicopter's blades striking a wall
-// beside it; and the town's car generator, whose parked car the player finds beside him.
+// beside it; and the town's car generator, whose parked car the player finds beside him,
+// faded in.
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,22 @@ std::vector<CraftPlace> DriverPlaces(const std::string& log)
             places.push_back(p);
     }
     return places;
+}
+
+// The shots loaded in order (none when one cannot be read); with KESTREL_TEST_SHOTS naming a
+// folder, they are kept there.
+std::vector<ShotImage> LoadShots(const std::vector<std::string>& shots)
+{
+    std::vector<ShotImage> pictures;
+    for (const std::string& shot : shots) {
+        if (const char* folder = std::getenv("KESTREL_TEST_SHOTS"))
+            std::filesystem::copy_file(shot, std::filesystem::path(folder) / std::filesystem::path(shot).filename(),
+                                       std::filesystem::copy_options::overwrite_existing);
+        pictures.push_back(LoadShot(shot));
+        if (!pictures.back())
+            return {};
+    }
+    return pictures;
 }
 
 // The server with the player spawned at x, y and vehicle model made there facing north
@@ -130,45 +147,103 @@ TEST(ClientCraft, ThePlaneTakesOffFromTheStreet)
     EXPECT_GT(places.back().y, y + 50.0f) << "along the street";
 }
 
-// The town's generator parks its sedan (colour 3, red) on the west street south of the
-// square, and the player spawned beside it, looking south, sees it.
-TEST(ClientCraft, TheTownsCarGeneratorParksItsCarNearThePlayer)
+// The town's generator's spot seen from a camera 12 north of it and above, looking down at
+// it, the player spawned 10 north-east of it: count shots, the first one the given frames
+// after the game starts and the others a frame apart.
+std::vector<ShotImage> ShotsOfTheGeneratorsSpot(const char* name, int first, int count)
 {
-    const clienttest::TempHome temp{"client-generator-test"};
+    const clienttest::TempHome temp{name};
     const std::filesystem::path& home = temp.path();
-    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    EXPECT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     TestServerProcess server;
     const float gx = kSampleWorldCarGeneratorX, gy = kSampleWorldCarGeneratorY;
     const std::string spawn = "20," + std::to_string(gx + 10.0f) + "," + std::to_string(gy + 10.0f) + ",1,0";
-    // The camera 12 north of the spot and above, looking down at it.
     const std::string camera = std::to_string(gx) + "," + std::to_string(gy + 12.0f) + ",5," + std::to_string(gx) +
                                "," + std::to_string(gy) + ",0";
-    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", spawn, "--camera", camera}));
+    EXPECT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", spawn, "--camera", camera}));
     const int port = ListeningPort(server);
-    ASSERT_GT(port, 0) << server.output;
-    const std::string shot = (home / "generator.png").string(), script = (home / "look.txt").string();
+    EXPECT_GT(port, 0) << server.output;
+    if (port <= 0)
+        return {};
+    std::vector<std::string> shots;
+    const std::string script = (home / "look.txt").string();
     {
         std::ofstream out(script);
-        out << "1 wait playing 3600\n+150 shot " << shot << "\n+1 quit\n";
+        out << "1 wait playing 3600\n";
+        for (int k = 0; k < count; ++k) {
+            shots.push_back((home / (std::string(name) + std::to_string(k) + ".png")).string());
+            out << "+" << (k == 0 ? first : 1) << " shot " << shots.back() << "\n";
+        }
+        out << "+1 quit\n";
     }
-    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script));
-    // With KESTREL_TEST_SHOTS naming a folder, the picture is kept there.
-    if (const char* folder = std::getenv("KESTREL_TEST_SHOTS"))
-        std::filesystem::copy_file(shot, std::filesystem::path(folder) / "generator.png",
-                                   std::filesystem::copy_options::overwrite_existing);
-    const ShotImage picture = LoadShot(shot);
-    ASSERT_TRUE(picture);
+    EXPECT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script));
+    return LoadShots(shots);
+}
+
+// The sedan's red paint (colour 3) in the picture clear of the HUD.
+bool CarRed(const unsigned char* p) { return p[0] > 120 && p[0] > p[1] + 60 && p[0] > p[2] + 60; }
+
+// The town's generator parks its sedan on the west street south of the square, and the
+// player spawned beside it sees it.
+TEST(ClientCraft, TheTownsCarGeneratorParksItsCarNearThePlayer)
+{
+    const std::vector<ShotImage> pictures = ShotsOfTheGeneratorsSpot("client-generator-test", 150, 1);
+    ASSERT_EQ(pictures.size(), 1u);
     int red = 0, redX = 0;
     for (int py = 40; py < 150; ++py)
-        for (int px = 60; px < 270; ++px) {
-            const unsigned char* p = picture.get() + (static_cast<size_t>(py) * 320 + static_cast<size_t>(px)) * 4;
-            if (p[0] > 120 && p[0] > p[1] + 60 && p[0] > p[2] + 60) {
+        for (int px = 60; px < 270; ++px)
+            if (CarRed(pictures[0].get() + (static_cast<size_t>(py) * 320 + static_cast<size_t>(px)) * 4)) {
                 ++red;
                 redX += px;
             }
-        }
     ASSERT_GT(red, 150) << "the parked car's paint";
     EXPECT_NEAR(static_cast<float>(redX) / static_cast<float>(red), 160.0f, 60.0f) << "ahead of the player";
+}
+
+// The generator's car comes in fully transparent and fades in over the frames after it is
+// made: a frame by frame run catches it with its paint between the asphalt under it and
+// its opaque red, rather than there at once.
+TEST(ClientCraft, TheGeneratorsCarFadesInRatherThanAppearingAtOnce)
+{
+    constexpr int kShots = 90;
+    const std::vector<ShotImage> pictures = ShotsOfTheGeneratorsSpot("client-generator-fade-test", 1, kShots);
+    ASSERT_EQ(pictures.size(), static_cast<size_t>(kShots));
+    // Where the last picture shows the opaque paint; per picture, how red that place is
+    // (red over the mean of green and blue), and how bright the street beside the car is.
+    std::vector<size_t> paint;
+    for (int py = 40; py < 150; ++py)
+        for (int px = 60; px < 270; ++px) {
+            const size_t at = (static_cast<size_t>(py) * 320 + static_cast<size_t>(px)) * 4;
+            if (CarRed(pictures.back().get() + at))
+                paint.push_back(at);
+        }
+    ASSERT_GT(paint.size(), 150u) << "the parked car's paint";
+    std::vector<double> redness, street;
+    for (const ShotImage& picture : pictures) {
+        double sum = 0.0;
+        for (size_t at : paint) {
+            const unsigned char* p = picture.get() + at;
+            sum += p[0] - (p[1] + p[2]) / 2.0;
+        }
+        redness.push_back(sum / static_cast<double>(paint.size()));
+        street.push_back(MeanBrightness(picture.get(), 200, 120, 240, 150));
+    }
+    // Pictures of the placed view (the street as bright as at the end): the car absent at
+    // first, then partly faded in, then opaque.
+    std::string seen;
+    std::vector<double> placed;
+    for (size_t i = 0; i < redness.size(); ++i) {
+        seen += std::to_string(static_cast<int>(redness[i])) + " ";
+        if (std::fabs(street[i] - street.back()) <= 3.0)
+            placed.push_back(redness[i]);
+    }
+    const double absent = *std::min_element(placed.begin(), placed.end());
+    ASSERT_LT(absent, 0.1 * redness.back()) << "the view before the car was made: " << seen;
+    const int between = static_cast<int>(std::count_if(placed.begin(), placed.end(), [&](double r) {
+        const double share = (r - absent) / (redness.back() - absent);
+        return share > 0.2 && share < 0.8;
+    }));
+    EXPECT_GE(between, 2) << "pictures of the car part way faded in: " << seen;
 }
 
 }  // namespace
@@ -212,15 +287,9 @@ std::vector<int> GunHeliSmoke(const char* name, bool fire)
         const int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
         return lo > 140 && hi - lo < 30;
     };
-    std::vector<ShotImage> pictures;
-    for (const std::string& shot : shots) {
-        if (const char* folder = std::getenv("KESTREL_TEST_SHOTS"))
-            std::filesystem::copy_file(shot, std::filesystem::path(folder) / std::filesystem::path(shot).filename(),
-                                       std::filesystem::copy_options::overwrite_existing);
-        pictures.push_back(LoadShot(shot));
-        if (!pictures.back())
-            return {};
-    }
+    const std::vector<ShotImage> pictures = LoadShots(shots);
+    if (pictures.empty())
+        return {};
     std::vector<int> smoke;
     for (const ShotImage& picture : pictures) {
         int n = 0;

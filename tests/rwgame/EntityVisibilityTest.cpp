@@ -607,6 +607,50 @@ TEST_F(EntityVisibility, PedsDrawWithTheClumpAlphaAndGetTheirMaterialsBack)
     }
 }
 
+// A vehicle's parts take its fade: each material's own alpha scaled by the clump alpha
+// (so a window stays clearer than the body), for the parts drawn at once and for those its
+// draw defers to the alpha pass alike.
+TEST_F(EntityVisibility, VehiclePartsDrawAtTheVehiclesFadeAndGetTheirMaterialsBack)
+{
+    RpAtomic* part = nullptr;
+    RpClump* clump = MakeVehicle({0, 0, 0}, {0, 2, 0}, &part);
+    EntityVisibility_SetAtomicFlag(part, 0x800);  // never facing tested
+    RpGeometry* geometry = RpAtomicGetGeometry(part);
+    const uint32_t flags = RpGeometryGetFlags(geometry) & ~uint32_t(rpGEOMETRYMODULATEMATERIALCOLOR);
+    RpGeometrySetFlags(geometry, flags);
+    MoveCamera(0, -30, 0);
+
+    struct Case {
+        RpAtomicCallBackRender callback;
+        int32_t alpha;
+        std::vector<int> alphasDuring;
+        bool modulated;
+    };
+    const Case cases[] = {
+        {EntityVisibility_VehiclePartCB, 100, {100, 50}, true},
+        {EntityVisibility_VehiclePartCB, 255, {255, 128}, false},
+        {EntityVisibility_VehicleAlphaPartCB, 100, {100, 50}, true},
+        {EntityVisibility_VehicleAlphaPartCB, 0, {0, 0}, true},
+        {EntityVisibility_BoatPartCB, 200, {200, 100}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "alpha " << c.alpha);
+        RpAtomicSetRenderCallBack(part, c.callback);
+        EntityVisibility_SetClumpAlpha(clump, c.alpha);
+        Draws().clear();
+        EntityVisibility_SetupVehicleVariables(clump);
+        EntityVisibility_BeginVehicleDeferredAtomics();
+        RpAtomicRender(part);
+        EntityVisibility_RenderVehicleDeferredAtomics();
+        ASSERT_EQ(Draws().size(), 1u);
+        EXPECT_EQ(Draws()[0].alphas, c.alphasDuring);
+        EXPECT_EQ((Draws()[0].geometryFlags & rpGEOMETRYMODULATEMATERIALCOLOR) != 0, c.modulated);
+        EXPECT_EQ(RpMaterialGetColor(RpGeometryGetMaterial(geometry, 0))->alpha, 255);
+        EXPECT_EQ(RpMaterialGetColor(RpGeometryGetMaterial(geometry, 1))->alpha, 128);
+        EXPECT_EQ(RpGeometryGetFlags(geometry), flags);
+    }
+}
+
 class FadingModel : public EntityVisibility {
 protected:
     // Three levels of detail at 50, 100 and 200 (times the LOD multiplier), each its own

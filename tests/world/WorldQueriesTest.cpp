@@ -436,24 +436,34 @@ TEST_F(WorldQueries, TouchingAddsTheBoundingRadiusAndTheSphereTestUsesCollision)
         EXPECT_EQ(count, c.touching) << c.centre.x << "," << c.centre.y;
     }
 
+    // A hit leaves its contact: the nearest point of the entity and the normal from it
+    // towards the sphere's centre.
     struct SphereCase
     {
         CVector centre;
         float radius;
         CEntity* ignore;
         CEntity* hit;
+        CVector contact, normal;
     };
     const SphereCase sphereCases[] = {
-        {{101.8f, 100, 5}, 1.0f, nullptr, wall},   // touches the wall's side
-        {{103.5f, 100, 5}, 1.0f, nullptr, nullptr},  // inside its bounding sphere only
-        {{100, 100, 5}, 0.5f, wall, nullptr},      // inside it, but ignored
-        {{110, 100, 2.5f}, 0.6f, nullptr, ball},
-        {{110, 100, 3.5f}, 0.6f, nullptr, nullptr},
+        {{101.8f, 100, 5}, 1.0f, nullptr, wall, {101, 100, 5}, {1, 0, 0}},  // touches the wall's side
+        {{100, 99.5f, 10.3f}, 0.5f, nullptr, wall, {100, 99.5f, 10}, {0, 0, 1}},  // just over its top
+        {{103.5f, 100, 5}, 1.0f, nullptr, nullptr, {}, {}},  // inside its bounding sphere only
+        {{100, 100, 5}, 0.5f, wall, nullptr, {}, {}},        // inside it, but ignored
+        {{110, 100, 2.5f}, 0.6f, nullptr, ball, {110, 100, 2}, {0, 0, 1}},
+        {{110, 100, 3.5f}, 0.6f, nullptr, nullptr, {}, {}},
     };
-    for (const SphereCase& c : sphereCases)
+    for (const SphereCase& c : sphereCases) {
         EXPECT_EQ(CWorld::TestSphereAgainstWorld(c.centre, c.radius, c.ignore, true, false, false, false, false, false),
                   c.hit)
             << c.centre.x << "," << c.centre.z;
+        if (!c.hit)
+            continue;
+        const CColPoint& got = CWorld::ms_lastSphereContact;
+        EXPECT_NEAR((got.point - c.contact).Magnitude(), 0.0f, 1e-4f) << c.centre.x << "," << c.centre.z;
+        EXPECT_NEAR((got.normal - c.normal).Magnitude(), 0.0f, 1e-4f) << c.centre.x << "," << c.centre.z;
+    }
     wall->m_flags.usesCollision = false;
     EXPECT_EQ(CWorld::TestSphereAgainstWorld(CVector(101.8f, 100, 5), 1.0f, nullptr, true, false, false, false, false, false),
               nullptr);
