@@ -59,6 +59,12 @@ void NetGameServices::SpawnLocalPlayer(int skin, float x, float y, float z, floa
 {
     DebugLog("[DBG-2]: net game: local player spawn, skin %d at (%.2f, %.2f, %.2f) heading %.4f\n", skin, x, y, z,
              headingRadians);
+    // The app hears of the first spawn of the process only (it offers the social link then).
+    static bool appTold = false;
+    if (!appTold) {
+        appTold = true;
+        OnPlayerSpawn();
+    }
     // The camera comes back from its out-of-game shot to follow the spawned ped.
     if (PlayerPed_SpawnLocal(skin, x, y, z, headingRadians))
         Camera_OnServerBehind();

@@ -567,7 +567,6 @@ void CCivilianPed::FindCarToTake()
     m_carSearchCounter = 0;
     if (!CanAct() || m_objective != 0)
         return;
-    static constexpr int32_t kSpecial[] = {426, 427, 430, 432, 433, 490, 506};
     CEntity* vehicles[16];
     const int16_t count = ThreatNearbyVehicles(this, 10.0f, vehicles, 16);
     CVehicle* best = nullptr;
@@ -580,8 +579,7 @@ void CCivilianPed::FindCarToTake()
         bool wanted = false;
         for (int32_t model : m_wantedCarModels)
             wanted = wanted || model == vehicle->m_modelIndex;
-        for (int32_t model : kSpecial)
-            wanted = wanted && model != vehicle->m_modelIndex;
+        wanted = wanted && !CVehicle::IsReservedModel(vehicle);
         if (!wanted)
             continue;
         bool occupied = vehicle->m_driver != nullptr;

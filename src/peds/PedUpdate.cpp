@@ -401,8 +401,7 @@ void CPed::ProcessControl()
 
     if (m_state != PED_STATE_DEAD) {
         UpdateHeading();
-        if (CanAct())
-            m_matrix.SetRotateZOnly(m_heading);
+        ApplyHeading();
     }
     FollowGroundEntity();
 

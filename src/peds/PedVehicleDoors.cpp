@@ -28,6 +28,7 @@
 #include "src/peds/PlayerPed.h"
 #include "src/vehicles/Automobile.h"
 #include "src/vehicles/Bike.h"
+#include "src/vehicles/CraneList.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/World.h"
@@ -564,6 +565,12 @@ void CPed::TryEnterVehicleAtDoor(CVehicle* vehicle)
 {
     if (!vehicle)
         return;
+    // A vehicle a crane holds is given up.
+    if (CCraneList::IsEntityInActiveRecord(vehicle)) {
+        RestorePreviousState();
+        RestorePreviousObjective();
+        return;
+    }
     const int32_t component = PedDoor_Component(m_vehicleDoor);
     const uint8_t bits = PedDoor_EnterBits(vehicle, m_vehicleDoor);
     const bool doorFree = !(vehicle->m_doorsEntering & bits) && !(vehicle->m_doorsExiting & bits);

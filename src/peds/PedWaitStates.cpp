@@ -17,6 +17,7 @@
 #include "src/peds/PedUsePoint.h"
 #include "src/peds/PedStats.h"
 #include "src/peds/PlayerPed.h"
+#include "src/peds/Population.h"
 #include "src/renderer/Weather.h"
 #include "src/vehicles/Vehicle.h"
 
@@ -106,9 +107,6 @@ float WaitNormalised(float heading)
 }
 
 float WaitFraction() { return static_cast<float>(GetRandomNumber() & 0xFFFF) / 65536.0f; }
-
-// The rioters whose models cheer on the strippers near them.
-bool WaitRioterCheers(int32_t model) { return model == 47 || model == 52 || model == 58 || model == 60; }
 
 // A remark for every strip animation a nearby ped within 10 plays.
 void WaitCheerStrippers(CPed* ped)
@@ -370,7 +368,7 @@ void CPed::ProcessWaitState()
         }
         if (const int32_t riot = WaitGroupOfBlock("riot"); riot >= 0)
             PlayRandomGroupAnim(riot, kWaitAnimRiotFirst, 7);
-        if (CanAct() && WaitFraction() < 0.25f && WaitRioterCheers(m_modelIndex))
+        if (CanAct() && WaitFraction() < 0.25f && CPopulation::IsOnlookerModel(m_modelIndex))
             WaitCheerStrippers(this);
         break;
     case WAIT_STRIPPER:

@@ -320,9 +320,9 @@ void CPlayerPed::ControlWeapons()
                 ClearTarget();
             } else {
                 ClampHeadingToTarget();
-                if (pad->IsButton5JustPressed())
+                if (pad->IsButton5JustPressedB())
                     SwitchLockTarget(true);
-                else if (pad->IsButton4JustPressed() || pad->IsButton7JustPressed())
+                else if (pad->IsButton4Or7JustPressed())
                     SwitchLockTarget(false);
                 if (local) {
                     gCamera.SetPlayerWeaponMode(kPlayerWeaponModeLockOn, 0, 0);

@@ -67,11 +67,7 @@ public:
     bool PedCanFireNow() override
     {
         CPed* ped = TouchGamePed();
-        if (!ped)
-            return true;
-        if (ped->m_state == PED_STATE_ATTACK || ped->m_state == PED_STATE_FIGHT || ped->m_state == PED_STATE_AIM_GUN)
-            return false;
-        return ped->GetWeapon().m_state != WEAPONSTATE_RELOADING;
+        return !ped || ped->CanFireNow();
     }
     int32_t PedWeaponType() override
     {

@@ -134,13 +134,7 @@ bool IsAmmoSlot(int32_t slot) { return slot >= 3 && slot <= 6; }
 // A sphere against the vehicle's collision box, in the vehicle's frame.
 bool SphereTouchesVehicle(const CVehicle* vehicle, const CVector& centre, float radius)
 {
-    const CColModel* col = vehicle ? vehicle->GetColModel() : nullptr;
-    if (!col)
-        return false;
-    const CVector local = Multiply3x3Transposed(centre - vehicle->GetPosition(), vehicle->m_matrix);
-    const CBox& box = col->boundingBox;
-    return local.x > box.min.x - radius && local.x < box.max.x + radius && local.y > box.min.y - radius &&
-           local.y < box.max.y + radius && local.z > box.min.z - radius && local.z < box.max.z + radius;
+    return vehicle && vehicle->IsSphereTouching(centre.x, centre.y, centre.z, radius);
 }
 
 void DeleteObject(CObject*& object)

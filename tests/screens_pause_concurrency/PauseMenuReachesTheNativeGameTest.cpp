@@ -1,7 +1,8 @@
 // The pause menu in the whole app, headless, with the game thread running and joined to a
 // test server on 127.0.0.1 in this process: the native pause control opens the menu, the
 // map switches the native game's full-screen map mode, and the return hands the stored
-// settings to the native game; the server receives none of it.
+// settings to the native game; the server receives none of it. The first spawn offers
+// the social link.
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,22 @@ protected:
         RegisterPauseScreens();
         GameSteps_SetObserver(WatchSettingsApplied, nullptr);
         LaunchWorld("pausemenu-test");
+        WatchTheSpawnOffer();
+    }
+    // The spawn that joined the server is the process's first: the app offers the social
+    // link 7 s of the kit's clock later. Watched here, before any test moves the clock, and
+    // closed again so that it covers nothing of theirs.
+    static void WatchTheSpawnOffer()
+    {
+        auto& defaults = ui::UserDefaults::standard();
+        defaults.set("ConnectSocailButton", std::vector<int64_t>{1, 0});
+        Advance(6.5);
+        offerBefore7s = GUIManager::shared().screen(GUIID::DIALOG_SOCIAL_NETWORK_LINK) != nullptr;
+        Advance(1.0);
+        offerAfter7s = GUIManager::shared().screen(GUIID::DIALOG_SOCIAL_NETWORK_LINK) != nullptr;
+        GUIManager::shared().closeInterface(GUIID::DIALOG_SOCIAL_NETWORK_LINK);
+        Advance(1.0);
+        defaults.removeObject("ConnectSocailButton");
     }
     static void TearDownTestSuite()
     {
@@ -72,9 +89,17 @@ protected:
     }
 
     size_t before = 0;
+    static inline bool offerBefore7s = false;
+    static inline bool offerAfter7s = false;
 };
 
 }  // namespace
+
+TEST_F(PauseMenuInTheWholeApp, TheFirstSpawnOffersTheSocialLinkSevenSecondsLater)
+{
+    EXPECT_FALSE(offerBefore7s);
+    EXPECT_TRUE(offerAfter7s) << "the native game told the app of the spawn";
+}
 
 TEST_F(PauseMenuInTheWholeApp, TheMenuSwitchesTheNativeMapAndReturnsWithTheStoredSettings)
 {

@@ -332,8 +332,8 @@ HEADER = """\
 # writes and the client reads, or reads of what the client writes), "library API" (a
 # function of a layer the game is written against that the game does not call), "not wired
 # yet" (the running game should reach it: its caller or hook is not connected), "left
-# uncalled" (nothing in this game calls it, by design). A change that adds a function here
-# says why in its reason.
+# uncalled" (nothing in this game calls it, by design). A reason may go on after ": " with
+# the why. A change that adds a function here says why in its reason.
 """
 
 
@@ -355,7 +355,7 @@ def check(found, reviewed):
     for key in sorted(set(found) & set(reviewed)):
         if found[key] != reviewed[key][0]:
             problems.append("reached %s, the list says %s: %s\t%s" % (found[key], reviewed[key][0], key[0], key[1]))
-        if reviewed[key][1] not in REASONS:
+        if reviewed[key][1].split(": ", 1)[0] not in REASONS:
             problems.append("unknown reason '%s': %s\t%s" % (reviewed[key][1], key[0], key[1]))
     for line in problems:
         print(line)
