@@ -418,3 +418,42 @@ TEST_F(PedsAndCarsOnTheStreet, WanderersBuyAtTheIceCreamVanOneAtATimeWhileItsChi
     EXPECT_NE(late.m_objective, 53);
     EXPECT_EQ(registry->GetNumUsePoints(), 0);
 }
+
+// A driver sent to a point by any means drives its car there up the street, the car kept
+// among the recently used; within 20 of the point it stops and gets out, and once out it
+// stays (a point that near is not walked to).
+TEST_F(PedsAndCarsOnTheStreet, ADriverSentToAPointByAnyMeansDrivesThereAndGetsOutNear)
+{
+    CAutomobile& car = PlaceCar(kCarsStreetX, 0.0f, VEHICLE_STATUS_ABANDONED);
+    Step({}, 50);
+    CCivilianPed& driver = PlaceWalker(kCarsStreetX - 4.0f, 0.0f);
+    driver.PutIntoVehicle(&car, 0);
+    ASSERT_EQ(car.m_driver, &driver);
+    driver.m_state = PED_STATE_DRIVING;
+    Step({}, 2);  // seated: its entry objective is over
+    ASSERT_EQ(driver.m_objective, 0);
+    const CVector point = OnGround(kCarsStreetX + 3.0f, 45.0f);
+
+    driver.SetObjective(23, point);
+    ASSERT_EQ(driver.m_objective, 23);
+    Step({}, 1);
+    EXPECT_EQ(car.GetStatus(), VEHICLE_STATUS_AI_HIT) << "the car is driven";
+    EXPECT_EQ(car.m_ai.destination.y, point.y) << "to the point";
+    EXPECT_NE(std::find(std::begin(gVehicleAI.recent), std::end(gVehicleAI.recent), &car), std::end(gVehicleAI.recent))
+        << "remembered as recently used";
+
+    float nearestAtTheWheel = CarsDistance2D(car.GetPosition(), point);
+    int32_t frame = 0;
+    for (; frame < 600 && driver.m_inVehicle; ++frame) {
+        Step();
+        if (driver.m_inVehicle && driver.m_objective == 23)
+            nearestAtTheWheel = std::min(nearestAtTheWheel, CarsDistance2D(car.GetPosition(), point));
+    }
+    EXPECT_LT(nearestAtTheWheel, 20.0f) << "it drove up the street";
+    EXPECT_GT(nearestAtTheWheel, 10.0f) << "and stopped short of the point";
+    EXPECT_FALSE(driver.m_inVehicle) << "it got out, frame " << frame;
+    EXPECT_EQ(car.m_ai.cruiseSpeed, 0);
+    Step({}, 100);
+    EXPECT_FALSE(driver.m_inVehicle) << "out it stays";
+    EXPECT_LT(CarsDistance2D(driver.GetPosition(), point), 30.0f);
+}
