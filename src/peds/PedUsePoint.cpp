@@ -18,6 +18,7 @@
 #include "src/modelinfo/ClumpModelInfo.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/peds/Ped.h"
+#include "src/peds/PedType.h"
 #include "src/rw/Model2dEffect.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/World.h"
