@@ -119,18 +119,6 @@ CPed* ObjectiveTargetPed(const CPed* ped)
     return target && target->IsPed() ? static_cast<CPed*>(target) : nullptr;
 }
 
-// The compass octant (0..7) of the heading a direction (x, y) points along: 45 degree
-// sectors centred on multiples of 45 degrees, counted clockwise from +y.
-uint8_t ObjectiveOctant(float x, float y)
-{
-    constexpr float kTwoPi = 2.0f * 3.14159265f;
-    float h = std::atan2(-x, y);
-    if (h < 0.0f)
-        h += kTwoPi;
-    const float a = std::fmod(kTwoPi + kTwoPi / 16.0f - h, kTwoPi);
-    return static_cast<uint8_t>(static_cast<int32_t>(a / (kTwoPi / 8.0f)) & 7);
-}
-
 // The ped's own vehicle, else the nearest of at most 6 within 30 that is not the
 // target's, whose locks let the ped in and whose health is above 250.
 CVehicle* ObjectiveVehicleToTake(CPed* ped, const CVector& own, const CPed* target)
@@ -1203,8 +1191,8 @@ void CPed::ProcessGoToPedObjective(CPed* target, const CVector& offset, float di
                 ped->m_stateTimer = later;
                 ped->SetObjective(47);
             }
-            m_wanderDirection = ObjectiveOctant(-offset.x, -offset.y);
-            target->m_wanderDirection = ObjectiveOctant(offset.x, offset.y);
+            m_wanderDirection = static_cast<uint8_t>(GetDirectionOctant(-offset.x, -offset.y));
+            target->m_wanderDirection = static_cast<uint8_t>(GetDirectionOctant(offset.x, offset.y));
         }
     } else {
         SetSeekEntity(target, arrival);
