@@ -218,17 +218,6 @@ CVehicle* ObjectiveMakeChaseVehicle(CPed* ped)
     return vehicle;
 }
 
-// The vehicle of an ice-cream van's use point still serves: standing, driven by a player
-// that is neither frozen in a transition nor dead, and not wrecked.
-bool ObjectiveVanServing(const CVehicle* van)
-{
-    if (!van || !van->m_driver || !van->m_driver->IsPlayer())
-        return false;
-    const CPed* driver = van->m_driver;
-    return van->m_moveSpeed.Magnitude() <= 0.05f * CTimer::GetTimeStep() && driver->m_state != 62 &&
-           driver->m_state != PED_STATE_DEAD && van->GetStatus() != VEHICLE_STATUS_WRECKED;
-}
-
 // A standing bus within 10 with a free seat besides one takes the waiting ped.
 void ObjectiveBoardBus(CPed* ped)
 {
@@ -1035,7 +1024,7 @@ void CPed::ProcessObjective()
             if (van && van->m_driver && van->m_driver->IsPlayer()) {
                 if (m_waitState != WAIT_PLAY_CHAT)
                     SetWaitState(WAIT_PLAY_CHAT, 5000);
-            } else if (!ObjectiveVanServing(van)) {
+            } else if (!CPedUsePointRegistry::IsVanServing(van)) {
                 CPedUsePointRegistry::Get()->DeregisterPed(this, m_attractor);
             }
         }
@@ -1048,6 +1037,15 @@ void CPed::ProcessObjective()
     }
 
     if (m_pedFlags.restoreObjective || (m_objectiveTimer != 0 && ObjectivePassed(m_objectiveTimer))) {
+        // An objective of the ped's use point that ends lets the point go too, and the wait
+        // the ped holds there (the chat at a van's window) ends with it: a ped that walked
+        // off still queued would hold up those behind it for good.
+        if (m_attractor && CPedUsePoint::OwnsObjective(m_attractor->GetType(), m_objective)) {
+            if (m_waitState != 0)
+                ClearWaitState();
+            if (m_attractor)
+                CPedUsePointRegistry::Get()->DeregisterPed(this, m_attractor);
+        }
         RestorePreviousObjective();
         if (m_objectiveTimer == 0 || !ObjectivePassed(m_objectiveTimer))
             m_objectiveTimer = ObjectiveNow() - 1;
@@ -1084,7 +1082,8 @@ void CPed::ProcessUsePointObjective()
             SetMoveState(PED_MOVE_WALK);
             m_pedFlags.runToTarget = 0;
         }
-        if (!m_attractor || !ObjectiveVanServing(registry->FindVehicleOfEffect(m_attractor->GetEffect()))) {
+        const CVehicle* van = m_attractor ? registry->FindVehicleOfEffect(m_attractor->GetEffect()) : nullptr;
+        if (!CPedUsePointRegistry::IsVanServing(van)) {
             leave();
             return;
         }

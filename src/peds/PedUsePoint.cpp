@@ -13,9 +13,12 @@
 #include "src/core/DebugLog.h"
 #include "src/core/Matrix.h"
 #include "src/core/Timer.h"
+#include "src/fakerw/fake.h"
 #include "src/modelinfo/BaseModelInfo.h"
+#include "src/modelinfo/ClumpModelInfo.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/peds/Ped.h"
+#include "src/peds/PedType.h"
 #include "src/rw/Model2dEffect.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/World.h"
@@ -36,7 +39,9 @@ constexpr int32_t kUsePointObjectives[kNumUsePointTypes][4] = {
     {40, 0, 0, 0}, {39, 0, 0, 0}, {1, 43, 52, 0}, {1, 44, 0, 0}, {45, 48, 0, 0}, {53, 54, 0, 0},
 };
 
-bool UsePointOwnsObjective(int32_t type, int32_t objective)
+}  // namespace
+
+bool CPedUsePoint::OwnsObjective(int32_t type, int32_t objective)
 {
     if (type < 0 || type >= kNumUsePointTypes || objective == 0)
         return false;
@@ -45,6 +50,8 @@ bool UsePointOwnsObjective(int32_t type, int32_t objective)
             return true;
     return false;
 }
+
+namespace {
 
 bool UsePointListHas(const std::vector<CPed*>& list, const CPed* ped)
 {
@@ -154,7 +161,7 @@ bool CPedUsePoint::RemovePed(CPed* ped)
     ped->m_attractorQueueIndex = -1;
     ped->m_pedFlags.b7 = 1;
     bool sendOff = true;
-    if (UsePointOwnsObjective(GetType(), ped->m_objective))
+    if (OwnsObjective(GetType(), ped->m_objective))
         ped->ClearObjective();
     else if (ped->m_state > PED_STATE_IDLE)
         sendOff = false;
@@ -218,6 +225,15 @@ CVehicle* CPedUsePointRegistry::FindVehicleOfEffect(const CPedUsePointEffect* ef
         if (std::find(e->effects.begin(), e->effects.end(), effect) != e->effects.end())
             return static_cast<CVehicle*>(e->vehicle);
     return nullptr;
+}
+
+bool CPedUsePointRegistry::IsVanServing(const CVehicle* van)
+{
+    if (!van || !van->m_driver || !van->m_driver->IsPlayer() || !van->m_sirenOn)
+        return false;
+    const CPed* driver = van->m_driver;
+    return van->m_moveSpeed.Magnitude() <= 0.05f * CTimer::GetTimeStep() && driver->m_state != 62 &&
+           driver->m_state != PED_STATE_DEAD && van->GetStatus() != VEHICLE_STATUS_WRECKED;
 }
 
 bool CPedUsePointRegistry::IsPedRegistered(const CPed* ped) const
@@ -334,9 +350,82 @@ const CPedUsePointEffect* CPedUsePointRegistry::EffectOfEntity(const CEntity* en
     return &effect;
 }
 
-// A civilian wandering past a use point of the map (a cash machine, a seat, a bus stop ...)
-// takes it up: the nearest within reach, looked for on one frame in eight. Leaving a use
-// point sets flag B7, so each ped uses one once and then wanders on.
+namespace {
+
+// A use point found near a ped: the entity carrying it, the effect's index among the
+// entity's use points, its type and where it is in the world.
+struct UsePointCandidate {
+    CEntity* entity = nullptr;
+    int32_t index = 0;
+    int32_t type = 0;
+    CVector position;
+    CVector facing;
+};
+
+// The ice-cream van's use points ride on its parts: each effect of the model's parts'
+// geometries, placed by its part's frame (the model's clump stands at the origin). Only
+// a van that serves is queued at.
+void UsePointsOfServingVans(const CVector& from, float& bestDistance, UsePointCandidate& best)
+{
+    CEntity* vehicles[kUsePointSearchEntities];
+    int16_t count = 0;
+    CWorld::FindObjectsInRange(from, kUsePointReach, false, &count, kUsePointSearchEntities, vehicles, false, true,
+                               false, false, false);
+    for (int16_t n = 0; n < count; ++n) {
+        auto* van = static_cast<CVehicle*>(vehicles[n]);
+        CBaseModelInfo* info = CModelInfo::GetModelInfo(van->m_modelIndex);
+        if (!info || info->m_type != MITYPE_VEHICLE || !CPedUsePointRegistry::IsVanServing(van))
+            continue;
+        rw::Clump* clump = static_cast<CClumpModelInfo*>(info)->m_clump;
+        if (!clump)
+            continue;
+        struct Visit {
+            CVehicle* van;
+            const CVector& from;
+            float& bestDistance;
+            UsePointCandidate& best;
+            int32_t index;
+        } visit{van, from, bestDistance, best, 0};
+        RpClumpForAllAtomics(
+            clump,
+            [](RpAtomic* atomic, void* data) -> RpAtomic* {
+                Visit& v = *static_cast<Visit*>(data);
+                const Model2dEffectList* list = RpGeometryGet2dFx(RpAtomicGetGeometry(atomic));
+                RwFrame* frame = RpAtomicGetFrame(atomic);
+                for (int32_t i = 0; list && frame && i < list->Count(); ++i) {
+                    const Model2dEffect* effect = list->begin[i];
+                    if (!effect || effect->kind != kModel2dEffectUsePoint)
+                        continue;
+                    const int32_t index = v.index++;
+                    if (effect->usePointType != USE_POINT_ICE_CREAM_VAN)
+                        continue;
+                    const RwMatrix* part = RwFrameGetLTM(frame);
+                    const auto inModel = [part](const float* p, bool point) {
+                        return CVector(part->right.x, part->right.y, part->right.z) * p[0] +
+                               CVector(part->up.x, part->up.y, part->up.z) * p[1] +
+                               CVector(part->at.x, part->at.y, part->at.z) * p[2] +
+                               (point ? CVector(part->pos.x, part->pos.y, part->pos.z) : CVector(0.0f, 0.0f, 0.0f));
+                    };
+                    const CVector at = MultiplyMatrixVector(v.van->m_matrix, inModel(effect->position, true));
+                    const float distance = (at - v.from).MagnitudeSqr();
+                    if (distance >= v.bestDistance)
+                        continue;
+                    v.bestDistance = distance;
+                    v.best = UsePointCandidate{v.van, index, effect->usePointType, at,
+                                               Multiply3x3(v.van->m_matrix, inModel(effect->direction, false))};
+                }
+                return atomic;
+            },
+            &visit);
+    }
+}
+
+}  // namespace
+
+// A civilian wandering past a use point (a cash machine, a seat, a bus stop ... of the map,
+// or a serving ice-cream van) takes it up: the nearest within reach, looked for on one
+// frame in eight. Leaving a use point sets flag B7, so each ped uses one once and then
+// wanders on.
 bool CPed::UseNearbyUsePoint()
 {
     if (m_attractor || m_pedFlags.b7 || (m_pedType != PEDTYPE_CIVMALE && m_pedType != PEDTYPE_CIVFEMALE) ||
@@ -347,13 +436,10 @@ bool CPed::UseNearbyUsePoint()
     // Entities whose bounds come within reach: a use point may sit on a large building's wall.
     CWorld::FindTouchingObjects(GetPosition(), kUsePointReach, false, &count, kUsePointSearchEntities, entities, true,
                                 false, false, true, true);
-    const CEntity* bestEntity = nullptr;
-    const Model2dEffect* best = nullptr;
-    int32_t bestIndex = 0;
-    CVector bestPosition;
+    UsePointCandidate best;
     float bestDistance = kUsePointReach * kUsePointReach;
     for (int16_t n = 0; n < count; ++n) {
-        const CEntity* entity = entities[n];
+        CEntity* entity = entities[n];
         CBaseModelInfo* info = CModelInfo::GetModelInfo(entity->m_modelIndex);
         if (!info)
             continue;
@@ -367,19 +453,17 @@ bool CPed::UseNearbyUsePoint()
             const float distance = (at - GetPosition()).MagnitudeSqr();
             if (distance < bestDistance) {
                 bestDistance = distance;
-                best = effect;
-                bestEntity = entity;
-                bestIndex = i;
-                bestPosition = at;
+                const CVector facing(effect->direction[0], effect->direction[1], effect->direction[2]);
+                best = UsePointCandidate{entity, i, effect->usePointType, at, Multiply3x3(entity->m_matrix, facing)};
             }
         }
     }
-    if (!best)
+    UsePointsOfServingVans(GetPosition(), bestDistance, best);
+    if (!best.entity)
         return false;
     CPedUsePointRegistry* registry = CPedUsePointRegistry::Get();
-    const CVector facing =
-        Multiply3x3(bestEntity->m_matrix, CVector(best->direction[0], best->direction[1], best->direction[2]));
     const CPedUsePointEffect* effect =
-        registry->EffectOfEntity(bestEntity, bestIndex, best->usePointType, bestPosition, facing);
-    return effect && registry->RegisterPed(this, effect) != nullptr;
+        registry->EffectOfEntity(best.entity, best.index, best.type, best.position, best.facing);
+    CVehicle* van = best.entity->IsVehicle() ? static_cast<CVehicle*>(best.entity) : nullptr;
+    return effect && registry->RegisterPed(this, effect, van) != nullptr;
 }

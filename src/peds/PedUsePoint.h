@@ -48,6 +48,9 @@ public:
     // How long an arrived ped waits there (ms).
     virtual uint32_t GetWaitTime() const { return m_time; }
 
+    // Whether the objective is one that a ped at a use point of the type drops on leaving.
+    static bool OwnsObjective(int32_t type, int32_t objective);
+
     bool AddArrivedPed(CPed* ped);
     bool RemovePed(CPed* ped);
     bool IsApproaching(const CPed* ped) const;
@@ -81,6 +84,9 @@ public:
     CPedUsePoint* RegisterPed(CPed* ped, const CPedUsePointEffect* effect, CVehicle* vehicle = nullptr);
     // The vehicle carrying the effect, or null.
     CVehicle* FindVehicleOfEffect(const CPedUsePointEffect* effect) const;
+    // An ice-cream van serves while it stands with its chimes on (its siren byte), driven by
+    // a player that is neither in state 62 nor dead, and is not wrecked.
+    static bool IsVanServing(const CVehicle* van);
     bool IsPedRegistered(const CPed* ped) const;
     bool SetPedArrived(CPed* ped, CPedUsePoint* point);
     // Lets the ped go; the last ped to leave destroys the use point.

@@ -603,6 +603,9 @@ TEST_F(PedEnterVehicle, TheLocalPlayerStuckInTheAirJumpsOutOrIsHeld)
     CPlayerPed* const savedPlayer = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
     CPad& pad = *CPad::GetPad(0);
     const CPad savedPad = pad;
+    // Frames of 1/50 s, whatever step a test before left: the stuck count is in frames.
+    const float savedStep = CTimer::GetTimeStep();
+    CTimer::SetTimeStep(1.0f);
     for (const bool jump : {true, false}) {
         SCOPED_TRACE(jump);
         CPlayerPed* player = CPlayerPed::CreateForPlayer(CPlayerInfo::FocusPlayer);
@@ -635,6 +638,7 @@ TEST_F(PedEnterVehicle, TheLocalPlayerStuckInTheAirJumpsOutOrIsHeld)
         delete player;
     }
     pad = savedPad;
+    CTimer::SetTimeStep(savedStep);
     CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped = savedPlayer;
 }
 

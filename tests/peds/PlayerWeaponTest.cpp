@@ -428,7 +428,19 @@ TEST_F(PlayerWeapons, TheTargetButtonWithTheCameraAimSettingAimsAlongTheStoredVi
 {
     gbPlayerCameraOption = true;
     CCam& cam = gCamera.ActiveCam();
-    const uint16_t modeBefore = cam.mode;
+    // The view is put back however the test ends: a later test aims by it.
+    struct KeptView {
+        CCam& cam;
+        const uint16_t mode = cam.mode;
+        const CVector source = cam.source, front = cam.front, up = cam.up;
+        ~KeptView()
+        {
+            cam.mode = mode;
+            cam.source = source;
+            cam.front = front;
+            cam.up = up;
+        }
+    } kept{cam};
     cam.mode = 4;  // the follow view, which the player steers
     cam.source = CVector(1.0f, -3.0f, 2.0f);
     cam.front = CVector(-0.6f, 0.8f, 0.0f);  // north-west: heading atan2(0.6, 0.8)
@@ -464,7 +476,6 @@ TEST_F(PlayerWeapons, TheTargetButtonWithTheCameraAimSettingAimsAlongTheStoredVi
 
     Step();
     EXPECT_FALSE(CPlayerPed::ms_cameraAimSwitch) << "released";
-    cam.mode = modeBefore;
 }
 
 // The game's camera reads the pad's drag on the look area: on foot a sideways drag turns

@@ -9,8 +9,10 @@
 #include <cmath>
 #include <memory>
 
+#include "src/core/PathNodeGame.h"
 #include "src/core/PlayerInfo.h"
 #include "src/peds/CivilianPed.h"
+#include "src/peds/PedUsePoint.h"
 #include "src/peds/PedVehicleDoors.h"
 #include "src/vehicles/Automobile.h"
 #include "src/vehicles/VehicleAI.h"
@@ -332,4 +334,126 @@ TEST_F(PedsAndCarsOnTheStreet, APassengerBoardsTheCoachPastItsDriverAndItsDoorsS
     EXPECT_TRUE(coach.IsDoorClosed(3));
     ped.LeaveVehicleAt(ped.GetPosition().x, ped.GetPosition().y, -100.0f);
     driver.LeaveVehicleAt(driver.GetPosition().x, driver.GetPosition().y, -100.0f);
+}
+
+// The sample ice-cream van stands by the east pavement, its right side (where its customers
+// queue) to the footpath, the player at the wheel. While its chimes are off the passers-by
+// walk on; with them on, wanderers come over, queue at its side and buy one at a time
+// (each stands at the hatch facing the van, in the chat it has with the driver), then go
+// on. A customer on its way lets the van go when the chimes stop.
+TEST_F(PedsAndCarsOnTheStreet, WanderersBuyAtTheIceCreamVanOneAtATimeWhileItsChimesPlay)
+{
+    CStreaming::RequestModel(kSampleWorldIceCreamVanId, STREAMFLAGS_KEEP_LOADED);
+    CStreaming::FlushRequests(false);
+    ASSERT_TRUE(CStreaming::IsLoaded(kSampleWorldIceCreamVanId));
+    constexpr float kVanX = 56.0f, kFootpathX = 61.0f;
+    CAutomobile& van = PlaceCar(kVanX, 0.0f, VEHICLE_STATUS_ABANDONED, kSampleWorldIceCreamVanId);
+    Step({}, 50);
+    CPlayerPed& player = PlacePlayer(0, kVanX - 3.0f, 0.0f);
+    player.PutIntoVehicle(&van, 0);
+    ASSERT_EQ(van.m_driver, &player);
+    player.m_state = PED_STATE_DRIVING;
+    van.SetStatus(VEHICLE_STATUS_PLAYER);
+    const CVector hatch(kVanX + 1.4f, 0.0f, 0.0f);
+    CPedUsePointRegistry* registry = CPedUsePointRegistry::Get();
+    // The wanderers walk the footpath graph as in the game.
+    struct GamePaths {
+        GamePaths() { PathNodes_InstallGameServices(true); }
+        ~GamePaths() { PathNodes_InstallGameServices(false); }
+    } paths;
+
+    // Two wanderers heading north along the footpath, from just south of the van.
+    std::vector<CCivilianPed*> customers = {&PlaceWalker(kFootpathX, -4.0f), &PlaceWalker(kFootpathX, -6.0f)};
+    Step({}, 5);
+    for (CCivilianPed* ped : customers)
+        ASSERT_TRUE(ped->StartWandering(0));
+    Step({}, 40);
+    for (CCivilianPed* ped : customers)
+        EXPECT_EQ(ped->m_attractor, nullptr) << "no chimes, no customers";
+
+    van.m_sirenOn = 1;
+    for (int32_t frame = 0; frame < 50; ++frame)
+        Step();
+    for (size_t i = 0; i < customers.size(); ++i) {
+        ASSERT_NE(customers[i]->m_attractor, nullptr) << "customer " << i << " comes over";
+        EXPECT_EQ(customers[i]->m_attractor->GetType(), USE_POINT_ICE_CREAM_VAN);
+    }
+    EXPECT_EQ(registry->GetNumUsePoints(), 1) << "one queue at the van";
+    EXPECT_EQ(registry->FindVehicleOfEffect(customers[0]->m_attractor->GetEffect()), &van);
+
+    std::vector<int32_t> servedAt(customers.size(), -1);
+    for (int32_t frame = 0; frame < 3000 && registry->GetNumUsePoints() > 0; ++frame) {
+        Step();
+        int32_t buying = 0;
+        for (size_t i = 0; i < customers.size(); ++i) {
+            CCivilianPed& ped = *customers[i];
+            if (ped.m_waitState != WAIT_PLAY_CHAT)
+                continue;
+            ++buying;
+            if (servedAt[i] < 0) {
+                servedAt[i] = frame;
+                EXPECT_EQ(ped.m_objective, 54) << "customer " << i;
+                EXPECT_LT(CarsDistance2D(ped.GetPosition(), hatch), 0.8f) << "customer " << i << " at the hatch";
+                EXPECT_GT(std::sin(ped.m_heading), 0.9f) << "customer " << i << " faces the van";
+            }
+        }
+        ASSERT_LE(buying, 1) << "one at a time, frame " << frame;
+    }
+    for (size_t i = 0; i < customers.size(); ++i) {
+        EXPECT_GE(servedAt[i], 0) << "customer " << i << " bought one";
+        EXPECT_EQ(customers[i]->m_attractor, nullptr) << "customer " << i << " went on";
+    }
+    EXPECT_EQ(registry->GetNumUsePoints(), 0);
+
+    // A third comes over; the chimes stop before it is there: it lets the van go.
+    CCivilianPed& late = PlaceWalker(kFootpathX, -8.0f);
+    Step({}, 5);
+    ASSERT_TRUE(late.StartWandering(0));
+    for (int32_t frame = 0; frame < 50 && !late.m_attractor; ++frame)
+        Step();
+    ASSERT_NE(late.m_attractor, nullptr);
+    van.m_sirenOn = 0;
+    Step({}, 5);
+    EXPECT_EQ(late.m_attractor, nullptr);
+    EXPECT_NE(late.m_objective, 53);
+    EXPECT_EQ(registry->GetNumUsePoints(), 0);
+}
+
+// A driver sent to a point by any means drives its car there up the street, the car kept
+// among the recently used; within 20 of the point it stops and gets out, and once out it
+// stays (a point that near is not walked to).
+TEST_F(PedsAndCarsOnTheStreet, ADriverSentToAPointByAnyMeansDrivesThereAndGetsOutNear)
+{
+    CAutomobile& car = PlaceCar(kCarsStreetX, 0.0f, VEHICLE_STATUS_ABANDONED);
+    Step({}, 50);
+    CCivilianPed& driver = PlaceWalker(kCarsStreetX - 4.0f, 0.0f);
+    driver.PutIntoVehicle(&car, 0);
+    ASSERT_EQ(car.m_driver, &driver);
+    driver.m_state = PED_STATE_DRIVING;
+    Step({}, 2);  // seated: its entry objective is over
+    ASSERT_EQ(driver.m_objective, 0);
+    const CVector point = OnGround(kCarsStreetX + 3.0f, 45.0f);
+
+    driver.SetObjective(23, point);
+    ASSERT_EQ(driver.m_objective, 23);
+    Step({}, 1);
+    EXPECT_EQ(car.GetStatus(), VEHICLE_STATUS_AI_HIT) << "the car is driven";
+    EXPECT_EQ(car.m_ai.destination.y, point.y) << "to the point";
+    EXPECT_NE(std::find(std::begin(gVehicleAI.recent), std::end(gVehicleAI.recent), &car), std::end(gVehicleAI.recent))
+        << "remembered as recently used";
+
+    float nearestAtTheWheel = CarsDistance2D(car.GetPosition(), point);
+    int32_t frame = 0;
+    for (; frame < 600 && driver.m_inVehicle; ++frame) {
+        Step();
+        if (driver.m_inVehicle && driver.m_objective == 23)
+            nearestAtTheWheel = std::min(nearestAtTheWheel, CarsDistance2D(car.GetPosition(), point));
+    }
+    EXPECT_LT(nearestAtTheWheel, 20.0f) << "it drove up the street";
+    EXPECT_GT(nearestAtTheWheel, 10.0f) << "and stopped short of the point";
+    EXPECT_FALSE(driver.m_inVehicle) << "it got out, frame " << frame;
+    EXPECT_EQ(car.m_ai.cruiseSpeed, 0);
+    Step({}, 100);
+    EXPECT_FALSE(driver.m_inVehicle) << "out it stays";
+    EXPECT_LT(CarsDistance2D(driver.GetPosition(), point), 30.0f);
 }

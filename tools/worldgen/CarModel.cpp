@@ -227,6 +227,9 @@ std::string Worldgen_VehicleModelFile(const std::string& name, uint16_t modelId,
     NodeName_SetName(root, name.c_str());
     clump->setFrame(root);
     bool ok = true;
+    // The geometries are written in the order of their atomics.
+    std::vector<std::pair<size_t, const WorldgenVehiclePart*>> withEffects;
+    size_t atomics = 0;
     for (const WorldgenCarFrame& f : frames) {
         rw::Frame* frame = rw::Frame::create();
         NodeName_SetName(frame, f.name);
@@ -251,6 +254,9 @@ std::string Worldgen_VehicleModelFile(const std::string& name, uint16_t modelId,
             atomic->setFrame(frame);
             atomic->setFlags(rw::Atomic::RENDER);
             clump->addAtomic(atomic);
+            if (!part.effects.empty())
+                withEffects.emplace_back(atomics, &part);
+            ++atomics;
         }
     }
     std::string bytes;
@@ -261,6 +267,9 @@ std::string Worldgen_VehicleModelFile(const std::string& name, uint16_t modelId,
             bytes.assign(reinterpret_cast<const char*>(stream.data()), stream.dataLength());
     }
     clump->destroy();
+    for (const auto& [geometry, part] : withEffects)
+        if (!bytes.empty() && !Worldgen_AddEffects(bytes, geometry, {}, part->effects))
+            bytes.clear();
     if (!bytes.empty() && !CarAppendClumpExtension(bytes, kClumpCollisionPluginId, collision))
         bytes.clear();
     return bytes;

@@ -22,6 +22,8 @@ struct WorldgenCarFrame {
 struct WorldgenVehiclePart {
     const char* frame;
     std::vector<WorldgenBox> boxes;
+    // 2D effects on the part's geometry, in its frame's space (a van's use point).
+    std::vector<WorldgenEffect> effects = {};
 };
 // The sixth material is the licence plate ("plate_remap"), which the game replaces by the
 // vehicle's own plate texture; the seventh the car's see-through windscreen.

@@ -640,6 +640,8 @@ std::string ObjectTypesFile()
          ", trailer, " + kSampleWorldTrailerHandling + ", VXTRAIL, null, normal, 10, 7, 0, -1, 0.8, 0.8, 0\n";
     s += std::to_string(kSampleWorldTractorId) + ", " + kSampleWorldTractorName + ", " + kSampleWorldTxd + ", car, " +
          kSampleWorldCarHandling + ", VXTRACT, null, normal, 10, 7, 0, -1, 0.7, 0.7, 0\n";
+    s += std::to_string(kSampleWorldIceCreamVanId) + ", " + kSampleWorldIceCreamVanName + ", " + kSampleWorldTxd +
+         ", car, " + kSampleWorldCarHandling + ", VXICE, null, normal, 10, 7, 0, -1, 0.7, 0.7, 0\n";
     s += std::to_string(kSampleWorldCoachId) + ", " + kSampleWorldCoachName + ", " + kSampleWorldTxd + ", car, " +
          kSampleWorldCoachHandling + ", VXCOACH, " + kSampleWorldCoachBlock + ", normal, 10, 7, 0, -1, 0.7, 0.7, 0\n";
     s += std::to_string(kSampleWorldQuadId) + ", " + kSampleWorldQuadName + ", " + kSampleWorldTxd + ", quad, " +
@@ -1218,6 +1220,9 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
          Worldgen_TrailerModelFile(kSampleWorldTrailerName, uint16_t(kSampleWorldTrailerId), kSampleWorldCarTexture)},
         {kSampleWorldTractorName,
          Worldgen_TractorModelFile(kSampleWorldTractorName, uint16_t(kSampleWorldTractorId), kSampleWorldCarTexture)},
+        {kSampleWorldIceCreamVanName,
+         Worldgen_IceCreamVanModelFile(kSampleWorldIceCreamVanName, uint16_t(kSampleWorldIceCreamVanId),
+                                       kSampleWorldCarTexture)},
         {kSampleWorldCoachName,
          Worldgen_CarModelFile(kSampleWorldCoachName, uint16_t(kSampleWorldCoachId), kSampleWorldCarTexture)},
         {kSampleWorldQuadName,

@@ -149,6 +149,10 @@ inline constexpr int32_t kSampleWorldCoachId = 437;
 inline constexpr const char* kSampleWorldCoachName = "vx_coach";
 inline constexpr const char* kSampleWorldCoachHandling = "VX_COACH";
 inline constexpr const char* kSampleWorldCoachBlock = "coach";
+// The ice-cream van: the sedan's body and line under the model number whose siren is its
+// chimes; civilians queue at its right side while it serves.
+inline constexpr int32_t kSampleWorldIceCreamVanId = 423;
+inline constexpr const char* kSampleWorldIceCreamVanName = "vx_icecream";
 // The town's car generator (the scene file's "cars" section): a sedan parked on the west
 // street south of the square, made whenever the player is near (forced).
 inline constexpr float kSampleWorldCarGeneratorX = -50.0f;

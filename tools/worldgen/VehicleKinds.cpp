@@ -117,6 +117,22 @@ std::string Worldgen_TractorModelFile(const std::string& name, uint16_t modelId,
     return Worldgen_VehicleModelFile(name, modelId, bodyTexture, frames, Worldgen_CarParts(), Worldgen_CarCollision());
 }
 
+// ---- 3a. The ice-cream van ---------------------------------------------------------
+
+std::string Worldgen_IceCreamVanModelFile(const std::string& name, uint16_t modelId, const std::string& bodyTexture)
+{
+    WorldgenEffect hatch;
+    hatch.kind = WorldgenEffect::UsePoint;
+    hatch.type = 5;
+    hatch.position = kWorldgenIceCreamVanHatch;
+    hatch.direction = {-1.0f, 0.0f, 0.0f};
+    std::vector<WorldgenVehiclePart> parts = Worldgen_CarParts();
+    for (WorldgenVehiclePart& part : parts)
+        if (std::string(part.frame) == "chassis")
+            part.effects.push_back(hatch);
+    return Worldgen_VehicleModelFile(name, modelId, bodyTexture, Worldgen_CarFrames(), parts, Worldgen_CarCollision());
+}
+
 // ---- 3b. The quad bike --------------------------------------------------------------
 
 const std::vector<WorldgenCarFrame>& Worldgen_QuadFrames()

@@ -21,6 +21,11 @@ std::string Worldgen_TrailerModelFile(const std::string& name, uint16_t modelId,
 inline constexpr WorldgenVec kWorldgenTractorTowBar = {0.0f, -2.45f, -0.1f};
 std::string Worldgen_TractorModelFile(const std::string& name, uint16_t modelId, const std::string& bodyTexture);
 
+// An ice-cream van: the car with a ped use point of type 5 beside its right side, where a
+// customer stands facing the van (in the car's space, on its chassis).
+inline constexpr WorldgenVec kWorldgenIceCreamVanHatch = {1.4f, 0.0f, 0.0f};
+std::string Worldgen_IceCreamVanModelFile(const std::string& name, uint16_t modelId, const std::string& bodyTexture);
+
 // A quad bike: the car's four wheel frames close together under a seat, the front
 // suspension arms ("wing_lf_dummy", "wing_rf_dummy") reaching out to the front wheels.
 const std::vector<WorldgenCarFrame>& Worldgen_QuadFrames();

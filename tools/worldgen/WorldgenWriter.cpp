@@ -522,14 +522,26 @@ std::string Worldgen_ModelFileWithEffects(const WorldgenModel& model, const std:
                                           const std::vector<WorldgenEffect>& effects)
 {
     std::string b = Worldgen_ModelFile(model);
+    return Worldgen_AddEffects(b, 0, lights, effects) ? b : std::string();
+}
+
+bool Worldgen_AddEffects(std::string& b, size_t geometryIndex, const std::vector<WorldgenLight>& lights,
+                         const std::vector<WorldgenEffect>& effects)
+{
     if (b.size() < 12 || WorldgenReadU32(b, 0) != kWorldgenChunkClump)
-        return {};
+        return false;
     const size_t list = WorldgenFindChild(b, 0, kWorldgenChunkGeometryList);
-    const size_t geometry = list == std::string::npos ? list : WorldgenFindChild(b, list, kWorldgenChunkGeometry);
+    size_t geometry = list == std::string::npos ? list : WorldgenFindChild(b, list, kWorldgenChunkGeometry);
+    for (size_t n = 0; n < geometryIndex && geometry != std::string::npos; ++n) {
+        // The geometries follow one another in the list.
+        const size_t next = geometry + 12 + WorldgenReadU32(b, geometry + 4);
+        const bool another = next + 12 <= b.size() && WorldgenReadU32(b, next) == kWorldgenChunkGeometry;
+        geometry = another ? next : std::string::npos;
+    }
     const size_t extension =
         geometry == std::string::npos ? geometry : WorldgenFindChild(b, geometry, kWorldgenChunkExtension);
     if (extension == std::string::npos)
-        return {};
+        return false;
     const std::string body = WorldgenEffectRecords(lights, effects);
     std::string chunk;
     WorldgenAppendU32(chunk, kWorldgenChunk2dEffects);
@@ -540,7 +552,7 @@ std::string Worldgen_ModelFileWithEffects(const WorldgenModel& model, const std:
     b.insert(at, chunk);
     for (size_t parent : {size_t(0), list, geometry, extension})
         WorldgenWriteU32(b, parent + 4, WorldgenReadU32(b, parent + 4) + uint32_t(chunk.size()));
-    return b;
+    return true;
 }
 
 // ---- 6. Texture dictionaries --------------------------------------------------------

@@ -152,6 +152,10 @@ struct WorldgenEffect {
 // As Worldgen_ModelFileWithLights, the lights first, then the effects.
 std::string Worldgen_ModelFileWithEffects(const WorldgenModel& model, const std::vector<WorldgenLight>& lights,
                                           const std::vector<WorldgenEffect>& effects);
+// Adds the lights and effects to the extension of geometry `geometryIndex` (in the order of
+// the clump's geometry list) of a clump file; false when the file has no such geometry.
+bool Worldgen_AddEffects(std::string& file, size_t geometryIndex, const std::vector<WorldgenLight>& lights,
+                         const std::vector<WorldgenEffect>& effects);
 // The geometry of the model's boxes with its materials, for writers that build clumps of
 // several atomics (the caller destroys it); null on failure.
 rw::Geometry* Worldgen_BoxGeometry(const WorldgenModel& model);
