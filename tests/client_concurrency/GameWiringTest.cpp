@@ -65,7 +65,6 @@ const std::vector<LeftAtDefault> kLeftAtDefault = {
     // ---- Not wired yet: the running game should install these ----
     {"CameraServices", {"WorldSphereTest"}, kNotWiredYet},
     {"CPedDamageServices", {"carDriverHurt"}, kNotWiredYet},
-    {"CVehicleAppearanceServices", {"glareView", "registerCorona"}, kNotWiredYet},
 
     // ---- Seams whose default is the game's own: tests give their own ----
     {"CameraServices", {"CeilingZ", "EntityOnScreen", "GroundZ", "LineOfSightClear", "ObjectsAndDummiesInRange",
