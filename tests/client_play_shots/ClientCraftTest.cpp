@@ -40,6 +40,15 @@ std::vector<CraftPlace> DriverPlaces(const std::string& log)
     return places;
 }
 
+// The highest of the places (of a list that is not empty).
+float HighestZ(const std::vector<CraftPlace>& places)
+{
+    float top = places.front().z;
+    for (const CraftPlace& p : places)
+        top = std::max(top, p.z);
+    return top;
+}
+
 // The server with the player spawned at x, y and vehicle model made there facing north
 // with the player at its wheel; the client plays the script's steps after the game starts,
 // with settingsIni (when not empty) as its settings.ini. Returns the driver records.
@@ -93,9 +102,7 @@ TEST(ClientCraft, TheHelicopterLiftsOffAndHovers)
         DriveCraft("client-heli-test", kSampleWorldHeliId, x, y, 1.0f, "+30 key W 450\n", 600);
     ASSERT_GT(places.size(), 10u);
     const float ground = places.front().z;
-    float top = ground;
-    for (const CraftPlace& p : places)
-        top = std::max(top, p.z);
+    const float top = HighestZ(places);
     EXPECT_GT(top, ground + 10.0f) << "lifted off";
     EXPECT_GT(places.back().z, ground + 8.0f) << "still in the air after the throttle is let go";
     EXPECT_LT(std::hypot(places.back().x - x, places.back().y - y), 40.0f) << "over where it rose";
@@ -124,9 +131,7 @@ TEST(ClientCraft, TheSecondStickFliesTheHelicopterOnlyWhenTheTouchSwitchesLetIt)
                                                           "+30 key W 450\n+450 key Keypad9 240\n", 300, c.settingsIni);
         ASSERT_GT(places.size(), 10u);
         const float ground = places.front().z;
-        float top = ground;
-        for (const CraftPlace& p : places)
-            top = std::max(top, p.z);
+        const float top = HighestZ(places);
         EXPECT_GT(top, ground + 10.0f) << "lifted off";
         const float away = std::hypot(places.back().x - x, places.back().y - y);
         if (c.fliesOff)
@@ -160,9 +165,7 @@ TEST(ClientCraft, ThePlaneTakesOffFromTheStreet)
         DriveCraft("client-plane-test", kSampleWorldPlaneId, x, y, 1.0f, "+30 key W 600\n", 600);
     ASSERT_GT(places.size(), 10u);
     const float ground = places.front().z;
-    float top = ground;
-    for (const CraftPlace& p : places)
-        top = std::max(top, p.z);
+    const float top = HighestZ(places);
     EXPECT_GT(top, ground + 5.0f) << "took off";
     EXPECT_GT(places.back().y, y + 50.0f) << "along the street";
 }
