@@ -38,7 +38,7 @@ uint8_t gLocaleThirdFlag = 0;
 float gMouseSensitivity = 1.0f / 400.0f;
 float gMouseSensitivityEffective = 1.0f / 400.0f + 0.0005f;
 uint8_t gInvertMouse = 0;
-uint8_t gVehicleControlSwitch = 0;
+uint8_t gVehicleControlSwitch = 1;
 uint8_t gBackfaceCulling = 1;
 uint8_t gBloodOption = 1;
 char gJoystickName[128];

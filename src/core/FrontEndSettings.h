@@ -62,11 +62,23 @@ extern uint8_t gLocaleThirdFlag;
 extern float gMouseSensitivity;
 extern float gMouseSensitivityEffective;  // gMouseSensitivity + 0.0005, set after loading
 extern uint8_t gInvertMouse;
+// The first touch-control switch (on unless the user settings file says off; a loaded
+// settings.ini turns it on).
 extern uint8_t gVehicleControlSwitch;
 extern uint8_t gBackfaceCulling;
-// Blood pools, blood drops and bloody footprints (on by default).
+// Blood pools, blood drops, bloody footprints and wheels (on by default).
 extern uint8_t gBloodOption;
 inline bool Settings_BloodOption() { return gBloodOption != 0; }
+
+// The touch controls' two switches that steering and flight read, both bytes of the user
+// settings: the first turns the touch steering on, the second gives the screen drag to
+// the camera instead of the steering (the camera controls' mode, controller method 0).
+struct TouchControlSettings
+{
+    static bool TouchControlsOn() { return gVehicleControlSwitch != 0; }
+    static bool DragTurnsCamera() { return FrontEndSettings.controllerMethod == 0; }
+};
+
 extern char gJoystickName[128];
 extern uint32_t gPadButtonsInited;
 

@@ -31,6 +31,7 @@
 #include "netgame/NetRemotePlayer.h"
 #include "netgame/NetVehiclePool.h"
 #include "hud/Font.h"
+#include "src/animation/AnimBlendAssociation.h"
 #include "src/audio/DMAudio.h"
 #include "src/camera/Cam.h"
 #include "src/camera/Camera.h"
@@ -75,6 +76,7 @@
 #include "src/vehicles/Bike.h"
 #include "src/vehicles/Buoyancy.h"
 #include "src/vehicles/CarGenerator.h"
+#include "src/vehicles/Flying.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/vehicles/Heli.h"
 #include "src/vehicles/Plane.h"
@@ -199,6 +201,39 @@ void InstallFixedGunServices(bool on)
     } : nullptr;
 }
 
+// The local player's record of the damage it did to vehicles: its hits and the cars it
+// blew up.
+void RaiseVehicleDamageStats(int32_t count, float amount)
+{
+    CPlayerInfo& player = CPlayerInfo::Players[CPlayerInfo::FocusPlayer];
+    player.vehicleHitCount += count;
+    player.vehicleHitWeight += amount;
+}
+
+// What the cars and the flight read of the controls, their drivers, the player and the
+// camera: the touch switches of the user settings, the driver's vehicle animation, how long
+// the player's car has been in the air and the camera's mode; a car the local player blew
+// up goes on its record.
+void InstallVehicleControlServices(bool on)
+{
+    CAutomobile::ms_services.touchControlsOn = on ? TouchControlSettings::TouchControlsOn : nullptr;
+    CAutomobile::ms_services.dragSteersCamera = on ? TouchControlSettings::DragTurnsCamera : nullptr;
+    gFlyingControlServices.touchSwitchesBothOn = on ? +[] {
+        return TouchControlSettings::TouchControlsOn() && TouchControlSettings::DragTurnsCamera();
+    } : nullptr;
+    CAutomobile::ms_services.pedAnimation = on ? +[](const CPed* ped) -> int32_t {
+        return ped->m_vehicleAnim ? ped->m_vehicleAnim->animId : -1;
+    } : nullptr;
+    CAutomobile::ms_services.cameraMode = on ? +[] { return int32_t(gCamera.ActiveMode()); } : nullptr;
+    CAutomobile::ms_services.playerAirborneMs = on ? +[] {
+        return CPlayerInfo::Players[CPlayerInfo::FocusPlayer].fewWheelsDownTime;
+    } : nullptr;
+    gAutomobileDamageEffects.carBlownUp = on ? +[](CVehicle*, CEntity* culprit) {
+        if (culprit && (culprit == GetLocalPlayerPed() || culprit == GetLocalPlayerVehicle()))
+            RaiseVehicleDamageStats(20, 10.0f);
+    } : nullptr;
+}
+
 // What a vehicle asks of the peds it carries: remarks, the weapons, health and armour of a
 // first entry's gift, death with a blown-up car, and the local player's record of its hits
 // on vehicles.
@@ -211,11 +246,7 @@ void InstallVehiclePedServices(CVehiclePedServices& services)
     services.setDead = [](CPed* ped) { ped->SetDead(); };
     services.playerMaxHealth = [] { return CPlayerInfo::Players[CPlayerInfo::FocusPlayer].maxHealth; };
     services.playerMaxArmour = [] { return CPlayerInfo::Players[CPlayerInfo::FocusPlayer].maxArmour; };
-    services.raiseVehicleDamageStats = [](int32_t count, float amount) {
-        CPlayerInfo& player = CPlayerInfo::Players[CPlayerInfo::FocusPlayer];
-        player.vehicleHitCount += count;
-        player.vehicleHitWeight += amount;
-    };
+    services.raiseVehicleDamageStats = RaiseVehicleDamageStats;
 }
 
 }  // namespace
@@ -388,6 +419,7 @@ void GameWiring_Install(GameWiringStage stage)
         CBike::InstallPedHooks(true);          // a rider the peds' damage throws falls off its bike
         InstallRotorServices(true);            // helicopter blades strike peds and the world
         InstallFixedGunServices(true);         // a vehicle's fixed guns shoot
+        InstallVehicleControlServices(true);   // cars and flight read the touch switches and the camera
         PlayerPed_InstallCameraServices(true);  // the camera follows the local player's ped
         PlayerPed_InstallHudWorld(true);
         // Fires burn on the world's peds and vehicles and set the local player alight; the
@@ -453,6 +485,7 @@ void GameWiring_UninstallGame()
     TouchEventBar_InstallGame(false);
     InstallRotorServices(false);
     InstallFixedGunServices(false);
+    InstallVehicleControlServices(false);
     CPed::RemovePhysicsHooks();
     PlayerPed_InstallCameraServices(false);
     PlayerPed_InstallHudWorld(false);

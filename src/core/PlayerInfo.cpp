@@ -124,6 +124,7 @@ void CPlayerInfo::Init()
     stuntDistanceA = stuntDistanceB = stuntDistanceC = 0.0f;
     bestStuntTimeA = bestStuntTimeC = 0;
     bestStuntDistanceA = bestStuntDistanceC = 0.0f;
+    fewWheelsDownTime = 0;
     densityFactor = 1.0f;
     damageCaused = 0;
     remoteTarget = nullptr;
@@ -346,6 +347,8 @@ void CPlayerInfo::Process()
         const bool leftAir = !touches(0) && !touches(1), rightAir = !touches(2) && !touches(3);
         PlayerInfoStepStunt((left && rightAir) || (right && leftAir), frameMs, facts.distanceMoved, stuntTimerA,
                             stuntDistanceA, stuntGraceTimer, &bestStuntTimeA, &bestStuntDistanceA);
+        const int down = touches(0) + touches(1) + touches(2) + touches(3);
+        fewWheelsDownTime = down <= 2 ? fewWheelsDownTime + frameMs : 0;
     } else if (vehicle && facts.type == 5) {
         const bool front = touches(0), rear = touches(1);
         PlayerInfoStepStunt(rear && !front, frameMs, facts.distanceMoved, stuntTimerB, stuntDistanceB, stuntGraceTimer,
@@ -356,6 +359,8 @@ void CPlayerInfo::Process()
         stuntTimerA = stuntTimerB = stuntTimerC = stuntGraceTimer = 0;
         stuntDistanceA = stuntDistanceB = stuntDistanceC = 0.0f;
     }
+    if (!vehicle || facts.type != 0)
+        fewWheelsDownTime = 0;
 
     // 3. The displayed money.
     if (displayedMoney != money) {

@@ -41,6 +41,9 @@ public:
     float stuntDistanceA, stuntDistanceB, stuntDistanceC;
     uint32_t bestStuntTimeA, bestStuntTimeC;
     float bestStuntDistanceA, bestStuntDistanceC;
+    // How long (ms) the player's car has had at most two wheels down; 0 on foot and in
+    // other vehicles. The car's air control reads it.
+    uint32_t fewWheelsDownTime;
     float densityFactor;
     int32_t damageCaused;  // grows as the player knocks fixed objects loose
     CEntity* remoteTarget;  // when set, the player's focus

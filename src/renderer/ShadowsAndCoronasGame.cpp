@@ -1,7 +1,8 @@
 // The running game's links to the shadows and coronas; a car's light behind an occluder is
-// left unlit.
+// left unlit. The sun glints on cars' bodies.
 #include "src/renderer/ShadowsAndCoronasGame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -13,8 +14,10 @@
 #include "src/renderer/Shadows.h"
 #include "src/renderer/SpecialFX.h"
 #include "src/renderer/TimeCycle.h"
+#include "src/renderer/Weather.h"
 #include "src/renderer/WeatherServices.h"
 #include "src/vehicles/Automobile.h"
+#include "src/vehicles/VehicleAppearance.h"
 
 namespace {
 
@@ -78,6 +81,24 @@ CVector CarCameraFront() { return gCamera.ActiveCam().front; }
 // No rain on a car where the camera's or the player's zone keeps it off.
 bool CarRainReaches(const CAutomobile*) { return !Weather_Services().NoRainZone(); }
 
+// The sun glare on a car's body: the weather's sun-glare amount, the time cycle's sun and
+// the camera.
+bool CarGlareView(CVehicleGlareView* out)
+{
+    out->camera = gCamera.GetPosition();
+    out->sunDirection = CTimeCycle::GetSunDirection();
+    for (int i = 0; i < 3; ++i)
+        out->sunColour[i] = static_cast<uint8_t>(std::clamp(CTimeCycle::ms_current.sunCore[i], 0, 255));
+    out->strength = CWeather::SunGlare;
+    return true;
+}
+
+void CarGlareCorona(uint32_t id, const uint8_t rgba[4], const CVector& position, float size, float distance)
+{
+    CCoronas::RegisterCoronaByIndex(id, rgba[0], rgba[1], rgba[2], rgba[3], position, size, distance, 0, 0, 0.0f,
+                                    0.0f, 0, false, false, false);
+}
+
 }  // namespace
 
 void ShadowsAndCoronas_InstallGameServices(bool on)
@@ -96,4 +117,8 @@ void ShadowsAndCoronas_InstallGameServices(bool on)
     fx.cameraLookDirection = on ? CarCameraLookDirection : nullptr;
     fx.cameraFront = on ? CarCameraFront : nullptr;
     fx.rainReaches = on ? CarRainReaches : nullptr;
+    CVehicleAppearanceServices appearance = VehicleAppearanceServices_Get();
+    appearance.glareView = on ? CarGlareView : nullptr;
+    appearance.registerCorona = on ? CarGlareCorona : nullptr;
+    VehicleAppearanceServices_Set(&appearance);
 }

@@ -19,6 +19,7 @@
 #include "src/audio/DMAudio.h"
 #include "src/camera/Camera.h"
 #include "src/core/FireManager.h"
+#include "src/core/FrontEndSettings.h"
 #include "src/core/HookRegistry.h"
 #include "src/core/PtrNode.h"
 #include "src/core/Random.h"
@@ -49,6 +50,11 @@ void AutomobileDamageEffects_InstallGame()
     gAutomobileDamageEffects.setOnFire = [](CVehicle* car, CEntity* culprit, float size) {
         Fires_SetEntityOnFire(&gFireManager, car, culprit, true, size);
     };
+    gAutomobileDamageEffects.cameraPosition = [](CVector& out) {
+        out = gCamera.GetPosition();
+        return true;
+    };
+    gAutomobileDamageEffects.bloodOn = Settings_BloodOption;
 }
 
 namespace {

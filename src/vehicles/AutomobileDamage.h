@@ -2,8 +2,9 @@
 // What the car's damage effects ask of the particles, the camera, the fires and the
 // player's record (AutomobileDamage.cpp). The explosion itself is
 // CAutomobile::ms_services.blowUp. A null hook answers as its comment says; the game
-// installs the camera's and the fires' (AutomobileDamageEffects_InstallGame), tests install
-// their own and put the defaults back with AutomobileDamageEffects_Reset.
+// installs the camera's, the fires' and the blood setting's
+// (AutomobileDamageEffects_InstallGame), tests install their own and put the defaults back
+// with AutomobileDamageEffects_Reset.
 
 #include <cstdint>
 
@@ -35,7 +36,7 @@ struct CAutomobileDamageServices
 
 extern CAutomobileDamageServices gAutomobileDamageEffects;
 void AutomobileDamageEffects_Reset();
-// The game camera's shake and the fire manager's fire.
+// The game camera's shake and position, the fire manager's fire and the blood setting.
 void AutomobileDamageEffects_InstallGame();
 
 // Run by the ped's control every frame: the touching wheels of cars moving past the ped

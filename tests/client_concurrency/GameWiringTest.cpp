@@ -48,6 +48,10 @@ constexpr const char* kPartsSparedAlways = "the controls' setting that spares ve
                                            "is on by default and no settings key of this game turns it off";
 constexpr const char* kNoLooseTextures = "textures come from the dictionaries and the texture databases, never from "
                                          "loose files";
+constexpr const char* kNoSteerDrag = "no touch control fills the pad's steering drag: it is always 0, so a drag never "
+                                     "steers a car";
+constexpr const char* kNoRemoteControlledCar = "no player is given a remote-controlled car in this game";
+constexpr const char* kNoAntennas = "the game keeps no antennas: nothing would hold or draw one registered";
 
 // A table's entries left at their default ({} for a table of one hook, {"*"} for every
 // entry of the table).
@@ -59,13 +63,7 @@ struct LeftAtDefault {
 
 const std::vector<LeftAtDefault> kLeftAtDefault = {
     // ---- Not wired yet: the running game should install these ----
-    {"CAutomobile::ms_services", {"cameraMode", "dragSteersCamera", "pedAnimation", "playerAirborneMs",
-     "playerRemoteVehicle", "steerDrag", "touchControlsOn"}, kNotWiredYet},
-    {"CAutomobileDamageServices", {"bloodOn", "cameraPosition", "carBlownUp"}, kNotWiredYet},
-    {"CAutomobileEffectServices", {"registerAntenna"}, kNotWiredYet},
-    {"CFlyingControlServices", {"touchSwitchesBothOn"}, kNotWiredYet},
     {"CPedDamageServices", {"carDriverHurt"}, kNotWiredYet},
-    {"CVehicleAppearanceServices", {"glareView", "registerCorona"}, kNotWiredYet},
 
     // ---- Seams whose default is the game's own: tests give their own ----
     {"CameraServices", {"CeilingZ", "EntityOnScreen", "GroundZ", "LineOfSightClear", "ObjectsAndDummiesInRange",
@@ -104,6 +102,9 @@ const std::vector<LeftAtDefault> kLeftAtDefault = {
     {"WeatherServices", {"Random", "ScreenSize"}, kGamesOwn},
 
     // ---- Left at their default by what the game does ----
+    {"CAutomobile::ms_services", {"playerRemoteVehicle"}, kNoRemoteControlledCar},
+    {"CAutomobile::ms_services", {"steerDrag"}, kNoSteerDrag},
+    {"CAutomobileEffectServices", {"registerAntenna"}, kNoAntennas},
     {"CameraServices", {"PedAttachedHeadView"}, kNoAttachedRecord},
     {"CameraServices", {"PedCounterByte"}, kNoPedCounterByte},
     {"CameraServices", {"PedIsAttached"}, kPedsAttachedToNothing},

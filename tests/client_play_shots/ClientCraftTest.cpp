@@ -57,15 +57,26 @@ std::vector<ShotImage> LoadShots(const std::vector<std::string>& shots)
     return pictures;
 }
 
+// The highest of the places (of a list that is not empty).
+float HighestZ(const std::vector<CraftPlace>& places)
+{
+    float top = places.front().z;
+    for (const CraftPlace& p : places)
+        top = std::max(top, p.z);
+    return top;
+}
+
 // The server with the player spawned at x, y and vehicle model made there facing north
-// with the player at its wheel; the client plays the script's steps after the game starts.
-// Returns the driver records.
+// with the player at its wheel; the client plays the script's steps after the game starts,
+// with settingsIni (when not empty) as its settings.ini. Returns the driver records.
 std::vector<CraftPlace> DriveCraft(const char* name, int model, float x, float y, float z,
-                                   const std::string& steps, int tailFrames)
+                                   const std::string& steps, int tailFrames, const std::string& settingsIni = "")
 {
     const clienttest::TempHome temp{name};
     const std::filesystem::path& home = temp.path();
     EXPECT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    if (!settingsIni.empty())
+        std::ofstream(home / "files" / "settings.ini") << settingsIni;
     TestServerProcess server;
     const std::string at = std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z);
     EXPECT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20," + at + ",0", "--vehicle",
@@ -108,12 +119,43 @@ TEST(ClientCraft, TheHelicopterLiftsOffAndHovers)
         DriveCraft("client-heli-test", kSampleWorldHeliId, x, y, 1.0f, "+30 key W 450\n", 600);
     ASSERT_GT(places.size(), 10u);
     const float ground = places.front().z;
-    float top = ground;
-    for (const CraftPlace& p : places)
-        top = std::max(top, p.z);
+    const float top = HighestZ(places);
     EXPECT_GT(top, ground + 10.0f) << "lifted off";
     EXPECT_GT(places.back().z, ground + 8.0f) << "still in the air after the throttle is let go";
     EXPECT_LT(std::hypot(places.back().x - x, places.back().y - y), 40.0f) << "over where it rose";
+}
+
+// The helicopter lifted off with W, then the turret-up key (keypad 9), which pushes the second
+// stick up, held while it hovers. With the settings' defaults both touch-control switches are
+// on and the second stick turns the camera, so the helicopter hangs where it rose; with the
+// controller method 1 ("Controller"/"Method") the screen drag no longer belongs to the camera
+// and the second stick pitches the helicopter, which flies off.
+TEST(ClientCraft, TheSecondStickFliesTheHelicopterOnlyWhenTheTouchSwitchesLetIt)
+{
+    struct Case {
+        const char* name;
+        const char* settingsIni;
+        bool fliesOff;
+    };
+    const Case cases[] = {
+        {"client-heli-stick-defaults-test", "", false},
+        {"client-heli-stick-method1-test", "[Controller]\nMethod = 1\n", true},
+    };
+    const float x = 50.0f, y = -20.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<CraftPlace> places = DriveCraft(c.name, kSampleWorldHeliId, x, y, 1.0f,
+                                                          "+30 key W 450\n+450 key Keypad9 240\n", 300, c.settingsIni);
+        ASSERT_GT(places.size(), 10u);
+        const float ground = places.front().z;
+        const float top = HighestZ(places);
+        EXPECT_GT(top, ground + 10.0f) << "lifted off";
+        const float away = std::hypot(places.back().x - x, places.back().y - y);
+        if (c.fliesOff)
+            EXPECT_GT(away, 3.0f) << "pitched by the second stick";
+        else
+            EXPECT_LT(away, 1.5f) << "hangs over where it rose";
+    }
 }
 
 // The helicopter made 4 from the west wall of a low block (x 72.5..92.5, y -27.5..-7.5,
@@ -140,9 +182,7 @@ TEST(ClientCraft, ThePlaneTakesOffFromTheStreet)
         DriveCraft("client-plane-test", kSampleWorldPlaneId, x, y, 1.0f, "+30 key W 600\n", 600);
     ASSERT_GT(places.size(), 10u);
     const float ground = places.front().z;
-    float top = ground;
-    for (const CraftPlace& p : places)
-        top = std::max(top, p.z);
+    const float top = HighestZ(places);
     EXPECT_GT(top, ground + 5.0f) << "took off";
     EXPECT_GT(places.back().y, y + 50.0f) << "along the street";
 }

@@ -363,6 +363,8 @@ TEST(PlayerEnterSearch, SectorsAreClampedToTheGrid)
 
 // ---- Stunts, the respawn transition and the focus vehicle ----
 
+// The car's time with at most two wheels down (the air control's) counts along, but a
+// landing on three wheels ends it at once.
 TEST_F(PlayerInfoTest, StuntRunsSurviveShortPausesAndLongOnesBecomeRecords)
 {
     UseServices();
@@ -388,17 +390,27 @@ TEST_F(PlayerInfoTest, StuntRunsSurviveShortPausesAndLongOnesBecomeRecords)
     const int runFrames = static_cast<int>(2100 / frameMs) + 1;
     frames(onTwo, runFrames);
     EXPECT_EQ(Info().stuntTimerA, runFrames * frameMs);
+    EXPECT_EQ(Info().fewWheelsDownTime, runFrames * frameMs);
     frames(allFour, static_cast<int>(400 / frameMs));  // a short landing continues the run
+    EXPECT_EQ(Info().fewWheelsDownTime, 0u);
     frames(onTwo, 1);
     EXPECT_EQ(Info().stuntTimerA, (runFrames + 1) * frameMs);
+    EXPECT_EQ(Info().fewWheelsDownTime, frameMs);
     frames(allFour, static_cast<int>(600 / frameMs) + 1);
     EXPECT_EQ(Info().stuntTimerA, 0u);
     EXPECT_EQ(Info().bestStuntTimeA, (runFrames + 1) * frameMs);
     EXPECT_FLOAT_EQ(Info().bestStuntDistanceA, static_cast<float>(runFrames + 1));
+    const float onThree[4] = {1, 1, 1, 0};
+    frames(onTwo, 2);
+    frames(onThree, 1);
+    EXPECT_EQ(Info().fewWheelsDownTime, 0u);
+    frames(onTwo, 1);
+    EXPECT_EQ(Info().fewWheelsDownTime, frameMs);
 
     services.vehicle = nullptr;
     frames(onTwo, 1);
     EXPECT_EQ(Info().stuntTimerA, 0u);
+    EXPECT_EQ(Info().fewWheelsDownTime, 0u);
 }
 
 TEST_F(PlayerInfoTest, RespawnFadesAfterOneSecondAndPlaysAfterTwo)

@@ -8,7 +8,12 @@
 #include "platform/rw/Clump.h"
 #include "platform/rw/Geometry.h"
 #include "platform/rw/Raster.h"
+#include "src/camera/Camera.h"
 #include "src/modelinfo/VehicleModelInfo.h"
+#include "src/renderer/Coronas.h"
+#include "src/renderer/ShadowsAndCoronasGame.h"
+#include "src/renderer/TimeCycle.h"
+#include "src/renderer/Weather.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/vehicles/VehicleAppearance.h"
 #include "tests/peds/PedTestSupport.h"
@@ -399,19 +404,40 @@ TEST_F(VehicleAppearanceTest, GlareNeedsTheCarSquarelyFacingAndFarEnough)
             << c.facing << " at " << c.distance;
 }
 
+// The car as model 400 with a flat-topped collision model: the top's two triangles (a glare
+// point at their middle) and one below; taken off again at the end.
+class FlatTopCar
+{
+public:
+    explicit FlatTopCar(CVehicle* car) : m_car(car), m_info(CModelInfo::AddVehicleModel(400))
+    {
+        m_col.vertices = m_corners;
+        m_col.triangles = m_triangles;
+        m_col.numTriangles = 3;
+        m_info->m_colModel = &m_col;
+        m_car->m_modelIndex = 400;
+    }
+    ~FlatTopCar()
+    {
+        m_col.vertices = nullptr;
+        m_col.triangles = nullptr;
+        m_col.numTriangles = 0;
+        m_info->m_colModel = nullptr;
+        m_car->m_modelIndex = -1;
+    }
+
+private:
+    CVehicle* m_car;
+    CVehicleModelInfo* m_info;
+    CVector m_corners[5] = {{-1.0f, -2.0f, 1.0f}, {1.0f, -2.0f, 1.0f}, {1.0f, 2.0f, 1.0f}, {-1.0f, 2.0f, 1.0f},
+                            {0.0f, 0.0f, -1.0f}};
+    CColTriangle m_triangles[3] = {{0, 1, 2, 0}, {0, 2, 3, 0}, {0, 1, 4, 0}};
+    CColModel m_col;
+};
+
 TEST_F(VehicleAppearanceTest, SunGlareLightsTheFlatTopFacingTheCamera)
 {
-    CVehicleModelInfo* info = CModelInfo::AddVehicleModel(400);
-    CColModel col;
-    CVector corners[5] = {{-1.0f, -2.0f, 1.0f}, {1.0f, -2.0f, 1.0f}, {1.0f, 2.0f, 1.0f}, {-1.0f, 2.0f, 1.0f},
-                          {0.0f, 0.0f, -1.0f}};
-    CColTriangle triangles[3] = {{0, 1, 2, 0}, {0, 2, 3, 0}, {0, 1, 4, 0}};
-    col.vertices = corners;
-    col.triangles = triangles;
-    col.numTriangles = 3;
-    info->m_colModel = &col;
-    car->m_modelIndex = 400;
-
+    const FlatTopCar flatTop(car);
     log.view.camera = CVector(0.0f, 20.0f, 0.0f);
     log.view.sunDirection = CVector(0.0f, 0.0f, 1.0f);
     log.view.sunColour[0] = log.view.sunColour[1] = log.view.sunColour[2] = 255;
@@ -439,12 +465,51 @@ TEST_F(VehicleAppearanceTest, SunGlareLightsTheFlatTopFacingTheCamera)
     car->m_flags.bit20 = 1;
     car->DoSunGlare();
     EXPECT_TRUE(log.coronas.empty());
+}
 
-    col.vertices = nullptr;
-    col.triangles = nullptr;
-    col.numTriangles = 0;
-    info->m_colModel = nullptr;
-    car->m_modelIndex = -1;
+// The game's glare: the weather's sun-glare amount, the time cycle's sun and the game camera
+// make the glint, which the corona table takes; without the amount there is none.
+TEST_F(VehicleAppearanceTest, TheGameGlintsTheWeathersSunGlareOffACarAsACorona)
+{
+    const FlatTopCar flatTop(car);
+    const CMatrix savedCamera = gCamera.matrix;
+    const TimeCycleCurrent savedCycle = CTimeCycle::ms_current;
+    const float savedGlare = CWeather::SunGlare;
+    gCamera.matrix.SetIdentity();
+    gCamera.matrix.position = CVector(0.0f, 40.0f, 0.0f);
+    CTimeCycle::ms_current.sunSlot = 0;
+    CTimeCycle::ms_current.sunDirection[0] = CVector(0.0f, 0.0f, 1.0f);
+    for (int32_t& c : CTimeCycle::ms_current.sunCore)
+        c = 255;
+    CCoronas::Initialise();
+    ShadowsAndCoronas_InstallGameServices(true);
+
+    const uint32_t id = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(car)) + 27u;
+    const auto glint = [id]() -> const CRegisteredCorona* {
+        for (const CRegisteredCorona& c : CCoronas::ms_slots)
+            if (c.id == id && c.registered)
+                return &c;
+        return nullptr;
+    };
+    CWeather::SunGlare = 0.5f;
+    car->DoSunGlare();
+    const CRegisteredCorona* corona = glint();
+    ASSERT_NE(corona, nullptr);
+    EXPECT_NEAR(corona->red, 0.5f * 0.8f * 255.0f, 1.0f) << "facing squarely, 40 away";
+    EXPECT_FLOAT_EQ(corona->size, 0.45f);
+    EXPECT_FLOAT_EQ(corona->drawDistance, 90.0f);
+
+    CCoronas::Shutdown();
+    CCoronas::Initialise();
+    CWeather::SunGlare = 0.0f;
+    car->DoSunGlare();
+    EXPECT_EQ(glint(), nullptr) << "no sun glare in this weather";
+
+    ShadowsAndCoronas_InstallGameServices(false);
+    CCoronas::Shutdown();
+    CWeather::SunGlare = savedGlare;
+    CTimeCycle::ms_current = savedCycle;
+    gCamera.matrix = savedCamera;
 }
 
 }  // namespace
