@@ -6,8 +6,10 @@
 #include <optional>
 
 #include "platform/ui/Control.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/VisualEffectView.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
@@ -29,6 +31,8 @@ const char* KindName(FitIssue::Kind k)
         return "control cut";
     case FitIssue::Kind::CoversKeptClear:
         return "covers";
+    case FitIssue::Kind::Overlaps:
+        return "overlaps";
     }
     return "?";
 }
@@ -70,9 +74,58 @@ bool IsControl(const View& v)
     return dynamic_cast<const Control*>(&v) || !v.gestureRecognizers().empty();
 }
 
+// Whether the view draws anything of its own or through its subviews: a control that
+// draws nothing is a bare tap area, which hides nothing it stands over.
+bool Paints(const View& v)
+{
+    if (v.isHidden() || v.alpha() <= 0.01)
+        return false;
+    if (auto bg = v.backgroundColor(); bg && bg->a > 0.05)
+        return true;
+    if (auto* l = dynamic_cast<const Label*>(&v))
+        return l->text().find_first_not_of(" \t\n\r") != std::string::npos;
+    if (auto* i = dynamic_cast<const ImageView*>(&v))
+        return i->image() != nullptr;
+    if (auto* b = dynamic_cast<const Button*>(&v); b && b->backgroundImageForState(b->state()))
+        return true;
+    // Other controls (switches, sliders) draw themselves.
+    if (dynamic_cast<const Control*>(&v) && !dynamic_cast<const Button*>(&v))
+        return true;
+    for (auto& s : v.subviews())
+        if (Paints(*s))
+            return true;
+    return false;
+}
+
+// A corner of the box that stands inside the other.
+bool HoldsACornerOf(const Rect& holder, const Rect& box, double tolerance)
+{
+    const Rect grown = holder.insetBy(-tolerance, -tolerance);
+    for (const Point& p : {Point{box.minX(), box.minY()}, Point{box.maxX(), box.minY()}, Point{box.minX(), box.maxY()},
+                           Point{box.maxX(), box.maxY()}})
+        if (grown.contains(p))
+            return true;
+    return false;
+}
+
+// Whether the middle of the box stands in the area (edges included: a box with no area
+// has its middle on show or not).
+bool InSight(const Rect& box, const Rect& area)
+{
+    const double x = box.midX(), y = box.midY();
+    return x >= area.minX() && x <= area.maxX() && y >= area.minY() && y <= area.maxY();
+}
+
 const Rect kEverywhere(-1e9, -1e9, 2e9, 2e9);
 // The share of a list's item in view from which it counts as shown whole.
 constexpr double kMostlyInView = 0.8;
+// The most a badge measures, each way, as a share of what it stands on.
+constexpr double kBadgeShare = 0.6;
+// The least opacity of a backdrop that dims the screen under a pop-up.
+constexpr double kBackdropDim = 0.2;
+// Tap frames hold their pictures with a margin: two controls that share less than this
+// share of the smaller one's area stay reachable, and their pictures need not meet.
+constexpr double kSliverShare = 0.2;
 
 // Where a view stands. seen: what of the window is on show (clipping superviews and scroll
 // views narrow it). hard: the edges that cut it for good (the safe area and clipping
@@ -86,11 +139,13 @@ struct Place {
     Point shiftMin, shiftMax;
     // The scroll view's item (its subview) this view belongs to, in window points.
     Rect item;
+    // A clipping container on show, squeezed to no room: what stands in it shows nothing.
+    const View* squeezedIn = nullptr;
 };
 
 class Checker {
 public:
-    Checker(const FitRules& rules, Rect safe) : rules_(rules), safe_(safe) {}
+    Checker(const FitRules& rules, Rect safe, Rect shown) : rules_(rules), safe_(safe), shown_(shown) {}
 
     void visit(const View& v, Place at, double alpha)
     {
@@ -105,10 +160,21 @@ public:
             if (!cover.isEmpty())
                 covers_.push_back({&v, cover, order_});
         }
-        if (auto* l = dynamic_cast<const Label*>(&v))
-            label(*l, at);
-        if (IsControl(v))
-            control(v, box, at);
+        // A layer over the whole window that takes taps, dims or blurs what is under it: a
+        // pop-up's backdrop, which puts the screen under it out of play.
+        const bool dims = (v.backgroundColor() && v.backgroundColor()->a * alpha >= kBackdropDim) ||
+                          dynamic_cast<const VisualEffectView*>(&v);
+        if (Overhang(shown_, box.intersection(at.seen)) <= rules_.tolerance && (dims || IsControl(v)))
+            backdrops_.push_back({&v, box, order_});
+        if (at.squeezedIn) {
+            if (auto* l = dynamic_cast<const Label*>(&v))
+                lostIn(*l, at);
+        } else {
+            if (auto* l = dynamic_cast<const Label*>(&v))
+                label(*l, at);
+            if (IsControl(v))
+                control(v, box, at);
+        }
         if (auto* sv = dynamic_cast<const ScrollView*>(&v)) {
             const Point cur = sv->contentOffset(), lo = sv->minimumContentOffset(), hi = sv->maximumContentOffset();
             at.viewport = box.intersection(at.hard);
@@ -120,10 +186,13 @@ public:
             at.shiftMin = {can ? cur.x - std::max(hi.x, cur.x) : 0, can ? cur.y - std::max(hi.y, cur.y) : 0};
             at.shiftMax = {can ? cur.x - std::min(lo.x, cur.x) : 0, can ? cur.y - std::min(lo.y, cur.y) : 0};
         } else if (v.clipsToBounds()) {
+            if (!at.squeezedIn && (box.width() <= rules_.tolerance || box.height() <= rules_.tolerance) &&
+                InSight(box, at.seen))
+                at.squeezedIn = &v;
             at.seen = at.seen.intersection(box);
             at.hard = at.hard.intersection(box);
         }
-        if (at.seen.isEmpty())
+        if (at.seen.isEmpty() && !at.squeezedIn)
             return;
         // Subviews paint in order of their layers' z positions, then as added.
         std::vector<const View*> subviews;
@@ -156,6 +225,14 @@ public:
             for (size_t j = i + 1; j < shown.size(); ++j)
                 if (auto issue = runTogether(*shown[i], *shown[j]))
                     out.push_back(std::move(*issue));
+        for (size_t i = 0; i < controls_.size(); ++i) {
+            for (size_t j = i + 1; j < controls_.size(); ++j)
+                if (auto issue = overlap(controls_[i], controls_[j]))
+                    out.push_back(std::move(*issue));
+            for (const Item& t : texts_)
+                if (auto issue = overlap(controls_[i], t))
+                    out.push_back(std::move(*issue));
+        }
         return out;
     }
 
@@ -165,6 +242,10 @@ private:
         const View* view;
         Rect box;
         int order;
+        // The view's whole frame in window points, and the scroll view it moves with.
+        Rect frame;
+        const ScrollView* scroll = nullptr;
+        bool scrolls = false;
     };
     struct Found {
         Item item;
@@ -193,6 +274,30 @@ private:
             if (both.width() * both.height() >= 0.5 * area)
                 return true;
         }
+        return false;
+    }
+
+    // Whether a view painted after the lower item (not of either item's tree) paints over
+    // most of the region where the two meet: neither shows there.
+    bool hidden(const Rect& region, const Item& lower, const Item& upper) const
+    {
+        const double area = region.width() * region.height();
+        for (const Cover& c : covers_) {
+            if (c.order <= lower.order || c.view->isDescendantOf(lower.view) || c.view->isDescendantOf(upper.view))
+                continue;
+            const Rect both = c.box.intersection(region);
+            if (both.width() * both.height() >= 0.5 * area)
+                return true;
+        }
+        return false;
+    }
+
+    // Whether a pop-up's backdrop stands over the item (painted later, not holding it).
+    bool outOfPlay(const Item& item) const
+    {
+        for (const Cover& b : backdrops_)
+            if (b.order > item.order && !item.view->isDescendantOf(b.view))
+                return true;
         return false;
     }
 
@@ -234,6 +339,54 @@ private:
         char buf[96];
         std::snprintf(buf, sizeof buf, "%.1f pt from ", gap);
         return FitIssue{FitIssue::Kind::TextsRunTogether, &la, ra, Describe(la), buf + Describe(lb) + " " + RectText(rb)};
+    }
+
+    Item itemAt(const View& v, const Rect& box, const Place& at) const
+    {
+        const bool scrolls = at.scroll && (at.shiftMin.x != at.shiftMax.x || at.shiftMin.y != at.shiftMax.y);
+        return {&v, box, order_, v.convertRectTo(v.bounds(), nullptr), at.scroll, scrolls};
+    }
+
+    // A control and another control or a text (not one of its own, nor of another control)
+    // whose boxes meet where both show. Stacked on purpose and left alone: a smaller control
+    // wholly on a larger one, a text wholly on a control, a badge (a view of at most
+    // kBadgeShare of the other's size on one of its corners), a text under a control that
+    // draws nothing (a bare tap area over a card), two controls that share a sliver. Nor is
+    // what a third view paints over, what a pop-up's backdrop puts out of play, or what
+    // scrolls apart.
+    std::optional<FitIssue> overlap(const Item& control, const Item& other) const
+    {
+        const bool text = dynamic_cast<const Label*>(other.view) != nullptr;
+        if (text && OwningControl(other.view))
+            return std::nullopt;
+        if (control.view->isDescendantOf(other.view) || other.view->isDescendantOf(control.view))
+            return std::nullopt;
+        if (control.scroll != other.scroll && (control.scrolls || other.scrolls))
+            return std::nullopt;
+        const Rect both = control.box.intersection(other.box);
+        if (both.width() <= rules_.tolerance || both.height() <= rules_.tolerance)
+            return std::nullopt;
+        const Item& upper = control.order > other.order ? control : other;
+        const Item& lower = control.order > other.order ? other : control;
+        if (outOfPlay(lower) || hidden(both, lower, upper))
+            return std::nullopt;
+        if (!text && both.width() * both.height() < kSliverShare * std::min(control.box.width() * control.box.height(),
+                                                                            other.box.width() * other.box.height()))
+            return std::nullopt;
+        const Rect &up = upper.frame, &low = lower.frame;
+        const bool badge = up.width() <= kBadgeShare * low.width() && up.height() <= kBadgeShare * low.height() &&
+                           HoldsACornerOf(up, low, rules_.tolerance);
+        if (badge)
+            return std::nullopt;
+        const bool within = Overhang(upper.box, lower.frame) <= rules_.tolerance;
+        if (text && &upper == &other && within)
+            return std::nullopt;
+        if (text && &upper == &control && !Paints(*control.view))
+            return std::nullopt;
+        if (!text && within && up.width() * up.height() <= 0.5 * low.width() * low.height())
+            return std::nullopt;
+        return FitIssue{FitIssue::Kind::Overlaps, upper.view, upper.box, Describe(*upper.view),
+                        "over " + Describe(*lower.view) + " " + RectText(lower.box) + " where both show " + RectText(both)};
     }
 
     void add(const Item& item, FitIssue::Kind kind, std::string detail)
@@ -294,11 +447,22 @@ private:
     void squeezed(const Label& l, const Place& at)
     {
         const Rect frame = l.convertRectTo(l.bounds(), nullptr);
-        const Point mid{frame.midX(), frame.midY()};
-        const Rect& seen = at.seen;
-        if (mid.x < seen.minX() || mid.x > seen.maxX() || mid.y < seen.minY() || mid.y > seen.maxY())
+        if (!InSight(frame, at.seen))
             return;
-        add({&l, frame, order_}, FitIssue::Kind::TextCut, "nothing of it shows: its frame " + RectText(frame) + " has no room for a glyph");
+        add(itemAt(l, frame, at), FitIssue::Kind::TextCut,
+            "nothing of it shows: its frame " + RectText(frame) + " has no room for a glyph");
+    }
+
+    // A text in a clipping container squeezed to no room shows nothing, wherever its own
+    // frame stands: reported where the container stands, unless something paints over it.
+    void lostIn(const Label& l, const Place& at)
+    {
+        if (l.text().find_first_not_of(" \t\n\r") == std::string::npos)
+            return;
+        const View& box = *at.squeezedIn;
+        const Rect where = box.convertRectTo(box.bounds(), nullptr);
+        add(itemAt(l, where, at), FitIssue::Kind::TextCut,
+            "nothing of it shows: it stands in " + Describe(box) + ", squeezed to " + RectText(where));
     }
 
     void label(const Label& l, const Place& at)
@@ -314,8 +478,8 @@ private:
         const Rect shown = text.intersection(at.seen);
         if (shown.isEmpty())
             return;
-        const Item item{&l, text, order_};
-        texts_.push_back({&l, shown, order_});
+        const Item item = itemAt(l, text, at);
+        texts_.push_back(itemAt(l, shown, at));
         const double size = l.effectiveFontSize();
         if (size < l.font().size - 0.01 && size < rules_.minimumFontSize - 0.01) {
             char buf[128];
@@ -341,7 +505,8 @@ private:
     {
         if (box.intersection(at.seen).isEmpty())
             return;
-        const Item item{&v, box, order_};
+        const Item item = itemAt(v, box, at);
+        controls_.push_back(itemAt(v, box.intersection(at.seen), at));
         if (!at.scroll) {
             if (const double over = Overhang(box, safe_); over > rules_.tolerance) {
                 char buf[96];
@@ -358,12 +523,14 @@ private:
     }
 
     const FitRules& rules_;
-    Rect safe_;
+    Rect safe_, shown_;
     int next_ = 0;
     int order_ = 0;  // the painting order of the view being visited
     std::vector<Found> found_;
     std::vector<Item> texts_;
+    std::vector<Item> controls_;
     std::vector<Cover> covers_;
+    std::vector<Cover> backdrops_;
 };
 
 }  // namespace
@@ -379,7 +546,7 @@ std::vector<FitIssue> CheckFit(const View& root, const FitRules& rules)
     Rect safe = shown;
     if (const Window* w = root.window())
         safe = w->bounds().inset(w->windowSafeAreaInsets()).intersection(shown);
-    Checker c(rules, safe);
+    Checker c(rules, safe, shown);
     Place at;
     at.seen = shown;
     at.hard = safe;

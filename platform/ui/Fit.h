@@ -3,7 +3,9 @@
 // text is cut (truncated, wrapped past its lines, beyond its frame, clipped by a superview
 // or the window's safe area, or lost whole in a frame with no room for a glyph) or drawn smaller than the screen's minimum size; controls that
 // stand outside the window's safe area or are cut by a superview; labels and controls over
-// a region the game keeps clear for its own drawing (the HUD's money, the touch buttons).
+// a region the game keeps clear for its own drawing (the HUD's money, the touch buttons);
+// controls that overlap another control or a text. Text in a clipping container squeezed to
+// nothing is lost with it.
 // Scroll views' contents may run past their scroll view: that is scrolling, not a fault,
 // and what is scrolled out of sight is not checked. UI thread only.
 
@@ -32,8 +34,9 @@ struct FitRules {
 };
 
 struct FitIssue {
-    enum class Kind { TextCut, TextsRunTogether, TextTooSmall, OutsideSafeArea, ControlCut, CoversKeptClear };
+    enum class Kind { TextCut, TextsRunTogether, TextTooSmall, OutsideSafeArea, ControlCut, CoversKeptClear, Overlaps };
     Kind kind;
+    // An overlap is reported on the one painted above; its detail names the one below.
     const View* view = nullptr;
     Rect frame;  // the text's or the control's box in window points
     std::string what;    // the view: its class, name and text

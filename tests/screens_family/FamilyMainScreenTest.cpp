@@ -251,6 +251,29 @@ TEST(FamilyMainScreen, ALongNameIsCutToTheHeadersRoom)
     EXPECT_EQ(s->header.familyName->text().size(), family::kMaxNameBytes);
 }
 
+TEST(FamilyMainScreen, OnTheNarrowestWindowTheHeaderRowNarrowsWhereItWouldOverlap)
+{
+    FamilyScreensHarness f(uiharness::WindowPixels{800, 600});
+    auto* s = f.openFamily();
+    ASSERT_NE(s, nullptr);
+    auto* menu = f.openMenu();
+    ASSERT_NE(menu, nullptr);
+    auto frame = [](const std::shared_ptr<ui::View>& v) { return v->convertRectTo(v->bounds(), nullptr); };
+    // The menu shows the back button: the money panels end before it.
+    const family::FamilyHeader& withBack = menu->header;
+    ASSERT_FALSE(withBack.backButton->isHidden());
+    EXPECT_LE(frame(withBack.viewWithMoney2).maxX(), frame(withBack.backButton).minX() - 8 + 0.01);
+    EXPECT_LE(frame(withBack.viewWithMoney).maxX(), frame(withBack.viewWithMoney2).minX());
+    // The main screen has none: its panels may take the back button's place.
+    const family::FamilyHeader& without = s->header;
+    ASSERT_TRUE(without.backButton->isHidden());
+    EXPECT_LE(frame(without.viewWithMoney2).maxX(), frame(without.notificationButton).minX() - 8 + 0.01);
+    EXPECT_GT(frame(without.viewWithMoney2).maxX(), frame(without.backButton).minX());
+    EXPECT_GT(frame(without.viewWithNameFamily).width(), frame(withBack.viewWithNameFamily).width());
+    for (const family::FamilyHeader* h : {&withBack, &without})
+        EXPECT_EQ(frame(h->exitButton).maxX(), f.h.window().bounds().width() - 10) << "the row ends at the window's edge";
+}
+
 TEST(FamilyMainScreen, SnapshotAt1280x720)
 {
     FamilyScreensHarness f(uiharness::WindowPixels{1280, 720});

@@ -9,6 +9,7 @@
 #include "platform/ui/Fit.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/VisualEffectView.h"
 #include "tools/uiharness/UiHarness.h"
 
 namespace {
@@ -31,6 +32,40 @@ std::shared_ptr<ui::Button> TitledButton(const std::string& title, ui::Rect fram
     return b;
 }
 
+// Adds the views to the root in order (each paints over the ones before) and names the last.
+ui::View* Stack(ui::View& root, std::initializer_list<std::shared_ptr<ui::View>> views)
+{
+    for (const auto& v : views)
+        root.addSubview(v);
+    return (views.end() - 1)->get();
+}
+
+// A view that paints black over what is under it.
+std::shared_ptr<ui::View> Opaque(ui::Rect frame)
+{
+    auto v = ui::make<ui::View>(frame);
+    v->setBackgroundColor(ui::Color::black());
+    return v;
+}
+
+// A list of 200 x 100 points whose content has the given size.
+std::shared_ptr<ui::View> List(ui::Size contentSize, std::shared_ptr<ui::View> content)
+{
+    auto list = ui::make<ui::ScrollView>(ui::Rect{0, 0, 200, 100});
+    list->setContentSize(contentSize);
+    list->addSubview(std::move(content));
+    return list;
+}
+
+// A container that clips the content to its frame.
+std::shared_ptr<ui::View> Clipping(ui::Rect frame, std::shared_ptr<ui::View> content)
+{
+    auto box = ui::make<ui::View>(frame);
+    box->setClipsToBounds(true);
+    box->addSubview(std::move(content));
+    return box;
+}
+
 struct Case {
     const char* what;
     // Builds the tree in the given root (300 x 200 points) and names the view expected.
@@ -45,6 +80,22 @@ std::vector<Kind> KindsFor(const std::vector<ui::FitIssue>& issues, const ui::Vi
         if (i.view == v)
             out.push_back(i.kind);
     return out;
+}
+
+// Builds each case in a 300 x 200 window and checks what is reported of the view named;
+// with `only`, that nothing else is.
+void ExpectKinds(const std::vector<Case>& cases, bool only)
+{
+    for (const Case& c : cases) {
+        uiharness::UiHarness h(300, 200);
+        auto root = ui::make<ui::View>(ui::Rect{0, 0, 300, 200});
+        ui::View* v = c.build(*root);
+        h.showView(root);
+        const auto issues = ui::CheckFit(h.window());
+        EXPECT_EQ(KindsFor(issues, v), c.expected) << c.what << "\n" << ui::DescribeFitIssues(issues);
+        if (only)
+            EXPECT_EQ(issues.size(), c.expected.size()) << c.what << "\n" << ui::DescribeFitIssues(issues);
+    }
 }
 
 TEST(Fit, ReportsWhatAPlayerCannotReadOrReach)
@@ -212,6 +263,41 @@ TEST(Fit, ReportsWhatAPlayerCannotReadOrReach)
              return static_cast<ui::View*>(l.get());
          },
          {}},
+        {"squeezed in a clipping container squeezed to nothing",
+         [](ui::View& r) {
+             auto l = TextLabel("10", {0, 0, 40, 30});
+             Stack(r, {Clipping({100, 10, 0, 30}, l)});
+             return static_cast<ui::View*>(l.get());
+         },
+         {Kind::TextCut}},
+        {"deep in clipping containers squeezed to nothing",
+         [](ui::View& r) {
+             auto l = TextLabel("РАНГ 10", {0, 0, 80, 30});
+             Stack(r, {Clipping({100, 10, 80, 0}, Clipping({0, 0, 0, 30}, l))});
+             return static_cast<ui::View*>(l.get());
+         },
+         {Kind::TextCut}},
+        {"blank text in a squeezed clipping container",
+         [](ui::View& r) {
+             auto l = TextLabel(" ", {0, 0, 40, 30});
+             Stack(r, {Clipping({100, 10, 0, 30}, l)});
+             return static_cast<ui::View*>(l.get());
+         },
+         {}},
+        {"in a squeezed clipping container under an opaque view",
+         [](ui::View& r) {
+             auto l = TextLabel("10", {0, 0, 40, 30});
+             Stack(r, {Clipping({100, 10, 0, 30}, l), Opaque({80, 0, 60, 60})});
+             return static_cast<ui::View*>(l.get());
+         },
+         {}},
+        {"in a squeezed clipping container scrolled out of sight",
+         [](ui::View& r) {
+             auto l = TextLabel("10", {0, 0, 40, 30});
+             Stack(r, {List({600, 100}, Clipping({400, 10, 0, 30}, l))});
+             return static_cast<ui::View*>(l.get());
+         },
+         {}},
         {"blank text in an empty frame",
          [](ui::View& r) { auto l = TextLabel(" ", {100, 10, 0, 30}); r.addSubview(l); return l.get(); }, {}},
         {"a value and its unit a space apart",
@@ -224,14 +310,7 @@ TEST(Fit, ReportsWhatAPlayerCannotReadOrReach)
          },
          {}},
     };
-    for (const Case& c : cases) {
-        uiharness::UiHarness h(300, 200);
-        auto root = ui::make<ui::View>(ui::Rect{0, 0, 300, 200});
-        ui::View* v = c.build(*root);
-        h.showView(root);
-        const auto issues = ui::CheckFit(h.window());
-        EXPECT_EQ(KindsFor(issues, v), c.expected) << c.what << "\n" << ui::DescribeFitIssues(issues);
-    }
+    ExpectKinds(cases, false);
 
     // The item mostly in view, cut at the edge of a strip that runs by on its own.
     uiharness::UiHarness h(300, 200);
@@ -247,6 +326,112 @@ TEST(Fit, ReportsWhatAPlayerCannotReadOrReach)
     rules.movingStrips = {"strip"};
     EXPECT_TRUE(ui::CheckFit(h.window(), rules).empty()) << ui::DescribeFitIssues(ui::CheckFit(h.window(), rules));
     EXPECT_EQ(KindsFor(ui::CheckFit(h.window()), l.get()), std::vector<Kind>{Kind::TextCut});
+}
+
+// A button that draws a picture-like square of its own and no title.
+std::shared_ptr<ui::Button> SquareButton(ui::Rect frame)
+{
+    auto b = ui::make<ui::Button>(frame);
+    b->setBackgroundColor(ui::Color::white());
+    return b;
+}
+
+TEST(Fit, ReportsControlsThatOverlapButNotWhatIsStackedOnPurpose)
+{
+    // The view named is the one painted last, where an overlap is reported.
+    const std::vector<Case> cases = {
+        {"a button over the edge of another",
+         [](ui::View& r) { return Stack(r, {SquareButton({10, 10, 40, 40}), SquareButton({30, 20, 40, 40})}); }, {Kind::Overlaps}},
+        {"round buttons whose frames share a corner",
+         [](ui::View& r) { return Stack(r, {SquareButton({10, 10, 50, 50}), SquareButton({55, 50, 50, 50})}); }, {}},
+        {"two buttons side by side",
+         [](ui::View& r) { return Stack(r, {SquareButton({10, 10, 40, 40}), SquareButton({50, 10, 40, 40})}); }, {}},
+        {"two buttons in one place",
+         [](ui::View& r) { return Stack(r, {SquareButton({10, 10, 60, 30}), SquareButton({10, 10, 60, 30})}); },
+         {Kind::Overlaps}},
+        {"a small button wholly on a larger one",
+         [](ui::View& r) { return Stack(r, {SquareButton({10, 10, 120, 80}), SquareButton({90, 50, 30, 30})}); }, {}},
+        {"a badge on a button's corner",
+         [](ui::View& r) {
+             auto badge = TextLabel("3", {41, 4, 18, 12}, 9);
+             badge->setTextAlignment(ui::TextAlignment::Center);
+             return Stack(r, {SquareButton({16, 10, 34, 34}), badge});
+         },
+         {}},
+        {"a button over the amount beside it",
+         [](ui::View& r) { return Stack(r, {TextLabel("1500000", {10, 10, 80, 20}), SquareButton({50, 5, 34, 34})}); },
+         {Kind::Overlaps}},
+        {"a button over the whole of a text",
+         [](ui::View& r) { return Stack(r, {TextLabel("0", {10, 10, 20, 20}), SquareButton({5, 5, 34, 34})}); }, {Kind::Overlaps}},
+        {"a caption laid on its button",
+         [](ui::View& r) { return Stack(r, {SquareButton({10, 10, 120, 40}), TextLabel("Купить", {20, 20, 80, 20})}); }, {}},
+        {"a caption running off its button",
+         [](ui::View& r) { return Stack(r, {SquareButton({10, 10, 60, 40}), TextLabel("Купить сейчас", {20, 20, 120, 20})}); },
+         {Kind::Overlaps}},
+        {"a bare tap area over a card's texts",
+         [](ui::View& r) { return Stack(r, {TextLabel("Купить сейчас", {20, 20, 120, 20}), ui::make<ui::Button>(ui::Rect{0, 0, 80, 60})}); },
+         {}},
+        {"a button on its own panel",
+         [](ui::View& r) {
+             return Stack(r, {Opaque({10, 10, 120, 40}), TitledButton("Закрыть", {20, 15, 80, 30})});
+         },
+         {}},
+        {"a hidden button over a text",
+         [](ui::View& r) {
+             auto b = SquareButton({50, 5, 34, 34});
+             b->setHidden(true);
+             return Stack(r, {TextLabel("1500000", {10, 10, 80, 20}), b});
+         },
+         {}},
+        {"an overlap under an opaque view",
+         [](ui::View& r) {
+             auto b = SquareButton({30, 20, 40, 40});
+             Stack(r, {SquareButton({10, 10, 40, 40}), b, Opaque({0, 0, 100, 100})});
+             return static_cast<ui::View*>(b.get());
+         },
+         {}},
+        {"a pop-up over a screen whose buttons overlap",
+         [](ui::View& r) {
+             auto backdrop = ui::make<ui::View>(ui::Rect{0, 0, 300, 200});
+             backdrop->setBackgroundColor(ui::Color{0, 0, 0, 0.5});
+             auto close = TitledButton("Закрыть", {100, 10, 100, 40});
+             backdrop->addSubview(close);
+             Stack(r, {SquareButton({10, 10, 40, 40}), SquareButton({30, 20, 40, 40}), TextLabel("1500000", {90, 10, 80, 20}),
+                       backdrop});
+             return static_cast<ui::View*>(close.get());
+         },
+         {}},
+        {"a pop-up over a blurred screen",
+         [](ui::View& r) {
+             auto blur = ui::make<ui::VisualEffectView>();
+             blur->setFrame({0, 0, 300, 200});
+             auto popUp = SquareButton({20, 20, 200, 120});
+             Stack(r, {TitledButton("Ждать", {10, 100, 100, 40}), TextLabel("Вы были ранены", {10, 60, 150, 20}), blur, popUp});
+             return static_cast<ui::View*>(popUp.get());
+         },
+         {}},
+        {"a pop-up's panel over a field beside it",
+         [](ui::View& r) {
+             auto panel = Opaque({100, 20, 150, 100});
+             auto ok = TitledButton("Повторить", {0, 20, 100, 40});
+             panel->addSubview(ok);
+             Stack(r, {TextLabel("Ваш адрес", {40, 50, 100, 20}), panel});
+             return static_cast<ui::View*>(ok.get());
+         },
+         {}},
+        {"a button fixed over a list that scrolls under it",
+         [](ui::View& r) {
+             return Stack(r, {List({200, 300}, TextLabel("Недоступен", {10, 40, 100, 20})), SquareButton({60, 30, 34, 34})});
+         },
+         {}},
+        {"a button over a text of a list that cannot scroll",
+         [](ui::View& r) {
+             return Stack(r, {List({200, 100}, TextLabel("Недоступен", {10, 40, 100, 20})), SquareButton({60, 30, 34, 34})});
+         },
+         {Kind::Overlaps}},
+    };
+    // Nothing else in these trees is at fault.
+    ExpectKinds(cases, true);
 }
 
 TEST(Fit, HoldsControlsToTheSafeAreaAndTextToTheRegionsKeptClear)

@@ -338,8 +338,9 @@ void MainDonateViewController::layoutHeaderAndRows()
     for (auto [button, area, label] : {std::tuple{addBitconsButton.get(), areaForAddBitcoinButton.get(), bitcoinLabel.get()},
                                        std::tuple{addRublesButton.get(), areaForAddRublesButton.get(), rubleLabel.get()}}) {
         button->setFrame({label->frame().minX() - plus / 2, label->frame().midY() - plus / 2, plus, plus});
-        // The tap area stays within the window.
-        area->setFrame({label->frame().minX() - plus, std::max(0.0, label->frame().midY() - plus), 2 * plus, 2 * plus});
+        // The tap area stays within the window and clear of the upper row's next arrow.
+        const double left = std::max(label->frame().minX() - plus, nextTopPageButton->frame().maxX());
+        area->setFrame({left, std::max(0.0, label->frame().midY() - plus), label->frame().minX() + plus - left, 2 * plus});
     }
     // The lower row starts under the middle of where the first upper tab stands; on a
     // narrow screen it moves left so that its next arrow stays on the screen.

@@ -63,9 +63,7 @@ void FactionHeader::dress(bool withBack)
     family::PutPicture(*documentButton, "documents_btn");
     family::PutPicture(*addMoneyButton, "addMoney");
     family::PutPicture(*exitButton, "exitFromFraction");
-    if (withBack)
-        family::PutPicture(*backButton, "back_btn");
-    backButton->setHidden(!withBack);
+    family::ShowBackButton(*backButton, *viewWithMoney, withBack);
     decorateFractionHeader();
     viewWithMoney->layer().setMaskedCorners(ui::kCornerMinXMaxY | ui::kCornerMaxXMaxY);
     viewWithMoney->layer().setCornerRadius(0.3 * viewWithMoney->bounds().height());

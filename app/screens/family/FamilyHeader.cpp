@@ -111,9 +111,7 @@ void FamilyHeader::putPictures(const Pictures& pictures)
     PutPicture(*controlButton, "control_btn");
     PutPicture(*trophyButton, pictures.trophy);
     PutPicture(*exitButton, "exitFromFraction");
-    if (pictures.back)
-        PutPicture(*backButton, "back_btn");
-    backButton->setHidden(!pictures.back);
+    ShowBackButton(*backButton, *viewWithMoney2, pictures.back);
 }
 
 // ---- 4. the buttons ----

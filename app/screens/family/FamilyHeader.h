@@ -47,7 +47,9 @@ public:
     // A line along each panel's bottom edge and a glow behind its label.
     void layoutHeader();
 
-    // The buttons' pictures, each an image view of the button's size over its content.
+    // The buttons' pictures, each an image view of the button's size over its content; the
+    // back button hidden when there is none. On a narrow screen the buttons, then the money
+    // panels, then the name panel give up some width so that the row does not overlap.
     struct Pictures {
         std::string addMoney = "plusFam";
         std::string trophy = "awards_btn 1";

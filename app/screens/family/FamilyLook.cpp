@@ -93,4 +93,18 @@ std::string GroupedDigits(int64_t value)
     return digits.substr(0, sign) + out;
 }
 
+void ShowBackButton(ui::Button& back, const ui::View& lastPanel, bool shown)
+{
+    if (shown)
+        PutPicture(back, "back_btn");
+    back.setHidden(!shown);
+    ui::View* row = back.superview();
+    if (!row)
+        return;
+    const auto constraints = row->constraints();  // a copy: deactivating removes from the list
+    for (const auto& c : constraints)
+        if (c->firstItem() == &lastPanel && c->secondItem() == &back)
+            c->setActive(shown);
+}
+
 }  // namespace family

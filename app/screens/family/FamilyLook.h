@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ui/Control.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
@@ -30,6 +31,11 @@ std::shared_ptr<ui::Image> Picture(const std::string& imageName);
 // The named picture as an image view of the view's size over its content, in place of
 // the one put there before; a missing asset puts nothing.
 void PutPicture(ui::View& view, const std::string& imageName);
+
+// Shows or hides a header's back button with its picture. The header's panels end before
+// the back button only while it shows (a constraint of the panel to the button's left edge,
+// from the header's interface file); without it they may reach its place.
+void ShowBackButton(ui::Button& back, const ui::View& lastPanel, bool shown);
 
 // A gradient layer beneath the view's content at z position -1, in place of the layer of
 // the same name; start and end points only when both are given.

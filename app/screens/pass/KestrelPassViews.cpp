@@ -299,9 +299,11 @@ void TasksView::layoutSubviews()
     taskMaraphonCollectionView->setFrame({38, 0, mw, H});
     const double sx = 38 + mw + 10;
     taskSeasonCollectionView->setFrame({sx, 0, std::max(0.0, W - 39 - sx), H});
-    // The titles lie over the grids' top insets.
-    maraphonLabel->setFrame({38, 0, mw, 40});
-    seasonLabel->setFrame({sx, 0, taskSeasonCollectionView->frame().width(), 40});
+    // The titles lie over the grids' top insets, centred clear of the indicators at the
+    // grids' right edges.
+    const double clear = CustomScrollIndicator::kWidth;
+    maraphonLabel->setFrame({38 + clear, 0, std::max(0.0, mw - 2 * clear), 40});
+    seasonLabel->setFrame({sx + clear, 0, std::max(0.0, taskSeasonCollectionView->frame().width() - 2 * clear), 40});
     const bool tablet = donate::LayoutClass(*this) == 2;
     const double pw = (tablet ? 0.4 : 0.6416666667) * W, ph = (tablet ? 0.6 : 1.1) * H;
     popUpTaskView->setFrame({(W - pw) / 2, H / 2 - 50 - ph / 2, pw, ph});

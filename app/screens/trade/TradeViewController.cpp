@@ -229,6 +229,13 @@ void TradeViewController::viewDidAppear(bool)
     UIScrollView::pinIndicatorRight(*collectionView2, *indicator2, 3);
     UIScrollView::pinIndicatorRight(*collectionView3, *indicator3, 3);
     setUpLayout();
+    showListIndicator();
+}
+
+void TradeViewController::showListIndicator()
+{
+    indicator1->setHidden(collectionView1->isHidden());
+    indicator3->setHidden(collectionView3->isHidden());
 }
 
 void TradeViewController::viewDidLayoutSubviews()
@@ -820,6 +827,7 @@ void TradeViewController::reloadCollectionView()
         orangeGradient->removeFromSuperlayer();
         viewWithNick->layer().insertSublayer(greenGradient, 0);
     }
+    showListIndicator();
 }
 
 // ---- 6. grids: cells, previews, picks and moves ----

@@ -68,6 +68,9 @@ public:
     void resetOwnOffer();
     void renderActiveSlots();
     void setUpLayout();
+    // The indicators of the player's list and of the partner's stand in one place: only the
+    // one of the list on show shows.
+    void showListIndicator();
     static void setWeightText(int64_t weight, int64_t maximum, ui::Label& label);
 
     // ---- grids ----
