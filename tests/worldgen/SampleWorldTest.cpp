@@ -652,7 +652,8 @@ TEST_F(SampleWorldTest, ArchiveEntriesAreFoundByNameAndStreamThroughTheReader)
         expectedNames.insert(std::string(p.name) + ".dff");
     for (const char* vehicle : {kSampleWorldCarName, kSampleWorldBikeName, kSampleWorldTrailerName, kSampleWorldTractorName,
                                 kSampleWorldQuadName, kSampleWorldBoatName, kSampleWorldHeliName, kSampleWorldPlaneName,
-                                kSampleWorldCoachName, kSampleWorldGunHeliName, kSampleWorldGunshipName})
+                                kSampleWorldCoachName, kSampleWorldGunHeliName, kSampleWorldGunshipName,
+                                kSampleWorldGunBoatName})
         expectedNames.insert(std::string(vehicle) + ".dff");
     for (const SampleWorldCatalogueVehicle& v : SampleWorld_CatalogueVehicles())
         expectedNames.insert(std::string(v.name) + ".dff");
@@ -848,7 +849,8 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
             int32_t parts;
         } vehicles[] = {{kSampleWorldCarName, 12}, {kSampleWorldTractorName, 12}, {kSampleWorldCoachName, 12},
                         {kSampleWorldBikeName, 7}, {kSampleWorldTrailerName, 3}, {kSampleWorldQuadName, 5},
-                        {kSampleWorldBoatName, 4}, {kSampleWorldHeliName, 2}, {kSampleWorldGunHeliName, 2},
+                        {kSampleWorldBoatName, 4}, {kSampleWorldGunBoatName, 4}, {kSampleWorldHeliName, 2},
+                        {kSampleWorldGunHeliName, 2},
                         {kSampleWorldGunshipName, 2},
                         {kSampleWorldPlaneName, 3}};
         const std::string entryName = entry;  // a structured binding is not captured
@@ -903,11 +905,11 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
         }
         clump->destroy();
     }
-    // And the eleven vehicles (the car, the tractor, the coach, the bike, the trailer, the
-    // quad, the boat, the three helicopters and the plane), the catalogues' vehicles and the
-    // guns.
+    // And the twelve vehicles (the car, the tractor, the coach, the bike, the trailer, the
+    // quad, the two boats, the three helicopters and the plane), the catalogues' vehicles and
+    // the guns.
     EXPECT_EQ(models, int(SampleWorld_Models().size() + SampleWorld_PedModels().size() +
-                          SampleWorld_CatalogueVehicles().size() + SampleWorld_WeaponModels().size()) + 11);
+                          SampleWorld_CatalogueVehicles().size() + SampleWorld_WeaponModels().size()) + 12);
     EXPECT_EQ(used.size(), size_t(dict->count()));  // no texture is left unused
     dict->destroy();
 }
