@@ -178,10 +178,11 @@ namespace {
 // The server started with these flags, the client playing the first steps after it plays
 // (and waiting the frames given to settle), then 24 shots one every gap frames; when a key
 // is given, it is held for the frames given from just after the eleventh shot on. The
-// pictures, or none.
+// pictures, or none; the server's output in *serverLog when asked for.
 constexpr int kGunshipShots = 24, kGunshipBefore = 10;
 std::vector<ShotImage> FiringShots(const char* name, const std::vector<std::string>& flags, const std::string& first,
-                                   const char* key, int frames, int gap = 10, int settle = 0)
+                                   const char* key, int frames, int gap = 10, int settle = 0,
+                                   std::string* serverLog = nullptr)
 {
     const clienttest::TempHome temp{name};
     const std::filesystem::path& home = temp.path();
@@ -208,6 +209,10 @@ std::vector<ShotImage> FiringShots(const char* name, const std::vector<std::stri
         out << "+1 quit\n";
     }
     EXPECT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script));
+    if (serverLog) {
+        server.ReadAvailable();
+        *serverLog = server.output;
+    }
     std::vector<ShotImage> pictures;
     for (const std::string& shot : shots) {
         if (const char* folder = std::getenv("KESTREL_TEST_SHOTS"))
@@ -326,15 +331,19 @@ namespace {
 // wheel, seen from the boat's own view behind it; after 150 frames to settle, a shot every
 // other frame; with fire given, the vehicle's fire key (left Ctrl) is held from just after
 // the eleventh. Per shot, the pixels about the boat at least 40 brighter (the three channels
-// together) than in the eleventh: the guns' flashes beside its bow.
-std::vector<int> GunBoatFlashes(const char* name, bool fire)
+// together) than in the eleventh: the guns' flashes beside its bow. *driven: how many
+// driver records of the boat the server heard.
+std::vector<int> GunBoatFlashes(const char* name, bool fire, size_t* driven)
 {
     const std::string at = "300,-60," + std::to_string(kSampleWaterLevel + 0.5f);
-    return ChangedPixels(FiringShots(name,
-                                     {"--hour", "12", "--weather", "0", "--spawn", "20," + at + ",0", "--vehicle",
-                                      std::to_string(kSampleWorldGunBoatId) + "," + at + ",0,0"},
-                                     "", fire ? "Ctrl" : nullptr, 200, 2, 150),
-                         100, 30, 220, 110, [](const unsigned char* now, const unsigned char* then) {
+    std::string log;
+    const std::vector<ShotImage> pictures =
+        FiringShots(name,
+                    {"--hour", "12", "--weather", "0", "--spawn", "20," + at + ",0", "--vehicle",
+                     std::to_string(kSampleWorldGunBoatId) + "," + at + ",0,0"},
+                    "", fire ? "Ctrl" : nullptr, 200, 2, 150, &log);
+    *driven = DriverPlaces(log).size();
+    return ChangedPixels(pictures, 100, 30, 220, 110, [](const unsigned char* now, const unsigned char* then) {
                              return now[0] + now[1] + now[2] > then[0] + then[1] + then[2] + 40;
                          });
 }
@@ -343,8 +352,11 @@ std::vector<int> GunBoatFlashes(const char* name, bool fire)
 // flash gone within 60 ms); seated there without it, nothing does.
 TEST(ClientCraft, TheGunBoatsGunsFlashBesideItsBowWhileFireIsHeld)
 {
-    const std::vector<int> firing = GunBoatFlashes("gun-boat-fire", true);
-    const std::vector<int> idle = GunBoatFlashes("gun-boat-idle", false);
+    size_t firingDriven = 0, idleDriven = 0;
+    const std::vector<int> firing = GunBoatFlashes("gun-boat-fire", true, &firingDriven);
+    const std::vector<int> idle = GunBoatFlashes("gun-boat-idle", false, &idleDriven);
+    EXPECT_GT(firingDriven, 0u) << "the player at the gunboat's wheel";
+    EXPECT_GT(idleDriven, 0u) << "the player at the gunboat's wheel";
     ASSERT_EQ(firing.size(), size_t(kGunshipShots));
     ASSERT_EQ(idle.size(), size_t(kGunshipShots));
     std::string table;
