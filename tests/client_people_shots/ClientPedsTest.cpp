@@ -5,7 +5,8 @@
 // the enter key held for several frames sending one enter call to the server; the server's
 // chainsaw held in the hand; a server ped
 // made dead bleeding a pool under it, a car driven over the body leaving red tracks, and
-// the duck button crouching the player; the aiming crosshair as wide as the gun's spread.
+// the duck button crouching the player; the aiming crosshair as wide as the gun's spread;
+// a rocket launched from the rocket launcher's sight lighting the street as it flies.
 
 #include <gtest/gtest.h>
 

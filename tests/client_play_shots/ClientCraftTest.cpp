@@ -2,7 +2,8 @@
 // player at the wheel of the boat on the water east of the town, of the helicopter and of
 // the plane on the town's north-south street, each driven by an input script, their places
 // read from the driver records the server logs; the helicopter's blades striking a wall
-// beside it; and the town's car generator, whose parked car the player finds beside him.
+// beside it; the town's car generator, whose parked car the player finds beside him; and
+// the fixed guns of the two gunships and of the gunboat fired by the player at the controls.
 
 #include <gtest/gtest.h>
 
