@@ -62,6 +62,9 @@ constexpr int32_t kInstantHitGlassSound = 12;
 constexpr int16_t kInstantHitSoundBuilding = 52, kInstantHitSoundObject = 53, kInstantHitSoundDummy = 54;
 constexpr int16_t kInstantHitSoundSplash = 55;
 constexpr int32_t kInstantHitParticleBuildingDust = 20, kInstantHitParticleSplash = 47;
+// A vehicle gun's flash at its muzzle, its tracer along the shot and the blood of a ped it hits.
+constexpr int32_t kInstantHitParticleVehicleFlash = 15, kInstantHitParticleTracer = 56;
+constexpr int32_t kInstantHitParticleBloodDrop = 6;
 constexpr int32_t kInstantHitParticleSpark = 0, kInstantHitParticleFlash = 16, kInstantHitParticleSmoke = 18;
 constexpr int32_t kInstantHitParticleShell = 71, kInstantHitParticleShellAgain = 72;
 constexpr int32_t kInstantHitParticleFlame = 14, kInstantHitParticleSpray = 30;
@@ -182,6 +185,7 @@ void InstantHitSound(int32_t audioEntity, int32_t event, float parameter)
 
 void InstantHitMuzzleEffects(int32_t type, const CWeaponInfo& info, CEntity* shooter, const CVector& start,
                              const CVector& target);
+void InstantHitMuzzleLight(const CVector& at);
 
 }  // namespace
 
@@ -597,23 +601,29 @@ void CWeapon::AdjustTargetHeight(CEntity* vehicle, CEntity* ignored, const CVect
 
 void CWeapon::FireVehicleShot(const CVector& start, const CVector& end, float damage)
 {
+    const auto add = PedDamageServices_Get().addParticle;
+    if (add)
+        add(kInstantHitParticleVehicleFlash, start, CVector(0.0f, 0.0f, 0.0f), 0.0f);
+    InstantHitMuzzleLight(start);
     CColPoint contact{};
     CEntity* hit = nullptr;
-    if (!InstantHitLine(start, end, contact, hit, false, false, false, nullptr)) {
+    const bool struck = InstantHitLine(start, end, contact, hit, false, false, false, nullptr);
+    if (add)
+        add(kInstantHitParticleTracer, start, (end - start) * 0.15f, 0.0f);
+    if (!struck) {
         // Short of anything over water: a splash on the surface below the line's end.
         float level = 0.0f;
         if (CBuoyancy::GetWaterLevel(end.x, end.y, end.z + 10.0f, &level, true)) {
             const CVector surface(end.x, end.y, level);
-            if (const auto add = PedDamageServices_Get().addParticle)
+            if (add)
                 add(kInstantHitParticleSplash, surface, CVector(0.0f, 0.0f, 0.0f), 0.0f);
             if (gWeaponSoundAtSink)
                 gWeaponSoundAtSink(kInstantHitSoundSplash, surface);
         }
         return;
     }
-    if (hit->IsBuilding())
-        if (const auto add = PedDamageServices_Get().addParticle)
-            add(kInstantHitParticleBuildingDust, contact.point, CVector(0.0f, 0.0f, 0.01f), 0.0f);
+    if (hit->IsBuilding() && add)
+        add(kInstantHitParticleBuildingDust, contact.point, CVector(0.0f, 0.0f, 0.01f), 0.0f);
     PlayPositionalHitSound(hit, contact.point);
     if (hit->IsVehicle()) {
         if (ms_services.vehicleApplyWeaponDamage)
@@ -634,6 +644,14 @@ void CWeapon::FireVehicleShot(const CVector& start, const CVector& end, float da
         }
         if (ms_services.pedApplyDamage)
             ms_services.pedApplyDamage(victim, nullptr, WEAPONTYPE_MICRO_UZI, contact.pieceB, quadrant, damage);
+        const auto gore = PedDamageServices_Get().goreOn;
+        const auto onScreen = CWorld::ms_processHooks.isOnScreen;
+        if (add && (!gore || gore()) && (!onScreen || onScreen(victim)))
+            for (int32_t i = 0; i < 4; ++i)
+                add(kInstantHitParticleBloodDrop, victim->GetPosition() + CVector(0.0f, 0.0f, 0.8f),
+                    CVector(InstantHitRandom() * 0.2f - 0.1f, InstantHitRandom() * 0.2f - 0.1f,
+                            InstantHitRandom() * 0.2f - 0.1f),
+                    0.0f);
         InstantHitSound(victim->m_audioEntity, 63, 1.0f);
         victim->Say(108);
     }

@@ -75,7 +75,8 @@ void PhysicsSound(CAutomobile& car, int32_t event, float parameter)
 }
 
 // The gunships' fixed guns under the player: 447's machine gun on the fire button; 425's
-// rockets on the detonator, else its cannon on the fire button. Each shot is stamped.
+// rockets on the detonator, else its cannon (weapon type 41, the heavy gun of the
+// weapon table's CAMERA row) on the fire button. Each shot is stamped.
 void PhysicsFireHeliGuns(CAutomobile& heli, CPad* pad, float step)
 {
     enum : int32_t { kGunHeli = 447, kGunship = 425, kGunSound = 57 };
@@ -110,7 +111,7 @@ void PhysicsFireHeliGuns(CAutomobile& heli, CPad* pad, float step)
             fired();
         }
     } else if (pad->GetButton6() != 0 && since >= 60) {
-        gun(WEAPONTYPE_HELLICANON, CVector(0.0f, 4.8f, -1.3f));
+        gun(WEAPONTYPE_CAMERA, CVector(0.0f, 4.8f, -1.3f));
     }
 }
 

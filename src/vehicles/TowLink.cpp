@@ -115,7 +115,8 @@ void CVehicle::ApplyTowBarImpulse(bool raw, bool positionPass)
 void CVehicle::UpdateFixedGuns()
 {
     const int32_t mode = gFixedGunServices.cameraMode ? gFixedGunServices.cameraMode() : gCamera.ActiveMode();
-    if (mode != kFixedGunCameraMode)
+    // The guns sit on a boat, whose driver the camera follows in the boat's own view.
+    if (mode != kFixedGunCameraMode && mode != kFixedGunBoatCameraMode)
         return;
     if (CPad::GetPad(0)->IsButton17Held() && !GetFlag(VEHICLE_FLAG_GUNS_BLOCKED)) {
         FireFixedGunPair();

@@ -24,7 +24,8 @@ extern CFixedGunServices gFixedGunServices;
 
 enum : int32_t {
     VEHICLE_FLAG_GUNS_BLOCKED = 24,  // the fixed guns hold fire
-    kFixedGunCameraMode = 3,         // the guns fire only from this camera mode
+    kFixedGunCameraMode = 3,         // the guns fire from the view behind the vehicle
+    kFixedGunBoatCameraMode = 22,    // or from the view behind a boat, a driven boat's own
     kFixedGunBurst = 20,             // pairs of shots in a burst
     kFixedGunShotGapMs = 150,
     kFixedGunBurstPauseMs = 1400,

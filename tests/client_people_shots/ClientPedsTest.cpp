@@ -5,7 +5,8 @@
 // the enter key held for several frames sending one enter call to the server; the server's
 // chainsaw held in the hand; a server ped
 // made dead bleeding a pool under it, a car driven over the body leaving red tracks, and
-// the duck button crouching the player; the aiming crosshair as wide as the gun's spread.
+// the duck button crouching the player; the aiming crosshair as wide as the gun's spread;
+// a rocket launched from the rocket launcher's sight lighting the street as it flies.
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,67 @@ TEST(ClientPeds, TheServersChainsawIsGivenAndHeldInTheHand)
     EXPECT_GT(blade.count, 60) << "the chainsaw's blade";
     EXPECT_GE(blade.minX, housing.maxX - 10) << "out of the housing";
     EXPECT_GT(blade.maxX, housing.maxX + 40) << "reaching out past it";
+}
+
+// Light added to a pixel since the shot before that is warm: red up by more than 30 and
+// more than blue (the rocket's corona and light pool; its grey smoke adds no warmth).
+bool WarmLightAdded(const unsigned char* now, const unsigned char* before)
+{
+    const int red = now[0] - before[0], blue = now[2] - before[2];
+    return red > 30 && red - blue > 12;
+}
+
+// At midnight the server gives the rocket launcher (35): the target button (Delete) held
+// brings its sight, fire (left Ctrl) launches a rocket along the view, and the rocket flies
+// off down the street casting its warm light on the ground and its corona about it in most
+// of the shots after it (each frame it flickers at a random strength).
+
+TEST(ClientPeds, TheRocketLaunchersRocketLightsTheStreetInFlight)
+{
+    const clienttest::TempHome temp{"client-rocket-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    TestServerProcess server;
+    ASSERT_TRUE(server.Start({"--hour", "0", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", "35,5"}));
+    const int port = ListeningPort(server);
+    ASSERT_GT(port, 0) << server.output;
+    const std::string sight = (home / "sight.png").string();
+    std::vector<std::string> flight;
+    const std::string script = (home / "rocket.txt").string();
+    {
+        std::ofstream out(script);
+        out << "1 wait playing 3600\n+60 key Delete 120\n+40 shot " << sight << "\n+1 key Ctrl 3\n";
+        for (int i = 0; i < 10; ++i) {
+            flight.push_back((home / ("flight" + std::to_string(i) + ".png")).string());
+            out << "+3 shot " << flight.back() << "\n";
+        }
+        out << "+60 quit\n";
+    }
+    const std::string output = (home / "client-output.txt").string();
+    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script, output, "640x360"));
+    std::stringstream printed;
+    printed << std::ifstream(output).rdbuf();
+    EXPECT_EQ(CountOf(printed.str(), "weapon 35 has no model"), 0u) << printed.str();
+
+    GunShot before;
+    before.image = LoadShot(sight, 640, 360);
+    ASSERT_TRUE(before.image);
+    KeepShot(sight, "rocket-sight.png");
+    std::string counts;
+    int glowing = 0;
+    for (size_t i = 0; i < flight.size(); ++i) {
+        GunShot shot;
+        shot.image = LoadShot(flight[i], 640, 360);
+        ASSERT_TRUE(shot.image);
+        KeepShot(flight[i], ("rocket-flight" + std::to_string(i) + ".png").c_str());
+        int n = 0;
+        for (int y = 40; y < 320; ++y)
+            for (int x = 130; x < 510; ++x)
+                n += WarmLightAdded(shot.at(x, y), before.at(x, y));
+        counts += std::to_string(n) + " ";
+        glowing += n > 500;
+    }
+    EXPECT_GE(glowing, 5) << "the rocket's glow in the shots after the launch: " << counts;
 }
 
 // The test server's call that makes server ped ID of SKIN at X, Y on the town's ground, facing north

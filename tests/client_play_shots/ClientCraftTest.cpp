@@ -2,8 +2,9 @@
 // player at the wheel of the boat on the water east of the town, of the helicopter and of
 // the plane on the town's north-south street, each driven by an input script, their places
 // read from the driver records the server logs; the helicopter's blades striking a wall
-// beside it; and the town's car generator, whose parked car the player finds beside him,
-// faded in.
+// beside it; the town's car generator, whose parked car the player finds beside him, faded
+// in; and the fixed guns of the two gunships and of the gunboat fired by the player at the
+// controls.
 
 #include <gtest/gtest.h>
 
@@ -290,57 +291,95 @@ TEST(ClientCraft, TheGeneratorsCarFadesInRatherThanAppearingAtOnce)
 
 namespace {
 
-// The machine-gun helicopter (447) on the ground 12 south of a low block's south wall, the
-// player beside it under a camera behind it on the left; he gets in (F) and, when fire is
-// true, holds the fire button (Space) from frame 110 on. Per shot (one every 10 frames),
-// the light grey pixels over the asphalt in front of its nose that the shot at frame 110
-// (in, not firing yet) does not have.
-std::vector<int> GunHeliSmoke(const char* name, bool fire)
+// The server started with these flags, the client playing the first steps after it plays
+// (and waiting the frames given to settle), then 24 shots one every gap frames; when a key
+// is given, it is held for the frames given from just after the eleventh shot on. The
+// pictures, or none; the server's output in *serverLog when asked for.
+constexpr int kGunshipShots = 24, kGunshipBefore = 10;
+std::vector<ShotImage> FiringShots(const char* name, const std::vector<std::string>& flags, const std::string& first,
+                                   const char* key, int frames, int gap = 10, int settle = 0,
+                                   std::string* serverLog = nullptr)
 {
     const clienttest::TempHome temp{name};
     const std::filesystem::path& home = temp.path();
     EXPECT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     TestServerProcess server;
-    EXPECT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,79.5,-40,1,0", "--camera",
-                              "77,-47,4,82,-30,0.5", "--vehicle",
-                              std::to_string(kSampleWorldGunHeliId) + ",82,-40,1,0"}));
+    EXPECT_TRUE(server.Start(flags));
     const int port = ListeningPort(server);
     EXPECT_GT(port, 0) << server.output;
     if (port <= 0)
         return {};
-    constexpr int kShots = 24, kBefore = 10;
     std::vector<std::string> shots;
     const std::string script = (home / "fire.txt").string();
     {
         std::ofstream out(script);
-        out << "1 wait playing 3600\n+15 key F 10\n";
-        for (int k = 0; k < kShots; ++k) {
+        out << "1 wait playing 3600\n" << first;
+        if (settle > 0)
+            out << "+" << settle << " shot " << (home / "settled.png").string() << "\n";
+        for (int k = 0; k < kGunshipShots; ++k) {
             shots.push_back((home / (std::string(name) + std::to_string(k) + ".png")).string());
-            out << "+10 shot " << shots.back() << "\n";
-            if (k == kBefore && fire)
-                out << "+1 key Space 200\n";
+            out << "+" << gap << " shot " << shots.back() << "\n";
+            if (k == kGunshipBefore && key)
+                out << "+1 key " << key << " " << frames << "\n";
         }
         out << "+1 quit\n";
     }
     EXPECT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script));
-    const auto light = [](const unsigned char* p) {
-        const int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
-        return lo > 140 && hi - lo < 30;
-    };
-    const std::vector<ShotImage> pictures = LoadShots(shots);
-    if (pictures.empty())
-        return {};
-    std::vector<int> smoke;
+    if (serverLog) {
+        server.ReadAvailable();
+        *serverLog = server.output;
+    }
+    return LoadShots(shots);
+}
+
+// A gunship (447 or 425) on the ground 12 south of a low block's south wall, the player
+// beside it under a camera behind it on the left; he gets in (F) and fires with the key.
+std::vector<ShotImage> GunshipShots(const char* name, int model, const char* key, int frames)
+{
+    return FiringShots(name,
+                       {"--hour", "12", "--weather", "0", "--spawn", "20,79.5,-40,1,0", "--camera",
+                        "77,-47,4,82,-30,0.5", "--vehicle", std::to_string(model) + ",82,-40,1,0"},
+                       "+15 key F 10\n", key, frames);
+}
+
+// Per shot, the pixels of a box (x0, y0 to x1, y1) that the test finds changed since the
+// eleventh shot (in, not firing yet): test(pixel now, pixel then).
+template <class Test>
+std::vector<int> ChangedPixels(const std::vector<ShotImage>& pictures, int x0, int y0, int x1, int y1, Test test)
+{
+    std::vector<int> counts;
     for (const ShotImage& picture : pictures) {
         int n = 0;
-        for (int py = 90; py < 135; ++py)
-            for (int px = 140; px < 195; ++px) {
+        for (int py = y0; py < y1; ++py)
+            for (int px = x0; px < x1; ++px) {
                 const size_t at = (static_cast<size_t>(py) * 320 + static_cast<size_t>(px)) * 4;
-                n += light(picture.get() + at) && !light(pictures[kBefore].get() + at);
+                n += test(picture.get() + at, pictures[kGunshipBefore].get() + at);
             }
-        smoke.push_back(n);
+        counts.push_back(n);
     }
-    return smoke;
+    return counts;
+}
+
+// The pixels that pass the test and did not before.
+template <class Test>
+std::vector<int> NewPixels(const std::vector<ShotImage>& pictures, int x0, int y0, int x1, int y1, Test test)
+{
+    return ChangedPixels(pictures, x0, y0, x1, y1,
+                         [test](const unsigned char* now, const unsigned char* then) { return test(now) && !test(then); });
+}
+
+// The guns' smoke: light grey.
+bool GunSmoke(const unsigned char* p)
+{
+    const int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
+    return lo > 140 && hi - lo < 30;
+}
+
+// The light grey pixels over the asphalt in front of the 447's nose, per shot.
+std::vector<int> GunHeliSmoke(const char* name, bool fire)
+{
+    return NewPixels(GunshipShots(name, kSampleWorldGunHeliId, fire ? "Space" : nullptr, 200), 140, 90, 195, 135,
+                     GunSmoke);
 }
 
 // With the fire button held the gun's smoke rises in front of the nose in most shots;
@@ -362,6 +401,81 @@ TEST(ClientCraft, TheGunHelicoptersMachineGunSmokesInFrontOfItsNoseWhileFireIsHe
     }
     EXPECT_LT(firing[9], 15) << "the scene moves before the gun fires\n" << table;
     EXPECT_GE(smoky, 6) << "the gun's smoke shows in few shots\n" << table;
+}
+
+}  // namespace
+
+namespace {
+
+// The gunship (425): its cannon on the fire button (Space), its rockets on the detonator
+// (left Ctrl) pressed once. Its cannon's smoke rises in front of its nose while fire is
+// held; the two rockets fly at the wall ahead, each with its warm glow, and burst there.
+bool RocketGlow(const unsigned char* p) { return p[0] > 200 && p[1] > 150 && p[0] >= p[2] + 40; }
+
+TEST(ClientCraft, TheGunshipsCannonSmokesInFrontOfItsNoseAndItsRocketsGlowInFlight)
+{
+    const std::vector<ShotImage> cannon = GunshipShots("gunship-cannon", kSampleWorldGunshipId, "Space", 200);
+    const std::vector<ShotImage> rockets = GunshipShots("gunship-rockets", kSampleWorldGunshipId, "Ctrl", 3);
+    ASSERT_EQ(cannon.size(), size_t(kGunshipShots));
+    ASSERT_EQ(rockets.size(), size_t(kGunshipShots));
+    const std::vector<int> smoke = NewPixels(cannon, 120, 60, 220, 135, GunSmoke);
+    const std::vector<int> glow = NewPixels(rockets, 60, 20, 260, 160, RocketGlow);
+    std::string table;
+    for (size_t k = 0; k < smoke.size(); ++k)
+        table += std::to_string(k) + ": " + std::to_string(smoke[k]) + " / " + std::to_string(glow[k]) + "\n";
+    int smoky = 0;
+    for (size_t k = 13; k < smoke.size(); ++k)
+        smoky += smoke[k] > 30;
+    EXPECT_GE(smoky, 6) << "the cannon's smoke shows in few shots\n" << table;
+    EXPECT_GT(glow[11] + glow[12] + glow[13], 30) << "the rockets' glow\n" << table;
+}
+
+}  // namespace
+
+namespace {
+
+// The gunboat (430) on the water east of the town facing north with the player at its
+// wheel, seen from the boat's own view behind it; after 150 frames to settle, a shot every
+// other frame; with fire given, the vehicle's fire key (left Ctrl) is held from just after
+// the eleventh. Per shot, the pixels about the boat at least 40 brighter (the three channels
+// together) than in the eleventh: the guns' flashes beside its bow. *driven: how many
+// driver records of the boat the server heard.
+std::vector<int> GunBoatFlashes(const char* name, bool fire, size_t* driven)
+{
+    const std::string at = "300,-60," + std::to_string(kSampleWaterLevel + 0.5f);
+    std::string log;
+    const std::vector<ShotImage> pictures =
+        FiringShots(name,
+                    {"--hour", "12", "--weather", "0", "--spawn", "20," + at + ",0", "--vehicle",
+                     std::to_string(kSampleWorldGunBoatId) + "," + at + ",0,0"},
+                    "", fire ? "Ctrl" : nullptr, 200, 2, 150, &log);
+    *driven = DriverPlaces(log).size();
+    return ChangedPixels(pictures, 100, 30, 220, 110, [](const unsigned char* now, const unsigned char* then) {
+                             return now[0] + now[1] + now[2] > then[0] + then[1] + then[2] + 40;
+                         });
+}
+
+// With the fire key held the guns flash in many of the shots (a pair every 150 ms, each
+// flash gone within 60 ms); seated there without it, nothing does.
+TEST(ClientCraft, TheGunBoatsGunsFlashBesideItsBowWhileFireIsHeld)
+{
+    size_t firingDriven = 0, idleDriven = 0;
+    const std::vector<int> firing = GunBoatFlashes("gun-boat-fire", true, &firingDriven);
+    const std::vector<int> idle = GunBoatFlashes("gun-boat-idle", false, &idleDriven);
+    EXPECT_GT(firingDriven, 0u) << "the player at the gunboat's wheel";
+    EXPECT_GT(idleDriven, 0u) << "the player at the gunboat's wheel";
+    ASSERT_EQ(firing.size(), size_t(kGunshipShots));
+    ASSERT_EQ(idle.size(), size_t(kGunshipShots));
+    std::string table;
+    int flashing = 0;
+    for (size_t k = 0; k < firing.size(); ++k) {
+        table += std::to_string(k) + ": " + std::to_string(firing[k]) + " / " + std::to_string(idle[k]) + "\n";
+        if (k > kGunshipBefore) {
+            flashing += firing[k] > 20;
+            EXPECT_LT(idle[k], 5) << "a flash without firing in shot " << k;
+        }
+    }
+    EXPECT_GE(flashing, 4) << "the guns' flashes show in few shots\n" << table;
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "src/camera/Camera.h"
 #include "src/core/Timer.h"
 #include "src/modelinfo/SimpleModelInfo.h"
+#include "src/peds/PedDamage.h"
 #include "src/peds/WeaponEffects.h"
 #include "src/peds/WeaponInfo.h"
 #include "src/vehicles/Vehicle.h"
@@ -659,12 +661,34 @@ TEST_F(WeaponFire, APedWhoAdjustsItsShotAimsDownAtAPedBelowItsLine)
     }
 }
 
+// Each shot flashes at the muzzle (15) and sends a tracer (56) along its line; a hit ped
+// bleeds four drops (6) from 0.8 above its feet.
 TEST_F(WeaponFire, AVehicleGunHurtsWhatItHitsInNobodysName)
 {
+    struct Made {
+        int32_t kind;
+        CVector at, velocity;
+    };
+    static std::vector<Made> made;
+    const CPedDamageServices saved = PedDamageServices_Get();
+    CPedDamageServices services = saved;
+    services.addParticle = [](int32_t kind, const CVector& at, const CVector& velocity, float) {
+        made.push_back({kind, at, velocity});
+    };
+    services.goreOn = [] { return true; };
+    PedDamageServices_Set(&services);
     for (eEntityType kind : {ENTITY_TYPE_PED, ENTITY_TYPE_VEHICLE, ENTITY_TYPE_BUILDING}) {
         SCOPED_TRACE(int(kind));
+        made.clear();
         CEntity* thing = kind == ENTITY_TYPE_PED ? AddPed(0, 5) : AddBox(kind, 5);
         CWeapon::FireVehicleShot(CVector(0, 0, 1.6f), CVector(0, 30, 1.6f), 7.0f);
+        ASSERT_GE(made.size(), 2u);
+        EXPECT_EQ(made[0].kind, 15);
+        EXPECT_FLOAT_EQ(made[0].at.z, 1.6f);
+        EXPECT_EQ(made[1].kind, 56);
+        EXPECT_FLOAT_EQ(made[1].velocity.y, 4.5f) << "0.15 of the line";
+        const long drops = std::count_if(made.begin(), made.end(), [](const Made& m) { return m.kind == 6; });
+        EXPECT_EQ(drops, kind == ENTITY_TYPE_PED ? 4 : 0);
         if (kind == ENTITY_TYPE_BUILDING) {
             EXPECT_TRUE(record.damage.empty());
         } else {
@@ -679,6 +703,7 @@ TEST_F(WeaponFire, AVehicleGunHurtsWhatItHitsInNobodysName)
         delete thing;
         placed.clear();
     }
+    PedDamageServices_Set(&saved);
 }
 
 TEST_F(WeaponFire, TheLocalPlayersFlameReportsANetworkObjectItReachesAtMostEveryHalfSecond)

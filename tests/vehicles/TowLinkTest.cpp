@@ -353,6 +353,18 @@ TEST_F(FixedGunTest, BlockedGunsOrAnotherCameraNeverFire)
     EXPECT_EQ(boat->m_gunBurstLeft, 3) << "nothing at all runs from another camera";
 }
 
+// Behind the vehicle (3) and behind the boat (22, the view a driven boat gets) the guns fire.
+TEST_F(FixedGunTest, TheViewsBehindTheVehicleAndBehindTheBoatFire)
+{
+    for (const int32_t mode : {3, 22}) {
+        gGunCameraMode = mode;
+        boat->m_gunBurstLeft = kFixedGunBurst;
+        boat->m_gunFiringTime = 0;
+        EXPECT_EQ(Run(10, true).size(), 1u) << "camera mode " << mode;
+        now += 2000;
+    }
+}
+
 TEST_F(FixedGunTest, AnUnfilledBurstStartsFull)
 {
     boat->m_gunBurstLeft = 0;

@@ -653,7 +653,7 @@ TEST_F(SampleWorldTest, ArchiveEntriesAreFoundByNameAndStreamThroughTheReader)
     for (const char* vehicle : {kSampleWorldCarName, kSampleWorldBikeName, kSampleWorldTrailerName, kSampleWorldTractorName,
                                 kSampleWorldQuadName, kSampleWorldBoatName, kSampleWorldHeliName, kSampleWorldPlaneName,
                                 kSampleWorldCoachName, kSampleWorldGunHeliName, kSampleWorldGunshipName,
-                                kSampleWorldIceCreamVanName})
+                                kSampleWorldIceCreamVanName, kSampleWorldGunBoatName})
         expectedNames.insert(std::string(vehicle) + ".dff");
     for (const SampleWorldCatalogueVehicle& v : SampleWorld_CatalogueVehicles())
         expectedNames.insert(std::string(v.name) + ".dff");
@@ -849,8 +849,8 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
             int32_t parts;
         } vehicles[] = {{kSampleWorldCarName, 12}, {kSampleWorldTractorName, 12}, {kSampleWorldCoachName, 12},
                         {kSampleWorldIceCreamVanName, 12}, {kSampleWorldBikeName, 7}, {kSampleWorldTrailerName, 3},
-                        {kSampleWorldQuadName, 5},
-                        {kSampleWorldBoatName, 4}, {kSampleWorldHeliName, 2}, {kSampleWorldGunHeliName, 2},
+                        {kSampleWorldQuadName, 5}, {kSampleWorldBoatName, 4}, {kSampleWorldGunBoatName, 4},
+                        {kSampleWorldHeliName, 2}, {kSampleWorldGunHeliName, 2},
                         {kSampleWorldGunshipName, 2},
                         {kSampleWorldPlaneName, 3}};
         const std::string entryName = entry;  // a structured binding is not captured
@@ -905,11 +905,11 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
         }
         clump->destroy();
     }
-    // And the twelve vehicles (the car, the tractor, the coach, the ice-cream van, the bike,
-    // the trailer, the quad, the boat, the three helicopters and the plane), the catalogues'
-    // vehicles and the guns.
+    // And the thirteen vehicles (the car, the tractor, the coach, the ice-cream van, the bike,
+    // the trailer, the quad, the two boats, the three helicopters and the plane), the
+    // catalogues' vehicles and the guns.
     EXPECT_EQ(models, int(SampleWorld_Models().size() + SampleWorld_PedModels().size() +
-                          SampleWorld_CatalogueVehicles().size() + SampleWorld_WeaponModels().size()) + 12);
+                          SampleWorld_CatalogueVehicles().size() + SampleWorld_WeaponModels().size()) + 13);
     EXPECT_EQ(used.size(), size_t(dict->count()));  // no texture is left unused
     dict->destroy();
 }

@@ -646,8 +646,10 @@ std::string ObjectTypesFile()
          kSampleWorldCoachHandling + ", VXCOACH, " + kSampleWorldCoachBlock + ", normal, 10, 7, 0, -1, 0.7, 0.7, 0\n";
     s += std::to_string(kSampleWorldQuadId) + ", " + kSampleWorldQuadName + ", " + kSampleWorldTxd + ", quad, " +
          kSampleWorldQuadHandling + ", VXQUAD, null, normal, 10, 7, 0, -1, 0.6, 0.6, 0\n";
-    s += std::to_string(kSampleWorldBoatId) + ", " + kSampleWorldBoatName + ", " + kSampleWorldTxd + ", boat, " +
-         kSampleWorldBoatHandling + ", VXBOAT, null, normal, 10, 0, 0, -1, 1.0, 1.0, 0\n";
+    for (const auto& [id, name] : {std::pair<int32_t, const char*>{kSampleWorldBoatId, kSampleWorldBoatName},
+                                   {kSampleWorldGunBoatId, kSampleWorldGunBoatName}})
+        s += std::to_string(id) + ", " + name + ", " + kSampleWorldTxd + ", boat, " + kSampleWorldBoatHandling +
+             ", VXBOAT, null, normal, 10, 0, 0, -1, 1.0, 1.0, 0\n";
     s += std::to_string(kSampleWorldHeliId) + ", " + kSampleWorldHeliName + ", " + kSampleWorldTxd + ", heli, " +
          kSampleWorldHeliHandling + ", VXHELI, null, normal, 10, 0, 0, -1, 1.0, 1.0, 0\n";
     for (const auto& [id, name] : {std::pair<int32_t, const char*>{kSampleWorldGunHeliId, kSampleWorldGunHeliName},
@@ -1229,12 +1231,14 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
          Worldgen_QuadModelFile(kSampleWorldQuadName, uint16_t(kSampleWorldQuadId), kSampleWorldCarTexture)},
         {kSampleWorldBoatName,
          Worldgen_BoatModelFile(kSampleWorldBoatName, uint16_t(kSampleWorldBoatId), kSampleWorldCarTexture)},
+        {kSampleWorldGunBoatName,
+         Worldgen_BoatModelFile(kSampleWorldGunBoatName, uint16_t(kSampleWorldGunBoatId), kSampleWorldCarTexture)},
         {kSampleWorldHeliName,
          Worldgen_HeliModelFile(kSampleWorldHeliName, uint16_t(kSampleWorldHeliId), kSampleWorldCarTexture)},
         {kSampleWorldGunHeliName,
          Worldgen_HeliModelFile(kSampleWorldGunHeliName, uint16_t(kSampleWorldGunHeliId), kSampleWorldCarTexture)},
         {kSampleWorldGunshipName,
-         Worldgen_HeliModelFile(kSampleWorldGunshipName, uint16_t(kSampleWorldGunshipId), kSampleWorldCarTexture)},
+         Worldgen_GunshipModelFile(kSampleWorldGunshipName, uint16_t(kSampleWorldGunshipId), kSampleWorldCarTexture)},
         {kSampleWorldPlaneName,
          Worldgen_PlaneModelFile(kSampleWorldPlaneName, uint16_t(kSampleWorldPlaneId), kSampleWorldCarTexture)},
     };

@@ -139,6 +139,10 @@ inline constexpr int32_t kSampleWorldGunHeliId = 447;
 inline constexpr const char* kSampleWorldGunHeliName = "vx_gunheli";
 inline constexpr int32_t kSampleWorldGunshipId = 425;
 inline constexpr const char* kSampleWorldGunshipName = "vx_gunship";
+// The boat whose model the boat code gives a pair of fixed guns: the motor boat's hull
+// on its line.
+inline constexpr int32_t kSampleWorldGunBoatId = 430;
+inline constexpr const char* kSampleWorldGunBoatName = "vx_gunboat";
 inline constexpr int32_t kSampleWorldPlaneId = 464;
 inline constexpr const char* kSampleWorldPlaneName = "vx_plane";
 inline constexpr const char* kSampleWorldPlaneHandling = "VX_PLANE";

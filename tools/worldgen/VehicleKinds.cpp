@@ -218,21 +218,68 @@ std::string Worldgen_BoatModelFile(const std::string& name, uint16_t modelId, co
 
 // ---- 5. The helicopter and the plane -------------------------------------------------
 
+namespace {
+
+// The helicopter's cabin, tail boom and fin, mast and rotor blade; the skids' tops at z -0.35.
+std::vector<WorldgenBox> HeliBody()
+{
+    return {Worldgen_VehicleBox(-0.9f, -1.6f, -0.35f, 0.9f, 1.8f, 1.0f, kWorldgenPaint, kWorldgenPaint),
+            Worldgen_VehicleBox(-0.8f, 1.0f, 0.1f, 0.8f, 1.85f, 0.9f, kWorldgenGlass, kWorldgenGlass),
+            Worldgen_VehicleBox(-0.2f, -5.5f, 0.4f, 0.2f, -1.6f, 0.8f, kWorldgenPaint2, kWorldgenPaint2),
+            Worldgen_VehicleBox(-0.05f, -5.6f, 0.6f, 0.05f, -5.0f, 1.6f, kWorldgenPaint2, kWorldgenPaint2),
+            Worldgen_VehicleBox(-0.1f, -0.1f, 1.0f, 0.1f, 0.1f, 1.3f, kWorldgenTrim, kWorldgenTrim),
+            Worldgen_VehicleBox(-4.5f, -0.15f, 1.3f, 4.5f, 0.15f, 1.35f, kWorldgenTrim, kWorldgenTrim)};
+}
+
+// The skids: a rail on each side from top down to top - 0.1.
+void AddHeliSkids(std::vector<WorldgenBox>& boxes, float top)
+{
+    boxes.push_back(Worldgen_VehicleBox(-1.0f, -1.3f, top - 0.1f, -0.9f, 1.3f, top, kWorldgenTrim, kWorldgenTrim));
+    boxes.push_back(Worldgen_VehicleBox(0.9f, -1.3f, top - 0.1f, 1.0f, 1.3f, top, kWorldgenTrim, kWorldgenTrim));
+}
+
+WorldgenVehiclePart HeliWheelMark()
+{
+    return {"wheel_rf_dummy", {Worldgen_VehicleBox(-0.05f, -0.1f, -0.1f, 0.05f, 0.1f, 0.1f, kWorldgenTrim, kWorldgenTrim)}};
+}
+
+}  // namespace
+
 std::string Worldgen_HeliModelFile(const std::string& name, uint16_t modelId, const std::string& bodyTexture)
 {
-    const std::vector<WorldgenVehiclePart> parts = {
-        {"chassis",
-         {Worldgen_VehicleBox(-0.9f, -1.6f, -0.35f, 0.9f, 1.8f, 1.0f, kWorldgenPaint, kWorldgenPaint),
-          Worldgen_VehicleBox(-0.8f, 1.0f, 0.1f, 0.8f, 1.85f, 0.9f, kWorldgenGlass, kWorldgenGlass),
-          Worldgen_VehicleBox(-0.2f, -5.5f, 0.4f, 0.2f, -1.6f, 0.8f, kWorldgenPaint2, kWorldgenPaint2),
-          Worldgen_VehicleBox(-0.05f, -5.6f, 0.6f, 0.05f, -5.0f, 1.6f, kWorldgenPaint2, kWorldgenPaint2),
-          Worldgen_VehicleBox(-0.1f, -0.1f, 1.0f, 0.1f, 0.1f, 1.3f, kWorldgenTrim, kWorldgenTrim),
-          Worldgen_VehicleBox(-4.5f, -0.15f, 1.3f, 4.5f, 0.15f, 1.35f, kWorldgenTrim, kWorldgenTrim),
-          Worldgen_VehicleBox(-1.0f, -1.3f, -0.45f, -0.9f, 1.3f, -0.35f, kWorldgenTrim, kWorldgenTrim),
-          Worldgen_VehicleBox(0.9f, -1.3f, -0.45f, 1.0f, 1.3f, -0.35f, kWorldgenTrim, kWorldgenTrim)}},
-        {"wheel_rf_dummy", {Worldgen_VehicleBox(-0.05f, -0.1f, -0.1f, 0.05f, 0.1f, 0.1f, kWorldgenTrim, kWorldgenTrim)}},
-    };
+    std::vector<WorldgenBox> body = HeliBody();
+    AddHeliSkids(body, -0.35f);
+    const std::vector<WorldgenVehiclePart> parts = {{"chassis", body}, HeliWheelMark()};
     return Worldgen_VehicleModelFile(name, modelId, bodyTexture, Worldgen_CarFrames(), parts, Worldgen_CarCollision());
+}
+
+std::string Worldgen_GunshipModelFile(const std::string& name, uint16_t modelId, const std::string& bodyTexture)
+{
+    constexpr float kGear = 0.9f;  // how much lower the wheel frames sit than the helicopter's
+    static const std::vector<WorldgenCarFrame> frames = [] {
+        std::vector<WorldgenCarFrame> f = Worldgen_CarFrames();
+        for (WorldgenCarFrame& frame : f)
+            if (std::string(frame.name).rfind("wheel_", 0) == 0)
+                frame.position.z -= kGear;
+        return f;
+    }();
+    const float skid = -0.35f - kGear;
+    std::vector<WorldgenBox> body = HeliBody();
+    // The gear: a leg at each corner down to the two skids.
+    for (const float x : {-0.95f, 0.85f})
+        for (const float y : {0.9f, -1.0f})
+            body.push_back(Worldgen_VehicleBox(x, y, skid, x + 0.1f, y + 0.1f, -0.35f, kWorldgenTrim, kWorldgenTrim));
+    AddHeliSkids(body, skid);
+    // The chin turret and its cannon; the stub wings and their rocket pods.
+    for (const WorldgenBox& box :
+         {Worldgen_VehicleBox(-0.25f, 1.2f, -1.45f, 0.25f, 1.8f, -0.35f, kWorldgenTrim, kWorldgenTrim),
+          Worldgen_VehicleBox(-0.06f, 1.8f, -1.36f, 0.06f, 4.7f, -1.24f, kWorldgenTrim, kWorldgenTrim),
+          Worldgen_VehicleBox(-2.3f, 0.8f, -0.45f, 2.3f, 1.2f, -0.4f, kWorldgenPaint2, kWorldgenPaint2),
+          Worldgen_VehicleBox(-2.65f, 0.3f, -0.65f, -2.35f, 0.9f, -0.35f, kWorldgenTrim, kWorldgenTrim),
+          Worldgen_VehicleBox(2.35f, 0.3f, -0.65f, 2.65f, 0.9f, -0.35f, kWorldgenTrim, kWorldgenTrim)})
+        body.push_back(box);
+    const std::vector<WorldgenVehiclePart> parts = {{"chassis", body}, HeliWheelMark()};
+    return Worldgen_VehicleModelFile(name, modelId, bodyTexture, frames, parts, Worldgen_CarCollision());
 }
 
 std::string Worldgen_PlaneModelFile(const std::string& name, uint16_t modelId, const std::string& bodyTexture)

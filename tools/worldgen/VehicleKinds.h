@@ -39,5 +39,9 @@ WorldgenColShape Worldgen_BoatCollision();
 // A helicopter flown by the car code: the car's frames (its wheel frames are the skids'
 // ends), a cabin, a tail boom and a rotor.
 std::string Worldgen_HeliModelFile(const std::string& name, uint16_t modelId, const std::string& bodyTexture);
+// The gunship: the helicopter on tall landing gear (its wheel frames 0.9 lower), a cannon
+// under its chin reaching 4.8 ahead of its centre and 1.3 below it, and stub wings with a
+// rocket pod at each end (2.5 to either side, 1.0 ahead, 0.5 below).
+std::string Worldgen_GunshipModelFile(const std::string& name, uint16_t modelId, const std::string& bodyTexture);
 // A light plane flown by the car code: the car's frames, a fuselage, wings and a tail.
 std::string Worldgen_PlaneModelFile(const std::string& name, uint16_t modelId, const std::string& bodyTexture);

@@ -46,6 +46,11 @@ WorldgenModel GunShape(int32_t id)
         m.boxes = {GunBox(-0.15f, -0.07f, -0.1f, 0.15f, 0.07f, 0.12f, 1),
                    GunBox(0.15f, -0.015f, -0.04f, 0.85f, 0.015f, 0.06f, 0)};
         break;
+    case kSampleWorldLauncherId:
+        // A long tube over the shoulder, its grip under the hand.
+        m.boxes = {GunBox(-0.6f, -0.06f, 0.0f, 0.6f, 0.06f, 0.12f, 0),
+                   GunBox(-0.04f, -0.025f, -0.13f, 0.04f, 0.025f, 0.0f, 1)};
+        break;
     default: break;
     }
     return m;
@@ -85,6 +90,7 @@ const std::vector<SampleWorldWeaponModel>& SampleWorld_WeaponModels()
         {kSampleWorldRifleId, "vx_rifle", 50.0f},
         {kSampleWorldNightstickId, "vx_nightstick", 50.0f},
         {kSampleWorldChainsawId, "vx_chainsaw", 50.0f},
+        {kSampleWorldLauncherId, "vx_launcher", 50.0f},
     };
     return models;
 }
@@ -123,7 +129,8 @@ std::string SampleWorld_WeaponFile()
     const std::string pistol = std::to_string(kSampleWorldPistolId), shotgun = std::to_string(kSampleWorldShotgunId),
                       rifle = std::to_string(kSampleWorldRifleId),
                       nightstick = std::to_string(kSampleWorldNightstickId),
-                      chainsaw = std::to_string(kSampleWorldChainsawId);
+                      chainsaw = std::to_string(kSampleWorldChainsawId),
+                      launcher = std::to_string(kSampleWorldLauncherId);
     const std::string muzzle = Worldgen_Number(kSampleWorldPistolMuzzle[0]) + " " +
                                Worldgen_Number(kSampleWorldPistolMuzzle[1]) + " " +
                                Worldgen_Number(kSampleWorldPistolMuzzle[2]);
@@ -147,6 +154,10 @@ std::string SampleWorld_WeaponFile()
            "0.0 0.0 0.0 0.0\n"
            "$ SNIPERRIFLE INSTANT_HIT 100.0 100.0 " + rifle + " -1 6 colt45 1 125 0.65 0.0 0.045 0 0 1.0 1.0 9 27 12 9 "
            "27 12 21 3003 0.0 0.0 0.0 0.0\n"
+           "$ RLAUNCHER PROJECTILE 55.0 55.0 " + launcher + " -1 7 colt45 1 75 0.6 0.0 0.06 0 0 1.0 1.0 9 27 12 9 27 "
+           "12 21 3203 0.0 0.0 0.0 0.0\n"
+           "$ CAMERA INSTANT_HIT 120.0 120.0 -1 -1 9 colt45 100 40 0.65 0.0 0.045 0 0 1.0 1.0 9 27 12 9 27 12 21 3003 "
+           "0.0 0.0 0.0 0.0\n"
            "* PISTOL fp_colt45 3 21 6 3 21 6\n"
            "ENDWEAPONDATA\n";
 }
