@@ -74,6 +74,24 @@ protected:
     };
     std::vector<std::unique_ptr<CTextDraw, Free>> draws;
     std::function<void()> between;  // runs after the pictures are prepared, before the frame
+    // count opaque full-width boxes a pixel apart on a screen height pixels tall, each its
+    // own colour.
+    void AddFullWidthBoxes(int count, int32_t height)
+    {
+        for (int i = 0; i < count; ++i) {
+            TextDrawData record{};
+            record.flags = 1;
+            record.letterHeight = 10.0f;
+            record.boxColour[0] = uint8_t(i * 4);
+            record.boxColour[1] = uint8_t(255 - i * 4);
+            record.boxColour[2] = uint8_t(i * 37);
+            record.boxColour[3] = 255;
+            record.sizeX = 640.0f;
+            record.style = 1;
+            record.y = float(i) * 448.0f / float(height);
+            draws.emplace_back(new CTextDraw(record, "x", uint16_t(i)));
+        }
+    }
 };
 
 // Texts of every kind in the view's corner of the canvas of a width x height screen: boxed,
@@ -172,20 +190,7 @@ TEST_F(TextDrawPictures, StayWhenTheScreenHoldsMoreTextsThanThePages)
     // show the top row of each. A page holds twelve such pictures, the pages forty-eight.
     const int32_t width = 1280, height = 720;
     constexpr int kCount = 60;
-    draws.clear();
-    for (int i = 0; i < kCount; ++i) {
-        TextDrawData record{};
-        record.flags = 1;
-        record.letterHeight = 10.0f;
-        record.boxColour[0] = uint8_t(i * 4);
-        record.boxColour[1] = uint8_t(255 - i * 4);
-        record.boxColour[2] = uint8_t(i * 37);
-        record.boxColour[3] = 255;
-        record.sizeX = 640.0f;
-        record.style = 1;
-        record.y = float(i) * 448.0f / float(height);
-        draws.emplace_back(new CTextDraw(record, "x", uint16_t(i)));
-    }
+    AddFullWidthBoxes(kCount, height);
     const auto withPictures = [&] {
         std::vector<bool> has;
         for (auto& d : draws)
@@ -273,19 +278,7 @@ TEST_F(TextDrawPictures, TheLayerHoldsTheTextsThePagesHaveNoRoomFor)
 {
     const int32_t width = 1280, height = 720;
     constexpr int kCount = 60;
-    for (int i = 0; i < kCount; ++i) {
-        TextDrawData record{};
-        record.flags = 1;
-        record.letterHeight = 10.0f;
-        record.boxColour[0] = uint8_t(i * 4);
-        record.boxColour[1] = uint8_t(255 - i * 4);
-        record.boxColour[2] = uint8_t(i * 37);
-        record.boxColour[3] = 255;
-        record.sizeX = 640.0f;
-        record.style = 1;
-        record.y = float(i) * 448.0f / float(height);
-        draws.emplace_back(new CTextDraw(record, "x", uint16_t(i)));
-    }
+    AddFullWidthBoxes(kCount, height);
     const std::vector<uint8_t> letters = Draw(width, height, false);
     Draw(width, height, true);
     int withPicture = 0;
