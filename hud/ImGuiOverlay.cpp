@@ -44,6 +44,7 @@ struct OverlayState {
     std::unique_ptr<ImDrawList> capture;  // while capturing: where the Add calls go
     float captureWidth = 0, captureHeight = 0;
     bool pictures = false;  // the frame's list is laying pictures (premultiplied)
+    bool capturePictures = false;  // the capture's list is laying pictures
     std::vector<rw::Im2DVertex> vertices;  // reused between frames
     std::vector<ImDrawIdx> indices;          // one command's, from its lowest vertex
     std::vector<rw::Texture*> frameTextures;  // references held until the frame is drawn
@@ -286,8 +287,13 @@ void OverlayPicturesOff(const ImDrawList*, const ImDrawCmd*) {}
 // leaves the pictures' blending first when it was laying pictures.
 ImDrawList* OverlayList()
 {
-    if (gOverlay.capture)
+    if (gOverlay.capture) {
+        if (gOverlay.capturePictures) {
+            gOverlay.capture->AddCallback(OverlayPicturesOff, nullptr);
+            gOverlay.capturePictures = false;
+        }
         return gOverlay.capture.get();
+    }
     ImDrawList* list = ImGui::GetForegroundDrawList();
     if (gOverlay.pictures) {
         list->AddCallback(OverlayPicturesOff, nullptr);
@@ -439,6 +445,7 @@ void ImGuiOverlay_BeginCapture(int32_t screenWidth, int32_t screenHeight)
     // left out alike), the font atlas as texture.
     list.PushClipRect(ImVec2(0, 0), ImVec2(float(screenWidth), float(screenHeight)), false);
     list.PushTextureID(static_cast<ImTextureID>(gOverlay.atlas));
+    gOverlay.capturePictures = false;
     gOverlay.captureWidth = float(screenWidth);
     gOverlay.captureHeight = float(screenHeight);
 }
@@ -478,6 +485,19 @@ void ImGuiOverlay_AddPicture(rw::Texture* texture, const float rect[4], const fl
     gOverlay.frameTextures.push_back(texture);
     list->AddImage(static_cast<ImTextureID>(texture->raster), ImVec2(rect[0], rect[1]), ImVec2(rect[2], rect[3]),
                    ImVec2(uv[0], uv[1]), ImVec2(uv[2], uv[3]), IM_COL32_WHITE);
+}
+
+void ImGuiOverlay_CapturePicture(rw::Texture* texture, const float rect[4], const float uv[4])
+{
+    if (!gOverlay.capture || !texture || !texture->raster)
+        return;
+    ImDrawList& list = *gOverlay.capture;
+    if (!gOverlay.capturePictures) {
+        list.AddCallback(OverlayPicturesOn, nullptr);
+        gOverlay.capturePictures = true;
+    }
+    list.AddImage(static_cast<ImTextureID>(texture->raster), ImVec2(rect[0], rect[1]), ImVec2(rect[2], rect[3]),
+                  ImVec2(uv[0], uv[1]), ImVec2(uv[2], uv[3]), IM_COL32_WHITE);
 }
 
 bool ImGuiOverlay_ParseHexColour(const char* six, float colour[4])

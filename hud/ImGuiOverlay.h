@@ -44,6 +44,9 @@ void ImGuiOverlay_DrawCaptured(float dx, float dy);
 // corners (u0, v0 at the top left). Sampled texel for texel; pictures of one texture in a
 // row are one draw.
 void ImGuiOverlay_AddPicture(rw::Texture* texture, const float rect[4], const float uv[4]);
+// The same, recorded into the capture (between BeginCapture and EndCapture): pictures laid
+// into a picture of their own.
+void ImGuiOverlay_CapturePicture(rw::Texture* texture, const float rect[4], const float uv[4]);
 
 // Font slots: 0 the default, 1 to 3 the others (docs/overlay-fonts.md).
 // Size in pixels of UTF-8 text at fontSize pixels, colour tags not counted; a text over

@@ -4,6 +4,7 @@
 //  3. Drawing
 //  4. Touches
 //  5. Pictures: each text drawn once into a page while its look stays
+//  6. The layer: every text's picture laid once into one picture of the screen
 // The pool by server id, the draw order and the click call live in netgame/NetTextPools.cpp.
 
 #include "hud/TextDraw.h"
@@ -214,10 +215,8 @@ void CTextDraw::Draw()
         const float rect[4] = {picture.left, picture.top, picture.left + float(picture.w),
                                picture.top + float(picture.h)};
         TextDraw_LayPicture(picture.page, picture.x, picture.y, picture.w, picture.h, rect);
-        if (!picture.boxAlone) {
-            drawnArea = picture.area;
-            drawn = 1;
-        }
+        if (!picture.boxAlone)
+            DrawnAt(picture.area);
         return;
     }
     float w = 0, h = 0;
@@ -264,6 +263,12 @@ void CTextDraw::DrawText(float shiftX, float shiftY, float* width, float* height
     drawnArea.top = Y;
     drawnArea.right = drawnArea.left + w;
     drawnArea.bottom = Y + h;
+    drawn = 1;
+}
+
+void CTextDraw::DrawnAt(const CRect& area)
+{
+    drawnArea = area;
     drawn = 1;
 }
 
@@ -355,18 +360,43 @@ PicturePage gPages[kPageCount];
 // Changes whenever a page is made or emptied: a text that found no room asks again then.
 uint32_t gSpaceVersion = 1;
 
+// A camera texture to draw pictures into: its raster, texture and camera let go.
+void ReleaseTarget(rw::Raster*& raster, rw::Texture*& texture, rw::Camera*& camera)
+{
+    if (camera) {
+        camera->frameBuffer = nullptr;
+        camera->destroy();
+    }
+    if (texture) {
+        texture->raster = nullptr;
+        texture->destroy();
+    }
+    if (raster)
+        raster->destroy();
+    raster = nullptr;
+    texture = nullptr;
+    camera = nullptr;
+}
+
+// A w x h camera texture sampled texel for texel; false (nothing held) when the engine makes none.
+bool MakeTarget(int32_t w, int32_t h, rw::Raster*& raster, rw::Texture*& texture, rw::Camera*& camera)
+{
+    raster = rw::Raster::create(w, h, 0, rw::Raster::CAMERATEXTURE | rw::Raster::C8888);
+    texture = raster ? rw::Texture::create(raster) : nullptr;
+    camera = texture ? rw::Camera::create() : nullptr;
+    if (!camera) {
+        ReleaseTarget(raster, texture, camera);
+        return false;
+    }
+    texture->setFilter(rw::Texture::NEAREST);
+    camera->frameBuffer = raster;
+    camera->zBuffer = nullptr;
+    return true;
+}
+
 void ReleasePage(PicturePage& page)
 {
-    if (page.camera) {
-        page.camera->frameBuffer = nullptr;
-        page.camera->destroy();
-    }
-    if (page.texture) {
-        page.texture->raster = nullptr;
-        page.texture->destroy();
-    }
-    if (page.raster)
-        page.raster->destroy();
+    ReleaseTarget(page.raster, page.texture, page.camera);
     const uint32_t version = page.version + 1;
     page = PicturePage{};
     page.version = version;
@@ -386,17 +416,11 @@ void EmptyPage(PicturePage& page)
 // A page of side x side texels; false when the engine makes none.
 bool MakePage(PicturePage& page, int32_t side)
 {
-    page.raster = rw::Raster::create(side, side, 0, rw::Raster::CAMERATEXTURE | rw::Raster::C8888);
-    page.texture = page.raster ? rw::Texture::create(page.raster) : nullptr;
-    page.camera = page.texture ? rw::Camera::create() : nullptr;
-    if (!page.camera) {
+    if (!MakeTarget(side, side, page.raster, page.texture, page.camera)) {
         ReleasePage(page);
         return false;
     }
-    page.texture->setFilter(rw::Texture::NEAREST);
     page.cleared = false;
-    page.camera->frameBuffer = page.raster;
-    page.camera->zBuffer = nullptr;
     page.side = side;
     return true;
 }
@@ -440,13 +464,27 @@ int32_t PageSide(const TextDrawScreen& screen)
 
 }  // namespace
 
+namespace {
+
+// The texture coordinates of (x, y, w, h) on a page: its rows run bottom up, so the
+// picture's top row is its highest.
+void PageUVs(const PicturePage& page, int32_t x, int32_t y, int32_t w, int32_t h, float uv[4])
+{
+    const float side = float(page.side);
+    uv[0] = float(x) / side;
+    uv[1] = 1.0f - float(y) / side;
+    uv[2] = float(x + w) / side;
+    uv[3] = 1.0f - float(y + h) / side;
+}
+
+}  // namespace
+
 void TextDraw_LayPicture(int32_t page, int32_t x, int32_t y, int32_t w, int32_t h, const float rect[4])
 {
     if (page < 0 || page >= kPageCount || !gPages[page].texture)
         return;
-    const float side = float(gPages[page].side);
-    // The page's rows run bottom up: the picture's top row is its highest.
-    const float uv[4] = {float(x) / side, 1.0f - float(y) / side, float(x + w) / side, 1.0f - float(y + h) / side};
+    float uv[4];
+    PageUVs(gPages[page], x, y, w, h, uv);
     ImGuiOverlay_AddPicture(gPages[page].texture, rect, uv);
 }
 
@@ -479,12 +517,13 @@ bool CTextDraw::HasPicture() const
            picture.look == CurrentLook();
 }
 
-void TextDraw_PreparePictures()
+namespace {
+
+void PrepareLayer(int32_t width, int32_t height);
+
+// Draws the pictures of the texts whose look changed into the pages.
+void PreparePagePictures(int32_t width, int32_t height)
 {
-    int32_t width = 0, height = 0;
-    ImGuiOverlay_LastFrameSize(&width, &height);
-    if (width <= 0 || height <= 0 || rw::Engine::state() != rw::ENGINE_STARTED || rw::Engine::currentCamera())
-        return;
     CPool<CTextDraw>& pool = TextDrawSlots();
     std::vector<CTextDraw*> wanted;
     int64_t inUse[kPageCount] = {};  // texels of each page that pictures in use hold
@@ -590,8 +629,170 @@ void TextDraw_PreparePictures()
         gPages[current].camera->endUpdate();
 }
 
+}  // namespace
+
+void TextDraw_PreparePictures()
+{
+    int32_t width = 0, height = 0;
+    ImGuiOverlay_LastFrameSize(&width, &height);
+    if (width <= 0 || height <= 0 || rw::Engine::state() != rw::ENGINE_STARTED || rw::Engine::currentCamera())
+        return;
+    PreparePagePictures(width, height);
+    PrepareLayer(width, height);
+}
+
+// ---- 6. The layer ----
+//
+// A screen of many texts would lay as many pictures each frame, their overlapping boxes
+// shaded again and again. While none of them changes, the frame lays one picture instead:
+// the layer, a camera texture of the screen's size into which the texts were laid in draw
+// order, each from its picture or, without one, letter by letter (premultiplied, so laying
+// it gives what drawing each would). It is laid again before the scene whenever a text,
+// its picture or the screen changed.
+
+namespace {
+
+// What the layer holds of one text: the text, its look and its picture's place (page -1:
+// its letters), and the area it leaves for taps.
+struct LayerEntry {
+    const CTextDraw* draw;
+    CTextDraw::Look look;
+    int32_t page;
+    uint32_t pageVersion;
+    int32_t x, y, w, h;
+    float left, top;
+    bool operator==(const LayerEntry& o) const
+    {
+        return draw == o.draw && look == o.look && page == o.page && pageVersion == o.pageVersion && x == o.x &&
+               y == o.y && w == o.w && h == o.h && left == o.left && top == o.top;
+    }
+};
+
+struct LayerTaps {
+    CRect area;
+    bool marks = false;  // false for a box alone, which leaves the area as it was
+};
+
+struct TextLayer {
+    rw::Raster* raster = nullptr;
+    rw::Texture* texture = nullptr;
+    rw::Camera* camera = nullptr;
+    int32_t width = 0, height = 0;
+    std::vector<LayerEntry> entries;  // in draw order; empty: the layer holds nothing
+    std::vector<LayerTaps> taps;      // each entry's
+};
+
+TextLayer gLayer;
+
+LayerEntry EntryOf(const CTextDraw& draw)
+{
+    if (!draw.HasPicture())
+        return {&draw, draw.CurrentLook(), -1, 0, 0, 0, 0, 0, 0, 0};
+    const CTextDraw::Picture& p = draw.picture;
+    return {&draw, p.look, p.page, p.pageVersion, p.x, p.y, p.w, p.h, p.left, p.top};
+}
+
+bool IsLetters(const CTextDraw* draw)
+{
+    return draw && draw->style != CTextDraw::kStyleSprite && draw->style != CTextDraw::kStyleNone &&
+           draw->GetText()[0];
+}
+
+void ReleaseLayer()
+{
+    ReleaseTarget(gLayer.raster, gLayer.texture, gLayer.camera);
+    gLayer = TextLayer{};
+}
+
+void PrepareLayer(int32_t width, int32_t height)
+{
+    // The texts in the server pool's draw order: by id.
+    CPool<CTextDraw>& pool = TextDrawSlots();
+    std::vector<CTextDraw*> texts;
+    for (int32_t i = 0; i < pool.GetSize(); ++i)
+        if (CTextDraw* draw = pool.GetSlot(i); IsLetters(draw))
+            texts.push_back(draw);
+    std::sort(texts.begin(), texts.end(), [](const CTextDraw* a, const CTextDraw* b) { return a->GetId() < b->GetId(); });
+    std::vector<LayerEntry> wanted;
+    wanted.reserve(texts.size());
+    for (const CTextDraw* draw : texts)
+        wanted.push_back(EntryOf(*draw));
+    if (wanted.empty()) {
+        gLayer.entries.clear();
+        return;
+    }
+    if (wanted == gLayer.entries && gLayer.width == width && gLayer.height == height)
+        return;
+    gLayer.entries.clear();
+    if (gLayer.width != width || gLayer.height != height || !gLayer.camera) {
+        ReleaseLayer();
+        if (!MakeTarget(width, height, gLayer.raster, gLayer.texture, gLayer.camera))
+            return;
+        gLayer.width = width;
+        gLayer.height = height;
+    }
+    std::vector<LayerTaps> taps(wanted.size());
+    ImGuiOverlay_BeginCapture(width, height);
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        const LayerEntry& e = wanted[i];
+        CTextDraw& draw = *texts[i];
+        if (e.page >= 0) {
+            const float rect[4] = {e.left, e.top, e.left + float(e.w), e.top + float(e.h)};
+            float uv[4];
+            PageUVs(gPages[e.page], e.x, e.y, e.w, e.h, uv);
+            ImGuiOverlay_CapturePicture(gPages[e.page].texture, rect, uv);
+            taps[i] = {draw.picture.area, !draw.picture.boxAlone};
+        } else {
+            float w = 0, h = 0;
+            draw.DrawText(0, 0, &w, &h);
+            taps[i] = {draw.DrawnArea(), !(draw.box && draw.sizeY == 0.0f)};
+        }
+    }
+    float bounds[4];
+    if (!ImGuiOverlay_EndCapture(bounds))
+        return;
+    gLayer.camera->beginUpdate();
+    rw::RGBA clear = {0, 0, 0, 0};
+    gLayer.camera->clear(&clear, rw::Camera::CLEARIMAGE);
+    ImGuiOverlay_DrawCaptured(0, 0);
+    gLayer.camera->endUpdate();
+    gLayer.entries = std::move(wanted);
+    gLayer.taps = std::move(taps);
+}
+
+}  // namespace
+
+bool TextDraw_DrawFromLayer(CTextDraw* const* texts, size_t count)
+{
+    if (gLayer.entries.empty() || !gLayer.texture)
+        return false;
+    size_t held = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const CTextDraw* draw = texts[i];
+        if (!IsLetters(draw))
+            continue;
+        if (held >= gLayer.entries.size() || !(gLayer.entries[held] == EntryOf(*draw)))
+            return false;
+        ++held;
+    }
+    if (held != gLayer.entries.size())
+        return false;
+    const float rect[4] = {0, 0, float(gLayer.width), float(gLayer.height)};
+    const float uv[4] = {0, 1, 1, 0};  // rows bottom up, as the pages'
+    ImGuiOverlay_AddPicture(gLayer.texture, rect, uv);
+    held = 0;
+    for (size_t i = 0; i < count; ++i)
+        if (IsLetters(texts[i])) {
+            const LayerTaps& t = gLayer.taps[held++];
+            if (t.marks)
+                texts[i]->DrawnAt(t.area);
+        }
+    return true;
+}
+
 void TextDraw_ReleasePictures()
 {
+    ReleaseLayer();
     for (PicturePage& page : gPages)
         ReleasePage(page);
 }

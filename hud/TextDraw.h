@@ -63,6 +63,8 @@ public:
     // screen; without one it is drawn letter by letter. Whether it has one for the look
     // it would have now (tests and tools).
     bool HasPicture() const;
+    // Drawn where area lies (from its picture or the texts' layer): the area for taps.
+    void DrawnAt(const CRect& area);
     // Once a frame: follows the finger that started inside a selectable text draw.
     void ProcessTouch();
 
@@ -153,3 +155,7 @@ void TextDraw_PreparePictures();
 void TextDraw_ReleasePictures();
 // Lays the picture held at (x, y, w, h) of a page over the frame at rect.
 void TextDraw_LayPicture(int32_t page, int32_t x, int32_t y, int32_t w, int32_t h, const float rect[4]);
+// Draws the texts among count (in draw order; sprites and null entries skipped) as one
+// picture: the layer that TextDraw_PreparePictures laid them into. False, drawing nothing,
+// when the layer does not hold exactly these texts as they look now.
+bool TextDraw_DrawFromLayer(CTextDraw* const* texts, size_t count);

@@ -70,9 +70,11 @@ void CNetTextDrawPool::Draw()
         if (textDraw->x + 640.0f - textDraw->sizeX <= 0.0f)
             fillInset = true;
     }
-    for (CTextDraw* textDraw : slots)
-        if (textDraw && textDraw->style != CTextDraw::kStyleSprite && textDraw->style != CTextDraw::kStyleNone)
-            textDraw->Draw();
+    // Texts over them: as one picture while none changed, else one by one.
+    if (!TextDraw_DrawFromLayer(slots, kSlots))
+        for (CTextDraw* textDraw : slots)
+            if (textDraw && textDraw->style != CTextDraw::kStyleSprite && textDraw->style != CTextDraw::kStyleNone)
+                textDraw->Draw();
     if (fillInset)
         TextDraw_FillLeftInset();
     if (logoShown && logoMade)

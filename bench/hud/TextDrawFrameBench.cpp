@@ -1,8 +1,8 @@
 // A frame of the server's text draws on the GL3 device at the client's sizes, game thread
 // and UI thread together: the pictures of the texts that changed drawn first (as the
-// game's frame does before its scene), the draws recorded into the debug-window layer,
-// its back end turning the draw list into immediate triangles, and the queue executed on
-// llvmpipe. Arguments: text draws, width, height. BM_FrameOfChangingTextDraws gives every
+// game's frame does before its scene) and laid into the texts' layer, the draws recorded
+// into the debug-window layer, its back end turning the draw list into immediate
+// triangles, and the queue executed on llvmpipe. Arguments: text draws, width, height. BM_FrameOfChangingTextDraws gives every
 // text a new text each frame: each frame then draws every picture again. The counter
 // process_cpu_ms is a frame's CPU on all the process's threads.
 
@@ -22,8 +22,8 @@
 namespace {
 
 // count text draws over the 640 x 448 canvas, each a boxed text line of about twenty
-// letters with an outline; every second one a sprite when withSprites (each sprite
-// switches the texture, so the frame has a draw command per text draw).
+// letters with an outline; every second one a sprite when withSprites (the sprites are
+// drawn first, as the server pool draws them).
 std::vector<CTextDraw*> MakeTextDraws(int count, bool withSprites)
 {
     std::vector<CTextDraw*> draws;
@@ -90,8 +90,14 @@ void RunTextDrawFrames(benchmark::State& state, bool withSprites, bool changing 
         rw::RGBA black = {0, 0, 0, 255};
         camera->clear(&black, rw::Camera::CLEARIMAGE | rw::Camera::CLEARZ);
         ImGuiOverlay_BeginFrame(width, height);
+        // As the server pool draws them: sprites, then the texts, from their layer when it holds them.
         for (CTextDraw* draw : draws)
-            draw->Draw();
+            if (draw->style == CTextDraw::kStyleSprite)
+                draw->Draw();
+        if (!TextDraw_DrawFromLayer(draws.data(), draws.size()))
+            for (CTextDraw* draw : draws)
+                if (draw->style != CTextDraw::kStyleSprite)
+                    draw->Draw();
         ImGuiOverlay_EndFrame();
         camera->endUpdate();
         RenderQueue::WaitForFlush();

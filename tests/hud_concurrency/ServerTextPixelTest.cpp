@@ -75,10 +75,13 @@ protected:
         device.TearDown();
         nettest::NetGameFixture::TearDown();
     }
-    // One frame of the overlay over a cleared screen: labels, timed texts, text draws.
-    std::vector<uint8_t> Draw(rw::RGBA background)
+    // One frame of the overlay over a cleared screen: labels, timed texts, text draws; with
+    // pictures, the texts' pictures and their layer prepared first, as the game's frame does.
+    std::vector<uint8_t> Draw(rw::RGBA background, bool pictures = false)
     {
         devicetest::Frame([&] {
+            if (pictures)
+                TextDraw_PreparePictures();
             device.camera->beginUpdate();
             device.camera->clear(&background, rw::Camera::CLEARIMAGE | rw::Camera::CLEARZ);
             ImGuiOverlay_BeginFrame();
@@ -185,6 +188,17 @@ TEST_F(ServerTextPixels, TextDrawsFromTheServerLieOnTheCanvasRightOfTheInset)
     };
     for (const auto& c : cases)
         EXPECT_TRUE(Near(PixelAt(pixels, c.x, c.y), c.colour, 8)) << c.where;
+
+    // From the texts' pictures and their layer (the frame after the first has them): the
+    // same pixels.
+    Draw({255, 255, 255, 255}, true);
+    const std::vector<uint8_t> laid = Draw({255, 255, 255, 255}, true);
+    int differ = 0;
+    for (int y = 0; y < devicetest::kSize; ++y)
+        for (int x = 0; x < devicetest::kSize; ++x)
+            differ += !Near(PixelAt(laid, x, y), PixelAt(pixels, x, y), 2);
+    EXPECT_EQ(differ, 0);
+    devicetest::Frame([] { TextDraw_ReleasePictures(); });
 }
 
 TEST_F(ServerTextPixels, TheServerLogoSitsInTheLowerLeftCornerWhileShown)

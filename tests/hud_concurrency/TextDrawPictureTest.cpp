@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,19 +39,31 @@ protected:
     // One frame of the text draws over a grey screen of width x height (the view shows
     // its top-left corner); with pictures, those of the texts that changed are drawn
     // first, as the game's frame does before its scene.
-    std::vector<uint8_t> Draw(int32_t width, int32_t height, bool pictures)
+    // With layer, the texts go as the server pool draws them: from the layer when it holds
+    // them (whether it did is left in fromLayer).
+    std::vector<uint8_t> Draw(int32_t width, int32_t height, bool pictures, bool layer = false,
+                              bool* fromLayer = nullptr)
     {
         devicetest::Frame([&] {
             if (pictures)
                 TextDraw_PreparePictures();
             else
                 TextDraw_ReleasePictures();
+            if (between)
+                between();
             camera->beginUpdate();
             rw::RGBA grey = {90, 110, 130, 255};
             camera->clear(&grey, rw::Camera::CLEARIMAGE | rw::Camera::CLEARZ);
             ImGuiOverlay_BeginFrame(width, height);
+            std::vector<CTextDraw*> order;
             for (auto& draw : draws)
-                draw->Draw();
+                order.push_back(draw.get());
+            const bool laid = layer && TextDraw_DrawFromLayer(order.data(), order.size());
+            if (fromLayer)
+                *fromLayer = laid;
+            if (!laid)
+                for (auto& draw : draws)
+                    draw->Draw();
             ImGuiOverlay_EndFrame();
             camera->endUpdate();
         });
@@ -59,7 +73,69 @@ protected:
         void operator()(CTextDraw* d) const { delete d; }
     };
     std::vector<std::unique_ptr<CTextDraw, Free>> draws;
+    std::function<void()> between;  // runs after the pictures are prepared, before the frame
+    // count opaque full-width boxes a pixel apart on a screen height pixels tall, each its
+    // own colour.
+    void AddFullWidthBoxes(int count, int32_t height)
+    {
+        for (int i = 0; i < count; ++i) {
+            TextDrawData record{};
+            record.flags = 1;
+            record.letterHeight = 10.0f;
+            record.boxColour[0] = uint8_t(i * 4);
+            record.boxColour[1] = uint8_t(255 - i * 4);
+            record.boxColour[2] = uint8_t(i * 37);
+            record.boxColour[3] = 255;
+            record.sizeX = 640.0f;
+            record.style = 1;
+            record.y = float(i) * 448.0f / float(height);
+            draws.emplace_back(new CTextDraw(record, "x", uint16_t(i)));
+        }
+    }
 };
+
+// Texts of every kind in the view's corner of the canvas of a width x height screen: boxed,
+// outlined, centred and right-aligned, several lines and colours, half-transparent.
+struct TextKind {
+    uint8_t flags, outline;
+    float x, y, letterHeight, sizeX, sizeY;
+    uint8_t colour[4], box[4];
+    const char* text;
+};
+constexpr TextKind kTextKinds[] = {
+    {1, 1, 0.05f, 0.05f, 0.35f, 0.6f, 1.0f, {255, 255, 255, 255}, {0, 0, 0, 128}, "Boxed_and_outlined"},
+    {0, 0, 0.1f, 0.3f, 0.5f, 0, 1.0f, {255, 200, 40, 200}, {0, 0, 0, 0}, "~r~Red~w~ and ~h~light"},
+    {8, 1, 0.5f, 0.45f, 0.3f, 0.4f, 1.0f, {40, 255, 90, 255}, {0, 0, 0, 0}, "Centred~n~two lines"},
+    {5, 0, 0.9f, 0.65f, 0.3f, 0.45f, 1.0f, {255, 255, 255, 160}, {200, 30, 30, 200}, "Right"},
+    {1, 0, 0.2f, 0.8f, 0.4f, 0.5f, 0.0f, {255, 255, 255, 255}, {30, 30, 200, 255}, "box alone"},
+};
+
+TextDrawData KindRecord(const TextKind& k, int32_t screenWidth, int32_t screenHeight)
+{
+    const float cx = 640.0f * float(devicetest::kSize) / float(screenWidth);
+    const float cy = 448.0f * float(devicetest::kSize) / float(screenHeight);
+    TextDrawData record{};
+    record.flags = k.flags;
+    record.letterHeight = k.letterHeight * (screenWidth > 320 ? 1.0f : 2.0f);
+    std::memcpy(record.colour, k.colour, 4);
+    std::memcpy(record.boxColour, k.box, 4);
+    record.sizeX = k.sizeX * cx;
+    record.sizeY = k.sizeY;
+    record.outline = k.outline;
+    record.style = 1;
+    record.x = k.x * cx;
+    record.y = k.y * cy;
+    return record;
+}
+
+int CountDiffering(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    int differ = 0;
+    for (int y = 0; y < devicetest::kSize; ++y)
+        for (int x = 0; x < devicetest::kSize; ++x)
+            differ += !devicetest::Near(PixelAt(a, x, y), PixelAt(b, x, y), 2);
+    return differ;
+}
 
 TEST_F(TextDrawPictures, GiveThePixelsOfTheTextsDrawnLetterByLetter)
 {
@@ -68,37 +144,11 @@ TEST_F(TextDrawPictures, GiveThePixelsOfTheTextsDrawnLetterByLetter)
     } screens[] = {{320, 180}, {1280, 720}};
     for (const Screen& screen : screens) {
         SCOPED_TRACE(testing::Message() << screen.width << " x " << screen.height);
-        // Texts of every kind in the view's corner of the canvas: boxed, outlined,
-        // centred and right-aligned, several lines and colours, half-transparent.
-        const float cx = 640.0f * float(devicetest::kSize) / float(screen.width);
-        const float cy = 448.0f * float(devicetest::kSize) / float(screen.height);
-        struct Kind {
-            uint8_t flags, outline;
-            float x, y, letterHeight, sizeX, sizeY;
-            uint8_t colour[4], box[4];
-            const char* text;
-        } kinds[] = {
-            {1, 1, 0.05f, 0.05f, 0.35f, 0.6f, 1.0f, {255, 255, 255, 255}, {0, 0, 0, 128}, "Boxed_and_outlined"},
-            {0, 0, 0.1f, 0.3f, 0.5f, 0, 1.0f, {255, 200, 40, 200}, {0, 0, 0, 0}, "~r~Red~w~ and ~h~light"},
-            {8, 1, 0.5f, 0.45f, 0.3f, 0.4f, 1.0f, {40, 255, 90, 255}, {0, 0, 0, 0}, "Centred~n~two lines"},
-            {5, 0, 0.9f, 0.65f, 0.3f, 0.45f, 1.0f, {255, 255, 255, 160}, {200, 30, 30, 200}, "Right"},
-            {1, 0, 0.2f, 0.8f, 0.4f, 0.5f, 0.0f, {255, 255, 255, 255}, {30, 30, 200, 255}, "box alone"},
-        };
+        const auto& kinds = kTextKinds;
         draws.clear();
-        for (const Kind& k : kinds) {
-            TextDrawData record{};
-            record.flags = k.flags;
-            record.letterHeight = k.letterHeight * (screen.width > 320 ? 1.0f : 2.0f);
-            std::memcpy(record.colour, k.colour, 4);
-            std::memcpy(record.boxColour, k.box, 4);
-            record.sizeX = k.sizeX * cx;
-            record.sizeY = k.sizeY;
-            record.outline = k.outline;
-            record.style = 1;
-            record.x = k.x * cx;
-            record.y = k.y * cy;
-            draws.emplace_back(new CTextDraw(record, k.text, uint16_t(draws.size())));
-        }
+        for (const TextKind& k : kinds)
+            draws.emplace_back(new CTextDraw(KindRecord(k, screen.width, screen.height), k.text,
+                                             uint16_t(draws.size())));
         const std::vector<uint8_t> letters = Draw(screen.width, screen.height, false);
         std::vector<CRect> areas;
         for (auto& d : draws)
@@ -140,20 +190,7 @@ TEST_F(TextDrawPictures, StayWhenTheScreenHoldsMoreTextsThanThePages)
     // show the top row of each. A page holds twelve such pictures, the pages forty-eight.
     const int32_t width = 1280, height = 720;
     constexpr int kCount = 60;
-    draws.clear();
-    for (int i = 0; i < kCount; ++i) {
-        TextDrawData record{};
-        record.flags = 1;
-        record.letterHeight = 10.0f;
-        record.boxColour[0] = uint8_t(i * 4);
-        record.boxColour[1] = uint8_t(255 - i * 4);
-        record.boxColour[2] = uint8_t(i * 37);
-        record.boxColour[3] = 255;
-        record.sizeX = 640.0f;
-        record.style = 1;
-        record.y = float(i) * 448.0f / float(height);
-        draws.emplace_back(new CTextDraw(record, "x", uint16_t(i)));
-    }
+    AddFullWidthBoxes(kCount, height);
     const auto withPictures = [&] {
         std::vector<bool> has;
         for (auto& d : draws)
@@ -187,6 +224,70 @@ TEST_F(TextDrawPictures, StayWhenTheScreenHoldsMoreTextsThanThePages)
     EXPECT_EQ(withPictures(), first);
     expectSamePixels(Draw(width, height, true), letters);
     EXPECT_EQ(withPictures(), first);
+}
+
+// The layer: the texts' pictures laid into one picture, laid over the frame as the pool
+// draws them, gives the pixels of the texts drawn letter by letter and their tap areas; a
+// text changed after the layer was laid (the server's call between the frame's steps) is
+// not drawn from it, and the next frame's layer holds it.
+TEST_F(TextDrawPictures, TheLayerGivesThePixelsOfTheTextsAndFollowsTheirChanges)
+{
+    struct Screen {
+        int32_t width, height;
+    } screens[] = {{320, 180}, {1280, 720}};
+    for (const Screen& screen : screens) {
+        SCOPED_TRACE(testing::Message() << screen.width << " x " << screen.height);
+        draws.clear();
+        for (const TextKind& k : kTextKinds)
+            draws.emplace_back(new CTextDraw(KindRecord(k, screen.width, screen.height), k.text,
+                                             uint16_t(draws.size())));
+        const std::vector<uint8_t> letters = Draw(screen.width, screen.height, false);
+        std::vector<CRect> areas;
+        for (auto& d : draws)
+            areas.push_back(d->DrawnArea());
+        bool fromLayer = false;
+        const std::vector<uint8_t> layered = Draw(screen.width, screen.height, true, true, &fromLayer);
+        EXPECT_TRUE(fromLayer);
+        EXPECT_EQ(CountDiffering(letters, layered), 0);
+        for (size_t i = 0; i + 1 < draws.size(); ++i) {  // the last is a box alone
+            SCOPED_TRACE(i);
+            EXPECT_FLOAT_EQ(draws[i]->DrawnArea().left, areas[i].left);
+            EXPECT_FLOAT_EQ(draws[i]->DrawnArea().right, areas[i].right);
+            EXPECT_FLOAT_EQ(draws[i]->DrawnArea().bottom, areas[i].bottom);
+        }
+        // A new text after the layer was laid: the texts are drawn one by one, the new one
+        // letter by letter.
+        between = [&] { draws[1]->SetText("~g~Changed"); };
+        const std::vector<uint8_t> changedLetters = Draw(screen.width, screen.height, true, true, &fromLayer);
+        between = nullptr;
+        EXPECT_FALSE(fromLayer);
+        EXPECT_GT(CountDiffering(changedLetters, layered), 0);
+        const std::vector<uint8_t> changedLayer = Draw(screen.width, screen.height, true, true, &fromLayer);
+        EXPECT_TRUE(fromLayer);
+        EXPECT_EQ(CountDiffering(changedLayer, changedLetters), 0);
+        // A text gone: the layer no longer matches until it is laid again.
+        draws.pop_back();
+        Draw(screen.width, screen.height, true, true, &fromLayer);
+        EXPECT_TRUE(fromLayer);
+    }
+}
+
+// More texts than the pages hold: the layer takes the rest letter by letter, and the
+// frame still lays it alone.
+TEST_F(TextDrawPictures, TheLayerHoldsTheTextsThePagesHaveNoRoomFor)
+{
+    const int32_t width = 1280, height = 720;
+    constexpr int kCount = 60;
+    AddFullWidthBoxes(kCount, height);
+    const std::vector<uint8_t> letters = Draw(width, height, false);
+    Draw(width, height, true);
+    int withPicture = 0;
+    for (auto& d : draws)
+        withPicture += d->HasPicture();
+    EXPECT_LT(withPicture, kCount);
+    bool fromLayer = false;
+    EXPECT_EQ(CountDiffering(Draw(width, height, true, true, &fromLayer), letters), 0);
+    EXPECT_TRUE(fromLayer);
 }
 
 }  // namespace
