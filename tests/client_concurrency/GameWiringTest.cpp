@@ -65,7 +65,6 @@ const std::vector<LeftAtDefault> kLeftAtDefault = {
     {"CAutomobileDamageServices", {"bloodOn", "cameraPosition", "carBlownUp"}, kNotWiredYet},
     {"CAutomobileEffectServices", {"registerAntenna"}, kNotWiredYet},
     {"CFlyingControlServices", {"touchSwitchesBothOn"}, kNotWiredYet},
-    {"CPedDamageServices", {"carDriverHurt"}, kNotWiredYet},
     {"CVehicleAppearanceServices", {"glareView", "registerCorona"}, kNotWiredYet},
 
     // ---- Seams whose default is the game's own: tests give their own ----
