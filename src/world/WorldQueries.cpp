@@ -30,6 +30,7 @@
 
 CEntity* CWorld::ms_pIgnoredEntity = nullptr;
 bool CWorld::ms_lineIncludesDeadPeds = false;
+uint8_t CWorld::ms_sphereTestPiece = 0;
 bool CWorld::ms_lineIncludesRiders = false;
 bool CWorld::ms_lineIncludesWheels = false;
 CWorld::ObjectCreatorKindReader CWorld::ms_objectCreatorKind = nullptr;
@@ -482,19 +483,25 @@ void WorldQueryCollect(const char* query, const CVector& centre, float radius, b
         *count = found;
 }
 
-// Whether a sphere (model space) touches any sphere, box or triangle of the model.
-bool WorldQuerySphereTouchesModel(const CColSphere& sphere, CColModel& model)
+// Whether a sphere (model space) touches any sphere, box or triangle of the model; piece
+// takes the touched volume's piece (triangles have none: 0).
+bool WorldQuerySphereTouchesModel(const CColSphere& sphere, CColModel& model, uint8_t& piece)
 {
+    piece = 0;
     for (int32_t i = 0; i < model.numSpheres; ++i) {
         const float reach = sphere.radius + model.spheres[i].radius;
-        if ((sphere.center - model.spheres[i].center).MagnitudeSqr() < reach * reach)
+        if ((sphere.center - model.spheres[i].center).MagnitudeSqr() < reach * reach) {
+            piece = model.spheres[i].piece;
             return true;
+        }
     }
     for (int32_t i = 0; i < model.numBoxes; ++i) {
         CColPoint point;
         float best = 1.0e24f;
-        if (CCollision::ProcessSphereBox(sphere, model.boxes[i], point, best))
+        if (CCollision::ProcessSphereBox(sphere, model.boxes[i], point, best)) {
+            piece = model.boxes[i].piece;
             return true;
+        }
     }
     model.EnsureTrianglePlanes();
     if (model.trianglePlanes && model.vertices && model.triangles)
@@ -530,6 +537,7 @@ CEntity* CWorld::TestSphereAgainstWorld(const CVector& centre, float radius, CEn
     AdvanceScanCode();
     const bool kinds[5] = {buildings, vehicles, peds, objects, dummies};
     CEntity* hit = nullptr;
+    ms_sphereTestPiece = 0;
     WorldQueryForEachInBox(centre, radius, kinds, [&](CEntity* entity, int32_t list) {
         if (!WorldQueryVisit(entity))
             return true;
@@ -543,9 +551,11 @@ CEntity* CWorld::TestSphereAgainstWorld(const CVector& centre, float radius, CEn
         // The query sphere in the entity's model space (rigid placement).
         CColSphere sphere;
         sphere.Set(radius, Multiply3x3Transposed(centre - entity->m_matrix.position, entity->m_matrix), 0, 0);
-        if (!WorldQuerySphereTouchesModel(sphere, *col))
+        uint8_t piece = 0;
+        if (!WorldQuerySphereTouchesModel(sphere, *col, piece))
             return true;
         hit = entity;
+        ms_sphereTestPiece = piece;
         return false;
     });
     return hit;
