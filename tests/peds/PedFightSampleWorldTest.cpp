@@ -393,6 +393,7 @@ TEST_F(MeleeBlowsOnACar, ABlowOnACarDamagesThePartItStrikes)
         uint8_t frontLeftDoor;
     } const table[] = {{"an ordinary blow", 20, 0}, {"a crushing blow", 20000, 1}};
     CWeaponInfo& bat = CWeaponInfo::ms_apWeaponInfo[WEAPONTYPE_BASEBALLBAT];
+    const CWeaponInfo saved = bat;
     bat.m_fireType = WEAPON_FIRE_MELEE;
     bat.m_hitRadius = 0.1f;
     for (const Case& c : table) {
@@ -412,6 +413,7 @@ TEST_F(MeleeBlowsOnACar, ABlowOnACarDamagesThePartItStrikes)
         RemovePlaced(&attacker);
         RemovePlaced(&car);
     }
+    bat = saved;
 }
 
 // The chainsaw's teeth on the street throw four pairs of sparks and a puff of dust, and
