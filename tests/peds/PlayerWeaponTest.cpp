@@ -426,8 +426,10 @@ TEST_F(PlayerWeapons, InTheScopeTheDuckButtonTogglesAndTheStaminaSetsTheZoomSpee
 // the shot's ray is the stored view's crosshair ray, not the one the camera has moved to.
 TEST_F(PlayerWeapons, TheTargetButtonWithTheCameraAimSettingAimsAlongTheStoredView)
 {
+    const bool optionBefore = gbPlayerCameraOption;
     gbPlayerCameraOption = true;
     CCam& cam = gCamera.ActiveCam();
+    const CVector sourceBefore = cam.source, frontBefore = cam.front, upBefore = cam.up;
     const uint16_t modeBefore = cam.mode;
     cam.mode = 4;  // the follow view, which the player steers
     cam.source = CVector(1.0f, -3.0f, 2.0f);
@@ -465,6 +467,11 @@ TEST_F(PlayerWeapons, TheTargetButtonWithTheCameraAimSettingAimsAlongTheStoredVi
     Step();
     EXPECT_FALSE(CPlayerPed::ms_cameraAimSwitch) << "released";
     cam.mode = modeBefore;
+    // Later tests aim with the setting off and the camera as it was.
+    cam.source = sourceBefore;
+    cam.front = frontBefore;
+    cam.up = upBefore;
+    gbPlayerCameraOption = optionBefore;
 }
 
 // The game's camera reads the pad's drag on the look area: on foot a sideways drag turns
