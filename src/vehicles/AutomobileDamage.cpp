@@ -110,31 +110,33 @@ rw::Object* DamageHideStateAtomicsCb(rw::Object* object, void*)
     return object;
 }
 
-RpAtomic* DamageIntactLookCb(RpAtomic* atomic, void*)
+// One of a part's two forms drawn, the other hidden.
+void DamageShowForm(RpAtomic* atomic, bool damaged)
 {
     const uint32_t flags = EntityVisibility_GetAtomicFlags(atomic);
-    if (flags & kDamageAtomicOk)
+    const uint32_t shown = damaged ? kDamageAtomicDam : kDamageAtomicOk;
+    const uint32_t hidden = damaged ? kDamageAtomicOk : kDamageAtomicDam;
+    if (flags & shown)
         RpAtomicSetFlags(atomic, RpAtomicGetFlags(atomic) | rpATOMICRENDER);
-    if (flags & kDamageAtomicDam)
+    if (flags & hidden)
         RpAtomicSetFlags(atomic, RpAtomicGetFlags(atomic) & ~static_cast<RwUInt32>(rpATOMICRENDER));
+}
+
+RpAtomic* DamageIntactLookCb(RpAtomic* atomic, void*)
+{
+    DamageShowForm(atomic, false);
     return atomic;
 }
 
 rw::Object* DamageIntactFrameLookCb(rw::Object* object, void*)
 {
-    DamageIntactLookCb(reinterpret_cast<RpAtomic*>(object), nullptr);
+    DamageShowForm(reinterpret_cast<RpAtomic*>(object), false);
     return object;
 }
 
-// The damaged form drawn in place of the intact one.
 rw::Object* DamageDamagedLookCb(rw::Object* object, void*)
 {
-    RpAtomic* atomic = reinterpret_cast<RpAtomic*>(object);
-    const uint32_t flags = EntityVisibility_GetAtomicFlags(atomic);
-    if (flags & kDamageAtomicDam)
-        RpAtomicSetFlags(atomic, RpAtomicGetFlags(atomic) | rpATOMICRENDER);
-    if (flags & kDamageAtomicOk)
-        RpAtomicSetFlags(atomic, RpAtomicGetFlags(atomic) & ~static_cast<RwUInt32>(rpATOMICRENDER));
+    DamageShowForm(reinterpret_cast<RpAtomic*>(object), true);
     return object;
 }
 
