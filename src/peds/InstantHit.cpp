@@ -274,6 +274,8 @@ bool CWeapon::FireInstantHit(CEntity* shooter, const CVector& start)
         InstantHitLine(from, target, contact, hit, false, true, false, shooter);
     } else {
         target = from + CVector(-std::sin(h), std::cos(h), 0.0f) * info.m_range;
+        if (ped && ms_services.burstParticlesInFront)
+            ms_services.burstParticlesInFront(ped, from);
         if (ped && ped->m_pedFlags.adjustShotHeight &&
             !(ped == localPlayer && (info.m_flags & WEAPONFLAG_NO_AUTO_TARGET_HEIGHT)))
             AdjustTargetHeightForPeds(ped, from, target);

@@ -271,6 +271,7 @@ bool CWeapon::FireMelee(CEntity* attacker, const CVector& point)
     // 3. Cars ----------------------------------------------------------------------------
     CEntity* touched =
         CWorld::TestSphereAgainstWorld(point, info.m_hitRadius, ped, false, true, false, false, false, false);
+    const uint8_t piece = CWorld::ms_sphereTestPiece;
     if (touched && touched->IsVehicle() && static_cast<CVehicle*>(touched)->m_vehicleType == VEHICLE_TYPE_CAR) {
         auto* car = static_cast<CAutomobile*>(touched);
         m_state = WEAPONSTATE_HIT_LANDED;
@@ -280,7 +281,7 @@ bool CWeapon::FireMelee(CEntity* attacker, const CVector& point)
         const float scale = car->m_handling ? car->m_handling->m_collisionDamageMult : 1.0f;
         const float amount = scale * static_cast<float>(info.m_damage) * (chainsaw ? 0.00075f : 0.01f);
         const float healthBefore = car->m_health;
-        car->VehicleDamage(amount, 0);
+        car->ApplyPieceDamage(piece, amount);
         if (chainsaw)
             MeleeChainsawSparks(point);
         if (car->m_health < healthBefore) {

@@ -62,7 +62,7 @@ struct CPedDamageServices
     void (*addParticle)(int32_t kind, const CVector& position, const CVector& velocity, float size) = nullptr;
     // The bike throws its rider off. Null: the rider stays on, dead.
     void (*knockOffRider)(CVehicle* bike, uint32_t cause, uint32_t direction, CPed* rider) = nullptr;
-    // The driving AI of a car whose driver was hurt reacts (timers, mission). Null: nothing.
+    // The driving AI of a car whose driver was hurt reacts. Null: nothing.
     void (*carDriverHurt)(CVehicle* car) = nullptr;
     // A ped reacts to the one who hurt it or a fellow occupant. Null: CPed::ReactToAttack.
     void (*reactToAttack)(CPed* ped, CEntity* attacker) = nullptr;

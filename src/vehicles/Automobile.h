@@ -208,8 +208,15 @@ public:
     // rear-right), lower values the wheel index.
     void BurstTyre(uint8_t position, bool push) override;
     // The windscreen panel one step worse, a second step when that made it cracked (2);
-    // then OnWindscreenHit.
+    // then OnWindscreenHit and the damage look.
     bool DamageWindscreenByShot() override;
+    // A blow at a collision piece of the car: its collision damage there, then the
+    // damage look.
+    void ApplyPieceDamage(uint16_t piece, float amount);
+    // Every part shows the look of its damage status: the damaged form of a part
+    // damaged but still on, the intact form of an intact one; a missing part is left
+    // as it is.
+    void UpdateDamageLook();
     // Called when the windscreen panel takes a shot's damage; the car has nothing to add.
     void OnWindscreenHit() {}
     // The node's drawn part as a loose world object of the part kind; null when no

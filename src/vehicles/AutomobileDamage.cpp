@@ -116,14 +116,34 @@ rw::Object* DamageHideStateAtomicsCb(rw::Object* object, void*)
     return object;
 }
 
-RpAtomic* DamageIntactLookCb(RpAtomic* atomic, void*)
+// One of a part's two forms drawn, the other hidden.
+void DamageShowForm(RpAtomic* atomic, bool damaged)
 {
     const uint32_t flags = EntityVisibility_GetAtomicFlags(atomic);
-    if (flags & kDamageAtomicOk)
+    const uint32_t shown = damaged ? kDamageAtomicDam : kDamageAtomicOk;
+    const uint32_t hidden = damaged ? kDamageAtomicOk : kDamageAtomicDam;
+    if (flags & shown)
         RpAtomicSetFlags(atomic, RpAtomicGetFlags(atomic) | rpATOMICRENDER);
-    if (flags & kDamageAtomicDam)
+    if (flags & hidden)
         RpAtomicSetFlags(atomic, RpAtomicGetFlags(atomic) & ~static_cast<RwUInt32>(rpATOMICRENDER));
+}
+
+RpAtomic* DamageIntactLookCb(RpAtomic* atomic, void*)
+{
+    DamageShowForm(atomic, false);
     return atomic;
+}
+
+rw::Object* DamageIntactFrameLookCb(rw::Object* object, void*)
+{
+    DamageShowForm(reinterpret_cast<RpAtomic*>(object), false);
+    return object;
+}
+
+rw::Object* DamageDamagedLookCb(rw::Object* object, void*)
+{
+    DamageShowForm(reinterpret_cast<RpAtomic*>(object), true);
+    return object;
 }
 
 // The object model and centre of mass of a loose part.
@@ -289,7 +309,36 @@ bool CAutomobile::DamageWindscreenByShot()
     if (m_damage.ProgressPanelDamage(kCarPanelWindscreen) && m_damage.GetPanelStatus(kCarPanelWindscreen) == 2)
         m_damage.ProgressPanelDamage(kCarPanelWindscreen);
     OnWindscreenHit();
+    UpdateDamageLook();
     return true;
+}
+
+void CAutomobile::ApplyPieceDamage(uint16_t piece, float amount)
+{
+    VehicleDamage(amount, piece);
+    UpdateDamageLook();
+}
+
+void CAutomobile::UpdateDamageLook()
+{
+    // The frames of the doors (bonnet, boot, front-left, front-right, rear-left,
+    // rear-right) and of the panels that have one (the wings, the windscreen, the bumpers).
+    static constexpr int32_t kDoorNodes[kCarDoors] = {CAR_BONNET, CAR_BOOT,    CAR_DOOR_LF,
+                                                      CAR_DOOR_RF, CAR_DOOR_LR, CAR_DOOR_RR};
+    static constexpr struct
+    {
+        int32_t panel, node;
+    } kPanelNodes[] = {{0, CAR_WING_LF}, {1, CAR_WING_RF}, {kCarPanelWindscreen, CAR_WINDSCREEN},
+                       {5, CAR_BUMP_FRONT}, {6, CAR_BUMP_REAR}};
+    const auto show = [this](int32_t node, bool damaged) {
+        if (m_frames[node])
+            RwFrameForAllObjects(m_frames[node], damaged ? DamageDamagedLookCb : DamageIntactFrameLookCb, nullptr);
+    };
+    for (int32_t door = 0; door < kCarDoors; ++door)
+        if (m_damage.GetDoorStatus(door) != kDamageDoorMissing)
+            show(kDoorNodes[door], m_damage.GetDoorStatus(door) != 0);
+    for (const auto& p : kPanelNodes)
+        show(p.node, m_damage.GetPanelStatus(p.panel) != 0);
 }
 
 void CAutomobile::AddCollisionDebris(const CVector& point, float impulse)

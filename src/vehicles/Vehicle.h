@@ -100,7 +100,7 @@ struct CAutoPilot
     uint8_t slowdownDistance = 20;
     int32_t target = 0;
     int32_t targetSecondary = 0;
-    uint8_t tempAction = 0;  // 0 none, 1 wait, 2 back off, 9 and 10 swerve
+    uint8_t tempAction = 0;  // 0 none, 1 wait, 2 back off, 5 driver hurt, 9 and 10 swerve
     uint32_t lastMovingTime = 0;
     int8_t speedFactorKind = 0;
     float speedFactor = 1.0f;

@@ -23,6 +23,7 @@
 #include "src/modelinfo/VehicleModelInfo.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/peds/Ped.h"
+#include "src/peds/PedDamage.h"
 #include "src/peds/PlayerPed.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/vehicles/VehicleOccupants.h"
@@ -71,6 +72,17 @@ void CVehicle::InitTimers()
     m_ai.tempAction = 0;
     m_ai.stuckSince = now;
     m_ai.tempActionEndTime = now;
+}
+
+void MakeVehicleReactToHurtDriver(CVehicle* vehicle)
+{
+    if (!vehicle)
+        return;
+    CAutoPilot& ai = vehicle->m_ai;
+    ai.mission = 0;
+    ai.cruiseSpeed = 0;
+    ai.tempAction = kTempActionDriverHurt;
+    ai.tempActionEndTime = CTimer::GetTimeInMilliseconds() + kDriverHurtReactionMs;
 }
 
 namespace {
@@ -129,6 +141,9 @@ void VehicleAI_InstallGame(bool on)
     links.addModelToLoadedGroup = on ? VehicleAIModelLoaded : nullptr;
     links.removeModelFromLoadedGroup = on ? VehicleAIModelRemoved : nullptr;
     Streaming_SetLinks(links);
+    CPedDamageServices damage = PedDamageServices_Get();
+    damage.carDriverHurt = on ? MakeVehicleReactToHurtDriver : nullptr;
+    PedDamageServices_Set(&damage);
     FileLoaderLinks loader = FileLoader_GetLinks();
     if (on && loader.setVehicleData != VehicleAISetVehicleData) {
         gVehicleAIPreviousVehicleData = loader.setVehicleData;

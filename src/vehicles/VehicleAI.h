@@ -19,6 +19,12 @@ enum : int32_t {
     kVehicleAIRecentVehicles = 2,
 };
 
+// The temporary action of a car whose driver was hurt, and how long it lasts (game ms).
+enum : int32_t {
+    kTempActionDriverHurt = 5,
+    kDriverHurtReactionMs = 2000,
+};
+
 // Bits of the vehicle's 48-bit flag word the AI reads besides the law and duty bits.
 enum : int32_t {
     VEHICLE_FLAG_KEEP_IN_FULL_POOL = 3,
@@ -73,6 +79,8 @@ void LimitCruiseSpeedNearIdlePlayer(CVehicle* vehicle);
 float SetVehicleDestination(CVehicle* vehicle, const CVector& point);
 void SetVehicleDestinationAndStop(CVehicle* vehicle, const CVector& point);
 void MakeTrafficGiveWay(CVehicle* vehicle);
+// A car whose driver was hurt gives up its mission and cruise speed and reacts for a while.
+void MakeVehicleReactToHurtDriver(CVehicle* vehicle);
 // The driving of an AI-driven car (status 3), after its mission update: pedals and steering
 // toward the point its mission drives to, at its cruise speed, with its temporary action.
 void DriveAIVehicle(CVehicle* vehicle);
@@ -102,6 +110,6 @@ bool VehicleAIFalseHook(CVehicle* vehicle);
 bool VehicleAIFalseHook2(CVehicle* vehicle);
 
 // Connects the AI to the game: the collision step's timer restart, the vehicles' type
-// counts, streaming's loaded groups and the loader's class lists. On at game start
+// counts, streaming's loaded groups, the loader's class lists and the peds' hurt drivers. On at game start
 // (after InitialiseVehicleAI), off at its end.
 void VehicleAI_InstallGame(bool on);

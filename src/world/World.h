@@ -293,6 +293,9 @@ public:
     static bool ms_lineIncludesWheels;
     // The contact of the last sphere test that hit (world space); stale after a miss.
     static CColPoint ms_lastSphereContact;
+    // The piece of the entity's collision the last TestSphereAgainstWorld touched (0
+    // when it touched nothing or a triangle).
+    static uint8_t ms_sphereTestPiece;
     // The creator kind of an object (ignore-some-objects keeps kind 1); installed by
     // the objects, every object counts as kind 1 until then.
     using ObjectCreatorKindReader = int32_t (*)(const CEntity* object);

@@ -30,6 +30,7 @@
 
 CEntity* CWorld::ms_pIgnoredEntity = nullptr;
 bool CWorld::ms_lineIncludesDeadPeds = false;
+uint8_t CWorld::ms_sphereTestPiece = 0;
 bool CWorld::ms_lineIncludesRiders = false;
 bool CWorld::ms_lineIncludesWheels = false;
 CColPoint CWorld::ms_lastSphereContact{};
@@ -531,6 +532,7 @@ CEntity* CWorld::TestSphereAgainstWorld(const CVector& centre, float radius, CEn
     CMatrix at;
     at.SetTranslate(centre.x, centre.y, centre.z);
     CEntity* hit = nullptr;
+    ms_sphereTestPiece = 0;
     WorldQueryForEachInBox(centre, radius, kinds, [&](CEntity* entity, int32_t list) {
         if (!WorldQueryVisit(entity))
             return true;
@@ -547,6 +549,7 @@ CEntity* CWorld::TestSphereAgainstWorld(const CVector& centre, float radius, CEn
         ms_lastSphereContact = gWorldQuerySphereContacts[0];
         ms_lastSphereContact.depth = gWorldQuerySphereContacts[0].depth;
         hit = entity;
+        ms_sphereTestPiece = gWorldQuerySphereContacts[0].pieceB;
         return false;
     });
     return hit;

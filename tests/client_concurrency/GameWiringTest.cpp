@@ -23,7 +23,6 @@ namespace {
 
 using namespace clientruns;
 
-constexpr const char* kNotWiredYet = "not wired yet";
 constexpr const char* kGamesOwn = "a seam for tests: its default is the game's own";
 constexpr const char* kGoreAlwaysOn = "gore is always on, which is the default";
 constexpr const char* kNoAttachedRecord = "the peds keep no attached record that could hand the first-person view "
@@ -62,9 +61,6 @@ struct LeftAtDefault {
 };
 
 const std::vector<LeftAtDefault> kLeftAtDefault = {
-    // ---- Not wired yet: the running game should install these ----
-    {"CPedDamageServices", {"carDriverHurt"}, kNotWiredYet},
-
     // ---- Seams whose default is the game's own: tests give their own ----
     {"CameraServices", {"CeilingZ", "EntityOnScreen", "GroundZ", "LineOfSightClear", "ObjectsAndDummiesInRange",
      "SphereTouchesWorld", "WorldCeilingTest", "WorldLineTest"}, kGamesOwn},

@@ -6,7 +6,8 @@
 // chainsaw held in the hand; a server ped
 // made dead bleeding a pool under it, a car driven over the body leaving red tracks, and
 // the duck button crouching the player; the aiming crosshair as wide as the gun's spread;
-// a rocket launched from the rocket launcher's sight lighting the street as it flies.
+// a rocket launched from the rocket launcher's sight lighting the street as it flies; shots
+// through a parked car's windscreen cracking it.
 
 #include <gtest/gtest.h>
 
@@ -382,6 +383,46 @@ TEST(ClientPeds, TheAimingCrosshairIsAsWideAsThePistolsSpreadAndGrowsWhileFiring
     EXPECT_GE(reach, 4) << "the crosshair's ticks";
     EXPECT_LE(reach, 7) << "a quarter of the full crosshair (ticks to 21.6 pixels)";
     EXPECT_GT(CrosshairReach(spread), reach + 1) << "wider while firing";
+}
+
+// The sample sedan's cracked windscreen: frosted cyan (green and blue well above red) in the
+// day's light, unlike its dark tinted glass, the grey street, the pale sky and the red car.
+bool CrackedGlass(const unsigned char* p)
+{
+    return p[0] < 110 && p[1] >= p[0] + 35 && std::abs(int(p[1]) - int(p[2])) <= 15 && p[1] >= 90 && p[1] <= 200;
+}
+
+// The red sedan parked facing the armed player some 17 m ahead, a little to the right, where
+// the pistol's shots fall: they cross its windscreen, which cracks and shows its damaged form.
+TEST(ClientPeds, ShotsThroughACarsWindscreenCrackIt)
+{
+    const clienttest::TempHome temp{"client-windscreen-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    TestServerProcess server;
+    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", "22,50",
+                              "--vehicle", "400,2,-2.2,1,180", "--vehicle-colours", "3,3"}));
+    const int port = ListeningPort(server);
+    ASSERT_GT(port, 0) << server.output;
+    const std::string before = (home / "before.png").string(), after = (home / "after.png").string();
+    const std::string script = (home / "windscreen.txt").string();
+    {
+        std::ofstream out(script);
+        out << "1 wait playing 3600\n+60 shot " << before << "\n+1 key Delete 150\n+40 key Ctrl 60\n+150 shot "
+            << after << "\n+1 quit\n";
+    }
+    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script, "", "640x360"));
+    server.ReadAvailable();
+    EXPECT_GE(CountOf(server.output, "sent message 206 "), 1u) << "shots fired";
+    GunShot whole, cracked;
+    whole.image = LoadShot(before, 640, 360);
+    cracked.image = LoadShot(after, 640, 360);
+    ASSERT_TRUE(whole.image && cracked.image);
+    KeepShot(before, "windscreen-whole.png");
+    KeepShot(after, "windscreen-cracked.png");
+    const Blob was = Find(whole, CrackedGlass), now = Find(cracked, CrackedGlass);
+    EXPECT_LT(was.count, 20) << "no cracked glass before";
+    EXPECT_GT(now.count, was.count + 150) << "the cracked windscreen ahead";
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 #include "src/core/DebugLog.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Random.h"
+#include "src/core/Timer.h"
 #include "src/peds/PedDamage.h"
 #include "src/peds/WeaponInfo.h"
 #include "src/vehicles/Vehicle.h"
+#include "src/vehicles/VehicleAI.h"
 #include "tests/peds/PedFigureWorld.h"
 
 namespace {
@@ -81,6 +83,7 @@ protected:
         services.addParticle = [](int32_t kind, const CVector& at, const CVector&, float) {
             Particles().push_back({kind, at});
         };
+        services.carDriverHurt = MakeVehicleReactToHurtDriver;
         PedDamageServices_Set(&services);
         DebugLog_SetSink([](const char* line) {
             if (std::string(line).find("[Error]") != std::string::npos)
@@ -466,10 +469,16 @@ TEST_F(PedDamage, ALethalHitInACarLeavesTheDriverAtOneDependsOnSpeedAndRestartsT
         car->m_turnSpeed = CVector(0.0f, 0.0f, 0.0f);
         car->m_ai.mission = 7;  // its AI on some errand, swerving
         car->m_ai.tempAction = 9;
+        car->m_ai.cruiseSpeed = 20;
+        const uint32_t now = CTimer::GetTimeInMilliseconds();
         EXPECT_FALSE(driver->ApplyDamage(ped, WEAPONTYPE_PISTOL, PED_BODY_TORSO, 0, 500.0f));
-        // The hit car's AI starts afresh.
-        EXPECT_EQ(car->m_ai.mission, 1);
-        EXPECT_EQ(car->m_ai.tempAction, 0);
+        // The hit car's AI starts afresh and reacts to its hurt driver: no errand, no
+        // speed, the reaction for two seconds.
+        EXPECT_EQ(car->m_ai.mission, 0);
+        EXPECT_EQ(car->m_ai.cruiseSpeed, 0);
+        EXPECT_EQ(car->m_ai.tempAction, kTempActionDriverHurt);
+        EXPECT_EQ(car->m_ai.tempActionEndTime, now + 2000);
+        EXPECT_EQ(car->m_ai.stuckSince, now);
         EXPECT_FLOAT_EQ(driver->m_health, 1.0f);
         EXPECT_EQ(driver->m_state == PED_STATE_DIE, c.dying);
         EXPECT_EQ(driver->m_objective, c.objective);

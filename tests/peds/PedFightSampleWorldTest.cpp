@@ -16,6 +16,7 @@
 #include "src/peds/FightData.h"
 #include "src/peds/PedDamage.h"
 #include "src/peds/WeaponInfo.h"
+#include "src/vehicles/Automobile.h"
 #include "streaming/ColModel.h"
 #include "tests/support/SampleWorldPedTest.h"
 
@@ -372,6 +373,47 @@ TEST_F(MeleeBlowsOnTheSampleWorld, APedOfTheAttackersOwnKindIsMostlySpared)
     victim.m_state = PED_STATE_IDLE;
     attacker.m_weapons[0].FireMelee(&attacker, at);
     EXPECT_LT(victim.m_health, 100.0f);
+}
+
+// A blow at a parked sedan on the street lands on the part its collision has where the
+// blow falls: a bat hard enough to crack the impact threshold damages the door it strikes
+// and no other; an ordinary blow stays under the threshold and damages nothing.
+class MeleeBlowsOnACar : public SampleWorldPedTest
+{
+protected:
+    MeleeBlowsOnACar() : SampleWorldPedTest(true) {}
+};
+
+TEST_F(MeleeBlowsOnACar, ABlowOnACarDamagesThePartItStrikes)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t damage;
+        uint8_t frontLeftDoor;
+    } const table[] = {{"an ordinary blow", 20, 0}, {"a crushing blow", 20000, 1}};
+    CWeaponInfo& bat = CWeaponInfo::ms_apWeaponInfo[WEAPONTYPE_BASEBALLBAT];
+    const CWeaponInfo saved = bat;
+    bat.m_fireType = WEAPON_FIRE_MELEE;
+    bat.m_hitRadius = 0.1f;
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.what);
+        CAutomobile& car = PlaceCar(kStreetX, 0.0f, VEHICLE_STATUS_ABANDONED);
+        CCivilianPed& attacker = PlaceWalker(kStreetX - 1.5f, 0.5f);
+        bat.m_damage = c.damage;
+        attacker.m_weapons[0].m_type = WEAPONTYPE_BASEBALLBAT;
+        attacker.m_weapons[0].m_state = WEAPONSTATE_READY;
+        // Inside the sphere of the front-left door (piece 5) on the car's left flank.
+        const CVector at = MultiplyMatrixVector(car.m_matrix, CVector(-0.68f, 0.5f, -0.1f));
+        EXPECT_TRUE(attacker.m_weapons[0].FireMelee(&attacker, at));
+        EXPECT_EQ(attacker.m_weapons[0].m_state, WEAPONSTATE_HIT_LANDED);
+        EXPECT_EQ(car.m_damage.GetDoorStatus(2), c.frontLeftDoor) << "the front-left door";
+        for (int32_t door : {0, 1, 3, 4, 5})
+            EXPECT_EQ(car.m_damage.GetDoorStatus(door), 0) << door;
+        RemovePlaced(&attacker);
+        RemovePlaced(&car);
+    }
+    bat = saved;
 }
 
 // The chainsaw's teeth on the street throw four pairs of sparks and a puff of dust, and

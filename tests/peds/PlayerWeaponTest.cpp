@@ -426,21 +426,23 @@ TEST_F(PlayerWeapons, InTheScopeTheDuckButtonTogglesAndTheStaminaSetsTheZoomSpee
 // the shot's ray is the stored view's crosshair ray, not the one the camera has moved to.
 TEST_F(PlayerWeapons, TheTargetButtonWithTheCameraAimSettingAimsAlongTheStoredView)
 {
-    gbPlayerCameraOption = true;
     CCam& cam = gCamera.ActiveCam();
-    // The view is put back however the test ends: a later test aims by it.
+    // The view and the setting are put back however the test ends: a later test aims by them.
     struct KeptView {
         CCam& cam;
         const uint16_t mode = cam.mode;
         const CVector source = cam.source, front = cam.front, up = cam.up;
+        const bool option = gbPlayerCameraOption;
         ~KeptView()
         {
             cam.mode = mode;
             cam.source = source;
             cam.front = front;
             cam.up = up;
+            gbPlayerCameraOption = option;
         }
     } kept{cam};
+    gbPlayerCameraOption = true;
     cam.mode = 4;  // the follow view, which the player steers
     cam.source = CVector(1.0f, -3.0f, 2.0f);
     cam.front = CVector(-0.6f, 0.8f, 0.0f);  // north-west: heading atan2(0.6, 0.8)

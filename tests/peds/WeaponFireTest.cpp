@@ -746,7 +746,8 @@ TEST_F(WeaponFire, TheLocalPlayersFlameReportsANetworkObjectItReachesAtMostEvery
 
 // The local player's sniper shot leaves the scope's eye as a bullet, bursts what flies
 // ahead of the player from there and shakes the view; out of a scope view it is refused,
-// and another shooter's rifle is an ordinary line shot that bursts nothing.
+// and another shooter's rifle is an ordinary line shot that bursts what flies ahead of
+// it from its muzzle.
 TEST_F(WeaponFire, TheLocalPlayersSniperShotBurstsWhatFliesAheadFromTheScopesEye)
 {
     SetInfo(WEAPONTYPE_SNIPERRIFLE, 1, 0);
@@ -780,7 +781,7 @@ TEST_F(WeaponFire, TheLocalPlayersSniperShotBurstsWhatFliesAheadFromTheScopesEye
     } const table[] = {
         {"the player in the scope", player, 7, 1, 0.2f},
         {"the player out of a scope view", player, 4, 1, 0.0f},
-        {"another shooter", other, 7, 1, 0.0f},
+        {"another shooter", other, 7, 2, 0.0f},
     };
     for (const Case& c : table) {
         SCOPED_TRACE(c.name);
@@ -794,9 +795,11 @@ TEST_F(WeaponFire, TheLocalPlayersSniperShotBurstsWhatFliesAheadFromTheScopesEye
         EXPECT_FLOAT_EQ(gCamera.shakeStrength, c.shake);
     }
     gCamera.shakeStrength = 0.0f;
-    ASSERT_EQ(bursts.size(), 1u);
+    ASSERT_EQ(bursts.size(), 2u);
     EXPECT_EQ(bursts[0].shooter, player);
     EXPECT_EQ(bursts[0].point, CVector(0, -3, 2)) << "the camera's position";
+    EXPECT_EQ(bursts[1].shooter, other);
+    EXPECT_LT((bursts[1].point - other->GetPosition()).Magnitude(), 2.0f) << "at its gun";
     EXPECT_EQ(bullets, 1);
 }
 

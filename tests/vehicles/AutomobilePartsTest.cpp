@@ -497,6 +497,37 @@ TEST_F(AutomobilePartsTest, AShotThroughTheWindscreenTakesItsPanelAStepOrTwoWors
     }
 }
 
+// A part shows the look of its status: intact, the damaged form while damaged (1, 2), and
+// a missing part is left as it was (hidden when it came off). A hard blow at the bonnet's
+// piece damages it and shows it so.
+TEST_F(AutomobilePartsTest, APartShowsTheLookOfItsDamage)
+{
+    struct Case
+    {
+        uint8_t status;
+        bool intactShown, damagedShown;
+    } const table[] = {{0, true, false}, {1, false, true}, {2, false, true}, {3, true, false}};
+    for (const Case& c : table) {
+        SCOPED_TRACE(int(c.status));
+        CAutomobile* car = MakeCar();
+        car->m_damage.SetDoorStatus(0, c.status);
+        car->UpdateDamageLook();
+        const std::vector<uint32_t> bonnet = AtomicFlags(car->m_frames[CAR_BONNET]);
+        ASSERT_EQ(bonnet.size(), 2u);
+        EXPECT_EQ((bonnet[0] & rpATOMICRENDER) != 0, c.intactShown);
+        EXPECT_EQ((bonnet[1] & rpATOMICRENDER) != 0, c.damagedShown);
+    }
+
+    CAutomobile* car = MakeCar();
+    car->m_matrix.SetRotate(0.0f, 0.0f, 0.0f);  // upright: its parts take the knock
+    gHandlingMgr.m_cars[0].m_collisionDamageMult = 1.0f;
+    car->ApplyPieceDamage(1, 400.0f);
+    EXPECT_EQ(car->m_damage.GetDoorStatus(0), 1);
+    const std::vector<uint32_t> bonnet = AtomicFlags(car->m_frames[CAR_BONNET]);
+    EXPECT_EQ(bonnet[0] & rpATOMICRENDER, 0u);
+    EXPECT_NE(bonnet[1] & rpATOMICRENDER, 0u);
+}
+
 TEST_F(AutomobilePartsTest, LoosePartsLiveShorterInABusySceneAndStopAtForty)
 {
     struct Case

@@ -199,9 +199,12 @@ TEST_F(SampleWorldCar, TheCarWearsItsTwoColoursForOneDrawAndTheKeyColoursAfterIt
         rw::Material* material;
         int colour;
     };
+    // The drawn atomics' (a hidden damaged form's are not drawn, so not painted).
     std::vector<Keyed> keyed;
     ClumpOf(car)->forAllAtomics(
         [](rw::Atomic* atomic, void* data) -> rw::Atomic* {
+            if (!(atomic->getFlags() & rw::Atomic::RENDER))
+                return atomic;
             for (int32_t i = 0; i < atomic->geometry->numMaterials; ++i) {
                 rw::Material* m = atomic->geometry->materials[i];
                 if (m->color.red == 60 && m->color.green == 255 && m->color.blue == 0)

@@ -843,12 +843,12 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
         rw::Clump* clump = ClumpRead_Finish(&second);
         ASSERT_NE(clump, nullptr) << entry;
         // The vehicles: the root named after the model, one atomic per part frame (the far
-        // form's among them).
+        // form's and the cracked windscreen's among them).
         const struct {
             const char* name;
             int32_t parts;
-        } vehicles[] = {{kSampleWorldCarName, 12}, {kSampleWorldTractorName, 12}, {kSampleWorldCoachName, 12},
-                        {kSampleWorldIceCreamVanName, 12}, {kSampleWorldBikeName, 7}, {kSampleWorldTrailerName, 3},
+        } vehicles[] = {{kSampleWorldCarName, 13}, {kSampleWorldTractorName, 13}, {kSampleWorldCoachName, 13},
+                        {kSampleWorldIceCreamVanName, 13}, {kSampleWorldBikeName, 7}, {kSampleWorldTrailerName, 3},
                         {kSampleWorldQuadName, 5}, {kSampleWorldBoatName, 4}, {kSampleWorldGunBoatName, 4},
                         {kSampleWorldHeliName, 2}, {kSampleWorldGunHeliName, 2},
                         {kSampleWorldGunshipName, 2},
@@ -867,7 +867,7 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
             const int32_t parts = vehicle != std::end(vehicles) ? vehicle->parts
                                   : sold->kind == Kind::Bike    ? 7
                                   : sold->kind == Kind::Boat    ? 4
-                                                                : 12;
+                                                                : 13;
             EXPECT_STREQ(NodeName_GetName(clump->getFrame()), name);
             EXPECT_EQ(clump->countAtomics(), parts) << entry;
             for (rw::Atomic* a = clump->atomicHead; a; a = a->inClumpNext)

@@ -18,7 +18,7 @@
 
 namespace {
 
-enum : uint8_t { kCarSurfaceMetal = 9 };
+enum : uint8_t { kCarSurfaceGlass = 7, kCarSurfaceMetal = 9 };
 
 // Paint in the primary key colour, trim paint (bonnet and boot) in the secondary one.
 enum { kCarPaint = kWorldgenPaint, kCarGlass = kWorldgenGlass, kCarRubber = kWorldgenRubber,
@@ -54,6 +54,14 @@ WorldgenBox CarWindscreen()
     return b;
 }
 
+// The windscreen once a shot has cracked it: the same pane, opaque and frosted pale cyan.
+WorldgenBox CarCrackedWindscreen()
+{
+    WorldgenBox b = CarWindscreen();
+    b.sideMaterial = b.topMaterial = kWorldgenCrackedScreen;
+    return b;
+}
+
 // Doors hinge at their front edge and bonnet and boot at the edge by the cabin, so each
 // part's frame sits on its hinge and its boxes reach away from it.
 const std::vector<CarPart>& CarParts()
@@ -72,7 +80,8 @@ const std::vector<CarPart>& CarParts()
         {"boot_dummy", {CarBox(-0.84f, -0.9f, 0.0f, 0.84f, 0.0f, 0.03f, kCarPaint2, kCarPaint2)}},
         {"bump_front_dummy", {CarBox(-0.9f, 0.0f, -0.15f, 0.9f, 0.12f, 0.1f, kCarTrim, kCarTrim)}},
         {"bump_rear_dummy", {CarBox(-0.9f, -0.12f, -0.15f, 0.9f, 0.0f, 0.1f, kCarTrim, kCarTrim), CarPlate()}},
-        {"windscreen_dummy", {CarWindscreen()}},
+        {"windscreen_ok", {CarWindscreen()}},
+        {"windscreen_dam", {CarCrackedWindscreen()}},
         // The far form: one painted block over body and cabin, drawn instead of the parts
         // above once the car is far from the camera.
         {"chassis_vlo", {CarBox(-0.88f, -2.1f, -0.35f, 0.88f, 2.1f, 0.7f, kCarPaint, kCarPaint)}},
@@ -112,6 +121,8 @@ const std::vector<WorldgenCarFrame>& Worldgen_CarFrames()
         {"bump_front_dummy", {0.0f, 2.1f, -0.2f}},
         {"bump_rear_dummy", {0.0f, -2.1f, -0.2f}},
         {"windscreen_dummy", {0.0f, 0.85f, 0.15f}},
+        {"windscreen_ok", {0.0f, 0.0f, 0.0f}, "windscreen_dummy"},
+        {"windscreen_dam", {0.0f, 0.0f, 0.0f}, "windscreen_dummy"},
         {"chassis_vlo", {0.0f, 0.0f, 0.0f}},
         // Positions only: the passenger's seat (the driver's is its mirror), the lights
         // of the right side, the exhaust and the engine.
@@ -146,6 +157,10 @@ WorldgenColShape Worldgen_CarCollision()
             shape.spheres.push_back({{x, y, -0.1f}, 0.25f, kCarSurfaceMetal, uint8_t(y > 0.0f ? 1 : 2)});
     shape.spheres.push_back({{0.0f, 0.35f, 0.4f}, 0.3f, kCarSurfaceMetal, 0});
     shape.spheres.push_back({{0.0f, -0.45f, 0.4f}, 0.3f, kCarSurfaceMetal, 0});
+    // The windscreen's pane as two glass triangles, where the drawn one stands: shots from
+    // ahead that cross it damage it.
+    shape.vertices = {{-0.78f, 0.85f, 0.15f}, {0.78f, 0.85f, 0.15f}, {0.78f, 0.85f, 0.67f}, {-0.78f, 0.85f, 0.67f}};
+    shape.triangles = {{0, 1, 2, kCarSurfaceGlass}, {0, 2, 3, kCarSurfaceGlass}};
     shape.boxMin = {-0.9f, -2.2f, -0.35f};
     shape.boxMax = {0.9f, 2.2f, 0.7f};
     shape.sphereCenter = {0.0f, 0.0f, 0.175f};
@@ -209,7 +224,7 @@ std::string Worldgen_VehicleModelFile(const std::string& name, uint16_t modelId,
     const std::string collision = Worldgen_CollisionChunkV1(name, modelId, shape);
     if (collision.empty())
         return {};
-    std::vector<WorldgenMaterial> materials(7);
+    std::vector<WorldgenMaterial> materials(8);
     // The key colours the game repaints with the vehicle's own colours.
     // The body's paint reflects its surroundings; the bonnet's and the boot's does not.
     materials[kCarPaint] = {bodyTexture, {60, 255, 0, 255}, 1.0f};
@@ -221,6 +236,7 @@ std::string Worldgen_VehicleModelFile(const std::string& name, uint16_t modelId,
     // The windscreen: the glass's tint, seen through from the driver's seat; the game puts
     // each vehicle's own tint texture in place of "remaptoner".
     materials[kWorldgenScreen] = {"remaptoner", {40, 52, 70, 160}};
+    materials[kWorldgenCrackedScreen] = {"", {120, 240, 240, 255}};
 
     rw::Clump* clump = rw::Clump::create();
     rw::Frame* root = rw::Frame::create();
@@ -230,11 +246,18 @@ std::string Worldgen_VehicleModelFile(const std::string& name, uint16_t modelId,
     // The geometries are written in the order of their atomics.
     std::vector<std::pair<size_t, const WorldgenVehiclePart*>> withEffects;
     size_t atomics = 0;
+    std::vector<rw::Frame*> made;
     for (const WorldgenCarFrame& f : frames) {
         rw::Frame* frame = rw::Frame::create();
         NodeName_SetName(frame, f.name);
         frame->matrix.pos = {f.position.x, f.position.y, f.position.z};
-        root->addChild(frame);
+        rw::Frame* parent = root;
+        if (f.parent)
+            for (size_t i = 0; i < made.size(); ++i)
+                if (std::strcmp(frames[i].name, f.parent) == 0)
+                    parent = made[i];
+        parent->addChild(frame);
+        made.push_back(frame);
         for (const WorldgenVehiclePart& part : parts) {
             if (std::strcmp(part.frame, f.name) != 0)
                 continue;
