@@ -420,7 +420,7 @@ TEST(ClientPeds, ShotsThroughACarsWindscreenCrackIt)
     ASSERT_TRUE(whole.image && cracked.image);
     KeepShot(before, "windscreen-whole.png");
     KeepShot(after, "windscreen-cracked.png");
-    const Blob was = Find(whole, CrackedGlass), now = Find(cracked, CrackedGlass);
+    const Pixels was = Find(whole, CrackedGlass), now = Find(cracked, CrackedGlass);
     EXPECT_LT(was.count, 20) << "no cracked glass before";
     EXPECT_GT(now.count, was.count + 150) << "the cracked windscreen ahead";
 }

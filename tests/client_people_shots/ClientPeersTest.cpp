@@ -425,7 +425,7 @@ TEST(ClientPeers, TwoClientsSeeEachOtherWalkAndDriveATractorWithItsTrailerTurnin
     const clienttest::TempHome temp{"client-two-peers-test"};
     const std::filesystem::path& home = temp.path();
     TestServerProcess server;
-    PeerRun first{"first"}, second{"second"};
+    PeerRun first{"first", {}, {}}, second{"second", {}, {}};
     // Each walks north and back, gets in, drives north and turns (the first left, the second
     // right).
     const auto actions = [](const char* turnKey) {
@@ -468,7 +468,7 @@ TEST(ClientPeers, TwoClientsSeeEachOtherCrouch)
     const clienttest::TempHome temp{"client-two-peers-crouch-test"};
     const std::filesystem::path& home = temp.path();
     TestServerProcess server;
-    PeerRun first{"first"}, second{"second"};
+    PeerRun first{"first", {}, {}}, second{"second", {}, {}};
     const PeerActions crouch = {{40, "key Tab"}};
     ASSERT_NO_FATAL_FAILURE(RunTwoPeers(home, server, {}, first, crouch, second, crouch, 50));
     ExpectSeesTheOtherCrouch(first.shots, second.shots, true, BikerJacket, "the second client");
