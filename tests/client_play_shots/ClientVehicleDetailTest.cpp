@@ -21,15 +21,15 @@ namespace {
 
 using namespace clientruns;
 
-constexpr int kShotWidth = 640, kShotHeight = 360;
+constexpr int kDetailShotWidth = 640, kDetailShotHeight = 360;
 
 // The car on the east street facing north, painted red (colour 3); its cabin's middle stands
 // about 1.2 above the road.
-constexpr float kCarX = 50.0f, kCarY = 10.0f, kCabinZ = 1.2f;
+constexpr float kDetailCarX = 50.0f, kDetailCarY = 10.0f, kCabinZ = 1.2f;
 
 const unsigned char* Pixel(const ShotImage& picture, int x, int y)
 {
-    return picture.get() + (static_cast<size_t>(y) * kShotWidth + x) * 4;
+    return picture.get() + (static_cast<size_t>(y) * kDetailShotWidth + x) * 4;
 }
 
 // The red of the car's paint in the picture's middle: a window of half-width w and
@@ -41,8 +41,8 @@ struct Middle {
 Middle ReadMiddle(const ShotImage& picture, int w, int h)
 {
     Middle m;
-    for (int y = kShotHeight / 2 - h; y <= kShotHeight / 2 + h; ++y)
-        for (int x = kShotWidth / 2 - w; x <= kShotWidth / 2 + w; ++x) {
+    for (int y = kDetailShotHeight / 2 - h; y <= kDetailShotHeight / 2 + h; ++y)
+        for (int x = kDetailShotWidth / 2 - w; x <= kDetailShotWidth / 2 + w; ++x) {
             const unsigned char* p = Pixel(picture, x, y);
             m.red += p[0] > 70 && p[0] > p[1] + 35 && p[0] > p[2] + 35;
             ++m.all;
@@ -67,9 +67,9 @@ ShotImage ShootCar(const char* name, const std::string& camera, const std::vecto
     const std::filesystem::path& home = temp.path();
     EXPECT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     TestServerProcess server;
-    const std::string car = std::to_string(kCarX) + "," + std::to_string(kCarY);
+    const std::string car = std::to_string(kDetailCarX) + "," + std::to_string(kDetailCarY);
     // The player stands aside, out of the line between camera and car.
-    const std::string spawn = "20," + std::to_string(kCarX - 8.0f) + "," + std::to_string(kCarY + 20.0f) + ",1,0";
+    const std::string spawn = "20," + std::to_string(kDetailCarX - 8.0f) + "," + std::to_string(kDetailCarY + 20.0f) + ",1,0";
     std::vector<std::string> flags = {"--hour",    "12",
                                       "--weather", "0",
                                       "--spawn",   spawn,
@@ -85,7 +85,7 @@ ShotImage ShootCar(const char* name, const std::string& camera, const std::vecto
     EXPECT_GT(port, 0) << server.output;
     if (port <= 0)
         return none;
-    ShotImage picture = ShotOncePlaying(home, port, name, kShotWidth, kShotHeight);
+    ShotImage picture = ShotOncePlaying(home, port, name, kDetailShotWidth, kDetailShotHeight);
     EXPECT_TRUE(picture);
     return picture;
 }
@@ -94,7 +94,7 @@ ShotImage ShootCar(const char* name, const std::string& camera, const std::vecto
 Middle ShootCarFrom(const char* name, float distance, int w, int h)
 {
     const ShotImage picture =
-        ShootCar(name, Camera(kCarX - distance, kCarY, kCabinZ, kCarX, kCarY, kCabinZ));
+        ShootCar(name, Camera(kDetailCarX - distance, kDetailCarY, kCabinZ, kDetailCarX, kDetailCarY, kCabinZ));
     return picture ? ReadMiddle(picture, w, h) : Middle{};
 }
 
@@ -160,11 +160,11 @@ TEST(ClientVehicleDetail, ANearCarShowsItsGlassCabinAndAFarOneItsPaintedFarForm)
 TEST(ClientVehicleTint, TheTintColoursLieOnTheWindscreenInTheirFourSquares)
 {
     const uint32_t tint[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u};
-    const float paneY = kCarY + 0.85f, paneZ = 1.16f;
+    const float paneY = kDetailCarY + 0.85f, paneZ = 1.16f;
     const ShotImage picture =
-        ShootCar("tint-front", Camera(kCarX, paneY + 2.2f, paneZ, kCarX, paneY, paneZ), {TintCall(tint)});
+        ShootCar("tint-front", Camera(kDetailCarX, paneY + 2.2f, paneZ, kDetailCarX, paneY, paneZ), {TintCall(tint)});
     ASSERT_TRUE(picture);
-    constexpr int cx = kShotWidth / 2, cy = kShotHeight / 2;
+    constexpr int cx = kDetailShotWidth / 2, cy = kDetailShotHeight / 2;
     const struct {
         const char* where;
         int x0, y0;
