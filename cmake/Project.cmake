@@ -324,6 +324,18 @@ function(game_test_sample_world target)
   endif()
 endfunction()
 
+# game_client_shot_tests(name COST <seconds>): a test program that runs the client program
+# against the testserver program on the sample world (whole-client shots).
+function(game_client_shot_tests name)
+  cmake_parse_arguments(GC "" "COST" "" ${ARGN})
+  game_tests(${name} LIBS shell_host shell COST ${GC_COST})
+  target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/HeadlessLeakCheck.cpp)
+  target_compile_definitions(${name} PRIVATE TESTSERVER_PATH="$<TARGET_FILE:testserver>"
+                             CLIENT_PATH="$<TARGET_FILE:client>")
+  add_dependencies(${name} testserver client)
+  game_test_sample_world(${name})
+endfunction()
+
 # game_bench(name LIBS <libs...>): one benchmark program from every .cpp in the calling folder.
 function(game_bench name)
   cmake_parse_arguments(GB "" "" "LIBS" ${ARGN})

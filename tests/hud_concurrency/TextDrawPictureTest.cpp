@@ -74,6 +74,9 @@ protected:
     };
     std::vector<std::unique_ptr<CTextDraw, Free>> draws;
     std::function<void()> between;  // runs after the pictures are prepared, before the frame
+    // The texts of every kind made anew for a width x height screen and drawn letter by
+    // letter; the areas they leave for taps in areas.
+    std::vector<uint8_t> KindsLetterByLetter(int32_t width, int32_t height, std::vector<CRect>* areas);
     // count opaque full-width boxes a pixel apart on a screen height pixels tall, each its
     // own colour.
     void AddFullWidthBoxes(int count, int32_t height)
@@ -128,6 +131,17 @@ TextDrawData KindRecord(const TextKind& k, int32_t screenWidth, int32_t screenHe
     return record;
 }
 
+std::vector<uint8_t> TextDrawPictures::KindsLetterByLetter(int32_t width, int32_t height, std::vector<CRect>* areas)
+{
+    draws.clear();
+    for (const TextKind& k : kTextKinds)
+        draws.emplace_back(new CTextDraw(KindRecord(k, width, height), k.text, uint16_t(draws.size())));
+    std::vector<uint8_t> letters = Draw(width, height, false);
+    for (auto& d : draws)
+        areas->push_back(d->DrawnArea());
+    return letters;
+}
+
 int CountDiffering(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
 {
     int differ = 0;
@@ -145,14 +159,8 @@ TEST_F(TextDrawPictures, GiveThePixelsOfTheTextsDrawnLetterByLetter)
     for (const Screen& screen : screens) {
         SCOPED_TRACE(testing::Message() << screen.width << " x " << screen.height);
         const auto& kinds = kTextKinds;
-        draws.clear();
-        for (const TextKind& k : kinds)
-            draws.emplace_back(new CTextDraw(KindRecord(k, screen.width, screen.height), k.text,
-                                             uint16_t(draws.size())));
-        const std::vector<uint8_t> letters = Draw(screen.width, screen.height, false);
         std::vector<CRect> areas;
-        for (auto& d : draws)
-            areas.push_back(d->DrawnArea());
+        const std::vector<uint8_t> letters = KindsLetterByLetter(screen.width, screen.height, &areas);
         const std::vector<uint8_t> laid = Draw(screen.width, screen.height, true);
         int drawn = 0, differ = 0;
         for (int y = 0; y < devicetest::kSize; ++y)
@@ -237,14 +245,8 @@ TEST_F(TextDrawPictures, TheLayerGivesThePixelsOfTheTextsAndFollowsTheirChanges)
     } screens[] = {{320, 180}, {1280, 720}};
     for (const Screen& screen : screens) {
         SCOPED_TRACE(testing::Message() << screen.width << " x " << screen.height);
-        draws.clear();
-        for (const TextKind& k : kTextKinds)
-            draws.emplace_back(new CTextDraw(KindRecord(k, screen.width, screen.height), k.text,
-                                             uint16_t(draws.size())));
-        const std::vector<uint8_t> letters = Draw(screen.width, screen.height, false);
         std::vector<CRect> areas;
-        for (auto& d : draws)
-            areas.push_back(d->DrawnArea());
+        const std::vector<uint8_t> letters = KindsLetterByLetter(screen.width, screen.height, &areas);
         bool fromLayer = false;
         const std::vector<uint8_t> layered = Draw(screen.width, screen.height, true, true, &fromLayer);
         EXPECT_TRUE(fromLayer);
