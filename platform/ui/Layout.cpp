@@ -702,7 +702,8 @@ bool LayoutEngine::refresh(View* root, const std::vector<LayoutConstraint*>& con
         it->second.applied = applyStamp_;
         changedViews_.push_back({it->second.index, &it->second});
     }
-    std::sort(changedViews_.begin(), changedViews_.end());
+    if (!std::is_sorted(changedViews_.begin(), changedViews_.end()))
+        std::sort(changedViews_.begin(), changedViews_.end());
     for (const Placed& p : changedViews_)
         settleStays(p.second->view, *p.second->edges, p.second->parent);
     busy_ = false;
@@ -823,7 +824,8 @@ void LayoutEngine::applyChanged(std::vector<Placed>& views, size_t given)
             }
         }
     }
-    std::sort(views.begin(), views.end());
+    if (!std::is_sorted(views.begin(), views.end()))  // in order when the frames moved last pass too
+        std::sort(views.begin(), views.end());
     for (const Placed& p : views)
         applyView(p.second->view, *p.second->edges, p.second->parent);
 }
@@ -979,9 +981,9 @@ View* topmost(View* v)
     return v;
 }
 
-// Descends only into the subviews that asked for layout or have one below that did (kept
-// alive through their pass). One asking while its siblings are laid out marks this view
-// again, for the tree's next pass.
+// Descends only into the subviews that asked for layout or have one below that did (the
+// view keeps their list, so the others are not looked at). One asking while its siblings
+// are laid out marks this view again, for the tree's next pass.
 bool runLayoutPass(View* v)
 {
     bool ran = false;
@@ -989,14 +991,9 @@ bool runLayoutPass(View* v)
         v->layoutSubviewsPass();
         ran = true;
     }
-    if (v->takeNeedsLayoutBelow()) {
-        std::vector<std::shared_ptr<View>> asking;
-        for (const auto& s : v->subviews())
-            if (s->needsLayout() || s->needsLayoutBelow())
-                asking.push_back(s);
-        for (const auto& s : asking)
+    if (v->needsLayoutBelow())
+        for (const auto& s : v->takeSubviewsNeedingLayout())
             ran |= runLayoutPass(s.get());
-    }
     return ran;
 }
 

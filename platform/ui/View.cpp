@@ -116,6 +116,7 @@ View::~View()
         g->attach(nullptr);
     for (auto& s : subviews_) {
         s->superview_ = nullptr;
+        s->listed_ = false;
     }
     // Constraints installed here die with the view; detach them from their items.
     auto installed = std::move(constraints_);
@@ -336,6 +337,7 @@ void View::insertSubview(std::shared_ptr<View> view, size_t index)
             --index;
         index = std::min(index, v.size());
         v.insert(v.begin() + (long)index, view);
+        renumberSubviews(std::min(from, index), std::max(from, index) + 1);
         layer_->insertSublayer(view->layer_, index);  // same order among view layers
         return;
     }
@@ -359,6 +361,7 @@ void View::insertSubview(std::shared_ptr<View> view, size_t index)
         layerIndex = layer_->sublayers().size();
     }
     subviews_.insert(subviews_.begin() + (long)index, view);
+    renumberSubviews(index, subviews_.size());
     view->superview_ = this;
     layer_->insertSublayer(view->layer_, layerIndex);
     LayoutChanged();
@@ -429,7 +432,10 @@ void View::removeFromSuperview()
     parent->willRemoveSubview(this);
     willMoveToSuperview(nullptr);
     auto& v = parent->subviews_;
-    v.erase(std::remove_if(v.begin(), v.end(), [&](auto& s) { return s.get() == this; }), v.end());
+    const size_t at = indexInSuperview_;
+    v.erase(v.begin() + (long)at);
+    parent->renumberSubviews(at, v.size());
+    parent->unlistAsking(this);
     superview_ = nullptr;
     layer_->removeFromSuperlayer();
     LayoutChanged();
@@ -462,8 +468,10 @@ void View::bringSubviewToFront(const View* view)
     if (it == subviews_.end())
         return;
     auto keep = *it;
+    const size_t at = (size_t)(it - subviews_.begin());
     subviews_.erase(it);
     subviews_.push_back(keep);
+    renumberSubviews(at, subviews_.size());
     layer_->addSublayer(keep->layer_);
 }
 
@@ -473,8 +481,10 @@ void View::sendSubviewToBack(const View* view)
     if (it == subviews_.end())
         return;
     auto keep = *it;
+    const size_t at = (size_t)(it - subviews_.begin());
     subviews_.erase(it);
     subviews_.insert(subviews_.begin(), keep);
+    renumberSubviews(0, at + 1);
     layer_->insertSublayer(keep->layer_, 0);
 }
 
@@ -606,13 +616,54 @@ void View::sizeToFit()
 void View::setNeedsLayout()
 {
     needsLayout_ = true;
-    for (View* v = superview_; v && !v->needsLayoutBelow_; v = v->superview_)
-        v->needsLayoutBelow_ = true;
+    // Listed up the chain until an ancestor already is (its own ancestors are then too).
+    for (View* v = this; v->superview_ && !v->listed_; v = v->superview_) {
+        v->listed_ = true;
+        v->superview_->askingSubviews_.push_back(v);
+    }
     if (Window* w = window())
         w->setNeedsLayoutPass();
 }
 
 void View::layoutIfNeeded() { LayoutTree(this); }
+
+std::vector<std::shared_ptr<View>> View::takeSubviewsNeedingLayout()
+{
+    std::vector<View*> asking;
+    asking.swap(askingSubviews_);
+    std::vector<std::shared_ptr<View>> kept;
+    kept.reserve(asking.size());
+    if (asking.size() * 4 >= subviews_.size()) {
+        // Most asked: one walk in order costs less than sorting them.
+        for (const auto& s : subviews_)
+            if (s->listed_) {
+                s->listed_ = false;
+                kept.push_back(s);
+            }
+        return kept;
+    }
+    std::sort(asking.begin(), asking.end(),
+              [](const View* a, const View* b) { return a->indexInSuperview_ < b->indexInSuperview_; });
+    for (View* s : asking) {
+        s->listed_ = false;
+        kept.push_back(subviews_[s->indexInSuperview_]);
+    }
+    return kept;
+}
+
+void View::unlistAsking(View* sub)
+{
+    if (!sub->listed_)
+        return;
+    sub->listed_ = false;
+    askingSubviews_.erase(std::find(askingSubviews_.begin(), askingSubviews_.end(), sub));
+}
+
+void View::renumberSubviews(size_t from, size_t to)
+{
+    for (size_t i = from; i < to && i < subviews_.size(); ++i)
+        subviews_[i]->indexInSuperview_ = i;
+}
 
 void View::layoutSubviews()
 {

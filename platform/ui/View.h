@@ -238,13 +238,10 @@ public:
     void layoutSubviewsPass();
     // Whether a view below asked for layout since the last take (the layout pass
     // descends only there).
-    bool needsLayoutBelow() const { return needsLayoutBelow_; }
-    bool takeNeedsLayoutBelow()
-    {
-        const bool below = needsLayoutBelow_;
-        needsLayoutBelow_ = false;
-        return below;
-    }
+    bool needsLayoutBelow() const { return !askingSubviews_.empty(); }
+    // The subviews that asked for layout or have one below that did, in subview order,
+    // kept alive for the pass; the list starts again empty.
+    std::vector<std::shared_ptr<View>> takeSubviewsNeedingLayout();
 
 protected:
     explicit View(std::shared_ptr<Layer> layer, Rect frame = {});
@@ -255,6 +252,8 @@ private:
     void init(Rect frame);
     void notifyWindowChange();
     void detachConstraintsLeaving();
+    void renumberSubviews(size_t from, size_t to);
+    void unlistAsking(View* sub);
 
     std::shared_ptr<Layer> layer_;
     View* superview_ = nullptr;
@@ -274,7 +273,11 @@ private:
     bool autoresizesSubviews_ = true;
     unsigned autoresizing_ = kResizeNone;
     bool needsLayout_ = true;
-    bool needsLayoutBelow_ = false;  // set on every ancestor of a view that needs layout
+    // The subviews that need layout or have one below that does, each once (listed_ set on
+    // them), so that a pass finds them without looking at every subview.
+    std::vector<View*> askingSubviews_;
+    bool listed_ = false;          // in the superview's askingSubviews_
+    size_t indexInSuperview_ = 0;  // its place in the superview's subviews_
     EdgeInsets margins_{8, 8, 8, 8};
     LayoutPriority hugging_[2] = {kPriorityDefaultLow, kPriorityDefaultLow};
     LayoutPriority compression_[2] = {kPriorityDefaultHigh, kPriorityDefaultHigh};

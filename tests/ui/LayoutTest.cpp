@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
@@ -230,4 +233,147 @@ TEST(Layout, SolvesAHundredConstraintScreen)
     EXPECT_NEAR(last.frame().width(), 178, 1e-6);
     EXPECT_NEAR(last.frame().x(), 10 + 4 * (178 + 10), 1e-6);
     EXPECT_NEAR(last.frame().y(), 10 + 4 * (89 + 10), 1e-6);
+}
+
+namespace {
+// A view that logs each of its layout passes by name.
+class LoggingView : public View {
+public:
+    LoggingView(std::string name, std::vector<std::string>* log) : log_(log) { setName(std::move(name)); }
+    void layoutSubviews() override
+    {
+        View::layoutSubviews();
+        log_->push_back(name());
+        if (onLayout)
+            onLayout();
+    }
+    std::function<void()> onLayout;
+
+private:
+    std::vector<std::string>* log_;
+};
+
+// Twenty views c0 ... c19 on a host, c7 with two of its own (c7.0, c7.1), laid out once;
+// and a second host to move views to.
+struct AskingTree {
+    std::vector<std::string> log;
+    std::shared_ptr<View> host = make<View>(Rect{0, 0, 400, 300});
+    std::shared_ptr<View> other = make<View>(Rect{0, 0, 400, 300});
+    std::vector<std::shared_ptr<LoggingView>> kids;
+    std::vector<std::shared_ptr<LoggingView>> inner;
+
+    AskingTree()
+    {
+        for (int i = 0; i < 20; ++i) {
+            kids.push_back(make<LoggingView>("c" + std::to_string(i), &log));
+            kids.back()->setFrame({(double)i * 10, 0, 10, 10});
+            host->addSubview(kids.back());
+        }
+        for (int i = 0; i < 2; ++i) {
+            inner.push_back(make<LoggingView>("c7." + std::to_string(i), &log));
+            kids[7]->addSubview(inner.back());
+        }
+        host->layoutIfNeeded();
+        other->layoutIfNeeded();
+        log.clear();
+    }
+    void ask(std::initializer_list<int> which)
+    {
+        for (int i : which)
+            kids[(size_t)i]->setNeedsLayout();
+    }
+};
+}  // namespace
+
+// A layout pass lays out each view that asked for it once, parents before their subviews
+// and siblings in subview order, whatever order they asked in; a view that left the tree
+// since it asked is laid out by the tree it joined.
+TEST(Layout, APassLaysOutTheViewsThatAskedInSubviewOrder)
+{
+    struct Case {
+        const char* what;
+        std::function<void(AskingTree&)> act;
+        std::vector<std::string> host, other;
+    };
+    const std::vector<Case> cases = {
+        {"two of twenty, asked backwards", [](AskingTree& t) { t.ask({12, 3, 12}); }, {"c3", "c12"}, {}},
+        {"fifteen of twenty, asked backwards",
+         [](AskingTree& t) {
+             for (int i = 19; i >= 5; --i)
+                 t.ask({i});
+         },
+         {"c5", "c6", "c7", "c8", "c9", "c10", "c11", "c12", "c13", "c14", "c15", "c16", "c17", "c18", "c19"},
+         {}},
+        {"a subview's subview only", [](AskingTree& t) { t.inner[1]->setNeedsLayout(); }, {"c7.1"}, {}},
+        {"a subview after its own subview",
+         [](AskingTree& t) {
+             t.inner[0]->setNeedsLayout();
+             t.ask({9, 7});
+         },
+         {"c7", "c7.0", "c9"},
+         {}},
+        {"brought to the front after asking",
+         [](AskingTree& t) {
+             t.ask({2, 9});
+             t.host->bringSubviewToFront(t.kids[2].get());
+         },
+         {"c9", "c2"},
+         {}},
+        {"sent to the back after asking",
+         [](AskingTree& t) {
+             t.ask({5, 10});
+             t.host->sendSubviewToBack(t.kids[10].get());
+         },
+         {"c10", "c5"},
+         {}},
+        {"moved among its siblings after asking",
+         [](AskingTree& t) {
+             t.ask({1, 18});
+             t.host->insertSubview(t.kids[18], 0);
+         },
+         {"c18", "c1"},
+         {}},
+        {"asked while a sibling was laid out",
+         [](AskingTree& t) {
+             t.kids[1]->onLayout = [&t] { t.ask({15, 0}); };
+             t.ask({1});
+         },
+         {"c1", "c0", "c15"},
+         {}},
+        {"taken out after asking, then added to another tree",
+         [](AskingTree& t) {
+             t.ask({4, 11});
+             t.inner[0]->setNeedsLayout();
+             auto moved = t.kids[7];
+             moved->removeFromSuperview();
+             t.kids[4]->removeFromSuperview();
+             t.other->addSubview(moved);
+         },
+         {"c11"},
+         {"c7", "c7.0"}},
+        {"its superview gone after it asked",
+         [](AskingTree& t) {
+             t.inner[1]->setNeedsLayout();
+             t.inner[0]->setNeedsLayout();
+             t.kids[7]->removeFromSuperview();
+             t.kids[7].reset();
+             t.other->addSubview(t.inner[1]);
+         },
+         {},
+         {"c7.1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AskingTree t;
+        c.act(t);
+        t.host->layoutIfNeeded();
+        EXPECT_EQ(t.log, c.host);
+        t.log.clear();
+        t.other->layoutIfNeeded();
+        EXPECT_EQ(t.log, c.other);
+        t.log.clear();
+        t.host->layoutIfNeeded();
+        t.other->layoutIfNeeded();
+        EXPECT_EQ(t.log, std::vector<std::string>{}) << "laid out again";
+    }
 }
