@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -36,6 +35,7 @@
 #include "src/vehicles/Vehicle.h"
 #include "src/world/PathNodes.h"
 #include "src/world/World.h"
+#include "tests/support/GameThreadWork.h"
 #include "tests/support/HeadlessAppWithServer.h"
 
 namespace {
@@ -73,8 +73,6 @@ TownView gTown;
 // world's weapons have no models, so the server's give-weapon call refuses them).
 std::atomic<bool> gGivePistol{false};
 constexpr int32_t kPistol = 22;
-// Work a test hands the game thread, run at its next frame (under gTownMutex).
-std::vector<std::function<void()>> gGameThreadWork;
 
 float SegmentDistance2D(float px, float py, const CVector& a, const CVector& b)
 {
@@ -103,13 +101,7 @@ void ObserveTown(GameStep step, const char*, void*)
 {
     if (step != GameStep::Weapons_Update)
         return;
-    std::vector<std::function<void()>> work;
-    {
-        std::lock_guard<std::mutex> lock(gTownMutex);
-        work.swap(gGameThreadWork);
-    }
-    for (const auto& w : work)
-        w();
+    RunQueuedGameThreadWork();  // after the population's step, before the world's process
     TownView v;
     CPlayerPed* player = GetLocalPlayerPed();
     v.player = player != nullptr;
@@ -157,22 +149,6 @@ bool GameFrames(int n, std::chrono::seconds limit = std::chrono::seconds(600))
 {
     const int until = Town().frames + n;
     return FramesUntil([until] { return Town().frames >= until; }, limit);
-}
-
-// Runs work on the game thread at its next frame, after the population's step and before the
-// world's process, and waits for it (the deadline only ends a hang). What the work touches
-// outlives the wait: it is captured by value.
-bool OnGameThread(std::function<void()> work)
-{
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    {
-        std::lock_guard<std::mutex> lock(gTownMutex);
-        gGameThreadWork.push_back([work = std::move(work), done] {
-            work();
-            done->store(true);
-        });
-    }
-    return FramesUntil([done] { return done->load(); });
 }
 
 constexpr int kPeopleFrames = 1500;
