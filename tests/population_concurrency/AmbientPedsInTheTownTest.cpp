@@ -5,8 +5,9 @@
 // it fires a pistol through the touch controls. Scripted peds placed and given their
 // orders on the game thread use the game's own answer to what the camera sees: a follower
 // left behind out of view catches up unseen, a killer far from the player gets a car made
-// only out of view. What the game does is read on the game thread (a step observer
-// installed before the game starts and removed after it ended) and handed over under a lock.
+// only out of view, a ped sent to a far parked car jumps closer to it only out of view.
+// What the game does is read on the game thread (a step observer installed before the game
+// starts and removed after it ended) and handed over under a lock.
 
 #include <gtest/gtest.h>
 
@@ -152,19 +153,21 @@ bool GameFrames(int n, std::chrono::seconds limit = std::chrono::seconds(600))
 }
 
 constexpr int kPeopleFrames = 1500;
+// Where the server parks its sedan.
+constexpr float kParkedCarX = -50.0f, kParkedCarY = -120.0f;
 
 class AmbientPedsInTheTown : public HeadlessAppWithServer {
 protected:
     static void SetUpTestSuite()
     {
         GameSteps_SetObserver(ObserveTown, nullptr);
-        // The server parks a sedan on the west street, far from the square: the car model
-        // the game then has loaded.
+        // The server parks a sedan on the west street, far south of the square and behind
+        // the camera: the car model the game then has loaded.
         JoinScriptOptions join = TownSquareSpawn();
         join.createVehicle = true;
         join.vehicle.model = 400;
-        join.vehicle.x = -50.0f;
-        join.vehicle.y = 120.0f;
+        join.vehicle.x = kParkedCarX;
+        join.vehicle.y = kParkedCarY;
         join.vehicle.z = 1.0f;
         LaunchWorld("population-test", join, true);
     }
@@ -495,4 +498,62 @@ TEST_F(AmbientPedsInTheTown, AKillerFarFromThePlayerGetsACarMadeOnlyOutOfView)
     EXPECT_LE(k->carFromKiller, 20.0f);
     EXPECT_FALSE(k->aheadHasCar) << "the killer in view has no car";
     EXPECT_EQ(k->aheadObjective, 9);
+}
+
+// Two scripted peds sent to the parked sedan, far from it (more than 30 m) with nobody at
+// its wheel: the one out of the camera's view, like the car, jumps closer to it unseen in
+// the next frame; the one in view stays where it is.
+TEST_F(AmbientPedsInTheTown, APedFarFromTheCarItIsSentToJumpsCloserOnlyOutOfView)
+{
+    GameThreadPlacements placements;
+    struct Walkers {
+        CVehicle* car = nullptr;
+        CCivilianPed* behind = nullptr;
+        CCivilianPed* ahead = nullptr;
+        bool carSeen = true, behindSeen = true, aheadSeen = false;
+        float behindFrom = 0, aheadFrom = 0, behindTo = 0, aheadTo = 0;
+        bool behindSeenAfter = true;
+    };
+    auto w = std::make_shared<Walkers>();
+    ASSERT_TRUE(OnGameThread([w, placed = placements.placed] {
+        CPlayerPed* player = GetLocalPlayerPed();
+        CVehiclePool* vehicles = CPools::GetVehiclePool();
+        for (int32_t i = 0; vehicles && i < vehicles->GetSize() && !w->car; ++i)
+            if (CVehicle* v = vehicles->GetSlot(i))
+                if (std::hypot(v->GetPosition().x - kParkedCarX, v->GetPosition().y - kParkedCarY) < 3.0f)
+                    w->car = v;
+        if (!player || !w->car)
+            return;
+        const float z = player->GetPosition().z;
+        // On the west street 60 m north of the car, the street clear between them; north of
+        // the square, far beyond.
+        w->behind = GameThreadPlacements::Civilian(*placed, CVector(-48.0f, -60.0f, z));
+        w->ahead = GameThreadPlacements::Civilian(*placed, CVector(10.0f, 37.0f, z));
+    }));
+    ASSERT_NE(w->car, nullptr) << "no parked sedan";
+    ASSERT_NE(w->behind, nullptr);
+    ASSERT_NE(w->ahead, nullptr);
+    ASSERT_TRUE(GameFrames(5));
+    ASSERT_TRUE(OnGameThread([w] {
+        for (CCivilianPed* ped : {w->behind, w->ahead})
+            ped->SetObjective(18, w->car);
+        w->carSeen = InTheCamerasView(w->car);
+        w->behindSeen = InTheCamerasView(w->behind);
+        w->aheadSeen = InTheCamerasView(w->ahead);
+        w->behindFrom = Distance2D(w->behind->GetPosition(), w->car->GetPosition());
+        w->aheadFrom = Distance2D(w->ahead->GetPosition(), w->car->GetPosition());
+    }));
+    ASSERT_TRUE(GameFrames(2));
+    ASSERT_TRUE(OnGameThread([w] {
+        w->behindTo = Distance2D(w->behind->GetPosition(), w->car->GetPosition());
+        w->aheadTo = Distance2D(w->ahead->GetPosition(), w->car->GetPosition());
+        w->behindSeenAfter = InTheCamerasView(w->behind);
+    }));
+    ASSERT_FALSE(w->carSeen) << "the parked sedan is in view";
+    ASSERT_FALSE(w->behindSeen) << "the ped behind the camera is seen";
+    ASSERT_TRUE(w->aheadSeen) << "the ped in front of the camera is not seen";
+    ASSERT_GT(w->behindFrom, 30.0f);
+    EXPECT_LE(w->behindTo, w->behindFrom - 6.0f) << "the unseen ped jumped closer, from " << w->behindFrom;
+    EXPECT_FALSE(w->behindSeenAfter) << "to a spot out of view, " << w->behindTo << " from the car";
+    EXPECT_NEAR(w->aheadTo, w->aheadFrom, 0.5f) << "the ped in view stays";
 }
