@@ -16,6 +16,7 @@
 #include "src/peds/tasks/PedTaskSlots.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/World.h"
+#include "streaming/ColPoint.h"
 
 namespace {
 
@@ -67,7 +68,12 @@ bool CPed::CatchUpWithEntity(CEntity* entity)
             candidate.z = ground.z;
         if (gCamera.IsSphereVisible(candidate, 0.6f))
             continue;
-        if (!CWorld::IsLineOfSightClear(candidate, target, true, true, false, true, false, false, false))
+        // The way to it clear: the entity itself (a car) does not block it.
+        CColPoint contact;
+        CEntity* blocker = nullptr;
+        if (CWorld::ProcessLineOfSight(candidate, target, contact, blocker, true, true, false, true, false, false, false,
+                                       false) &&
+            blocker != entity)
             continue;
         if (CWorld::TestSphereAgainstWorld(candidate, 0.6f, this, true, true, false, true, false, false))
             continue;

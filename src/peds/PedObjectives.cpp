@@ -1366,6 +1366,9 @@ void CPed::ProcessEnterCarObjective()
     if (m_moveState == PED_MOVE_STILL && !m_pedFlags.a15)
         SetMoveState(PED_MOVE_RUN);
     if ((v->GetPosition() - GetPosition()).Magnitude() > 30.0f) {
+        // Nobody at its wheel and neither in view: the ped jumps closer to it unseen.
+        if (!v->m_driver && !ObjectiveOnScreen(v) && !ObjectiveOnScreen(this))
+            CatchUpWithEntity(v);
         if (m_origin == PED_ORIGIN_SCRIPTED && m_pendingObjective != 9 && !IsPlayer()) {
             SetIdle();
             SetMoveState(PED_MOVE_STILL);

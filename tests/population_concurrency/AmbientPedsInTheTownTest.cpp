@@ -2,9 +2,12 @@
 // running and joined to a test server in this process that spawns the player in the
 // town's square: ambient peds appear round the player on the town's pavements, wander
 // along the footpath graph, stay within the density's limit and run from the player when
-// it fires a pistol through the touch controls. What the game does is
-// read on the game thread (a step observer installed before the game starts and removed
-// after it ended) and handed over under a lock.
+// it fires a pistol through the touch controls. Scripted peds placed and given their
+// orders on the game thread use the game's own answer to what the camera sees: a follower
+// left behind out of view catches up unseen, a killer far from the player gets a car made
+// only out of view, a ped sent to a far parked car jumps closer to it only out of view.
+// What the game does is read on the game thread (a step observer installed before the game
+// starts and removed after it ended) and handed over under a lock.
 
 #include <gtest/gtest.h>
 
@@ -12,22 +15,28 @@
 #include <atomic>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 #include "platform/rw/Clump.h"
 #include "platform/ui/Window.h"
+#include "src/camera/Camera.h"
 #include "src/core/GameSteps.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Pools.h"
 #include "src/core/RenderOptions.h"
 #include "src/peds/CivilianPed.h"
+#include "src/peds/PedType.h"
 #include "src/peds/PlayerPed.h"
 #include "src/peds/Population.h"
 #include "src/rw/EntityVisibility.h"
 #include "src/touch/TouchLayout.h"
 #include "src/touch/Widget.h"
+#include "src/vehicles/Vehicle.h"
 #include "src/world/PathNodes.h"
+#include "src/world/World.h"
+#include "tests/support/GameThreadWork.h"
 #include "tests/support/HeadlessAppWithServer.h"
 
 namespace {
@@ -93,6 +102,7 @@ void ObserveTown(GameStep step, const char*, void*)
 {
     if (step != GameStep::Weapons_Update)
         return;
+    RunQueuedGameThreadWork();  // after the population's step, before the world's process
     TownView v;
     CPlayerPed* player = GetLocalPlayerPed();
     v.player = player != nullptr;
@@ -143,13 +153,23 @@ bool GameFrames(int n, std::chrono::seconds limit = std::chrono::seconds(600))
 }
 
 constexpr int kPeopleFrames = 1500;
+// Where the server parks its sedan.
+constexpr float kParkedCarX = -50.0f, kParkedCarY = -120.0f;
 
 class AmbientPedsInTheTown : public HeadlessAppWithServer {
 protected:
     static void SetUpTestSuite()
     {
         GameSteps_SetObserver(ObserveTown, nullptr);
-        LaunchWorld("population-test", TownSquareSpawn(), true);
+        // The server parks a sedan on the west street, far south of the square and behind
+        // the camera: the car model the game then has loaded.
+        JoinScriptOptions join = TownSquareSpawn();
+        join.createVehicle = true;
+        join.vehicle.model = 400;
+        join.vehicle.x = kParkedCarX;
+        join.vehicle.y = kParkedCarY;
+        join.vehicle.z = 1.0f;
+        LaunchWorld("population-test", join, true);
     }
     static void TearDownTestSuite()
     {
@@ -296,4 +316,244 @@ TEST_F(AmbientPedsInTheTown, AmbientPedsFleeWhenThePlayerFires)
         farther += flight.last > flight.first + 1.0f;
     EXPECT_GE(farther * 2, static_cast<int>(flights.size()))
         << farther << " of " << flights.size() << " fleeing peds got farther from the player";
+}
+
+namespace {
+
+// The sample world's walker (vx_walker), loaded as the player's skin.
+constexpr int32_t kWalkerModel = 20;
+
+// Scripted civilians (never culled by the population) that a test places on the game
+// thread, with whatever it hands them; all taken out of the world on the game thread
+// however the test ends, the last placed first.
+struct GameThreadPlacements {
+    std::shared_ptr<std::vector<CEntity*>> placed = std::make_shared<std::vector<CEntity*>>();
+
+    ~GameThreadPlacements()
+    {
+        OnGameThread([placed = placed] {
+            for (auto it = placed->rbegin(); it != placed->rend(); ++it) {
+                CWorld::Remove(*it);
+                delete *it;
+            }
+            placed->clear();
+        });
+    }
+
+    // Game thread only.
+    static CCivilianPed* Civilian(std::vector<CEntity*>& placed, const CVector& at)
+    {
+        auto* ped = new CCivilianPed(PEDTYPE_CIVMALE, kWalkerModel);
+        if (!ped)
+            return nullptr;  // the pool is full
+        ped->m_origin = PED_ORIGIN_SCRIPTED;
+        ped->SetPosition(at);
+        CWorld::Add(ped);
+        placed.push_back(ped);
+        return ped;
+    }
+};
+
+// Whether the game's camera has the entity's bounding sphere in view this frame: where the
+// scene is set up. Game thread only.
+bool InTheCamerasView(const CEntity* entity)
+{
+    return gCamera.IsSphereVisible(entity->GetBoundCentre(), entity->GetBoundRadius());
+}
+
+float Distance2D(const CVector& a, const CVector& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+}  // namespace
+
+// Two followers of the player stopped on their way to it, hailing (the wait a wall puts
+// them in), 22 m from it: the one behind the camera jumps closer in the next frame, to a
+// spot the camera does not see either; the one in front of it stays where it is. Whether a
+// ped is on screen is the running game's own answer.
+TEST_F(AmbientPedsInTheTown, AFollowerLeftBehindOutOfViewCatchesUpUnseenAndOneInViewStays)
+{
+    GameThreadPlacements placements;
+    struct Followers {
+        CCivilianPed* behind = nullptr;
+        CCivilianPed* ahead = nullptr;
+        bool behindSeen = true, aheadSeen = false;      // when set to follow
+        float behindFrom = 0, aheadFrom = 0;            // from the player then
+        float behindTo = 0, aheadTo = 0;                // two frames later
+        bool behindSeenAfter = true;
+    };
+    auto f = std::make_shared<Followers>();
+    // The player faces north in the square; the street south of it and the square north
+    // of it are open ground.
+    ASSERT_TRUE(OnGameThread([f, placed = placements.placed] {
+        if (CPlayerPed* player = GetLocalPlayerPed()) {
+            const CVector at = player->GetPosition();
+            f->behind = GameThreadPlacements::Civilian(*placed, at + CVector(0.0f, -22.0f, 0.0f));
+            f->ahead = GameThreadPlacements::Civilian(*placed, at + CVector(0.0f, 22.0f, 0.0f));
+        }
+    }));
+    ASSERT_NE(f->behind, nullptr);
+    ASSERT_NE(f->ahead, nullptr);
+    ASSERT_TRUE(GameFrames(5));  // standing on the ground
+    ASSERT_TRUE(OnGameThread([f] {
+        CPlayerPed* player = GetLocalPlayerPed();
+        if (!player)
+            return;
+        for (CCivilianPed* ped : {f->behind, f->ahead}) {
+            ped->SetLeader(player);
+            ped->SetObjective(12, player);
+            ped->m_objectiveTimer = 0;
+            ped->SetWaitState(WAIT_PLAY_TAXI);
+        }
+        f->behindSeen = InTheCamerasView(f->behind);
+        f->aheadSeen = InTheCamerasView(f->ahead);
+        f->behindFrom = Distance2D(f->behind->GetPosition(), player->GetPosition());
+        f->aheadFrom = Distance2D(f->ahead->GetPosition(), player->GetPosition());
+    }));
+    ASSERT_TRUE(GameFrames(2));
+    ASSERT_TRUE(OnGameThread([f] {
+        if (CPlayerPed* player = GetLocalPlayerPed()) {
+            f->behindTo = Distance2D(f->behind->GetPosition(), player->GetPosition());
+            f->aheadTo = Distance2D(f->ahead->GetPosition(), player->GetPosition());
+            f->behindSeenAfter = InTheCamerasView(f->behind);
+        }
+    }));
+    ASSERT_FALSE(f->behindSeen) << "the follower behind the camera is seen";
+    ASSERT_TRUE(f->aheadSeen) << "the follower in front of the camera is not seen";
+    EXPECT_LE(f->behindTo, f->behindFrom - 6.0f) << "the unseen follower jumped closer, from " << f->behindFrom;
+    EXPECT_FALSE(f->behindSeenAfter) << "to a spot out of view, " << f->behindTo << " from the player";
+    EXPECT_NEAR(f->aheadTo, f->aheadFrom, 0.5f) << "the follower in view stays";
+}
+
+// Two peds set on killing the player, each some 40 m or more from it with no car within
+// 30: the one behind the camera, south of the square, gets a car made for it at the street's
+// nearest road node (of the sedan the game has loaded for the parked one) and goes for it;
+// the one in front of the camera, north of the square, is given none. Whether a ped is on
+// screen is the running game's own answer.
+TEST_F(AmbientPedsInTheTown, AKillerFarFromThePlayerGetsACarMadeOnlyOutOfView)
+{
+    GameThreadPlacements placements;
+    struct Killers {
+        CCivilianPed* behind = nullptr;
+        CCivilianPed* ahead = nullptr;
+        bool behindSeen = true, aheadSeen = false;
+        float behindFrom = 0, aheadFrom = 0;
+        bool made = false;
+        int32_t model = -1, status = -1, objective = -1;
+        bool goesForIt = false;
+        float carFromKiller = 0;
+        bool aheadHasCar = true;
+        int32_t aheadObjective = -1;
+    };
+    auto k = std::make_shared<Killers>();
+    // South of the square on the far pavement of its street, 13 m from the street's nearest
+    // road node; north of it likewise.
+    ASSERT_TRUE(OnGameThread([k, placed = placements.placed] {
+        if (CPlayerPed* player = GetLocalPlayerPed()) {
+            const float z = player->GetPosition().z;
+            k->behind = GameThreadPlacements::Civilian(*placed, CVector(10.0f, -63.0f, z));
+            k->ahead = GameThreadPlacements::Civilian(*placed, CVector(10.0f, 37.0f, z));
+        }
+    }));
+    ASSERT_NE(k->behind, nullptr);
+    ASSERT_NE(k->ahead, nullptr);
+    ASSERT_TRUE(GameFrames(5));
+    ASSERT_TRUE(OnGameThread([k] {
+        CPlayerPed* player = GetLocalPlayerPed();
+        if (!player)
+            return;
+        for (CCivilianPed* ped : {k->behind, k->ahead})
+            ped->SetObjective(9, player);
+        k->behindSeen = InTheCamerasView(k->behind);
+        k->aheadSeen = InTheCamerasView(k->ahead);
+        k->behindFrom = Distance2D(k->behind->GetPosition(), player->GetPosition());
+        k->aheadFrom = Distance2D(k->ahead->GetPosition(), player->GetPosition());
+    }));
+    ASSERT_FALSE(k->behindSeen) << "the killer behind the camera is seen";
+    ASSERT_TRUE(k->aheadSeen) << "the killer in front of the camera is not seen";
+    ASSERT_GT(k->behindFrom, 30.0f);
+    ASSERT_GT(k->aheadFrom, 30.0f);
+
+    // Each frame the unseen one may get its car: a model drawn from the zone's classes
+    // may miss the loaded one, and a ped passing near the road node holds it up.
+    const int start = Town().frames;
+    while (!k->made && Town().frames - start < 500)
+        ASSERT_TRUE(OnGameThread([k, placed = placements.placed] {
+            CVehicle* car = k->behind->m_vehicle;
+            if (!car)
+                return;
+            k->made = true;
+            placed->push_back(car);  // taken out with the killers
+            k->model = car->m_modelIndex;
+            k->status = car->GetStatus();
+            k->objective = k->behind->m_objective;
+            k->goesForIt = k->behind->m_objectiveVehicle == car;
+            k->carFromKiller = Distance2D(car->GetPosition(), k->behind->GetPosition());
+            k->aheadHasCar = k->ahead->m_vehicle != nullptr;
+            k->aheadObjective = k->ahead->m_objective;
+        }));
+    ASSERT_TRUE(k->made) << "no car made for the unseen killer in " << Town().frames - start << " frames";
+    EXPECT_EQ(k->model, 400) << "the sedan";
+    EXPECT_EQ(k->status, VEHICLE_STATUS_ABANDONED);
+    EXPECT_EQ(k->objective, 18) << "it goes for the car";
+    EXPECT_TRUE(k->goesForIt);
+    EXPECT_LE(k->carFromKiller, 20.0f);
+    EXPECT_FALSE(k->aheadHasCar) << "the killer in view has no car";
+    EXPECT_EQ(k->aheadObjective, 9);
+}
+
+// Two scripted peds sent to the parked sedan, far from it (more than 30 m) with nobody at
+// its wheel: the one out of the camera's view, like the car, jumps closer to it unseen in
+// the next frame; the one in view stays where it is.
+TEST_F(AmbientPedsInTheTown, APedFarFromTheCarItIsSentToJumpsCloserOnlyOutOfView)
+{
+    GameThreadPlacements placements;
+    struct Walkers {
+        CVehicle* car = nullptr;
+        CCivilianPed* behind = nullptr;
+        CCivilianPed* ahead = nullptr;
+        bool carSeen = true, behindSeen = true, aheadSeen = false;
+        float behindFrom = 0, aheadFrom = 0, behindTo = 0, aheadTo = 0;
+        bool behindSeenAfter = true;
+    };
+    auto w = std::make_shared<Walkers>();
+    ASSERT_TRUE(OnGameThread([w, placed = placements.placed] {
+        CPlayerPed* player = GetLocalPlayerPed();
+        CVehiclePool* vehicles = CPools::GetVehiclePool();
+        for (int32_t i = 0; vehicles && i < vehicles->GetSize() && !w->car; ++i)
+            if (CVehicle* v = vehicles->GetSlot(i))
+                if (std::hypot(v->GetPosition().x - kParkedCarX, v->GetPosition().y - kParkedCarY) < 3.0f)
+                    w->car = v;
+        if (!player || !w->car)
+            return;
+        const float z = player->GetPosition().z;
+        // On the west street 60 m north of the car, the street clear between them; north of
+        // the square, far beyond.
+        w->behind = GameThreadPlacements::Civilian(*placed, CVector(-48.0f, -60.0f, z));
+        w->ahead = GameThreadPlacements::Civilian(*placed, CVector(10.0f, 37.0f, z));
+    }));
+    ASSERT_NE(w->car, nullptr) << "no parked sedan";
+    ASSERT_NE(w->behind, nullptr);
+    ASSERT_NE(w->ahead, nullptr);
+    ASSERT_TRUE(GameFrames(5));
+    ASSERT_TRUE(OnGameThread([w] {
+        for (CCivilianPed* ped : {w->behind, w->ahead})
+            ped->SetObjective(18, w->car);
+        w->carSeen = InTheCamerasView(w->car);
+        w->behindSeen = InTheCamerasView(w->behind);
+        w->aheadSeen = InTheCamerasView(w->ahead);
+        w->behindFrom = Distance2D(w->behind->GetPosition(), w->car->GetPosition());
+        w->aheadFrom = Distance2D(w->ahead->GetPosition(), w->car->GetPosition());
+    }));
+    ASSERT_TRUE(GameFrames(2));
+    ASSERT_TRUE(OnGameThread([w] {
+        w->behindTo = Distance2D(w->behind->GetPosition(), w->car->GetPosition());
+        w->aheadTo = Distance2D(w->ahead->GetPosition(), w->car->GetPosition());
+        w->behindSeenAfter = InTheCamerasView(w->behind);
+    }));
+    ASSERT_FALSE(w->carSeen) << "the parked sedan is in view";
+    ASSERT_FALSE(w->behindSeen) << "the ped behind the camera is seen";
+    ASSERT_TRUE(w->aheadSeen) << "the ped in front of the camera is not seen";
+    ASSERT_GT(w->behindFrom, 30.0f);
+    EXPECT_LE(w->behindTo, w->behindFrom - 6.0f) << "the unseen ped jumped closer, from " << w->behindFrom;
+    EXPECT_FALSE(w->behindSeenAfter) << "to a spot out of view, " << w->behindTo << " from the car";
+    EXPECT_NEAR(w->aheadTo, w->aheadFrom, 0.5f) << "the ped in view stays";
 }
