@@ -9,6 +9,7 @@
 #include <imgui.h>
 
 #include <cfloat>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -647,4 +648,47 @@ void ImGuiOverlay_DrawCaptured(float dx, float dy)
     OverlayDrawList(captured_.get(), device);
     rw::gl3::setPremultipliedTarget(false);
     rw::Engine::setRenderState(rw::gl3::TEXTURERASTER, nullptr);
+}
+
+void ImGuiOverlay_CapturedTiles(int32_t tile, int32_t tilesX, int32_t tilesY, uint8_t* covered)
+{
+    if (!captured_ || tile <= 0 || tilesX <= 0 || tilesY <= 0)
+        return;
+    const ImDrawList& list = *captured_;
+    const int vertexCount = list.VtxBuffer.Size;
+    const auto tileOf = [tile](float v, int32_t tiles) {
+        // Clamped before the cast: a point far off the screen stays in range.
+        const float t = std::floor(v / float(tile));
+        return t < 0.0f ? 0 : t >= float(tiles) ? tiles - 1 : int32_t(t);
+    };
+    for (const ImDrawCmd& cmd : list.CmdBuffer) {
+        if (cmd.UserCallback || cmd.ElemCount < 3 ||
+            size_t(cmd.IdxOffset) + cmd.ElemCount > size_t(list.IdxBuffer.Size))
+            continue;
+        const ImDrawIdx* indices = list.IdxBuffer.Data + cmd.IdxOffset;
+        for (unsigned i = 0; i + 2 < cmd.ElemCount; i += 3) {
+            float b[4] = {FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
+            bool inside = true;
+            for (unsigned k = 0; k < 3; ++k) {
+                const size_t at = size_t(cmd.VtxOffset) + indices[i + k];
+                if (at >= size_t(vertexCount)) {
+                    inside = false;  // drawn by nobody: DrawCaptured skips the command too
+                    break;
+                }
+                const ImVec2 p = list.VtxBuffer[int(at)].pos;
+                b[0] = p.x < b[0] ? p.x : b[0];
+                b[1] = p.y < b[1] ? p.y : b[1];
+                b[2] = p.x > b[2] ? p.x : b[2];
+                b[3] = p.y > b[3] ? p.y : b[3];
+            }
+            // Off the screen, or thin enough to hold no pixel centre: nothing to mark.
+            if (!inside || b[2] <= 0.0f || b[3] <= 0.0f || b[0] >= float(tilesX * tile) ||
+                b[1] >= float(tilesY * tile) || b[0] == b[2] || b[1] == b[3])
+                continue;
+            const int32_t x0 = tileOf(b[0], tilesX), x1 = tileOf(b[2], tilesX);
+            const int32_t y0 = tileOf(b[1], tilesY), y1 = tileOf(b[3], tilesY);
+            for (int32_t ty = y0; ty <= y1; ++ty)
+                std::memset(covered + size_t(ty) * size_t(tilesX) + size_t(x0), 1, size_t(x1 - x0 + 1));
+        }
+    }
 }

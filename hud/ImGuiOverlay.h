@@ -40,6 +40,10 @@ void ImGuiOverlay_LastFrameSize(int32_t* width, int32_t* height);
 void ImGuiOverlay_BeginCapture(int32_t screenWidth, int32_t screenHeight);
 bool ImGuiOverlay_EndCapture(float bounds[4]);  // left, top, right, bottom
 void ImGuiOverlay_DrawCaptured(float dx, float dy);
+// Marks in covered (tilesX x tilesY, rows top down) the tile x tile squares of the screen
+// that the last capture's triangles reach, by their bounds: a square left unmarked is
+// left as it was by DrawCaptured(0, 0).
+void ImGuiOverlay_CapturedTiles(int32_t tile, int32_t tilesX, int32_t tilesY, uint8_t* covered);
 // Lays such a picture over the frame: rect left, top, right, bottom; uv the texture's
 // corners (u0, v0 at the top left). Sampled texel for texel; pictures of one texture in a
 // row are one draw.

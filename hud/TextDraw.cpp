@@ -51,6 +51,9 @@ void TextDrawConvert(const char* cp1251, size_t sourceLimit, char* out, size_t c
     std::memcpy(out, utf8.data(), n);
 }
 
+// Set when a text draw is made or destroyed.
+bool gTextDrawsChanged = true;
+
 }  // namespace
 
 void* CTextDraw::operator new(size_t size) noexcept
@@ -92,6 +95,7 @@ CTextDraw::CTextDraw(const TextDrawData& record, const char* newText, uint16_t t
     valueH = record.valueH;
     valueI = record.valueI;
     id = textDrawId;
+    gTextDrawsChanged = true;
     SetText(newText);
     KeepSubscription(util::evt::Dispatcher::Instance()->Subscribe<util::evt::TouchEvent>(
         [this](const util::evt::TouchEvent& event) { OnTouchTaken(event); }));
@@ -99,6 +103,7 @@ CTextDraw::CTextDraw(const TextDrawData& record, const char* newText, uint16_t t
 
 CTextDraw::~CTextDraw()
 {
+    gTextDrawsChanged = true;
     ReleaseHeldTouch();
     Sprite2d_Delete(&sprite);
     DropSubscriptions();
@@ -648,9 +653,13 @@ void TextDraw_PreparePictures()
 // the layer, a camera texture of the screen's size into which the texts were laid in draw
 // order, each from its picture or, without one, letter by letter (premultiplied, so laying
 // it gives what drawing each would). It is laid again before the scene whenever a text,
-// its picture or the screen changed.
+// its picture or the screen changed. Only its squares that the texts reach are laid over
+// the frame: the rest is clear, and blending clear texels changes nothing.
 
 namespace {
+
+// The layer's squares, in pixels a side (the last row and column may be short).
+constexpr int32_t kLayerTile = 16;
 
 // What the layer holds of one text: the text, its look and its picture's place (page -1:
 // its letters), and the area it leaves for taps.
@@ -680,15 +689,22 @@ struct TextLayer {
     int32_t width = 0, height = 0;
     std::vector<LayerEntry> entries;  // in draw order; empty: the layer holds nothing
     std::vector<LayerTaps> taps;      // each entry's
+    std::vector<float> parts;         // the squares the texts reach, merged: left, top, right, bottom
 };
 
 TextLayer gLayer;
 
+// Every text draw by id, the pool's draw order, sorted again only after one was made or
+// destroyed.
+std::vector<CTextDraw*> gById;
+
+// As HasPicture, with the look worked out once.
 LayerEntry EntryOf(const CTextDraw& draw)
 {
-    if (!draw.HasPicture())
-        return {&draw, draw.CurrentLook(), -1, 0, 0, 0, 0, 0, 0, 0};
+    const CTextDraw::Look look = draw.CurrentLook();
     const CTextDraw::Picture& p = draw.picture;
+    if (!(p.page >= 0 && p.page < kPageCount && gPages[p.page].version == p.pageVersion && p.look == look))
+        return {&draw, look, -1, 0, 0, 0, 0, 0, 0, 0};
     return {&draw, p.look, p.page, p.pageVersion, p.x, p.y, p.w, p.h, p.left, p.top};
 }
 
@@ -704,15 +720,69 @@ void ReleaseLayer()
     gLayer = TextLayer{};
 }
 
+// The covered squares as rectangles: each row's runs, a run joined to the rectangle
+// above it when that spans the same columns.
+void MergeLayerParts(const std::vector<uint8_t>& covered, int32_t tilesX, int32_t tilesY)
+{
+    gLayer.parts.clear();
+    // By column: the rectangle that starts there and reaches down to the row's top, or -1.
+    std::vector<int32_t> open(size_t(tilesX), -1), next(size_t(tilesX), -1);
+    for (int32_t ty = 0; ty < tilesY; ++ty) {
+        const float top = float(ty * kLayerTile), bottom = float(std::min((ty + 1) * kLayerTile, gLayer.height));
+        const uint8_t* row = covered.data() + size_t(ty) * size_t(tilesX);
+        std::fill(next.begin(), next.end(), -1);
+        for (int32_t tx = 0; tx < tilesX;) {
+            if (!row[tx]) {
+                ++tx;
+                continue;
+            }
+            const int32_t start = tx;
+            while (tx < tilesX && row[tx])
+                ++tx;
+            const float left = float(start * kLayerTile), right = float(std::min(tx * kLayerTile, gLayer.width));
+            int32_t at = open[size_t(start)];
+            if (at >= 0 && gLayer.parts[size_t(at) + 2] == right) {
+                gLayer.parts[size_t(at) + 3] = bottom;
+            } else {
+                at = int32_t(gLayer.parts.size());
+                gLayer.parts.insert(gLayer.parts.end(), {left, top, right, bottom});
+            }
+            next[size_t(start)] = at;
+        }
+        open.swap(next);
+    }
+}
+
 void PrepareLayer(int32_t width, int32_t height)
 {
-    // The texts in the server pool's draw order: by id.
-    CPool<CTextDraw>& pool = TextDrawSlots();
+    if (gTextDrawsChanged) {
+        CPool<CTextDraw>& pool = TextDrawSlots();
+        gById.clear();
+        for (int32_t i = 0; i < pool.GetSize(); ++i)
+            if (CTextDraw* draw = pool.GetSlot(i))
+                gById.push_back(draw);
+        std::stable_sort(gById.begin(), gById.end(),
+                         [](const CTextDraw* a, const CTextDraw* b) { return a->GetId() < b->GetId(); });
+        gTextDrawsChanged = false;
+    }
+    // The texts in the server pool's draw order: while the layer holds them as they look
+    // now, nothing to do.
+    size_t held = 0;
+    bool same = gLayer.width == width && gLayer.height == height;
+    for (const CTextDraw* draw : gById) {
+        if (!same)
+            break;
+        if (!IsLetters(draw))
+            continue;
+        same = held < gLayer.entries.size() && gLayer.entries[held] == EntryOf(*draw);
+        ++held;
+    }
+    if (same && held == gLayer.entries.size() && held > 0)
+        return;
     std::vector<CTextDraw*> texts;
-    for (int32_t i = 0; i < pool.GetSize(); ++i)
-        if (CTextDraw* draw = pool.GetSlot(i); IsLetters(draw))
+    for (CTextDraw* draw : gById)
+        if (IsLetters(draw))
             texts.push_back(draw);
-    std::sort(texts.begin(), texts.end(), [](const CTextDraw* a, const CTextDraw* b) { return a->GetId() < b->GetId(); });
     std::vector<LayerEntry> wanted;
     wanted.reserve(texts.size());
     for (const CTextDraw* draw : texts)
@@ -721,8 +791,6 @@ void PrepareLayer(int32_t width, int32_t height)
         gLayer.entries.clear();
         return;
     }
-    if (wanted == gLayer.entries && gLayer.width == width && gLayer.height == height)
-        return;
     gLayer.entries.clear();
     if (gLayer.width != width || gLayer.height != height || !gLayer.camera) {
         ReleaseLayer();
@@ -751,6 +819,10 @@ void PrepareLayer(int32_t width, int32_t height)
     float bounds[4];
     if (!ImGuiOverlay_EndCapture(bounds))
         return;
+    const int32_t tilesX = (width + kLayerTile - 1) / kLayerTile, tilesY = (height + kLayerTile - 1) / kLayerTile;
+    std::vector<uint8_t> covered(size_t(tilesX) * size_t(tilesY), 0);
+    ImGuiOverlay_CapturedTiles(kLayerTile, tilesX, tilesY, covered.data());
+    MergeLayerParts(covered, tilesX, tilesY);
     gLayer.camera->beginUpdate();
     rw::RGBA clear = {0, 0, 0, 0};
     gLayer.camera->clear(&clear, rw::Camera::CLEARIMAGE);
@@ -777,9 +849,13 @@ bool TextDraw_DrawFromLayer(CTextDraw* const* texts, size_t count)
     }
     if (held != gLayer.entries.size())
         return false;
-    const float rect[4] = {0, 0, float(gLayer.width), float(gLayer.height)};
-    const float uv[4] = {0, 1, 1, 0};  // rows bottom up, as the pages'
-    ImGuiOverlay_AddPicture(gLayer.texture, rect, uv);
+    // Rows bottom up, as the pages'.
+    const float su = 1.0f / float(gLayer.width), sv = 1.0f / float(gLayer.height);
+    for (size_t r = 0; r + 3 < gLayer.parts.size(); r += 4) {
+        const float* rect = &gLayer.parts[r];
+        const float uv[4] = {rect[0] * su, 1.0f - rect[1] * sv, rect[2] * su, 1.0f - rect[3] * sv};
+        ImGuiOverlay_AddPicture(gLayer.texture, rect, uv);
+    }
     held = 0;
     for (size_t i = 0; i < count; ++i)
         if (IsLetters(texts[i])) {
@@ -788,6 +864,14 @@ bool TextDraw_DrawFromLayer(CTextDraw* const* texts, size_t count)
                 texts[i]->DrawnAt(t.area);
         }
     return true;
+}
+
+int64_t TextDraw_LayerArea()
+{
+    int64_t area = 0;
+    for (size_t r = 0; r + 3 < gLayer.parts.size(); r += 4)
+        area += int64_t(gLayer.parts[r + 2] - gLayer.parts[r]) * int64_t(gLayer.parts[r + 3] - gLayer.parts[r + 1]);
+    return area;
 }
 
 void TextDraw_ReleasePictures()

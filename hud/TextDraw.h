@@ -158,4 +158,7 @@ void TextDraw_LayPicture(int32_t page, int32_t x, int32_t y, int32_t w, int32_t 
 // Draws the texts among count (in draw order; sprites and null entries skipped) as one
 // picture: the layer that TextDraw_PreparePictures laid them into. False, drawing nothing,
 // when the layer does not hold exactly these texts as they look now.
+// Only the layer's squares that the texts reach are laid.
 bool TextDraw_DrawFromLayer(CTextDraw* const* texts, size_t count);
+// The pixels of the screen the layer is laid over (tests and tools).
+int64_t TextDraw_LayerArea();

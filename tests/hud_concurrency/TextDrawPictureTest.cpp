@@ -292,4 +292,39 @@ TEST_F(TextDrawPictures, TheLayerHoldsTheTextsThePagesHaveNoRoomFor)
     EXPECT_TRUE(fromLayer);
 }
 
+// The layer is laid over the frame only where its texts reach (in squares): texts in the
+// view's corner lay a corner of the screen, with the pixels they give drawn letter by
+// letter; boxes down the whole screen lay all of it, its short last row too.
+TEST_F(TextDrawPictures, TheLayerIsLaidOnlyWhereItsTextsReach)
+{
+    struct Case {
+        const char* what;
+        int32_t width, height;
+        bool corner;  // the texts of every kind in the view's corner, else full-width boxes
+        int64_t least, most;
+    } cases[] = {
+        {"corner, small screen", 320, 180, true, 1, int64_t(devicetest::kSize + 16) * (devicetest::kSize + 16)},
+        {"corner, large screen", 1280, 720, true, 1, int64_t(devicetest::kSize + 16) * (devicetest::kSize + 16)},
+        {"boxes down the screen", 320, 180, false, 320 * 180, 320 * 180},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<CRect> areas;
+        std::vector<uint8_t> letters;
+        if (c.corner) {
+            letters = KindsLetterByLetter(c.width, c.height, &areas);
+        } else {
+            draws.clear();
+            AddFullWidthBoxes(c.height, c.height);
+            letters = Draw(c.width, c.height, false);
+        }
+        bool fromLayer = false;
+        const std::vector<uint8_t> layered = Draw(c.width, c.height, true, true, &fromLayer);
+        EXPECT_TRUE(fromLayer);
+        EXPECT_EQ(CountDiffering(letters, layered), 0);
+        EXPECT_GE(TextDraw_LayerArea(), c.least);
+        EXPECT_LE(TextDraw_LayerArea(), c.most);
+    }
+}
+
 }  // namespace
