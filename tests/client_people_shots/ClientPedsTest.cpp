@@ -8,7 +8,8 @@
 // the duck button crouching the player; the aiming crosshair as wide as the gun's spread;
 // a rocket launched from the rocket launcher's sight lighting the street as it flies; shots
 // through a parked car's windscreen cracking it; the pistol aimed along a camera dragged down
-// and up shooting where the view looks.
+// and up shooting where the view looks; the shotgun raised along the camera on the target
+// button.
 
 #include <gtest/gtest.h>
 
@@ -482,6 +483,35 @@ TEST(ClientPeds, ThePistolAimedAlongTheDraggedCameraShootsWhereTheViewLooks)
     ASSERT_LT(i, shots.size()) << "shots after the view came up";
     for (; i < shots.size(); ++i)
         EXPECT_FALSE(shots[i].hitSomething()) << "shot " << i << " at " << shots[i].x << "," << shots[i].y;
+}
+
+
+// The shotgun has no free-aim view of its own (the follow view stays), but with the
+// camera-aim setting on (its default) holding the target button aims it along the camera:
+// the player raises it from the hip, where it sticks out to the right with the red arm,
+// to point ahead into the view, the arm drawn in and up.
+TEST(ClientPeds, TheShotgunIsRaisedAlongTheCameraWhileTheTargetButtonIsHeld)
+{
+    ClientRun run{"client-shotgun-aim-test"};
+    ASSERT_NO_FATAL_FAILURE(
+        run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", "25,20"}));
+    const std::string rest = run.File("rest.png"), aim = run.File("aim.png");
+    ASSERT_NO_FATAL_FAILURE(run.Play("shotgun",
+                                     "1 wait playing 3600\n+60 shot " + rest + "\n+1 key Delete 120\n+60 shot " +
+                                         aim + "\n+80 quit\n",
+                                     "640x360"));
+    GunShot atRest, aiming;
+    atRest.image = LoadShot(rest, 640, 360);
+    aiming.image = LoadShot(aim, 640, 360);
+    ASSERT_TRUE(atRest.image && aiming.image);
+    KeepShot(rest, "shotgun-rest.png");
+    KeepShot(aim, "shotgun-aim.png");
+    const Pixels armOut = Find(atRest, RedArm, 40, 600), armUp = Find(aiming, RedArm, 40, 600);
+    ASSERT_GT(armOut.count, 200) << "the red arm at rest";
+    ASSERT_GT(armUp.count, 100) << "the red arm aiming";
+    EXPECT_GT(armOut.maxX, 420) << "at rest the arm reaches out to the right";
+    EXPECT_LT(armUp.maxX, armOut.maxX - 20) << "aiming, the arm is drawn in to point ahead";
+    EXPECT_LT(armUp.y, armOut.y - 5) << "and raised";
 }
 
 }  // namespace
