@@ -19,6 +19,7 @@
 #include "src/camera/Camera.h"
 #include "src/core/FrontEndSettings.h"
 #include "src/core/Pad.h"
+#include "src/core/PlayerInfo.h"
 #include "src/core/Random.h"
 #include "src/core/PtrNode.h"
 #include "src/core/Timer.h"
@@ -120,6 +121,16 @@ bool PedUpdateIsDyingOrDead(const CPed* ped)
 
 constexpr int32_t kPedUpdateVehicleTypeBoat = 1;
 constexpr int32_t kPedUpdateHeadBone = 5;
+
+// The camera's aim views: the free aim over the shoulder and the close aim orbits.
+constexpr int32_t kPedUpdateCamFreeAim = 46;
+constexpr int32_t kPedUpdateCamCloseAim = 34;
+constexpr int32_t kPedUpdateCamCloseAimAlt = 44;
+// The idle stance, and the animations during which the stick makes no strafe turn: the
+// fight stance (49), idle_tired (9) and the weapon group's 248.
+constexpr uint32_t kPedUpdateAnimIdle = 3;
+constexpr uint32_t kPedUpdateNoStrafeAnims[] = {49, 9, 248};
+constexpr float kPedUpdateStrafeTurnLimit = 0.87266463f;  // 50 degrees
 
 float PedUpdateDistance2D(const CVector& a, const CVector& b)
 {
@@ -642,6 +653,41 @@ void CPed::ProcessBuoyancy()
     }
 }
 
+namespace {
+
+// The local player aiming in one of the camera's aim views: the stick, folded to the front
+// or the back, within 50 degrees of the heading makes a strafe turn. Elsewhere the stick
+// heading is forgotten.
+void PedUpdateLocalPlayerAimTurn(CPed* ped)
+{
+    const int32_t mode = gCamera.ActiveMode();
+    const bool aimView = mode == kPedUpdateCamFreeAim || mode == kPedUpdateCamCloseAim ||
+                         mode == kPedUpdateCamCloseAimAlt;
+    if (!aimView || CTimer::GetIsPaused() || !ped->IsLocalPlayerAimState()) {
+        CPedAimServices& aim = CPed::ms_aimServices;
+        if (float* stick = aim.playerStickHeading ? aim.playerStickHeading(ped) : nullptr)
+            *stick = 0.0f;
+        return;
+    }
+    float d = PedUpdateLimitAngle(ped->GetLocalPlayerAimHeading(ped->m_heading) - ped->m_heading);
+    rw::Clump* clump = PedUpdateClump(ped);
+    const CAnimBlendAssociation* idle = clump ? RpAnimBlendClumpGetAssociation(clump, kPedUpdateAnimIdle) : nullptr;
+    bool still = idle && idle->blendAmount >= 0.5f;
+    for (const uint32_t anim : kPedUpdateNoStrafeAnims)
+        still = still || (clump && RpAnimBlendClumpGetAssociation(clump, anim));
+    if (still || ped->m_pedFlags.ducking)
+        return;
+    // Folded by half a turn, d lies within a quarter turn of the heading.
+    if (d > kPedUpdatePi / 2.0f)
+        d -= kPedUpdatePi;
+    else if (d < -kPedUpdatePi / 2.0f)
+        d += kPedUpdatePi;
+    if (std::fabs(d) <= kPedUpdateStrafeTurnLimit)
+        ped->m_pedFlags.strafeTurn = 1;
+}
+
+}  // namespace
+
 void CPed::UpdateHeading()
 {
     if (CanAct()) {
@@ -661,7 +707,8 @@ void CPed::UpdateHeading()
     const float step = std::fmax(CTimer::GetTimeStep(), 0.01f);
     m_animVelocity[0] = (m_animMoveDelta.x * c - m_animMoveDelta.y * s) / step;
     m_animVelocity[1] = (m_animMoveDelta.x * s + m_animMoveDelta.y * c) / step;
-    // The local player's aim turning joins with the player ped.
+    if (static_cast<const void*>(this) == static_cast<const void*>(GetLocalPlayerPed()))
+        PedUpdateLocalPlayerAimTurn(this);
 }
 
 void CPed::FollowGroundEntity()

@@ -7,7 +7,9 @@
 // made dead bleeding a pool under it, a car driven over the body leaving red tracks, and
 // the duck button crouching the player; the aiming crosshair as wide as the gun's spread;
 // a rocket launched from the rocket launcher's sight lighting the street as it flies; shots
-// through a parked car's windscreen cracking it.
+// through a parked car's windscreen cracking it; the pistol aimed along a camera dragged down
+// and up shooting where the view looks; the shotgun raised along the camera on the target
+// button.
 
 #include <gtest/gtest.h>
 
@@ -423,6 +425,93 @@ TEST(ClientPeds, ShotsThroughACarsWindscreenCrackIt)
     const Pixels was = Find(whole, CrackedGlass), now = Find(cracked, CrackedGlass);
     EXPECT_LT(was.count, 20) << "no cracked glass before";
     EXPECT_GT(now.count, was.count + 150) << "the cracked windscreen ahead";
+}
+
+// The test server's shot records in order: what each hit (0 also for nothing) and where
+// (0, 0, 0 for nothing).
+struct ShotRecord {
+    unsigned kind = 0;
+    float x = 0, y = 0, z = 0;
+    bool hitSomething() const { return x != 0.0f || y != 0.0f || z != 0.0f; }
+};
+std::vector<ShotRecord> ShotsIn(const std::string& log)
+{
+    std::vector<ShotRecord> shots;
+    const std::string tag = "testserver: shot of weapon ";
+    for (size_t at = log.find(tag); at != std::string::npos; at = log.find(tag, at + 1)) {
+        ShotRecord shot;
+        unsigned weapon = 0;
+        float fx = 0, fy = 0, fz = 0;
+        if (std::sscanf(log.c_str() + at + tag.size(), "%u from %f,%f,%f hit %u at %f,%f,%f", &weapon, &fx, &fy, &fz,
+                        &shot.kind, &shot.x, &shot.y, &shot.z) == 8)
+            shots.push_back(shot);
+    }
+    return shots;
+}
+
+// Aiming the pistol along the camera (the camera-aim setting is on by default): a drag down
+// the screen tilts the view to the street a few metres ahead, and the shots fired then land
+// there, on the ground north of the player; dragged back up to the horizon, the shots fly
+// off over the square and hit nothing. The server's shot records say where they went.
+TEST(ClientPeds, ThePistolAimedAlongTheDraggedCameraShootsWhereTheViewLooks)
+{
+    ClientRun run{"client-camera-aim-test"};
+    ASSERT_NO_FATAL_FAILURE(
+        run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", "22,50"}));
+    const std::string down = run.File("down.png");
+    ASSERT_NO_FATAL_FAILURE(run.Play("camera-aim",
+                                     "1 wait playing 3600\n+60 key Delete 330\n+40 drag 430 100 430 300 20\n"
+                                     "+30 shot " + down + "\n+1 key Ctrl 20\n+60 drag 430 300 430 60 20\n"
+                                     "+1 drag 430 300 430 60 20\n+30 key Ctrl 20\n+60 quit\n",
+                                     "640x360"));
+    KeepShot(down, "camera-aim-down.png");
+    run.server.ReadAvailable();
+    const std::vector<ShotRecord> shots = ShotsIn(run.server.output);
+    ASSERT_GE(shots.size(), 4u) << run.server.output;
+    // Looking down: the ground hits lie 1 to 5 m ahead (north), about in line with the player.
+    size_t i = 0, onTheGround = 0;
+    for (; i < shots.size() && shots[i].hitSomething(); ++i) {
+        if (shots[i].kind != 0 || std::fabs(shots[i].z) > 0.2f)
+            continue;  // a shot through the player's own arm
+        ++onTheGround;
+        EXPECT_GT(shots[i].y, -19.0f) << "ahead of the player at y -20";
+        EXPECT_LT(shots[i].y, -15.0f) << "within 5 m";
+        EXPECT_LT(std::fabs(shots[i].x), 1.5f) << "in line with the view";
+    }
+    EXPECT_GE(onTheGround, 3u) << run.server.output;
+    // Looking at the horizon: the rest hit nothing.
+    ASSERT_LT(i, shots.size()) << "shots after the view came up";
+    for (; i < shots.size(); ++i)
+        EXPECT_FALSE(shots[i].hitSomething()) << "shot " << i << " at " << shots[i].x << "," << shots[i].y;
+}
+
+
+// The shotgun has no free-aim view of its own (the follow view stays), but with the
+// camera-aim setting on (its default) holding the target button aims it along the camera:
+// the player raises it from the hip, where it sticks out to the right with the red arm,
+// to point ahead into the view, the arm drawn in and up.
+TEST(ClientPeds, TheShotgunIsRaisedAlongTheCameraWhileTheTargetButtonIsHeld)
+{
+    ClientRun run{"client-shotgun-aim-test"};
+    ASSERT_NO_FATAL_FAILURE(
+        run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", "25,20"}));
+    const std::string rest = run.File("rest.png"), aim = run.File("aim.png");
+    ASSERT_NO_FATAL_FAILURE(run.Play("shotgun",
+                                     "1 wait playing 3600\n+60 shot " + rest + "\n+1 key Delete 120\n+60 shot " +
+                                         aim + "\n+80 quit\n",
+                                     "640x360"));
+    GunShot atRest, aiming;
+    atRest.image = LoadShot(rest, 640, 360);
+    aiming.image = LoadShot(aim, 640, 360);
+    ASSERT_TRUE(atRest.image && aiming.image);
+    KeepShot(rest, "shotgun-rest.png");
+    KeepShot(aim, "shotgun-aim.png");
+    const Pixels armOut = Find(atRest, RedArm, 40, 600), armUp = Find(aiming, RedArm, 40, 600);
+    ASSERT_GT(armOut.count, 200) << "the red arm at rest";
+    ASSERT_GT(armUp.count, 100) << "the red arm aiming";
+    EXPECT_GT(armOut.maxX, 420) << "at rest the arm reaches out to the right";
+    EXPECT_LT(armUp.maxX, armOut.maxX - 20) << "aiming, the arm is drawn in to point ahead";
+    EXPECT_LT(armUp.y, armOut.y - 5) << "and raised";
 }
 
 }  // namespace

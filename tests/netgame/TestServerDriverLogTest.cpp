@@ -1,5 +1,5 @@
-// The test server's lines about driver and on-foot records: what the client-side tests
-// read to follow a driven car and a walker from the server's side.
+// The test server's lines about driver, on-foot, trailer and shot records: what the
+// client-side tests read to follow a driven car, a walker and shots from the server's side.
 
 #include <gtest/gtest.h>
 
@@ -97,4 +97,24 @@ TEST(TestServerDriverLog, NamesTheTrailerAndPositionOfAWholeTrailerRecordOnly)
     EXPECT_EQ(TestServer_DescribeTrailerSync(whole), "trailer 2 at 0.50,-21.75,1.25");
     EXPECT_EQ(TestServer_DescribeTrailerSync(std::vector<unsigned char>(whole.begin(), whole.end() - 1)), "");
     EXPECT_EQ(TestServer_DescribeDriverSync(whole), "");
+}
+
+TEST(TestServerDriverLog, NamesTheWeaponStartAndHitOfAWholeShotRecordOnly)
+{
+    NetShotSync record;
+    record.hitType = NetShotSync::kHitVehicle;
+    record.hitId = 3;
+    record.origin = {0.25f, -20.0f, 1.75f};
+    record.hitPoint = {0.5f, -17.5f, 0.5f};
+    record.hitPointLocal = {9.0f, 9.0f, 9.0f};
+    record.weapon = 22;
+    const std::vector<unsigned char> whole = SyncPacket(PACKET_SHOT_SYNC, record);
+    ASSERT_EQ(whole.size(), 41u);
+    EXPECT_EQ(TestServer_DescribeShotSync(whole), "shot of weapon 22 from 0.25,-20.00,1.75 hit 2 at 0.50,-17.50,0.50");
+    EXPECT_EQ(TestServer_DescribeShotSync(std::vector<unsigned char>(whole.begin(), whole.end() - 1)), "");
+    EXPECT_EQ(TestServer_DescribeFootSync(whole), "");
+    std::vector<unsigned char> notANumber = whole;
+    for (int b = 0; b < 4; ++b)
+        notANumber[16 + b] = 0xFF;  // the hit point's x
+    EXPECT_EQ(TestServer_DescribeShotSync(notANumber), "");
 }

@@ -1,13 +1,16 @@
-// The per-frame helpers of the ped: the nearby list and the heading with the move speed
-// taken from the animation.
+// The per-frame helpers of the ped: the nearby list, the heading with the move speed
+// taken from the animation, and the local player's strafe turn while it aims.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
+#include "src/animation/AnimBlendAssociation.h"
 #include "src/animation/AnimBlendHierarchy.h"
+#include "src/camera/Camera.h"
 #include "src/core/Pad.h"
+#include "src/core/PlayerInfo.h"
 #include "src/vehicles/Vehicle.h"
 #include "tests/peds/PedTestSupport.h"
 
@@ -229,4 +232,83 @@ TEST_F(PedUpdate, TheWalkStickCutsAPlayersEntryAtTheAnimationsOwnPoints)
     }
     CPad::Pads[0] = savedPad;
     PedState_Initialise();
+}
+
+// The local player aiming in an aim view: a stick within 50 degrees of the front or the
+// back makes a strafe turn, one pushed sideways does not; the stick heading is kept. Out of
+// the aim views, paused, in a state that is not an aim state or while the camera aims for
+// it, the stick heading is forgotten; the idle stance, idle_tired or ducking keep the turn
+// off; other peds are left alone.
+TEST_F(PedUpdate, TheLocalPlayersStickMakesAStrafeTurnOnlyWhileItAimsInAnAimView)
+{
+    enum Anim { kNone, kIdle, kIdleFading, kTired };
+    struct Case {
+        const char* name;
+        int16_t x, y;
+        int16_t cameraMode;
+        int32_t state;
+        bool paused, cameraAims, ducking, local;
+        Anim anim;
+        bool wantTurn;
+        float wantStick;  // kept: the one it had
+    };
+    const float pi = 3.14159265f;
+    const float kept = 9.0f;
+    const Case cases[] = {
+        {"forward, free aim", 0, -100, 46, PED_STATE_AIM_GUN, false, false, false, true, kNone, true, pi},
+        {"back, close aim", 0, 100, 34, PED_STATE_IDLE, false, false, false, true, kNone, true, 0.0f},
+        {"diagonal, close aim", -100, -100, 44, PED_STATE_ATTACK, false, false, false, true, kNone, true, 0.75f * pi},
+        {"sideways", -100, 0, 46, PED_STATE_AIM_GUN, false, false, false, true, kNone, false, pi / 2},
+        {"ducking", 0, -100, 46, PED_STATE_AIM_GUN, false, false, true, true, kNone, false, pi},
+        {"idle stance", 0, -100, 46, PED_STATE_IDLE, false, false, false, true, kIdle, false, pi},
+        {"idle stance fading", 0, -100, 46, PED_STATE_IDLE, false, false, false, true, kIdleFading, true, pi},
+        {"idle_tired", 0, -100, 46, PED_STATE_IDLE, false, false, false, true, kTired, false, pi},
+        {"follow view", 0, -100, 4, PED_STATE_AIM_GUN, false, false, false, true, kNone, false, 0.0f},
+        {"paused", 0, -100, 46, PED_STATE_AIM_GUN, true, false, false, true, kNone, false, 0.0f},
+        {"not an aim state", 0, -100, 46, PED_STATE_SEEK_CAR, false, false, false, true, kNone, false, 0.0f},
+        {"the camera aims", 0, -100, 46, PED_STATE_AIM_GUN, false, true, false, true, kNone, false, 0.0f},
+        {"not the local player", 0, -100, 46, PED_STATE_AIM_GUN, false, false, false, false, kNone, false, kept},
+    };
+    static float stick;
+    static bool cameraAims;
+    CPed::ms_aimServices.playerStickHeading = [](CPed*) { return &stick; };
+    CPed::ms_aimServices.cameraAimOption = [] { return cameraAims; };
+    const CPad savedPad = CPad::Pads[0];
+    CCam& cam = gCamera.ActiveCam();
+    const uint16_t savedMode = cam.mode;
+    CPlayerPed* const savedPlayer = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCivilianPed* player = NewPed(PEDTYPE_PLAYER1);
+        CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped = c.local ? reinterpret_cast<CPlayerPed*>(player) : nullptr;
+        player->m_state = c.state;
+        player->m_pedFlags.ducking = c.ducking;
+        player->m_heading = player->m_targetHeading = 0.0f;
+        // The idle stance the ped starts with, at half its blend or more while it counts.
+        auto* clump = reinterpret_cast<rw::Clump*>(player->m_rwObject);
+        ASSERT_NE(clump, nullptr);
+        CAnimBlendAssociation* idle = RpAnimBlendClumpGetAssociation(clump, 3);
+        if (!idle)
+            idle = CAnimManager::AddAnimation(clump, 0, 3);
+        idle->blendAmount = c.anim == kIdle ? 0.5f : c.anim == kIdleFading ? 0.45f : 0.0f;
+        if (c.anim == kTired)
+            CAnimManager::AddAnimation(clump, 0, 9);
+        CPad::Pads[0].currentState.Clear();
+        CPad::Pads[0].currentState.channels[0] = c.x;
+        CPad::Pads[0].currentState.channels[1] = c.y;
+        cam.mode = c.cameraMode;
+        CTimer::SetUserPause(c.paused);
+        cameraAims = c.cameraAims;
+        stick = kept;
+
+        player->UpdateHeading();
+        EXPECT_EQ(player->m_pedFlags.strafeTurn, c.wantTurn);
+        EXPECT_NEAR(std::remainder(stick - c.wantStick, 2.0f * pi), 0.0f, 1e-5f) << stick;
+        CTimer::SetUserPause(false);
+        delete player;
+    }
+    CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped = savedPlayer;
+    cam.mode = savedMode;
+    CPad::Pads[0] = savedPad;
+    CPed::ms_aimServices = CPedAimServices{};
 }

@@ -28,6 +28,7 @@ public:
     {
         note((down ? "down " : "up ") + std::to_string(x) + "," + std::to_string(y));
     }
+    void touchMove(int x, int y) override { note("move " + std::to_string(x) + "," + std::to_string(y)); }
     void key(bool down, int32_t code) override { note((down ? "keydown " : "keyup ") + std::to_string(code)); }
     void mouseButton(bool down, int32_t button) override
     {
@@ -76,7 +77,7 @@ TEST(InputScript, RefusesWhatItCannotDoWithTheLineAndWhy)
         const char* text;
         const char* error;
     } cases[] = {
-        {"10 tapp 1 2", "line 1: no command \"tapp\" (tap, key, mouse, text, shot, wait, quit)"},
+        {"10 tapp 1 2", "line 1: no command \"tapp\" (tap, drag, key, mouse, text, shot, wait, quit)"},
         {"# a comment\n\nten key W", "line 3: \"ten\" is not a frame"},
         {"0 key W", "line 1: \"0\" is not a frame"},
         {"+x key W", "line 1: \"+x\" is not a frame"},
@@ -84,6 +85,10 @@ TEST(InputScript, RefusesWhatItCannotDoWithTheLineAndWhy)
         {"5 tap 10", "line 1: tap wants X Y [FRAMES]"},
         {"5 tap 10 -2", "line 1: tap wants X Y [FRAMES]"},
         {"5 tap 10 20 0", "line 1: tap wants X Y [FRAMES]"},
+        {"5 drag 10 20 30", "line 1: drag wants X Y TOX TOY [FRAMES]"},
+        {"5 drag 10 20 30 -1", "line 1: drag wants X Y TOX TOY [FRAMES]"},
+        {"5 drag 10 20 30 40 0", "line 1: drag wants X Y TOX TOY [FRAMES]"},
+        {"5 drag 10 20 30 40 4 1", "line 1: drag wants X Y TOX TOY [FRAMES]"},
         {"5 key Jump", "line 1: no key is named \"Jump\""},
         {"5 key W 0", "line 1: key W: FRAMES must be a whole number from 1"},
         {"5 mouse Thumb", "line 1: no mouse button is named \"Thumb\""},
@@ -140,6 +145,23 @@ TEST(InputScript, StepsRunAtTheirFramesAndHoldsEndOnTime)
     };
     EXPECT_EQ(target.done, expected);
     EXPECT_EQ(target.frame, 13) << "finished once nothing is held";
+}
+
+// A drag's finger goes down where it starts, moves an equal step each frame to its end
+// and lifts there the frame after; a tap while it is down lifts it where it is first.
+TEST(InputScript, ADragMovesItsFingerAStepAFrameAndATapLiftsIt)
+{
+    InputScript script = Parsed("2 drag 100 200 140 180 4\n"
+                                "10 drag 0 0 90 0 3\n"
+                                "+2 tap 5 5 1\n");
+    RecordingTarget target;
+    EXPECT_EQ(RunScript(script, target, 1, 20), InputScript::Status::Finished);
+    const std::vector<std::string> expected = {
+        "2: down 100,200", "3: move 110,195", "4: move 120,190", "5: move 130,185", "6: move 140,180",
+        "7: up 140,180",   "10: down 0,0",    "11: move 30,0",   "12: move 60,0",   "12: up 60,0",
+        "12: down 5,5",    "13: up 5,5",
+    };
+    EXPECT_EQ(target.done, expected);
 }
 
 TEST(InputScript, AWaitHoldsTheStepsAfterItAndFailsWhenItRunsOut)

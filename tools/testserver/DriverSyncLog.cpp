@@ -14,6 +14,11 @@ constexpr size_t kFootSyncBytes = 1 + 68;
 constexpr size_t kFootSyncPosition = 1 + 6;  // after the id, axes and keys
 constexpr size_t kFootSyncHealth = kFootSyncPosition + 12 + 16;  // after the position and rotation
 constexpr size_t kFootSyncSpecialAction = kFootSyncHealth + 3;      // 1 while the player ducks
+constexpr unsigned char kShotSyncId = 206;
+constexpr size_t kShotSyncBytes = 1 + 40;
+constexpr size_t kShotSyncOrigin = 1 + 3;  // after the id, the kind hit and its id
+constexpr size_t kShotSyncHitPoint = kShotSyncOrigin + 12;
+constexpr size_t kShotSyncWeapon = kShotSyncHitPoint + 24;  // after the point and its local form
 constexpr unsigned char kTrailerSyncId = 210;
 constexpr size_t kTrailerSyncBytes = 1 + 54;
 constexpr size_t kTrailerSyncPosition = 1 + 2;  // after the id and the trailer
@@ -67,4 +72,17 @@ std::string TestServer_DescribeFootSync(const std::vector<unsigned char>& data, 
 std::string TestServer_DescribeTrailerSync(const std::vector<unsigned char>& data)
 {
     return DescribeVehicleRecord(data, kTrailerSyncId, kTrailerSyncBytes, kTrailerSyncPosition, "trailer");
+}
+
+std::string TestServer_DescribeShotSync(const std::vector<unsigned char>& data)
+{
+    float from[3], hit[3];
+    if (data.size() != kShotSyncBytes || data[0] != kShotSyncId || !ReadPosition(data, kShotSyncOrigin, from) ||
+        !ReadPosition(data, kShotSyncHitPoint, hit))
+        return {};
+    char line[160];
+    std::snprintf(line, sizeof line, "shot of weapon %u from %.2f,%.2f,%.2f hit %u at %.2f,%.2f,%.2f",
+                  unsigned{data[kShotSyncWeapon]}, from[0], from[1], from[2], unsigned{data[1]}, hit[0], hit[1],
+                  hit[2]);
+    return line;
 }

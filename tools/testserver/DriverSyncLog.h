@@ -1,8 +1,9 @@
 #pragma once
 // The test server's lines about the sync records a client sent: a driver record (message
 // 200) with its vehicle and place, an on-foot record (message 207) with its place and the
-// walker's health, a trailer record (message 210) with its trailer and place, so a test can
-// follow the client's car, walker and trailer from the server's side.
+// walker's health, a trailer record (message 210) with its trailer and place, a shot record
+// (message 206) with its start and the point it hit, so a test can follow the client's car,
+// walker, trailer and shots from the server's side.
 #include <string>
 #include <vector>
 
@@ -18,3 +19,9 @@ std::string TestServer_DescribeFootSync(const std::vector<unsigned char>& data, 
 // "trailer N at X,Y,Z" for a whole trailer record (the id byte and 54 bytes); empty for
 // any other message, a short record or a position that is not all numbers.
 std::string TestServer_DescribeTrailerSync(const std::vector<unsigned char>& data);
+
+// "shot of weapon W from X,Y,Z hit K at X,Y,Z" for a whole shot record (the id byte and 40
+// bytes; K the kind of what was hit, 0 nothing, 1 a ped, 2 a vehicle, 3 an object, the point
+// 0,0,0 when nothing was hit); empty for any other message, a short record or a point that is
+// not all numbers.
+std::string TestServer_DescribeShotSync(const std::vector<unsigned char>& data);

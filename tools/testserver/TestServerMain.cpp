@@ -443,6 +443,8 @@ int main(int argc, char** argv) {
                 DebugLog("[Debug]: testserver: %s\n", driver.c_str());
             if (const std::string trailer = TestServer_DescribeTrailerSync(packet.data); !trailer.empty())
                 DebugLog("[Debug]: testserver: %s\n", trailer.c_str());
+            if (const std::string shot = TestServer_DescribeShotSync(packet.data); !shot.empty())
+                DebugLog("[Debug]: testserver: %s\n", shot.c_str());
             float at[3];
             if (const std::string foot = TestServer_DescribeFootSync(packet.data, at); !foot.empty()) {
                 DebugLog("[Debug]: testserver: %s\n", foot.c_str());

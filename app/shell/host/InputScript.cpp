@@ -3,7 +3,9 @@
 
 #include "app/shell/host/InputScript.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string_view>
@@ -115,6 +117,20 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
             step.x = *x;
             step.y = *y;
             step.frames = *hold;
+        } else if (command == "drag") {
+            std::optional<int> at[4];
+            for (size_t i = 0; i < 4; ++i)
+                at[i] = args >= 4 ? Number(words[2 + i], 0) : std::nullopt;
+            const auto frames = optionalFrames(6, kDefaultHold);
+            if (!at[0] || !at[1] || !at[2] || !at[3] || !frames || args > 5)
+                return fail("drag wants X Y TOX TOY [FRAMES]: pixels of the game view where the finger goes down "
+                            "and where it lifts, and the frames it moves for");
+            step.kind = Step::Kind::Drag;
+            step.x = *at[0];
+            step.y = *at[1];
+            step.toX = *at[2];
+            step.toY = *at[3];
+            step.frames = *frames;
         } else if (command == "key") {
             const int32_t code = args >= 1 ? glview::KeyCodeNamed(words[2]) : -1;
             const auto hold = optionalFrames(3, kDefaultHold);
@@ -165,7 +181,7 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
                 return fail("quit takes nothing");
             step.kind = Step::Kind::Quit;
         } else {
-            return fail("no command \"" + std::string(command) + "\" (tap, key, mouse, text, shot, wait, quit)");
+            return fail("no command \"" + std::string(command) + "\" (tap, drag, key, mouse, text, shot, wait, quit)");
         }
         script.steps_.push_back(std::move(step));
     }
@@ -193,15 +209,31 @@ std::optional<InputScript> InputScript::Load(const std::string& path, std::strin
 
 // ---- 2. Running ----------------------------------------------------------------------------
 
+// Where a drag's finger is at a frame: a step along its line each frame after it went down.
+std::pair<int, int> InputScript::DragAt(const Release& drag, int frame)
+{
+    // In 64 bits: a script's numbers go up to 10^8.
+    const int64_t moves = drag.frame - 1 - drag.from;
+    const int64_t done = std::clamp<int64_t>(frame - drag.from, 0, moves);
+    return {int(drag.fromX + (int64_t{drag.x} - drag.fromX) * done / moves),
+            int(drag.fromY + (int64_t{drag.y} - drag.fromY) * done / moves)};
+}
+
 InputScript::Status InputScript::step(int frame, InputScriptTarget& target)
 {
-    // Ends of holds first, so that a tap right after another starts a new finger.
+    // Ends of holds first, so that a tap right after another starts a new finger; a drag's
+    // finger moves a step along its line each frame, reaching its end the frame before it
+    // lifts.
     for (auto it = releases_.begin(); it != releases_.end();) {
         if (it->frame > frame) {
+            if (it->what == Step::Kind::Drag && frame > it->from) {
+                const auto [x, y] = DragAt(*it, frame);
+                target.touchMove(x, y);
+            }
             ++it;
             continue;
         }
-        if (it->what == Step::Kind::Tap)
+        if (it->what == Step::Kind::Tap || it->what == Step::Kind::Drag)
             target.touch(false, it->x, it->y);
         else if (it->what == Step::Kind::Key)
             target.key(false, it->code);
@@ -234,16 +266,22 @@ InputScript::Status InputScript::step(int frame, InputScriptTarget& target)
         ++next_;
         switch (s.kind) {
         case Step::Kind::Tap:
-            // One finger: a tap that starts while the last is still down lifts that first.
+        case Step::Kind::Drag:
+            // One finger: a tap or drag that starts while the last is still down lifts that
+            // first (where it is).
             for (auto it = releases_.begin(); it != releases_.end();)
-                if (it->what == Step::Kind::Tap) {
-                    target.touch(false, it->x, it->y);
+                if (it->what == Step::Kind::Tap || it->what == Step::Kind::Drag) {
+                    const auto [x, y] = it->what == Step::Kind::Drag ? DragAt(*it, frame) : std::pair(it->x, it->y);
+                    target.touch(false, x, y);
                     it = releases_.erase(it);
                 } else {
                     ++it;
                 }
             target.touch(true, s.x, s.y);
-            releases_.push_back({frame + s.frames, Step::Kind::Tap, 0, s.x, s.y});
+            if (s.kind == Step::Kind::Tap)
+                releases_.push_back({frame + s.frames, Step::Kind::Tap, 0, s.x, s.y});
+            else
+                releases_.push_back({frame + s.frames + 1, Step::Kind::Drag, 0, s.toX, s.toY, frame, s.x, s.y});
             break;
         case Step::Kind::Key:
             target.key(true, s.code);
@@ -298,6 +336,7 @@ public:
     {
         app_.pointer(down ? glview::PointerPhase::Began : glview::PointerPhase::Ended, kScriptFinger, x, y);
     }
+    void touchMove(int x, int y) override { app_.pointer(glview::PointerPhase::Moved, kScriptFinger, x, y); }
     void key(bool down, int32_t code) override { app_.key(down, code); }
     void mouseButton(bool down, int32_t button) override { app_.mouseButton(down, button); }
     void typeText(const std::string& utf8) override { app_.insertText(utf8); }

@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ApplicationHost;
@@ -35,6 +36,7 @@ class InputScriptTarget {
 public:
     virtual ~InputScriptTarget() = default;
     virtual void touch(bool down, int x, int y) = 0;  // one finger of the script's own
+    virtual void touchMove(int x, int y) = 0;         // that finger, down, moved to x, y
     virtual void key(bool down, int32_t code) = 0;
     virtual void mouseButton(bool down, int32_t button) = 0;
     virtual void typeText(const std::string& utf8) = 0;
@@ -63,11 +65,12 @@ public:
     const std::string& failure() const { return failure_; }
 
     struct Step {
-        enum class Kind { Tap, Key, Mouse, Text, Shot, Wait, Quit } kind;
+        enum class Kind { Tap, Drag, Key, Mouse, Text, Shot, Wait, Quit } kind;
         int line = 0;
         bool relative = false;  // when is frames after the step before ran
         int when = 0;
         int x = 0, y = 0;
+        int toX = 0, toY = 0;  // where a drag ends
         int32_t code = 0;     // the key or mouse button
         int frames = 0;       // held for, or waited at most
         std::string text;     // the text, the file, or the screen waited for
@@ -77,10 +80,14 @@ public:
 private:
     struct Release {
         int frame;
-        Step::Kind what;  // Tap, Key or Mouse
+        Step::Kind what;  // Tap, Drag, Key or Mouse
         int32_t code;
-        int x, y;
+        int x, y;             // where the finger lifts
+        int from = 0;         // a drag: the frame it began at, from fromX, fromY
+        int fromX = 0, fromY = 0;
     };
+    static std::pair<int, int> DragAt(const Release& drag, int frame);
+
     std::vector<Step> steps_;
     size_t next_ = 0;
     int lastRan_ = 0;       // the frame the step before ran at
