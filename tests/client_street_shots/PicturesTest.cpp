@@ -24,12 +24,12 @@ using namespace clientruns;
 
 constexpr int kWidth = 320, kHeight = 180;
 
-// How far a picture may stray from its golden: within rounding, and a few pixels of a
-// server call that arrives a frame earlier or later. A changed sky or light moves most of
-// the picture.
-constexpr int kChannelSlack = 24;             // a pixel differs when a channel is further off
+// How far a picture may stray from its golden: rounding, and a few pixels of a server call
+// that arrives a frame earlier or later. A sky or light that changed by a few levels moves
+// the mean over the whole picture.
+constexpr int kChannelSlack = 12;             // a pixel differs when a channel is further off
 constexpr int kDifferentPixelsAllowed = 230;  // 0.4% of the picture
-constexpr double kMeanSlack = 1.5;            // mean distance over every channel compared
+constexpr double kMeanSlack = 0.25;           // mean distance over every channel compared
 
 struct PictureCase {
     const char* name;
