@@ -34,6 +34,9 @@ enum ShaderFlag : uint32_t {
     kShaderColorInterp = 0x40000,
     kShaderSunLitVertexColor = 0x80000,
     kShaderSky = 0x100000,
+    // With kShaderSky: no clouds texture on the dome (stage 0 empty, its density 1
+    // everywhere), so the program reads no texture.
+    kShaderSkyClear = 0x200000,
 };
 
 // A linked program. Never freed.

@@ -340,7 +340,14 @@ void FragmentSource(uint32_t f, bool borderClamp, Text& t)
     t("FSIN vec4 v_color;");
     t("FSIN vec2 v_tex0;");
     t("void main(void) {");
-    if (has(kShaderSky)) {
+    if (has(kShaderSky) && has(kShaderSkyClear)) {
+        // The cloudy sky's terms with the density at 1: the clouds' share is nothing.
+        t("    highp vec3 E = normalize(u_eye - v_reflectPos);");
+        t("    vec3 colour = mix(u_skyColor, u_skyTopColor, abs(E.z));");
+        t("    float c = max(max(dot(u_skySunDir, E), 0.0) - 0.995, 0.0) * 200.0;");
+        t("    colour = mix(colour, u_sunColor, c);");
+        t("    FRAGCOLOR(vec4(colour, 1.0));");
+    } else if (has(kShaderSky)) {
         t("    highp vec3 E = normalize(u_eye - v_reflectPos);");
         t("    vec3 N = normalize(texture(tex1, v_tex0).rgb * 2.0 - 1.0);");
         t("    float density = texture(tex0, v_tex0).g;");

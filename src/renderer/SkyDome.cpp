@@ -69,7 +69,9 @@ void SkyRenderCB(rw::Atomic* atomic, rw::gl3::InstanceDataHeader* header)
         rw::Texture* own = material ? material->texture : nullptr;
         rw::gl3::setRasterStage(1, gSkyCloudsNormal);
         rw::gl3::setRasterStage(0, gSkyStars && own ? gSkyStars : own);
-        rw::gl3::shaderFlags = rw::gl3::kShaderSky;
+        // Without a raster stage 0 is white (density 1): the same sky without the reads.
+        const bool clear = !own || !own->raster;
+        rw::gl3::shaderFlags = rw::gl3::kShaderSky | (clear ? uint32_t{rw::gl3::kShaderSkyClear} : 0u);
         rw::gl3::useShaderForFlags();
         rw::gl3::drawInst(header, &inst);
     }

@@ -11,7 +11,8 @@
 // then runs only where no opaque pixel stands, and those pixels come out as when the dome
 // is drawn first (nothing blends in the opaque passes, and the dome writes no depth). At night (hours 23 to 4) the star texture stands in for the dome's own; the
 // clouds' normal texture shades the clouds on it, and the dome turns about the vertical by
-// the clouds' drift angle. mainThread only; the GL work is recorded into the render-command
+// the clouds' drift angle; a dome without a texture of its own shows no clouds and reads
+// no texture. mainThread only; the GL work is recorded into the render-command
 // queue.
 
 #include <cstdint>

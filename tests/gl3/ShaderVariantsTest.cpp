@@ -47,7 +47,7 @@ std::vector<uint32_t> UsedFlagWords()
     // Pipelines that add the render state's bits (default callback, buildings,
     // vehicles, sky dome).
     const uint32_t stateBased[] = {0x0, 0x2, 0x40000, 0x40002, 0x80, 0x82,
-                                   0x90000, 0x90040, 0x100000};
+                                   0x90000, 0x90040, 0x100000, 0x300000};
     // Render-state bits per phase: none, the scene (shadow lookup and sun), clip-plane
     // water drawing, shadow-map rendering (depth only), environment-map rendering.
     const uint32_t phases[] = {0x0, 0x11000, 0x13000, 0x800, 0x100, 0x10000, 0x1000};
@@ -180,6 +180,7 @@ TEST(ShaderVariants, GeneratedTextMatchesTheGoldenFiles)
         {0x4806, true},    // skinned, depth only, alpha test
         {0xC200, true},    // water with reflection and refraction
         {0x100000, true},  // sky dome
+        {0x300000, true},  // sky dome without clouds
         {0x10, true},      // 2D immediate mode
         {0x80, true},      // instanced buildings
     };
