@@ -47,10 +47,13 @@ TEST(ClientSurf, APlayerDroppedOnACarRoofLandsOnItAndRidesAlongAsTheCarDrivesOff
             stoodOnTheRoof = true;
     EXPECT_TRUE(stoodOnTheRoof);
     // The car took him along: he ends over its roof where it stopped.
+    std::string track;
+    for (size_t i = 0; i < places.size(); i += 10)
+        track += std::to_string(places[i][1]) + "," + std::to_string(places[i][2]) + " ";
     const std::array<float, 3>& last = places.back();
-    EXPECT_NEAR(last[0], kCarX, 0.75f);
-    EXPECT_NEAR(last[1], kDriveToY, 1.5f);
-    EXPECT_NEAR(last[2], kOnTheRoofZ, 0.25f);
+    EXPECT_NEAR(last[0], kCarX, 0.75f) << track;
+    EXPECT_NEAR(last[1], kDriveToY, 1.5f) << track;
+    EXPECT_NEAR(last[2], kOnTheRoofZ, 0.25f) << track;
 }
 
 }  // namespace
