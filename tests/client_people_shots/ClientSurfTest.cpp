@@ -16,7 +16,9 @@ using namespace clientruns;
 
 // The car on the east street facing north (its middle 0.8 above the road, its roof 0.7
 // above that) and its driver waiting at its door; the driver gets in and drives it 32 m
-// north. The player spawns over the roof's middle, about 3 m up, and drops onto it.
+// north at 3 m/s (slow enough that a client drawing few frames a second keeps it on its
+// way rather than placing it ahead). The player spawns over the roof's middle, about 3 m
+// up, and drops onto it.
 constexpr float kCarX = 8.0f, kCarY = -2.0f, kCarZ = 0.8f, kRoofZ = kCarZ + 0.7f;
 constexpr float kDriveToY = 30.0f;
 // Where a ped standing on the roof is: the car rests on its springs a little over the
@@ -31,9 +33,9 @@ TEST(ClientSurf, APlayerDroppedOnACarRoofLandsOnItAndRidesAlongAsTheCarDrivesOff
         {"--hour", "12", "--weather", "0", "--spawn",
          "20," + std::to_string(kCarX) + "," + std::to_string(kCarY) + "," + std::to_string(kRoofZ + 3.0f) + ",0",
          "--remote-player",
-         "Petr_Sidorov,100,6.4,-1.6,1:car 401," + car + ",0;enter;wait 3;drive 8," + std::to_string(kDriveToY) +
-             ",0.8;wait 600"}));
-    ASSERT_NO_FATAL_FAILURE(run.Play("ride", "1 wait playing 3600\n+600 quit\n"));
+         "Petr_Sidorov,100,6.4,-1.6,1:car 401," + car + ",0;enter;wait 1;drive 8," + std::to_string(kDriveToY) +
+             ",0.8,3;wait 600"}));
+    ASSERT_NO_FATAL_FAILURE(run.Play("ride", "1 wait playing 3600\n+900 quit\n"));
     ASSERT_TRUE(run.server.WaitFor("remote player 500 joined and spawned", std::chrono::seconds(5)))
         << run.server.output;
 
