@@ -184,8 +184,6 @@ void CNetLocalPlayer::Process(CNetGame& game)
     }
     if (!ped)
         return;
-    // What the world's frame would do for a surfing ped: carried by its vehicle.
-    UpdateSurfing(game, ped);
     if (!ped->m_inVehicle)
         SendWeaponsUpdate(game, ped);
     const bool driving = ped->m_inVehicle && ped->m_vehicle && ped->m_vehicle->m_driver == ped;
@@ -704,8 +702,8 @@ constexpr uint32_t kSurfBoatHoldMs = 2000;
 constexpr float kSurfNearDistance = 30.0f;
 constexpr int32_t kSurfAlwaysModelA = 569;
 constexpr int32_t kSurfAlwaysModelB = 570;
-// Ped states in which the ped is not carried: jumping, falling, climbing onto things,
-// getting up, dying.
+// Ped states in which the ped is not carried: going to a car or a boat, jumping, jacking
+// or entering a car.
 constexpr int32_t kSurfNotCarriedStates[] = {24, 25, 40, 56, 58};
 
 }  // namespace
@@ -769,7 +767,9 @@ void CNetLocalPlayer::UpdateSurfing(CNetGame& game, CPed* ped)
     if (!vehicle || !ped)
         return;
     CPad* pad = CPad::GetPad(0);
-    bool carried = surfActive && pad->GetWalkAxisX() == 0 && pad->GetWalkAxisY() == 0 && !ped->m_inVehicle;
+    // A ped climbing, swimming or in the air moves by itself; it is measured again instead.
+    bool carried = surfActive && pad->GetWalkAxisX() == 0 && pad->GetWalkAxisY() == 0 && !ped->m_inVehicle &&
+                   !ped->IsClimbing() && !ped->IsSwimmingOrInAir();
     for (int32_t state : kSurfNotCarriedStates)
         carried = carried && ped->m_state != state;
     if (carried) {

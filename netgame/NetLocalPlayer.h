@@ -105,8 +105,9 @@ public:
     // On-foot frames: the vehicle under the ped becomes the surfed one (or the building or
     // object model under it is noted, + 2000).
     void UpdateSurfTarget(CNetGame& game, CPlayerPed* ped);
-    // Per frame: a standing ped is carried by the surfed vehicle, else its place on the
-    // vehicle is measured again.
+    // Per frame, from the world's frame: a ped standing still on the surfed vehicle (not
+    // climbing, swimming or in the air) is carried by it, else its place on the vehicle is
+    // measured again.
     void UpdateSurfing(CNetGame& game, CPed* ped);
     void ClearSurfing();
     uint16_t GetSurfEntityId() const { return surfEntityId; }

@@ -26,6 +26,7 @@
 #include "src/core/GameWiring.h"
 
 #include "netgame/NetGame.h"
+#include "netgame/NetLocalPlayer.h"
 #include "netgame/NetObjectPools.h"
 #include "netgame/NetPlayerPool.h"
 #include "netgame/NetRemotePlayer.h"
@@ -358,13 +359,16 @@ void GameWiring_Install(GameWiringStage stage)
         };
         break;
     case GameWiringStage::World: {
-        // The world's frame sweeps stale references and ends with the other players riding
-        // what they stand on and the focus player's rules; the zones follow the local
-        // player and the camera.
+        // The world's frame sweeps stale references and ends with the local and the other
+        // players riding what they stand on and the focus player's rules; the zones follow
+        // the local player and the camera.
         CWorld::ms_processHooks.dropStaleReferences = EntityReferences_PruneAll;
         CWorld::ms_processHooks.afterPasses = [] {
-            if (CNetPlayerPool* players = pNetGame ? pNetGame->GetPlayerPool() : nullptr)
+            if (CNetPlayerPool* players = pNetGame ? pNetGame->GetPlayerPool() : nullptr) {
+                if (CNetLocalPlayer* local = players->GetLocalPlayer())
+                    local->UpdateSurfing(*pNetGame, CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped);
                 players->ApplyRemoteSurfing();
+            }
             CPlayerInfo::Players[CPlayerInfo::FocusPlayer].Process();
         };
         CWorld::ms_processHooks.updatePlayersAttachedObjects = UpdatePlayersAttachedObjects;

@@ -181,7 +181,9 @@ public:
                                     bool peds, bool objects, bool dummies);
     // The first entity whose collision the sphere touches, or null; its nearest contact
     // with the sphere is left in ms_lastSphereContact (point and normal, the normal
-    // pointing from the entity towards the sphere's centre).
+    // pointing from the entity towards the sphere's centre). A car also counts when the
+    // centre lies within its box's x extent plus the radius of its middle; without a
+    // contact its box's point nearest the centre is left.
     static CEntity* TestSphereAgainstWorld(const CVector& centre, float radius, CEntity* ignore, bool buildings,
                                            bool vehicles, bool peds, bool objects, bool dummies,
                                            bool ignoreSomeObjects);

@@ -6,6 +6,7 @@
 // 4. Range queries and the sphere test
 // 5. Walkable ground and street furniture
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -22,6 +23,7 @@
 #include "src/rw/RwHelper.h"
 #include "src/world/Dummy.h"
 #include "src/world/Entity.h"
+#include "src/world/Physical.h"
 #include "src/world/WorldQueries.h"
 #include "src/world/World.h"
 #include "streaming/ColModel.h"
@@ -489,6 +491,32 @@ CColSphere gWorldQuerySphere;
 CColModel gWorldQuerySphereModel;
 CColPoint gWorldQuerySphereContacts[1];
 
+// A car: a vehicle of kind 0 (every vehicle while no vehicle code reads the kinds).
+bool WorldQueryIsCar(const CEntity* entity)
+{
+    return entity->IsVehicle() &&
+           (!CPhysical::ms_vehicleType || CPhysical::ms_vehicleType(static_cast<const CPhysical*>(entity)) == 0);
+}
+
+// The contact a sphere test reports for an entity it counts as touched without touching
+// its collision: the point of the entity's box nearest the centre, the normal from the
+// entity's middle towards the centre.
+CColPoint WorldQueryBoxContact(const CEntity& entity, const CBox& box, const CVector& centre, float radius)
+{
+    const CVector local = MultiplyMatrixVector(Invert(entity.m_matrix), centre);
+    const CVector nearest(std::clamp(local.x, box.min.x, box.max.x), std::clamp(local.y, box.min.y, box.max.y),
+                          std::clamp(local.z, box.min.z, box.max.z));
+    CColPoint contact{};
+    contact.point = MultiplyMatrixVector(entity.m_matrix, nearest);
+    contact.depth = radius - (centre - contact.point).Magnitude();
+    contact.normal = centre - entity.GetBoundCentre();
+    if (contact.normal.Magnitude() > 0.0f)
+        contact.normal.Normalise();
+    else
+        contact.normal = CVector(0.0f, 0.0f, 1.0f);
+    return contact;
+}
+
 CColModel& WorldQuerySphereModel(float radius)
 {
     gWorldQuerySphere.Set(radius, CVector(0.0f, 0.0f, 0.0f), 0, 0);
@@ -541,15 +569,25 @@ CEntity* CWorld::TestSphereAgainstWorld(const CVector& centre, float radius, CEn
         if (ignoreSomeObjects && list == SECTOR_OBJECTS && WorldQueryCreatorKind(entity) != 1)
             return true;
         CColModel* col = entity->GetColModel();
-        if (!col || !((centre - entity->GetBoundCentre()).Magnitude() < entity->GetBoundRadius() + radius))
+        const float d = (centre - entity->GetBoundCentre()).Magnitude();
+        if (!col || !(d < entity->GetBoundRadius() + radius))
             return true;
         if (CCollision::ProcessColModels(at, sphere, entity->m_matrix, *col, gWorldQuerySphereContacts, nullptr,
-                                         nullptr) == 0)
+                                         nullptr) > 0) {
+            ms_lastSphereContact = gWorldQuerySphereContacts[0];
+            ms_lastSphereContact.depth = gWorldQuerySphereContacts[0].depth;
+            ms_sphereTestPiece = gWorldQuerySphereContacts[0].pieceB;
+        } else if (WorldQueryIsCar(entity) && d < col->boundingBox.max.x + radius) {
+            // A car counts as touched anywhere within its half width (plus the radius) of
+            // its middle, gaps between its collision volumes included.
+            const CColPoint contact = WorldQueryBoxContact(*entity, col->boundingBox, centre, radius);
+            ms_lastSphereContact = contact;
+            ms_lastSphereContact.depth = contact.depth;
+            ms_sphereTestPiece = 0;
+        } else {
             return true;
-        ms_lastSphereContact = gWorldQuerySphereContacts[0];
-        ms_lastSphereContact.depth = gWorldQuerySphereContacts[0].depth;
+        }
         hit = entity;
-        ms_sphereTestPiece = gWorldQuerySphereContacts[0].pieceB;
         return false;
     });
     return hit;

@@ -1308,7 +1308,7 @@ TEST_F(NetVehicles, ADriverWhoDiesSendsOneLastRecordAndTheDeath)
 
 // A ped standing on a server car surfs it: its on-foot records name the car and its place
 // on it, and the car carries it while it stands still; a ped that has just left a vehicle
-// does not surf.
+// does not surf, and one in the air is not carried.
 TEST_F(NetVehicles, APedStandingOnACarSurfsItUnlessItHasJustLeftAVehicle)
 {
     Join();
@@ -1322,6 +1322,16 @@ TEST_F(NetVehicles, APedStandingOnACarSurfsItUnlessItHasJustLeftAVehicle)
     CVehicle* car = At(60);
     ASSERT_NE(car, nullptr);
     CPlayerPed* ped = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
+    // The net game's frame, then the world's: the car moves by the given x, and after the
+    // passes the surfing ped is carried.
+    const auto surfFrame = [&](float carMove) {
+        Frame();
+        CWorld::Remove(car);
+        car->GetMatrix().position.x += carMove;
+        car->GetMatrix().UpdateRW();
+        CWorld::Add(car);
+        game->GetPlayerPool()->GetLocalPlayer()->UpdateSurfing(*game, ped);
+    };
     const auto footRecords = [&] {
         std::vector<NetFootSync> out;
         for (const ReceivedPacket& p : join->Others()) {
@@ -1337,37 +1347,35 @@ TEST_F(NetVehicles, APedStandingOnACarSurfsItUnlessItHasJustLeftAVehicle)
     };
     struct Case {
         bool justLeft;
+        bool inAir;  // not carried: it is left behind, and the surf ends
         uint16_t surfId;
     };
-    for (const Case& c : {Case{true, 0}, Case{false, 60}}) {
+    for (const Case& c : {Case{true, false, 0}, Case{false, true, 0}, Case{false, false, 60}}) {
         ped->m_leftVehicleTime = CTimer::GetTimeInMilliseconds() - (c.justLeft ? 0u : 5000u);
+        ped->m_pedFlags.inAir = c.inAir;
         CWorld::Remove(ped);
         ped->GetMatrix().position = CVector(car->GetPosition().x, car->GetPosition().y, 3.5f);
         ped->GetMatrix().UpdateRW();
         CWorld::Add(ped);
         for (int i = 0; i < 6; ++i)
-            Frame();
+            surfFrame(0.0f);
         footRecords();
         const float carX = car->GetPosition().x;
         // The car moves on by 3 a frame; a surfing ped stays on it.
-        for (int i = 0; i < 4; ++i) {
-            CWorld::Remove(car);
-            car->GetMatrix().position.x += 3.0f;
-            car->GetMatrix().UpdateRW();
-            CWorld::Add(car);
-            Frame();
-        }
+        for (int i = 0; i < 4; ++i)
+            surfFrame(3.0f);
         for (int i = 0; i < 16; ++i)  // past the 500 ms of an unchanged record
-            Frame();
+            surfFrame(0.0f);
         const std::vector<NetFootSync> records = footRecords();
-        ASSERT_FALSE(records.empty()) << c.justLeft;
-        EXPECT_EQ(records.back().surfId, c.surfId) << c.justLeft;
+        ped->m_pedFlags.inAir = false;
+        ASSERT_FALSE(records.empty()) << c.justLeft << c.inAir;
+        EXPECT_EQ(records.back().surfId, c.surfId) << c.justLeft << c.inAir;
         if (c.surfId != 0) {
             EXPECT_NEAR(ped->GetPosition().x, carX + 12.0f, 0.01f);
             EXPECT_NEAR(records.back().surfOffset.z, 1.5f, 0.01f);
             EXPECT_NEAR(records.back().surfOffset.x, 0.0f, 0.01f);
         } else {
-            EXPECT_NEAR(ped->GetPosition().x, carX, 0.01f);
+            EXPECT_NEAR(ped->GetPosition().x, carX, 0.01f) << c.justLeft << c.inAir;
         }
     }
 }

@@ -141,15 +141,27 @@ inline void StartServer(TestServerProcess& server, const std::vector<std::string
 // The client program with these arguments (argv null-terminated), its standard output in
 // outputPath (none: thrown away); it must end by itself with success within the limit. The
 // limit only ends a hung run: a loaded machine draws a 1280 x 720 run at a few frames a
-// second, over a minute for 300 frames.
+// second, over a minute for 300 frames. With a server given, its output is read while the
+// client runs, so that a long run never leaves the server waiting on a full pipe.
 inline void RunClientProgram(const std::vector<const char*>& argv, const std::string& outputPath = "",
-                             std::chrono::seconds limit = std::chrono::seconds(300))
+                             std::chrono::seconds limit = std::chrono::seconds(300),
+                             TestServerProcess* server = nullptr)
 {
     // As for every run of the whole app, no leak check in a sanitized build: the system's
     // font and GL libraries keep what they allocate.
     clienttest::RunningProgram client(argv, outputPath, clienttest::ChildEnvironment({}, false));
     ASSERT_TRUE(client.started());
-    const std::optional<int> status = client.waitForExit(limit);
+    std::optional<int> status;
+    if (server) {
+        const auto deadline = Clock::now() + limit;
+        while (!(status = client.exitStatus()) && Clock::now() < deadline) {
+            server->ReadAvailable();
+            usleep(50'000);
+        }
+        server->ReadAvailable();
+    }
+    if (!status)
+        status = client.waitForExit(server ? std::chrono::seconds(0) : limit);
     ASSERT_TRUE(status) << "the client did not end in time";
     ASSERT_TRUE(WIFEXITED(*status));
     ASSERT_EQ(WEXITSTATUS(*status), 0) << "the client ended with a failure";
@@ -160,7 +172,7 @@ inline void RunClientProgram(const std::vector<const char*>& argv, const std::st
 // output in outputPath; extra flags follow the others.
 inline void RunClientWithInput(const std::filesystem::path& home, int port, const std::string& inputPath,
                                const std::string& outputPath = "", const char* size = "320x180",
-                               const std::vector<const char*>& extra = {})
+                               const std::vector<const char*>& extra = {}, TestServerProcess* server = nullptr)
 {
     const std::string serverArg = "127.0.0.1:" + std::to_string(port);
     std::vector<const char*> argv = {CLIENT_PATH, "--headless", "--size", size, "--input", inputPath.c_str(),
@@ -168,7 +180,7 @@ inline void RunClientWithInput(const std::filesystem::path& home, int port, cons
                                      serverArg.c_str()};
     argv.insert(argv.end(), extra.begin(), extra.end());
     argv.push_back(nullptr);
-    RunClientProgram(argv, outputPath);
+    RunClientProgram(argv, outputPath, std::chrono::seconds(300), server);
 }
 
 // A whole-client test's set-up: a data home in the temporary folder (its name the test's)
@@ -182,13 +194,13 @@ struct ClientRun {
         ASSERT_NO_FATAL_FAILURE(StartServer(server, serverFlags, &port));
     }
     // The client driven by this input script (kept as name.txt in the home), as
-    // RunClientWithInput runs it.
+    // RunClientWithInput runs it; the server's output is read meanwhile.
     void Play(const std::string& name, const std::string& script, const char* size = "320x180",
               const std::string& outputPath = "", const std::vector<const char*>& extra = {})
     {
         const std::string path = File(name + ".txt");
         std::ofstream(path) << script;
-        ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, path, outputPath, size, extra));
+        ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, path, outputPath, size, extra, &server));
     }
     // A file in the home.
     std::string File(const std::string& name) const { return (home / name).string(); }

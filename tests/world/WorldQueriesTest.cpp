@@ -5,6 +5,7 @@
 
 #include "src/core/PtrNode.h"
 #include "src/modelinfo/SpecialModels.h"
+#include "src/world/Physical.h"
 #include "streaming/ColPoint.h"
 #include "streaming/Collision.h"
 #include "streaming/CollisionFile.h"
@@ -467,6 +468,78 @@ TEST_F(WorldQueries, TouchingAddsTheBoundingRadiusAndTheSphereTestUsesCollision)
     wall->m_flags.usesCollision = false;
     EXPECT_EQ(CWorld::TestSphereAgainstWorld(CVector(101.8f, 100, 5), 1.0f, nullptr, true, false, false, false, false, false),
               nullptr);
+}
+
+// A body 2 wide and 4 long with its collision only up to 0.2 (a floor pan under an open
+// top), its box up to 1: a sphere over the floor pan within the body's half width (plus
+// its radius) of the body's middle counts for a car, not for a boat or a ped of that shape.
+TEST_F(WorldQueries, TheSphereTestCountsACarWithinItsHalfWidthOfItsMiddle)
+{
+    CColModel hullCol;
+    CColBox pan{};
+    pan.Set(CVector(-1, -2, 0), CVector(1, 2, 0.2f), 4, 0);
+    hullCol.ownsArrays = false;
+    hullCol.numBoxes = 1;
+    hullCol.boxes = &pan;
+    hullCol.boundingBox.min = CVector(-1, -2, 0);
+    hullCol.boundingBox.max = CVector(1, 2, 1);
+    hullCol.boundingSphere.center = CVector(0, 0, 0.5f);
+    hullCol.boundingSphere.radius = 2.3f;
+    constexpr int32_t kHullModel = 903;
+    CSimpleModelInfo* hullInfo = CModelInfo::AddSimpleModel(kHullModel);
+    hullInfo->SetModelName("hull");
+    hullInfo->m_colModel = &hullCol;
+    hullInfo->m_bOwnsColModel = false;
+    const auto add = [&](CEntity* entity, eEntityType type, float x) {
+        entity->SetType(type);
+        entity->SetModelIndexNoCreate(kHullModel);
+        entity->SetPosition(CVector(x, 100, 0));
+        entity->m_flags.usesCollision = true;
+        CWorld::Add(entity);
+        placed.push_back(entity);
+        return entity;
+    };
+    static CEntity* boat;
+    CEntity* car = add(new CPhysical, ENTITY_TYPE_VEHICLE, 100);
+    boat = add(new CPhysical, ENTITY_TYPE_VEHICLE, 120);
+    add(new CEntity, ENTITY_TYPE_PED, 140);
+    CPhysical::ms_vehicleType = [](const CPhysical* vehicle) { return vehicle == boat ? 1 : 0; };
+
+    struct Case
+    {
+        CVector centre;
+        float radius;
+        CEntity* hit;
+    };
+    const Case cases[] = {
+        {{100, 100, 1.8f}, 0.5f, car},       // 1.3 from the middle, within 1 + 0.5; 1.6 over the pan
+        {{100, 100, 2.2f}, 0.5f, nullptr},   // 1.7 from the middle
+        {{101.5f, 100, 0.5f}, 0.1f, nullptr},  // beside the body, 1.5 out
+        {{100, 100, 0.25f}, 0.1f, car},      // touches the pan's top
+        {{120, 100, 1.8f}, 0.5f, nullptr},   // the boat: its collision only
+        {{140, 100, 1.8f}, 0.5f, nullptr},   // the ped: its collision only
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CWorld::TestSphereAgainstWorld(c.centre, c.radius, nullptr, false, true, true, false, false, false),
+                  c.hit)
+            << c.centre.x << "," << c.centre.z;
+    // Counted without a contact, the car leaves its box's point nearest the centre and the
+    // normal from its middle towards the centre.
+    EXPECT_EQ(CWorld::TestSphereAgainstWorld(CVector(100.6f, 100, 1.8f), 0.5f, nullptr, false, true, false, false,
+                                             false, false),
+              car);
+    EXPECT_NEAR((CWorld::ms_lastSphereContact.point - CVector(100.6f, 100, 1)).Magnitude(), 0.0f, 1e-4f);
+    EXPECT_NEAR((CWorld::ms_lastSphereContact.normal - CVector(0.6f, 0, 1.3f) * (1.0f / std::sqrt(0.36f + 1.69f)))
+                    .Magnitude(),
+                0.0f, 1e-4f);
+    CPhysical::ms_vehicleType = nullptr;
+    for (CEntity* entity : placed) {
+        CWorld::Remove(entity);
+        delete entity;
+    }
+    placed.clear();
+    hullInfo->m_colModel = nullptr;
+    hullCol.Clear();
 }
 
 TEST_F(WorldQueries, WalkableGroundNeedsAClearLineAndFloorUnderEveryStep)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
@@ -107,7 +108,18 @@ std::optional<RemotePlayerPlan> RemotePlayerPlan::Parse(const std::string& text,
         RemoteStep s;
         if (word == "walk" || word == "drive") {
             s.kind = word == "walk" ? RemoteStep::Kind::Walk : RemoteStep::Kind::Drive;
-            if (!ReadPoint(value, &s.to))
+            // A drive may end with its speed: X,Y,Z,SPEED.
+            std::string point = value;
+            s.speed = s.kind == RemoteStep::Kind::Walk ? RemotePlayers::kWalkSpeed : RemotePlayers::kDriveSpeed;
+            if (s.kind == RemoteStep::Kind::Drive && std::count(value.begin(), value.end(), ',') == 3) {
+                const size_t last = value.rfind(',');
+                point = value.substr(0, last);
+                char* end = nullptr;
+                s.speed = std::strtof(value.c_str() + last + 1, &end);
+                if (!end || *end || !(s.speed >= 0.5f && s.speed <= 50.0f))
+                    return fail("\"" + step + "\": a speed not from 0.5 to 50");
+            }
+            if (!ReadPoint(point, &s.to))
                 return fail("\"" + step + "\": no X,Y,Z");
             if (driving != (s.kind == RemoteStep::Kind::Drive))
                 return fail("\"" + step + "\": " + (driving ? "walks while in the car" : "drives while on foot"));
@@ -246,8 +258,7 @@ void RemotePlayers::Advance(Player& p, double now)
         case RemoteStep::Kind::Walk:
         case RemoteStep::Kind::Drive: {
             const bool walk = s.kind == RemoteStep::Kind::Walk;
-            const float speed = walk ? kWalkSpeed : kDriveSpeed;
-            length = Distance(p.stepFrom, s.to) / speed;
+            length = Distance(p.stepFrom, s.to) / s.speed;
             SyncVector& at = walk ? p.position : p.carPosition;
             float& heading = walk ? p.heading : p.carHeading;
             heading = HeadingTowards(p.stepFrom, s.to, heading);

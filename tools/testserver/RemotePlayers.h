@@ -8,7 +8,7 @@
 //   walk X,Y,Z                   walks there
 //   car MODEL,X,Y,Z,HEADING      its car, made on each client with the player
 //   enter                        walks to the car's driver door and gets in
-//   drive X,Y,Z                  drives there
+//   drive X,Y,Z[,SPEED]          drives there (at SPEED metres a second)
 //   exit                         gets out by the driver door
 //   wait SECONDS                 stands (or sits) still
 //   again                        starts over with the first step
@@ -38,6 +38,7 @@ enum : uint8_t {
 struct RemoteStep {
     enum class Kind { Walk, Enter, Drive, Exit, Wait, Again } kind = Kind::Wait;
     SyncVector to;
+    float speed = 0;  // walk and drive, metres a second
     double seconds = 0;
 };
 
