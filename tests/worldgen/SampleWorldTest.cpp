@@ -1001,6 +1001,11 @@ TEST_F(SampleWorldTest, TextureDatabaseHoldsTheDictionarysTexturesInEveryFormat)
         EXPECT_EQ(full->GetEntryCount(), dict->count()) << format;
         for (rw::Texture* texture = dict->first; texture; texture = texture->inDictNext) {
             const std::string name = texture->name;
+            // Every texture of the town is opaque: in a format without alpha, its surfaces
+            // draw with the opaque ones.
+            const bool alpha = (texture->raster->format & rw::Raster::PIXELFORMATMASK) != rw::Raster::C888;
+            EXPECT_FALSE(alpha) << name;
+            const uint32_t pixelBytes = alpha ? 4 : 3;
             for (const bool reduced : {true, false}) {
                 const CZipArchive& archive = reduced ? *index : *full;
                 const int32_t entry = archive.FindEntry((name + (reduced ? ".ktx" : ".btx")).c_str());
@@ -1012,12 +1017,19 @@ TEST_F(SampleWorldTest, TextureDatabaseHoldsTheDictionarysTexturesInEveryFormat)
                 ASSERT_TRUE(TexDb_ReadImage(record.data(), written, kTexDbMaxLevels, &image)) << name;
                 EXPECT_FALSE(image.IsCompressed());
                 EXPECT_EQ(image.width, reduced ? 32u : 64u) << name;
-                ASSERT_EQ(image.levels[0].size, image.width * image.height * 4) << name;
+                EXPECT_EQ(image.HasAlpha(), alpha) << name;
+                EXPECT_EQ(TexDb_PixelBytes(image.glType, image.glFormat), pixelBytes) << name;
+                const uint32_t rowBytes = (image.width * pixelBytes + 3) / 4 * 4;
+                ASSERT_EQ(image.levels[0].size, rowBytes * image.height) << name;
                 if (!reduced) {  // the same pixels as the dictionary's texture
                     rw::Raster* raster = texture->raster;
                     const uint8_t* pixels = raster->lock(0, rw::Raster::LOCKREAD);
                     ASSERT_NE(pixels, nullptr);
-                    EXPECT_EQ(std::memcmp(pixels, image.levels[0].data, image.levels[0].size), 0) << name;
+                    for (uint32_t y = 0; y < image.height; ++y)
+                        EXPECT_EQ(std::memcmp(pixels + size_t(y) * size_t(raster->stride),
+                                              image.levels[0].data + size_t(y) * rowBytes, image.width * pixelBytes),
+                                  0)
+                            << name << " row " << y;
                     raster->unlock(0);
                 }
             }
@@ -1073,6 +1085,50 @@ TEST(WorldgenScramble, ScrambledBuffersComeBackWhole)
         EXPECT_EQ(scrambled.substr(0, size), payload) << size;
     }
     StreamScramble_LoadSettings("");
+}
+
+TEST(WorldgenTextures, OnlyTexturesWithSeeThroughTexelsKeepTheirAlpha)
+{
+    WorldgenEngine engine;
+    struct Case {
+        const char* name;
+        uint8_t cornerAlpha;  // alpha of texel (1, 0); every other texel has 255
+        bool alpha;
+    };
+    const Case cases[] = {{"opaque", 255, false}, {"half", 128, true}, {"hole", 0, true}};
+    std::vector<WorldgenTexture> textures;
+    for (const Case& c : cases) {
+        WorldgenTexture t{c.name, 6, 2, {}};  // six texels: rows of 18 or 24 bytes
+        for (int i = 0; i < 12; ++i)
+            t.rgba.insert(t.rgba.end(), {uint8_t(i * 20), uint8_t(i * 20 + 1), uint8_t(i * 20 + 2),
+                                         uint8_t(i == 1 ? c.cornerAlpha : 255)});
+        textures.push_back(t);
+    }
+    const std::string file = Worldgen_TexDictionaryFile(textures);
+    rw::StreamMemory stream;
+    stream.open(reinterpret_cast<const uint8_t*>(file.data()), uint32_t(file.size()), rw::STREAMREAD);
+    uint32_t length = 0;
+    ASSERT_TRUE(rw::findChunk(&stream, rw::ID_TEXDICTIONARY, &length, nullptr));
+    rw::TexDictionary* dict = TexDictionaryStreamRead(&stream);
+    ASSERT_NE(dict, nullptr);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        rw::Texture* texture = dict->find(cases[i].name);
+        ASSERT_NE(texture, nullptr) << cases[i].name;
+        EXPECT_EQ(texture->raster->format & rw::Raster::PIXELFORMATMASK,
+                  cases[i].alpha ? rw::Raster::C8888 : rw::Raster::C888)
+            << cases[i].name;
+        // The texels come back as written, alpha included where it is kept.
+        const size_t bytes = cases[i].alpha ? 4 : 3;
+        const uint8_t* pixels = texture->raster->lock(0, rw::Raster::LOCKREAD);
+        ASSERT_NE(pixels, nullptr);
+        for (size_t texel = 0; texel < 12; ++texel)
+            EXPECT_EQ(std::memcmp(pixels + texel / 6 * size_t(texture->raster->stride) + texel % 6 * bytes,
+                                  &textures[i].rgba[texel * 4], bytes),
+                      0)
+                << cases[i].name << " texel " << texel;
+        texture->raster->unlock(0);
+    }
+    dict->destroy();
 }
 
 TEST(WorldgenZip, EveryEntryCarriesTheOneFixedDate)

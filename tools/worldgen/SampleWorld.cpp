@@ -482,8 +482,9 @@ std::vector<SampleWorldInstance> SampleWorld_Instances(const std::string& place)
 namespace {
 
 enum { kTextureSize = 64 };
-// Database record flags: uncompressed (bit 3), no alpha.
-constexpr uint32_t kTexDbUncompressedOpaque = 1u << 3;
+// Database record flags: alpha (bit 1), uncompressed (bit 3).
+constexpr uint32_t kTexDbAlpha = 1u << 1;
+constexpr uint32_t kTexDbUncompressed = 1u << 3;
 
 uint32_t TexelHash(uint32_t x, uint32_t y, uint32_t seed)
 {
@@ -881,24 +882,33 @@ std::vector<TexDbWriterTexture> FontTextures()
     return out;
 }
 
-// A database record of the texture: 32-bit pixels, one level; `halve` box-filters it to
-// half its size first (the reduced image of the index archive).
+// A database record of the texture, one level: 24-bit pixels without alpha when the
+// texture is opaque, else 32-bit ones; `halve` box-filters it to half its size first (the
+// reduced image of the index archive).
 std::string TexDbRecord(const WorldgenTexture& t, bool halve)
 {
     const int32_t w = halve ? t.width / 2 : t.width, h = halve ? t.height / 2 : t.height;
+    const bool opaque = Worldgen_TextureIsOpaque(t);
+    const int32_t channels = opaque ? 3 : 4;
+    const size_t rowBytes = (size_t(w) * size_t(channels) + 3) / 4 * 4;  // rows padded to 4 bytes
     TexDbWriterImage image = TexDbWriter_SolidRgba8(uint32_t(w), uint32_t(h), 1, 0);
-    image.flags = kTexDbUncompressedOpaque;
+    image.flags = kTexDbUncompressed | (opaque ? 0 : kTexDbAlpha);
+    if (opaque) {
+        image.glFormat = 0x1907;          // GL_RGB
+        image.glInternalFormat = 0x8051;  // GL_RGB8
+    }
     std::string& level = image.levels[0];
+    level.assign(rowBytes * size_t(h), '\0');
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x)
-            for (int32_t c = 0; c < 4; ++c) {
+            for (int32_t c = 0; c < channels; ++c) {
                 int sum = 0, n = 0;
                 for (int32_t dy = 0; dy <= (halve ? 1 : 0); ++dy)
                     for (int32_t dx = 0; dx <= (halve ? 1 : 0); ++dx, ++n) {
                         const int32_t sx = halve ? 2 * x + dx : x, sy = halve ? 2 * y + dy : y;
                         sum += t.rgba[(size_t(sy) * size_t(t.width) + size_t(sx)) * 4 + size_t(c)];
                     }
-                level[(size_t(y) * size_t(w) + size_t(x)) * 4 + size_t(c)] = char(uint8_t(sum / n));
+                level[size_t(y) * rowBytes + size_t(x) * size_t(channels) + size_t(c)] = char(uint8_t(sum / n));
             }
     return TexDbWriter_Record(image);
 }

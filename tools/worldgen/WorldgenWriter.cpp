@@ -557,6 +557,14 @@ bool Worldgen_AddEffects(std::string& b, size_t geometryIndex, const std::vector
 
 // ---- 6. Texture dictionaries --------------------------------------------------------
 
+bool Worldgen_TextureIsOpaque(const WorldgenTexture& texture)
+{
+    for (size_t i = 3; i < texture.rgba.size(); i += 4)
+        if (texture.rgba[i] != 255)
+            return false;
+    return true;
+}
+
 std::string Worldgen_TexDictionaryFile(const std::vector<WorldgenTexture>& textures)
 {
     rw::TexDictionary* dict = rw::TexDictionary::create();
@@ -564,17 +572,24 @@ std::string Worldgen_TexDictionaryFile(const std::vector<WorldgenTexture>& textu
         return {};
     bool ok = true;
     for (const WorldgenTexture& wt : textures) {
-        rw::Raster* raster = rw::Raster::create(wt.width, wt.height, 32, rw::Raster::C8888 | rw::Raster::TEXTURE);
-        if (!raster || wt.rgba.size() != size_t(wt.width) * size_t(wt.height) * 4) {
+        const bool opaque = Worldgen_TextureIsOpaque(wt);
+        const int32_t bytes = opaque ? 3 : 4;
+        rw::Raster* raster =
+            wt.rgba.size() != size_t(wt.width) * size_t(wt.height) * 4
+                ? nullptr
+                : rw::Raster::create(wt.width, wt.height, bytes * 8,
+                                     (opaque ? rw::Raster::C888 : rw::Raster::C8888) | rw::Raster::TEXTURE);
+        uint8_t* pixels = raster ? raster->lock(0, rw::Raster::LOCKWRITE) : nullptr;
+        if (!pixels) {
             if (raster)
                 raster->destroy();
             ok = false;
             break;
         }
-        uint8_t* pixels = raster->lock(0, rw::Raster::LOCKWRITE);
-        for (int32_t y = 0; y < wt.height && pixels; ++y)
-            std::memcpy(pixels + size_t(y) * size_t(raster->stride), &wt.rgba[size_t(y) * size_t(wt.width) * 4],
-                        size_t(wt.width) * 4);
+        for (int32_t y = 0; y < wt.height; ++y)
+            for (int32_t x = 0; x < wt.width; ++x)
+                std::memcpy(pixels + size_t(y) * size_t(raster->stride) + size_t(x) * size_t(bytes),
+                            &wt.rgba[(size_t(y) * size_t(wt.width) + size_t(x)) * 4], size_t(bytes));
         raster->unlock(0);
         rw::Texture* texture = rw::Texture::create(raster);
         texture->setName(wt.name.c_str());

@@ -167,8 +167,12 @@ struct WorldgenTexture {
     std::vector<uint8_t> rgba;
 };
 
+// Whether every texel of the texture has alpha 255.
+bool Worldgen_TextureIsOpaque(const WorldgenTexture& texture);
+
 // The texture dictionary chunk of the textures, for the engine's running platform; empty
-// on failure.
+// on failure. An opaque texture is written without alpha (24-bit pixels), so that the
+// renderer draws its surfaces with the opaque ones; the others keep 32-bit pixels.
 std::string Worldgen_TexDictionaryFile(const std::vector<WorldgenTexture>& textures);
 
 // ---- Plain data lines ---------------------------------------------------------------
