@@ -23,6 +23,7 @@
 #include "src/peds/Ped.h"
 #include "src/peds/PlayerPed.h"
 #include "src/vehicles/Vehicle.h"
+#include "src/world/PathNodes.h"
 #include "src/world/World.h"
 #include "streaming/ColModel.h"
 #include "streaming/ColPoint.h"
@@ -121,6 +122,20 @@ float PedCollisionHeadingTo(const CVector& from, const CVector& to)
 }
 
 float PedCollisionFraction() { return static_cast<float>(GetRandomNumber() & 0xFFFF) / 65536.0f; }
+
+// The footpath node nearest to a point 4 m out from a wall; none when the graph has no
+// footpath nodes or the node sits on a zero x or y.
+CPathNode* PedCollisionNodeOffWall(const CVector& at, const CVector& normal)
+{
+    const CVector off = at + CVector(normal.x, normal.y, 0.0f) * 4.0f;
+    const int32_t index = ThePaths.FindNearestNode(PATH_GRAPH_FOOTPATHS, false, false, false, false, off.x, off.y,
+                                                   off.z, 999999.9f);
+    const int32_t first = ThePaths.GraphFirst(PATH_GRAPH_FOOTPATHS);
+    if (index < first || index >= first + ThePaths.GraphCount(PATH_GRAPH_FOOTPATHS))
+        return nullptr;
+    CPathNode& node = ThePaths.m_nodes[index];
+    return node.x == 0 || node.y == 0 ? nullptr : &node;
+}
 
 // The landing of a ped put on ground by the stuck recovery.
 void PedCollisionLand(CPed* ped) { ped->Land(); }
@@ -532,10 +547,24 @@ void CPed::ProcessCollisionResponse()
             } else if (o < 1.0471976f) {
                 const float oldTarget = m_targetHeading;
                 const CVector& p = GetPosition();
+                CPathNode* node = PedCollisionNodeOffWall(p, normal);
+                const CVector nodeAt =
+                    node ? node->GetPosition(static_cast<uint8_t>(m_randomSeed)) : CVector(0.0f, 0.0f, 0.0f);
                 if (m_state == PED_STATE_FOLLOW_PATH && m_currentPathPoint) {
                     m_targetHeading = PedCollisionHeadingTo(p, m_currentPathPoint->position);
+                } else if (node && (m_state == PED_STATE_SEEK_POS || m_state == PED_STATE_SEEK_CAR) &&
+                           (nodeAt.x - p.x) * (m_seekPosition.x - p.x) + (nodeAt.y - p.y) * (m_seekPosition.y - p.y) <
+                               0.0f) {
+                    // The node lies back from the seek point: face the wanted heading at once.
+                    m_heading = m_targetHeading;
+                    m_pedFlags.hitObstacle = 1;
+                    return;
+                } else if (node) {
+                    if (m_state == PED_STATE_WANDER_PATH)
+                        m_nextPathNode = node;
+                    m_targetHeading = PedCollisionHeadingTo(p, nodeAt);
                 } else {
-                    // No path node is ever found yet: a point off the wall, a little at random.
+                    // No node to make for: a point off the wall, a little at random.
                     const float rx = PedCollisionFraction() * 2.0f - 1.0f;
                     const float ry = PedCollisionFraction() * 2.0f - 1.0f;
                     const CVector aim = p + CVector(normal.x, normal.y, 0.0f) * 3.0f + CVector(rx, ry, 0.0f);

@@ -50,6 +50,7 @@ constexpr float kObjectivePi = 3.14159265f;
 constexpr int32_t kObjectiveCount = 55;
 constexpr uint8_t kObjectiveHeldVehicleStatus = 11;  // the player's controls held in it
 constexpr uint32_t kObjectiveAnimIdleTaxi = 12;
+constexpr int32_t kObjectiveBoatKillerStats = 7;
 
 const char* const kObjectiveLabels[kObjectiveCount] = {
     "No Obj", "Wait on Foot", "Wait on Foot for cop", "Flee on Foot Till Safe", "Guard Spot", "Guard Area",
@@ -1032,6 +1033,9 @@ void CPed::ProcessObjective()
     case 51:  // solicit a ped
         if (!targetPed || ObjectivePassed(m_objectiveTimer))
             reached();
+        break;
+    case 50:  // kill a ped on a boat
+        SetPedStats(kObjectiveBoatKillerStats);
         break;
     default: break;  // no step of their own
     }

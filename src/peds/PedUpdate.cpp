@@ -491,6 +491,15 @@ void CPed::ProcessControl()
             return;
         }
         UpdateRideAnims();
+        // A crew that finds the local player standing on its boat sees it off.
+        if (!IsPlayer() && m_vehicle->m_vehicleType == VEHICLE_TYPE_BOAT &&
+            (m_origin != PED_ORIGIN_SCRIPTED || !m_pedFlags.ignoresPlayerOnBoat)) {
+            CPed* player = GetLocalPlayerPed();
+            if (player && player->m_groundEntity == m_vehicle) {
+                SetObjective(50, player);
+                Say(124);
+            }
+        }
         break;
     default: break;  // the other states' handlers join with their behaviour
     }

@@ -165,6 +165,51 @@ TEST_F(PedEnterVehicle, PuttingIntoAnOccupiedSeat)
     delete ped;
 }
 
+// A boat's crew turns on the local player standing on its deck (objective 50, remark 124,
+// and the next frame the stats of record 7); a scripted crew only when it is not told to
+// leave the player be.
+TEST_F(PedEnterVehicle, ABoatsCrewTurnsOnThePlayerStandingOnItsDeck)
+{
+    const struct
+    {
+        const char* what;
+        int32_t model;
+        uint32_t type;
+        bool playerOnBoard;
+        bool scripted;
+        bool ignoresPlayer;
+        bool turns;
+    } cases[] = {
+        {"ambient crew, player on deck", kBoatModel, VEHICLE_TYPE_BOAT, true, false, true, true},
+        {"ambient crew, player ashore", kBoatModel, VEHICLE_TYPE_BOAT, false, false, true, false},
+        {"scripted crew told to ignore", kBoatModel, VEHICLE_TYPE_BOAT, true, true, true, false},
+        {"scripted crew on watch", kBoatModel, VEHICLE_TYPE_BOAT, true, true, false, true},
+        {"car, player on the roof", kCarModel, VEHICLE_TYPE_CAR, true, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CVehicle* vehicle = NewVehicle(c.model, c.type, 2);
+        CCivilianPed* ped = NewPed();
+        CPlayerPed* player = CPlayerPed::CreateForPlayer(CPlayerInfo::FocusPlayer);
+        ASSERT_TRUE(vehicle && ped && player);
+        ped->PutIntoVehicle(vehicle, 1);
+        ASSERT_EQ(ped->m_state, PED_STATE_DRIVING);
+        ped->m_origin = c.scripted ? PED_ORIGIN_SCRIPTED : PED_ORIGIN_AMBIENT;
+        ped->m_pedFlags.ignoresPlayerOnBoat = c.ignoresPlayer;
+        player->m_groundEntity = c.playerOnBoard ? vehicle : nullptr;
+        ped->ProcessControl();
+        EXPECT_EQ(ped->m_objective == 50 && ped->m_objectiveTarget == player, c.turns);
+        EXPECT_EQ(ped->m_queuedComment == 124 || ped->m_lastComment == 124, c.turns);
+        ped->ProcessControl();
+        EXPECT_EQ(ped->m_pedStats == CPedStats::Get(7), c.turns) << "the boat killer's stats";
+        player->m_groundEntity = nullptr;
+        CWorld::Remove(player);
+        delete player;
+        delete vehicle;
+        delete ped;
+    }
+}
+
 TEST_F(PedEnterVehicle, APlayerAtTheWheelTakesTheVehicleOver)
 {
     const struct

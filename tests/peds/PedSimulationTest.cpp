@@ -8,11 +8,13 @@
 #include <cstring>
 #include <vector>
 
+#include "src/core/PathNodeGame.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Random.h"
 #include "src/modelinfo/SimpleModelInfo.h"
 #include "src/vehicles/Buoyancy.h"
 #include "src/world/Building.h"
+#include "src/world/PathNodes.h"
 #include "src/world/Zones.h"
 #include "tests/peds/PedTestSupport.h"
 
@@ -37,6 +39,7 @@ protected:
         CTimer::Initialise();
         CTimer::SetTimeInMilliseconds(100000);
         randomBefore = GetRandomNumberState();
+        ThePaths.Init();
 
         floorCol.ownsArrays = false;
         floorCol.vertices = floorVertices;
@@ -77,6 +80,8 @@ protected:
         CTimer::SetTimeSource(nullptr);
         CTimer::Initialise();
         SetRandomNumberState(randomBefore);
+        PathNodes_InstallGameServices(false);
+        ThePaths.Init();
     }
 
     CBuilding& AddBuilding(int32_t modelIndex, const CVector& position)
@@ -284,6 +289,52 @@ TEST_F(PedSimulation, PedRunningIntoAWallStopsAndTurnsAway)
             delete b;
         }
         buildings.clear();
+    }
+}
+
+// Walking into the wall at x = 2.9, a ped turns to the footpath node nearest to the point
+// 4 m out from the wall, (-1.1, 0): node A at (-1, 8) rather than B at (8, 0) behind the
+// wall, both going its own way and wandering (where A becomes the next node).
+TEST_F(PedSimulation, PedWalkingIntoAWallTurnsToTheFootpathNodeOffIt)
+{
+    for (const int32_t state : {PED_STATE_NONE, PED_STATE_WANDER_PATH}) {
+        SCOPED_TRACE(state);
+        ThePaths.Init();
+        const CVector nodes[2] = {CVector(-1, 8, 0), CVector(8, 0, 0)};
+        for (int32_t i = 0; i < 2; ++i) {
+            CPathNode& n = ThePaths.m_nodes[i];
+            n = CPathNode{};
+            n.x = static_cast<int16_t>(nodes[i].x * 8.0f);
+            n.y = static_cast<int16_t>(nodes[i].y * 8.0f);
+        }
+        ThePaths.m_numNodes = ThePaths.m_numPedNodes = 2;
+        PathNodes_InstallGameServices(true);
+        AddBuilding(kFloorModel, CVector(0, 0, 0));
+        AddBuilding(kWallModel, CVector(3, 0, 0));
+        CCivilianPed& ped = AddPed(CVector(1.5f, 0, 1.04f), -1.5707964f);  // facing +x
+        SetGoing(ped, PED_MOVE_WALK);
+        ped.m_state = state;
+        ped.m_lastPathNode = ped.m_nextPathNode = state == PED_STATE_WANDER_PATH ? &ThePaths.m_nodes[1] : nullptr;
+        int32_t frame = 0;
+        while (frame++ < 200 && !ped.m_pedFlags.hitObstacle)
+            Step();
+        ASSERT_TRUE(ped.m_pedFlags.hitObstacle);
+        const CVector at = ped.GetPosition();
+        const float toNode = std::atan2(-(-1.0f - at.x), 8.0f - at.y);
+        EXPECT_NEAR(std::remainder(ped.m_targetHeading - toNode, 6.2831853f), 0.0f, 0.1f);
+        if (state == PED_STATE_WANDER_PATH)
+            EXPECT_EQ(ped.m_nextPathNode, &ThePaths.m_nodes[0]);
+        for (CPed* p : peds) {
+            CWorld::Remove(p);
+            delete p;
+        }
+        peds.clear();
+        for (CBuilding* b : buildings) {
+            CWorld::Remove(b);
+            delete b;
+        }
+        buildings.clear();
+        PathNodes_InstallGameServices(false);
     }
 }
 
