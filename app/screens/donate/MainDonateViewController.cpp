@@ -57,7 +57,7 @@ std::shared_ptr<MoneyLabel> BalanceLabel(const char* currency)
     return l;
 }
 
-// A row's category button: bold title, the row's corner rounded where the Part's look says.
+// A row's category button: bold title, the row's corner rounded where its look says.
 std::shared_ptr<ui::Button> CategoryButton(const char* title, int tag, unsigned rounded)
 {
     auto b = ui::make<ui::Button>();
