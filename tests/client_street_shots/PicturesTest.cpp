@@ -77,35 +77,41 @@ Difference Compare(const unsigned char* picture, const unsigned char* golden, bo
     return d;
 }
 
-TEST(ClientPictures, AtEveryHourAndWeatherOnFootAndInTheCarThePictureIsItsGolden)
+// Each case its own test: a case is a whole client run.
+class ClientPictures : public testing::TestWithParam<PictureCase> {};
+
+TEST_P(ClientPictures, AtItsHourAndWeatherThePictureIsItsGolden)
 {
+    const PictureCase& c = GetParam();
     const clienttest::TempHome temp{"client-pictures-test"};
     const std::filesystem::path& home = temp.path();
     ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     const std::filesystem::path goldens = std::filesystem::path(GAME_SOURCE_DIR) / "tests/client_street_shots/golden";
-    for (const PictureCase& c : kCases) {
-        SCOPED_TRACE(c.name);
-        std::vector<std::string> flags = {"--hour", std::to_string(c.hour), "--weather", std::to_string(c.weather),
-                                          "--spawn", "20,0,-20,1,0"};
-        if (c.inCar)
-            flags.insert(flags.end(), {"--vehicle", "400,3,-20,1,0,0"});
-        TestServerProcess server;
-        int port = 0;
-        ASSERT_NO_FATAL_FAILURE(StartServer(server, flags, &port));
-        const ShotImage picture = ShotOncePlaying(home, port, c.name, kWidth, kHeight);
-        ASSERT_TRUE(server.WaitFor("testserver: player 7 spawned", std::chrono::seconds(5))) << server.output;
-        ASSERT_NE(picture, nullptr);
-        const std::filesystem::path path = goldens / (std::string(c.name) + ".png");
-        if (!std::filesystem::exists(path)) {
-            ADD_FAILURE() << path << " is missing";
-            continue;
-        }
-        const ShotImage golden = LoadShot(path.string(), kWidth, kHeight);
-        ASSERT_NE(golden, nullptr);
-        const Difference d = Compare(picture.get(), golden.get(), c.inCar);
-        EXPECT_LE(d.differentPixels, kDifferentPixelsAllowed);
-        EXPECT_LE(d.meanDistance, kMeanSlack);
-    }
+    std::vector<std::string> flags = {"--hour", std::to_string(c.hour), "--weather", std::to_string(c.weather),
+                                      "--spawn", "20,0,-20,1,0"};
+    if (c.inCar)
+        flags.insert(flags.end(), {"--vehicle", "400,3,-20,1,0,0"});
+    TestServerProcess server;
+    int port = 0;
+    ASSERT_NO_FATAL_FAILURE(StartServer(server, flags, &port));
+    const ShotImage picture = ShotOncePlaying(home, port, c.name, kWidth, kHeight);
+    ASSERT_TRUE(server.WaitFor("testserver: player 7 spawned", std::chrono::seconds(5))) << server.output;
+    ASSERT_NE(picture, nullptr);
+    const std::filesystem::path path = goldens / (std::string(c.name) + ".png");
+    if (!std::filesystem::exists(path))
+        FAIL() << path << " is missing";
+    const ShotImage golden = LoadShot(path.string(), kWidth, kHeight);
+    ASSERT_NE(golden, nullptr);
+    const Difference d = Compare(picture.get(), golden.get(), c.inCar);
+    EXPECT_LE(d.differentPixels, kDifferentPixelsAllowed);
+    EXPECT_LE(d.meanDistance, kMeanSlack);
 }
+
+INSTANTIATE_TEST_SUITE_P(OnFootAndInTheCar, ClientPictures, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<PictureCase>& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 }  // namespace
