@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -321,17 +322,26 @@ void ExpectSeesTheOtherWalkAndDrive(const std::vector<std::string>& shots, bool 
     EXPECT_GT(trailerMoved, 60) << viewer << " does not see the other's trailer go with it\n" << table.str();
     EXPECT_LT(apart, 90) << viewer << " sees the other's trailer left behind\n" << table.str();
     // The shots come every few of the viewer's frames, whatever pace the other plays at: a
-    // smooth turn spreads over several of them, a snap falls into one. A viewer far behind
-    // the other (a loaded machine) puts the rig where its records say, all at once: such a
-    // move is no turn.
+    // smooth turn spreads over several of them, a snap falls into one. The rig turns only as
+    // it drives, so a turn is judged against the tractor's move between the two shots: a
+    // viewer slower than the other sees both grow together (some 40 degrees over 30 pixels),
+    // a crawl turns a few degrees over a few pixels. More than two degrees a pixel, and more
+    // than a small part of the whole turn, is a snap made on the spot or nearly so.
+    constexpr double kDegreesPerPixel = 2.0;
     double turned = 0, jump = 0;
+    std::ostringstream steps;
     for (size_t k = 1; k < directions.size(); ++k) {
         turned = std::max(turned, std::fabs(std::remainder(directions[k] - directions.front(), 360.0)));
-        if (std::hypot(tractors[k].x - tractors[k - 1].x, tractors[k].y - tractors[k - 1].y) < 30)
-            jump = std::max(jump, std::fabs(std::remainder(directions[k] - directions[k - 1], 360.0)));
+        const double moved = std::hypot(tractors[k].x - tractors[k - 1].x, tractors[k].y - tractors[k - 1].y);
+        const double turn = std::fabs(std::remainder(directions[k] - directions[k - 1], 360.0));
+        steps << k << ": " << static_cast<int>(turn) << " deg over " << static_cast<int>(moved) << " px\n";
+        if (turn > kDegreesPerPixel * moved)
+            jump = std::max(jump, turn);
     }
     EXPECT_GT(turned, 45) << viewer << " does not see the other's rig turn\n" << table.str();
-    EXPECT_LT(jump, 0.4 * turned) << viewer << " sees the other's rig turn in a jump\n" << table.str();
+    EXPECT_LT(jump, 0.4 * turned) << viewer << " sees the other's rig turn in a jump\n"
+                                  << table.str() << "between shots with the rig in both:\n"
+                                  << steps.str();
 }
 
 // Two clients on one server, side by side in the square under one camera looking north: the

@@ -191,13 +191,10 @@ TEST(ClientVehicleDetail, ACarBeyondTheDrawDistanceIsNotDrawnUntilTheSettingReac
 // the sample windscreen wears it once across with its left edge at the car's left. Seen from
 // in front, 2.2 ahead of the pane (its middle 1.16 above the road, the pane about 350 x 115
 // pixels), the car's left is the picture's right: yellow and blue above, green and red below.
-TEST(ClientVehicleTint, TheTintColoursLieOnTheWindscreenInTheirFourSquares)
+// Colours sent clear (alpha 0) still tint: the texture raises their alpha to 96.
+TEST(ClientVehicleTint, TheTintColoursLieOnTheWindscreenInTheirFourSquaresAlsoWhenSentClear)
 {
-    const uint32_t tint[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u};
     const float paneY = kDetailCarY + 0.85f, paneZ = 1.16f;
-    const ShotImage picture =
-        ShootCar("tint-front", Camera(kDetailCarX, paneY + 2.2f, paneZ, kDetailCarX, paneY, paneZ), {TintCall(tint)});
-    ASSERT_TRUE(picture);
     constexpr int cx = kDetailShotWidth / 2, cy = kDetailShotHeight / 2;
     const struct {
         const char* where;
@@ -209,6 +206,18 @@ TEST(ClientVehicleTint, TheTintColoursLieOnTheWindscreenInTheirFourSquares)
         {"lower left", cx - 140, cy + 15, kGreen},
         {"lower right", cx + 40, cy + 15, kRed},
     };
-    for (const auto& s : squares)
-        EXPECT_EQ(MostHue(picture, s.x0, s.y0, s.x0 + 100, s.y0 + 30), s.hue) << s.where;
+    const struct {
+        const char* name;
+        uint32_t alpha;
+    } sends[] = {{"tint-opaque", 0xFF000000u}, {"tint-clear", 0}};
+    for (const auto& send : sends) {
+        SCOPED_TRACE(send.name);
+        const uint32_t tint[4] = {send.alpha | 0xFF0000u, send.alpha | 0x00FF00u, send.alpha | 0x0000FFu,
+                                  send.alpha | 0xFFFF00u};
+        const ShotImage picture = ShootCar(
+            send.name, Camera(kDetailCarX, paneY + 2.2f, paneZ, kDetailCarX, paneY, paneZ), {TintCall(tint)});
+        ASSERT_TRUE(picture);
+        for (const auto& s : squares)
+            EXPECT_EQ(MostHue(picture, s.x0, s.y0, s.x0 + 100, s.y0 + 30), s.hue) << s.where;
+    }
 }
