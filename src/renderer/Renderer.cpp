@@ -893,6 +893,15 @@ void CRenderer::RenderOneEntity(CEntity* entity)
 
 namespace {
 
+// A clump's own visibility test for the current camera: a vehicle's is its draw distance,
+// (25 + 20 x the camera's LOD multiplier) units, and the frustum. Atomics always pass.
+bool RendererClumpVisible(CEntity* entity)
+{
+    rw::Object* object = entity->m_rwObject;
+    return !object || object->type != rw::OBJTYPE_CLUMP ||
+           EntityVisibility_IsClumpVisible(reinterpret_cast<RpClump*>(object));
+}
+
 void RendererRenderList(const RendererSortedList& list, const char* group, bool skipInReflection)
 {
     if (skipInReflection && CRenderer::ms_reflectionPass)
@@ -900,7 +909,8 @@ void RendererRenderList(const RendererSortedList& list, const char* group, bool 
     // A marker, not a group: the game thread records commands and has no GL context of its own.
     RwHelper_DebugGroupMarker(group);
     for (const RendererSortedList::Node* node = list.First(); node; node = list.Next(node))
-        CRenderer::RenderOneEntity(node->entity);
+        if (RendererClumpVisible(node->entity))
+            CRenderer::RenderOneEntity(node->entity);
 }
 
 }  // namespace

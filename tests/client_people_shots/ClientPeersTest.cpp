@@ -381,17 +381,18 @@ std::string PeerScript(const std::filesystem::path& home, PeerRun& run, const Pe
     return script;
 }
 
-// The server with the two players' spawns (the first's west, the second's east) under one
-// camera and the extra flags; the two clients play their actions and end.
-void RunTwoPeers(const std::filesystem::path& home, TestServerProcess& server, const std::vector<std::string>& extra,
-                 PeerRun& first, const PeerActions& firstActions, PeerRun& second, const PeerActions& secondActions,
-                 int shots)
+// The server with the two players' spawns (the first's west, the second's east) under the
+// camera (X,Y,Z looking at X,Y,Z) and the extra flags; the two clients play their actions
+// and end.
+void RunTwoPeers(const std::filesystem::path& home, TestServerProcess& server, const std::string& camera,
+                 const std::vector<std::string>& extra, PeerRun& first, const PeerActions& firstActions,
+                 PeerRun& second, const PeerActions& secondActions, int shots)
 {
     for (const char* name : {"first", "second"})
         ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home / name));
     std::vector<std::string> flags = {"--hour",  "12",           "--weather", "0", "--player-id", "0",
                                       "--players", "2",          "--spawn",   "100,-8,-15,1,0",
-                                      "--spawn", "280,8,-15,1,0", "--camera", "0,-42,24,0,-8,0"};
+                                      "--spawn", "280,8,-15,1,0", "--camera", camera};
     flags.insert(flags.end(), extra.begin(), extra.end());
     ASSERT_TRUE(server.Start(flags));
     const int port = ListeningPort(server);
@@ -436,19 +437,21 @@ TEST(ClientPeers, TwoClientsSeeEachOtherWalkAndDriveATractorWithItsTrailerTurnin
     const std::filesystem::path& home = temp.path();
     TestServerProcess server;
     PeerRun first{"first", {}, {}}, second{"second", {}, {}};
-    // Each walks north and back, gets in, drives north and turns (the first left, the second
-    // right).
-    const auto actions = [](const char* turnKey) {
-        return PeerActions{{60, "key W 40"}, {105, "key S 40"}, {160, "key F 10"}, {300, "key W 100"},
-                           {340, std::string("key ") + turnKey + " 45"}};
-    };
-    ASSERT_NO_FATAL_FAILURE(RunTwoPeers(home, server,
+    // Each walks north and back, gets in, pulls off and turns left at once. Vehicles are drawn
+    // only within some 39 units of the camera (at the first draw-distance setting), so the
+    // camera stands nearer than the crouch's and the drive is short: each rig stays within
+    // about 37 units. Both turn left so that each stays in its half of the screen: the first
+    // out west, the second towards the middle (a right turn takes the second into the HUD
+    // area on the right that the counts leave out).
+    const PeerActions actions = {{60, "key W 40"}, {105, "key S 40"}, {160, "key F 10"}, {300, "key W 45"},
+                                 {303, "key A 45"}};
+    ASSERT_NO_FATAL_FAILURE(RunTwoPeers(home, server, "0,-38,22,0,-6,0",
                                         {"--vehicle", "403,-6,-17,0.8,0", "--vehicle-colours", "5,5",
                                          "--vehicle", "435,-6,-22.75,0.9,0", "--vehicle-colours", "7,7",
                                          "--vehicle", "403,10,-17,0.8,0", "--vehicle-colours", "5,5",
                                          "--vehicle", "435,10,-22.75,0.9,0", "--vehicle-colours", "7,7",
                                          "--call", "148:02000100", "--call", "148:04000300"},
-                                        first, actions("A"), second, actions("D"), 170));
+                                        first, actions, second, actions, 170));
 
     // The server brought each to the other and passed their records and calls on.
     const size_t firstJoin = server.output.find("join from port ");
@@ -480,7 +483,7 @@ TEST(ClientPeers, TwoClientsSeeEachOtherCrouch)
     TestServerProcess server;
     PeerRun first{"first", {}, {}}, second{"second", {}, {}};
     const PeerActions crouch = {{40, "key Tab"}};
-    ASSERT_NO_FATAL_FAILURE(RunTwoPeers(home, server, {}, first, crouch, second, crouch, 50));
+    ASSERT_NO_FATAL_FAILURE(RunTwoPeers(home, server, "0,-42,24,0,-8,0", {}, first, crouch, second, crouch, 50));
     ExpectSeesTheOtherCrouch(first.shots, second.shots, true, BikerJacket, "the second client");
     ExpectSeesTheOtherCrouch(second.shots, first.shots, false, PoliceBlue, "the first client");
 }

@@ -1,8 +1,13 @@
 // The client program against the testserver program: a car near the camera is drawn in its
-// detailed parts and a car far from it in its far form. The sample car's far form is one
-// painted block over body and cabin; its detailed cabin has glass all round. The camera
-// looks at the middle of the cabin's left side from the west (away from the exhaust's
-// smoke), so the picture's middle shows glass on the near car and paint on the far one.
+// detailed parts, a car far from it in its far form, and a car beyond the draw distance not
+// at all. The sample car's far form is one painted block over body and cabin; its detailed
+// cabin has glass all round. The camera looks at the middle of the cabin's left side from the
+// west (away from the exhaust's smoke), so the picture's middle shows glass on the near car
+// and paint on the far one.
+//
+// The distances grow with the camera's LOD multiplier L, 70 / field of view (70 here) times
+// the draw-distance setting (0.7 at the app's first "dd", 1; 1.1 at "dd" 3): the far form
+// from 25 + 15 L units (35.5, 41.5), nothing beyond 25 + 20 L (39, 47).
 
 #include <gtest/gtest.h>
 
@@ -58,9 +63,11 @@ std::string Camera(float x, float y, float z, float tx, float ty, float tz)
     return out;
 }
 
-// The picture of the red car on the east street with the camera where `camera` puts it
-// and the server's `calls`; null when there is none.
-ShotImage ShootCar(const char* name, const std::string& camera, const std::vector<std::string>& calls = {})
+// The picture of the red car on the east street with the camera where `camera` puts it,
+// the server's `calls` and the game's `settings` text (empty: the defaults); null when there
+// is none.
+ShotImage ShootCar(const char* name, const std::string& camera, const std::vector<std::string>& calls = {},
+                   const std::string& settings = "")
 {
     ShotImage none(nullptr, std::free);
     const clienttest::TempHome temp{name};
@@ -85,17 +92,16 @@ ShotImage ShootCar(const char* name, const std::string& camera, const std::vecto
     EXPECT_GT(port, 0) << server.output;
     if (port <= 0)
         return none;
-    ShotImage picture = ShotOncePlaying(home, port, name, kDetailShotWidth, kDetailShotHeight);
+    ShotImage picture = ShotOncePlaying(home, port, name, kDetailShotWidth, kDetailShotHeight, settings);
     EXPECT_TRUE(picture);
     return picture;
 }
 
-// The middle of the picture with the camera `distance` west of the car's cabin.
-Middle ShootCarFrom(const char* name, float distance, int w, int h)
+// The picture with the camera `distance` west of the car's cabin.
+ShotImage ShootCarFrom(const char* name, float distance, const std::string& settings = "")
 {
-    const ShotImage picture =
-        ShootCar(name, Camera(kDetailCarX - distance, kDetailCarY, kCabinZ, kDetailCarX, kDetailCarY, kCabinZ));
-    return picture ? ReadMiddle(picture, w, h) : Middle{};
+    return ShootCar(name, Camera(kDetailCarX - distance, kDetailCarY, kCabinZ, kDetailCarX, kDetailCarY, kCabinZ),
+                    {}, settings);
 }
 
 // The vehicle property call (167) for vehicle 1, property 0: the four tint colours
@@ -140,16 +146,44 @@ Hue MostHue(const ShotImage& picture, int x0, int y0, int x1, int y1)
 }  // namespace
 
 // 12 units away the cabin's glass side fills the middle (about 70 x 23 pixels, the window
-// 41 x 13 inside it); 55 units away, from the town's square, the far form's painted block
-// does (about 38 x 9, the window 7 x 5 inside it).
+// 41 x 13 inside it); 37.5 units away the far form's painted block does (about 52 x 12, the
+// window 7 x 5 inside it).
 TEST(ClientVehicleDetail, ANearCarShowsItsGlassCabinAndAFarOneItsPaintedFarForm)
 {
-    const Middle nearCar = ShootCarFrom("detail-near", 12.0f, 20, 6);
-    const Middle farCar = ShootCarFrom("detail-far", 55.0f, 3, 2);
-    ASSERT_GT(nearCar.all, 0);
-    ASSERT_GT(farCar.all, 0);
+    const ShotImage nearShot = ShootCarFrom("detail-near", 12.0f);
+    const ShotImage farShot = ShootCarFrom("detail-far", 37.5f);
+    ASSERT_TRUE(nearShot);
+    ASSERT_TRUE(farShot);
+    const Middle nearCar = ReadMiddle(nearShot, 20, 6), farCar = ReadMiddle(farShot, 3, 2);
     EXPECT_LT(nearCar.red, nearCar.all / 10) << "the near car's cabin shows its glass, not the far form's paint";
     EXPECT_GT(farCar.red, farCar.all * 8 / 10) << "the far car shows its painted far form";
+}
+
+// 45 units away the car lies beyond the draw distance of the app's first setting: around the
+// middle, where its far form's block stands at the largest setting (about 44 x 10 pixels),
+// there is next to none of its paint (a sliver of a brick wall far behind may show).
+TEST(ClientVehicleDetail, ACarBeyondTheDrawDistanceIsNotDrawnUntilTheSettingReachesIt)
+{
+    const struct {
+        const char* name;
+        const char* settings;
+        bool drawn;
+    } cases[] = {
+        {"detail-beyond", "", false},
+        {"detail-beyond-dd3", R"({"dd":3})", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ShotImage shot = ShootCarFrom(c.name, 45.0f, c.settings);
+        ASSERT_TRUE(shot);
+        const Middle middle = ReadMiddle(shot, 3, 2), whole = ReadMiddle(shot, 40, 15);
+        if (c.drawn) {
+            EXPECT_GT(middle.red, middle.all * 8 / 10) << "the car shows its painted far form";
+            EXPECT_GT(whole.red, 300) << "the car shows its painted far form";
+        } else {
+            EXPECT_LT(whole.red, 60) << "the car is not drawn";
+        }
+    }
 }
 
 // The server tints the car's windows with four colours (1 red, 2 green, 3 blue, 4 yellow).
