@@ -6,6 +6,7 @@
 // starts, the flags are checked (--check stops there) and the shipped settings files
 // are put into the data folder. Quitting stops every thread in a set order (QuitOrder).
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -59,9 +60,13 @@
 
 namespace {
 
-volatile std::sig_atomic_t gInterrupted = 0;
+// The signal may be delivered on any of the process's threads (a web worker's, say), so
+// the flag is a lock-free atomic rather than a sig_atomic_t, which only a handler on the
+// reading thread may set.
+std::atomic<bool> gInterrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
-void OnSignal(int) { gInterrupted = 1; }
+void OnSignal(int) { gInterrupted.store(true); }
 
 // The launcher's lines reach the native log, which only the UI thread writes: through the
 // main queue while other threads run (they come from web workers), directly once they

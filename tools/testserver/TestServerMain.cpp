@@ -14,6 +14,7 @@
 // port (the game port plus 2) relays each voice client's frames to the others, as the game
 // port relays each client's sync records and vehicle calls to the others.
 
+#include <atomic>
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -42,9 +43,10 @@
 
 namespace {
 
-volatile std::sig_atomic_t gStop = 0;
+// Set by a signal delivered on any thread: a lock-free atomic, not a sig_atomic_t.
+std::atomic<bool> gStop{false};
 constexpr uint8_t kGuiJsonPacket = 252;
-void OnSignal(int) { gStop = 1; }
+void OnSignal(int) { gStop.store(true); }
 
 const char kUsage[] =
     "usage: testserver [--port N] [--protocol-settings FILE] [--secure-key FILE] [--password TEXT]\n"

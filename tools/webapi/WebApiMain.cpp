@@ -4,6 +4,7 @@
 //
 //   webapi --root DIR [--port N] [--payments purchased|failed|cancelled|deferred]
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -15,8 +16,9 @@
 
 namespace {
 
-volatile std::sig_atomic_t gStop = 0;
-void OnSignal(int) { gStop = 1; }
+// Set by a signal delivered on any thread: a lock-free atomic, not a sig_atomic_t.
+std::atomic<bool> gStop{false};
+void OnSignal(int) { gStop.store(true); }
 
 int Usage()
 {
