@@ -636,7 +636,8 @@ public:
     PedTaskSlots* m_taskSlots = nullptr;  // owned
     uint8_t m_canShootAhead = 0;
     uint32_t m_leftVehicleTime = 0;
-    // What the feet stood on last (surface type) and the normal of a surface-26 ground.
+    // What the feet stood on last (surface type) and the normal of a surface-26 ground; a
+    // fleeing ped that runs into a wall keeps the wall's horizontal normal here to steer by.
     uint8_t m_surfaceType = 0;
     CVector m_collisionNormal{0.0f, 0.0f, 0.0f};
 

@@ -21,6 +21,7 @@
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
 #include "src/peds/Ped.h"
+#include "src/peds/PedStats.h"
 #include "src/peds/PlayerPed.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/PathNodes.h"
@@ -538,6 +539,9 @@ void CPed::ProcessCollisionResponse()
                 if (m_waitState != WAIT_HIT_WALL)
                     SetWaitState(WAIT_TURN180);
                 m_stuckTimer = now + 5000;
+                // The flight steers along this wall's normal while it goes round it.
+                m_collisionNormal = CVector(normal.x, normal.y, 0.0f);
+                ProcessFleeStates();
             } else if (m_state == PED_STATE_FLEE_POS) {
                 // Away from what it ran into as well.
                 const uint32_t fleeBefore = m_fleeTimer;
@@ -547,10 +551,21 @@ void CPed::ProcessCollisionResponse()
             } else if (o < 1.0471976f) {
                 const float oldTarget = m_targetHeading;
                 const CVector& p = GetPosition();
-                CPathNode* node = PedCollisionNodeOffWall(p, normal);
+                const bool attacker = m_objective == 8 || m_objective == 9;
+                CPathNode* node = attacker ? nullptr : PedCollisionNodeOffWall(p, normal);
                 const CVector nodeAt =
                     node ? node->GetPosition(static_cast<uint8_t>(m_randomSeed)) : CVector(0.0f, 0.0f, 0.0f);
-                if (m_state == PED_STATE_FOLLOW_PATH && m_currentPathPoint) {
+                if (attacker) {
+                    // An attacker edges round the wall: a quick turn towards the way off it
+                    // (twice its stats' rate, which is in degrees), then it aims halfway there.
+                    const float off = PedCollisionHeadingTo(CVector(0.0f, 0.0f, 0.0f), normal);
+                    const float away = m_heading + std::remainder(off - m_heading, 2.0f * kPedCollisionPi);
+                    const float rate = m_pedStats ? m_pedStats->m_turnRate : 15.0f;
+                    const float turn = 2.0f * rate * kPedCollisionPi / 180.0f;
+                    m_heading += std::clamp(away - m_heading, -turn, turn);
+                    m_stuckTimer = now + 200;
+                    m_targetHeading = (m_heading + away) * 0.5f;
+                } else if (m_state == PED_STATE_FOLLOW_PATH && m_currentPathPoint) {
                     m_targetHeading = PedCollisionHeadingTo(p, m_currentPathPoint->position);
                 } else if (node && (m_state == PED_STATE_SEEK_POS || m_state == PED_STATE_SEEK_CAR) &&
                            (nodeAt.x - p.x) * (m_seekPosition.x - p.x) + (nodeAt.y - p.y) * (m_seekPosition.y - p.y) <

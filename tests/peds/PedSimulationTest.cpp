@@ -12,6 +12,7 @@
 #include "src/core/PlayerInfo.h"
 #include "src/core/Random.h"
 #include "src/modelinfo/SimpleModelInfo.h"
+#include "src/peds/PedStats.h"
 #include "src/vehicles/Buoyancy.h"
 #include "src/world/Building.h"
 #include "src/world/PathNodes.h"
@@ -65,14 +66,7 @@ protected:
 
     ~PedSimulation() override
     {
-        for (CPed* ped : peds) {
-            CWorld::Remove(ped);
-            delete ped;
-        }
-        for (CBuilding* building : buildings) {
-            CWorld::Remove(building);
-            delete building;
-        }
+        ClearWorld();
         for (int32_t id : {kFloorModel, kWallModel})
             CModelInfo::GetModelInfo(id)->m_colModel = nullptr;
         floorCol.RemoveTrianglePlanes();
@@ -82,6 +76,25 @@ protected:
         SetRandomNumberState(randomBefore);
         PathNodes_InstallGameServices(false);
         ThePaths.Init();
+    }
+
+    // Takes every ped and building out of the world, for the next case of a table.
+    void ClearWorld()
+    {
+        while (!peds.empty())
+            RemovePed(*peds.back());
+        for (CBuilding* building : buildings) {
+            CWorld::Remove(building);
+            delete building;
+        }
+        buildings.clear();
+    }
+
+    void RemovePed(CPed& ped)
+    {
+        CWorld::Remove(&ped);
+        peds.erase(std::find(peds.begin(), peds.end(), &ped));
+        delete &ped;
     }
 
     CBuilding& AddBuilding(int32_t modelIndex, const CVector& position)
@@ -182,9 +195,7 @@ TEST_F(PedSimulation, AHardLandingHurtsByTheDropAndAStepDownDoesNot)
         const float damage = (100.0f - ped.m_health) / scale;
         EXPECT_GE(damage, c.leastDamage) << c.feetAbove;
         EXPECT_LE(damage, c.mostDamage) << c.feetAbove;
-        CWorld::Remove(&ped);
-        peds.pop_back();
-        delete &ped;
+        RemovePed(ped);
     }
 }
 
@@ -200,9 +211,7 @@ TEST_F(PedSimulation, AFallOnSoftGroundHurtsHalfAsMuch)
         Step(150);
         EXPECT_TRUE(ped.m_pedFlags.standing) << int(surface);
         const float damage = (100.0f - ped.m_health) / scale;
-        CWorld::Remove(&ped);
-        peds.pop_back();
-        delete &ped;
+        RemovePed(ped);
         return damage;
     };
     const float hard = fallDamage(1);
@@ -279,16 +288,7 @@ TEST_F(PedSimulation, PedRunningIntoAWallStopsAndTurnsAway)
         // The wanted heading now faces away from the wall.
         EXPECT_LT(-std::sin(ped.m_targetHeading), -0.5f);
         EXPECT_NEAR(ped.GetPosition().z, 1.04f, 0.05f);
-        for (CPed* p : peds) {
-            CWorld::Remove(p);
-            delete p;
-        }
-        peds.clear();
-        for (CBuilding* b : buildings) {
-            CWorld::Remove(b);
-            delete b;
-        }
-        buildings.clear();
+        ClearWorld();
     }
 }
 
@@ -322,19 +322,89 @@ TEST_F(PedSimulation, PedWalkingIntoAWallTurnsToTheFootpathNodeOffIt)
         const CVector at = ped.GetPosition();
         const float toNode = std::atan2(-(-1.0f - at.x), 8.0f - at.y);
         EXPECT_NEAR(std::remainder(ped.m_targetHeading - toNode, 6.2831853f), 0.0f, 0.1f);
-        if (state == PED_STATE_WANDER_PATH)
+        if (state == PED_STATE_WANDER_PATH) {
             EXPECT_EQ(ped.m_nextPathNode, &ThePaths.m_nodes[0]);
-        for (CPed* p : peds) {
-            CWorld::Remove(p);
-            delete p;
         }
-        peds.clear();
-        for (CBuilding* b : buildings) {
-            CWorld::Remove(b);
-            delete b;
-        }
-        buildings.clear();
+        ClearWorld();
         PathNodes_InstallGameServices(false);
+    }
+}
+
+// Fleeing from a ped behind it, 12.5 degrees off the wall's normal (x = 2.9), a ped that
+// meets the wall keeps fleeing but goes round it: the wall is its obstacle, and from the
+// frame it reacts it steers along the wall's normal (facing -x). Running with the run
+// animation in, it plays the hit-wall wait, whose slow turn (2 degrees a step) starts in
+// that frame; walking, it plays the turn-round wait, which holds the heading.
+TEST_F(PedSimulation, PedFleeingIntoAWallSteersAlongItsNormalAtOnce)
+{
+    struct Case {
+        int32_t moveState;
+        int32_t waitState;
+        float turnInFirstFrame;  // radians
+    };
+    const float awayFromWall = 1.5707964f;
+    for (const Case& c : {Case{PED_MOVE_RUN, WAIT_HIT_WALL, 2.0f * 3.14159265f / 180.0f},
+                          Case{PED_MOVE_WALK, WAIT_TURN180, 0.0f}}) {
+        SCOPED_TRACE(c.moveState);
+        AddBuilding(kFloorModel, CVector(0, 0, 0));
+        CBuilding& wall = AddBuilding(kWallModel, CVector(3, 0, 0));
+        CCivilianPed& feared = AddPed(CVector(-5.5f, -1, 1.04f));
+        const float away = std::atan2(-4.5f, 1.0f);  // from (-5.5, -1) through (-1, 0)
+        CCivilianPed& ped = AddPed(CVector(-1, 0, 1.04f), away);
+        Step(5);
+        ped.SetFleeEntity(&feared, 0);
+        ASSERT_EQ(ped.m_state, PED_STATE_FLEE_ENTITY);
+        // Straight away from it: there is no footpath to flee along.
+        ped.m_pedFlags.followPathNodes = 0;
+        ped.SetMoveState(c.moveState);
+        float before = ped.m_heading;
+        int32_t frame = 0;
+        while (frame++ < 300 && !ped.m_pedFlags.hitObstacle) {
+            before = ped.m_heading;
+            Step();
+        }
+        ASSERT_TRUE(ped.m_pedFlags.hitObstacle);
+        EXPECT_EQ(ped.m_state, PED_STATE_FLEE_ENTITY);
+        EXPECT_EQ(ped.m_obstacle, &wall);
+        EXPECT_EQ(ped.m_waitState, c.waitState);
+        EXPECT_NEAR(std::remainder(ped.m_targetHeading - awayFromWall, 6.2831853f), 0.0f, 0.01f);
+        EXPECT_NEAR(ped.m_heading - before, c.turnInFirstFrame, 1e-4f);
+        ClearWorld();
+    }
+}
+
+// An attacker (objective 8 or 9, here without a target to go for) walking into the wall
+// at 30 degrees turns at once by twice its stats' heading rate towards the wall's normal
+// (facing -x) and then aims halfway between that heading and the normal's, for 200 ms;
+// the frame's own turn takes it on from there. No footpath node is asked for.
+TEST_F(PedSimulation, AnAttackerWalkingIntoAWallTurnsHalfwayToItsNormal)
+{
+    for (const int32_t objective : {8, 9}) {
+        SCOPED_TRACE(objective);
+        AddBuilding(kFloorModel, CVector(0, 0, 0));
+        CBuilding& wall = AddBuilding(kWallModel, CVector(3, 0, 0));
+        CCivilianPed& ped = AddPed(CVector(1, 0, 1.04f), -1.0471976f);  // facing (0.87, 0.5)
+        SetGoing(ped, PED_MOVE_WALK);
+        // Up to the frame whose physics step meets the wall; the next frame reacts to it.
+        const CPhysical& body = ped;
+        int32_t frame = 0;
+        while (frame++ < 200 && !(body.m_damageEntity == &wall && body.m_damageImpulse > 0.0f))
+            Step();
+        ASSERT_EQ(body.m_damageEntity, &wall);
+        ASSERT_FALSE(ped.m_pedFlags.hitObstacle);
+        ped.m_objective = objective;
+        const float before = ped.m_heading;
+        Step();
+        ASSERT_TRUE(ped.m_pedFlags.hitObstacle);
+        ASSERT_NE(ped.m_pedStats, nullptr);
+        const float quickTurn = 2.0f * ped.m_pedStats->m_turnRate * 3.14159265f / 180.0f;
+        const float turned = before + quickTurn;  // the short way to pi/2 is anticlockwise
+        const float halfway = (turned + 1.5707964f) * 0.5f;
+        EXPECT_NEAR(ped.m_targetHeading, halfway, 1e-4f);
+        EXPECT_GE(ped.m_heading, turned - 1e-4f);
+        EXPECT_LE(ped.m_heading, halfway + 1e-4f);
+        EXPECT_EQ(ped.m_stuckTimer, CTimer::GetTimeInMilliseconds() + 200);
+        ClearWorld();
     }
 }
 
@@ -379,16 +449,7 @@ TEST_F(PedSimulation, PedLeftStuckInTheAirIsMovedFree)
         } else {
             EXPECT_GT(ped.m_moveSpeed.z, 0.0f);  // pushed up and off
         }
-        for (CPed* p : peds) {
-            CWorld::Remove(p);
-            delete p;
-        }
-        peds.clear();
-        for (CBuilding* b : buildings) {
-            CWorld::Remove(b);
-            delete b;
-        }
-        buildings.clear();
+        ClearWorld();
     }
 }
 
@@ -420,16 +481,7 @@ TEST_F(PedSimulation, FixedSeedRunGivesTheSameTraceTwice)
                                            static_cast<float>(ped->m_waitState)});
             }
         }
-        for (CPed* p : peds) {
-            CWorld::Remove(p);
-            delete p;
-        }
-        peds.clear();
-        for (CBuilding* b : buildings) {
-            CWorld::Remove(b);
-            delete b;
-        }
-        buildings.clear();
+        ClearWorld();
         return trace;
     };
     const std::vector<float> first = run();
@@ -525,15 +577,6 @@ TEST_F(PedSimulation, AJumpCarriesThePedForwardUnlessAWallIsInTheWay)
         EXPECT_NE(ped.m_state, PED_STATE_JUMP);
         EXPECT_TRUE(ped.CanAct());
         CAttributeZones::Init();
-        for (CPed* p : peds) {
-            CWorld::Remove(p);
-            delete p;
-        }
-        peds.clear();
-        for (CBuilding* b : buildings) {
-            CWorld::Remove(b);
-            delete b;
-        }
-        buildings.clear();
+        ClearWorld();
     }
 }
