@@ -376,7 +376,7 @@ TEST_F(PedSimulation, PedFleeingIntoAWallSteersAlongItsNormalAtOnce)
 // An attacker (objective 8 or 9, here without a target to go for) walking into the wall
 // at 30 degrees turns at once by twice its stats' heading rate towards the wall's normal
 // (facing -x) and then aims halfway between that heading and the normal's, for 200 ms;
-// the frame's own turn takes it on from there. No footpath node is asked for.
+// the frame's own turn takes it on from there.
 TEST_F(PedSimulation, AnAttackerWalkingIntoAWallTurnsHalfwayToItsNormal)
 {
     for (const int32_t objective : {8, 9}) {
