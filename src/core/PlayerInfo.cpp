@@ -143,6 +143,10 @@ void CPlayerInfo::Init()
     skipDeathPenalty = skipArrestPenalty = false;
     collectablesPicked = collectablesTotal = 0;
     hornTime = 0;
+    if (companion)
+        companion->UnregisterReference(&companion);
+    companion = nullptr;
+    companionTimer = companionSecondTimer = companionRate = 0;
 }
 
 void CPlayerInfo::SetOutOfPlay1()

@@ -74,6 +74,12 @@ public:
     // Until this game time an ambient ped that bumps the player's car walks away from it;
     // set from the timer of a ped that steers round the car to reach one.
     uint32_t hornTime;
+    // A paid ride: the passenger (a registered reference), the game time of its next
+    // service and of the next second's fee, and the service rate (ms between services).
+    CEntity* companion;
+    uint32_t companionTimer;
+    uint32_t companionSecondTimer;
+    uint32_t companionRate;
 
     void Init();
     void Process();

@@ -17,6 +17,8 @@ public:
     void ProcessControl() override;
     // Each frame in the solicit state: waits at the door, then follows the driver or gives up.
     void UpdateSolicit();
+    // Each frame while riding as the local player's paid companion: its services and fees.
+    void UpdateCompanion();
     // Threats and car taking (CivilianThreats.cpp).
     void ReactToThreats();
     void FleeFromPosition(const CVector& position, int32_t durationMs, bool walk);
@@ -27,7 +29,18 @@ public:
     uint8_t m_takeOccupiedCars = 0;
     uint8_t m_takingCar = 0;
     int32_t m_wantedCarModels[kNumWantedCarModels] = {};
+
+private:
+    void ServeCompanion(uint32_t now);
+    // Off the ride: the ped leaves the car; the driver says goodbye with `remark`.
+    void EndCompanion(bool remark);
 };
+
+// The local player's paid ride (PedSolicit.cpp): an ambient ped of type 8 taking a seat in
+// the local player's vehicle starts it; leaving a vehicle ends it, and leaving the local
+// player's costs the player 100.
+void PedCompanion_Board(CPed* ped, CVehicle* vehicle);
+void PedCompanion_Leave(CPed* ped, CVehicle* vehicle);
 
 // One slot of the ped pool: every kind of ped fits in it.
 struct CPedPoolSlot

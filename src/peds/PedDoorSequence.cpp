@@ -16,6 +16,7 @@
 #include "src/core/Pad.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Timer.h"
+#include "src/peds/CivilianPed.h"
 #include "src/peds/Ped.h"
 #include "src/peds/PedStats.h"
 #include "src/peds/PedVehicleDoors.h"
@@ -616,6 +617,7 @@ void CPed::SetInVehicle()
     WarpIntoVehicle(vehicle, seat);
     if (!m_inVehicle)
         return;
+    PedCompanion_Board(this, vehicle);
     if (asDriver) {
         if (wasStatic)
             vehicle->m_moveSpeed = vehicle->m_turnSpeed = CVector(0.0f, 0.0f, 0.0f);

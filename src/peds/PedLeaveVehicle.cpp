@@ -21,6 +21,7 @@
 #include "src/core/Timer.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/VehicleModelInfo.h"
+#include "src/peds/CivilianPed.h"
 #include "src/peds/Ped.h"
 #include "src/peds/PedStats.h"
 #include "src/peds/PlayerPed.h"
@@ -497,6 +498,7 @@ void CPed::FinishExitingVehicle()
     m_moveSpeed = CVector(0.0f, 0.0f, 0.0f);
 
     if (vehicle) {
+        PedCompanion_Leave(this, vehicle);
         LeaveClearExitBits(this, vehicle);
         const bool wasDriver = vehicle->m_driver == this;
         LeaveEmptySeat(this, vehicle);

@@ -1,10 +1,12 @@
 // The two car-window states a ped takes at a vehicle's door (soliciting the driver and
-// buying ice cream), the end of a solicit, and the corner a ped walks round when another
-// vehicle blocks the straight way to a door. Called by the seek-car state
-// (PedVehicleDoors.cpp) and the civilian's frame (PedUpdate.cpp). mainThread only.
+// buying ice cream), the end of a solicit, the paid ride that follows it, and the corner a
+// ped walks round when another vehicle blocks the straight way to a door. Called by the
+// seek-car state (PedVehicleDoors.cpp), getting in and out (PedDoorSequence.cpp,
+// PedLeaveVehicle.cpp) and the civilian's frame (PedUpdate.cpp). mainThread only.
 //
 // 1. The corner round a blocking vehicle
 // 2. Soliciting and buying ice cream
+// 3. The paid ride
 
 #include <cmath>
 #include <initializer_list>
@@ -13,15 +15,18 @@
 #include "src/animation/AnimBlendAssociation.h"
 #include "src/animation/AnimManager.h"
 #include "src/animation/RpAnimBlend.h"
+#include "src/audio/DMAudio.h"
 #include "src/camera/CamHelpers.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
 #include "src/peds/CivilianPed.h"
+#include "src/peds/PedType.h"
 #include "src/peds/PedVehicleDoors.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/World.h"
 #include "streaming/ColModel.h"
+#include "streaming/ColPoint.h"
 
 namespace {
 
@@ -30,6 +35,18 @@ constexpr uint32_t kSolicitAnimTalk = 134;  // "car_hookertalk"
 constexpr uint16_t kSolicitRemark = 149;
 constexpr int32_t kSolicitMoneyNeeded = 100;
 constexpr uint32_t kBuyIceCreamChatMs = 8000;
+// The paid ride.
+constexpr uint32_t kCompanionFirstServiceMs = 3000;
+constexpr uint32_t kCompanionSecondMs = 1000;
+constexpr uint32_t kCompanionStartRate = 1000;
+constexpr uint32_t kCompanionLastRate = 250;
+constexpr uint32_t kCompanionIdleRate = 1200;
+constexpr int32_t kCompanionFee = 100;
+constexpr int32_t kCompanionMoneyNeeded = 10;
+constexpr uint16_t kCompanionRemark = 129;
+constexpr uint16_t kCompanionDriverBye = 128;
+constexpr int32_t kCompanionSound = 25;
+constexpr int32_t kLeaveCarObjective = 16;
 enum : uint32_t { kSolicitDoorRF = 8, kSolicitDoorRR = 9, kSolicitDoorLF = 10, kSolicitDoorLR = 11 };
 
 float SolicitWrap(float a)
@@ -206,4 +223,135 @@ void CCivilianPed::UpdateSolicit()
     RestorePreviousState();
     RestorePreviousObjective();
     m_objectiveTimer = now + 10000;
+}
+
+// 3. The paid ride -------------------------------------------------------------------------
+
+namespace {
+
+CPlayerInfo& CompanionRecord() { return CPlayerInfo::Players[CPlayerInfo::FocusPlayer]; }
+
+// The ride is the local player's: another player's passenger costs this player nothing.
+bool CompanionDriverIsLocal(const CVehicle* vehicle)
+{
+    const CPed* driver = vehicle ? vehicle->m_driver : nullptr;
+    return driver && driver->IsPlayer() &&
+           static_cast<const void*>(driver) == static_cast<const void*>(GetLocalPlayerPed());
+}
+
+bool CompanionBoards(const CPed* ped, const CVehicle* vehicle)
+{
+    return ped->m_origin == PED_ORIGIN_AMBIENT && ped->m_pedType == PEDTYPE_PROSTITUTE &&
+           CompanionDriverIsLocal(vehicle);
+}
+
+// Still on a road (surfaces 0, 1 and 5) or moving: the next service waits; a ride already
+// under way is left with its last one.
+void CompanionWait(CPlayerInfo& player, uint32_t now)
+{
+    player.companionTimer = now + kCompanionFirstServiceMs;
+    const bool underWay = player.companionRate > kCompanionLastRate && player.companionRate < kCompanionStartRate;
+    player.companionRate = underWay ? kCompanionLastRate : kCompanionIdleRate;
+}
+
+}  // namespace
+
+void PedCompanion_Board(CPed* ped, CVehicle* vehicle)
+{
+    if (!CompanionBoards(ped, vehicle))
+        return;
+    CPlayerInfo& player = CompanionRecord();
+    const uint32_t now = CTimer::GetTimeInMilliseconds();
+    player.companionTimer = now + kCompanionFirstServiceMs;
+    player.companionSecondTimer = now + kCompanionSecondMs;
+    player.companionRate = kCompanionStartRate;
+    ped->SetRef(player.companion, static_cast<CEntity*>(ped));
+}
+
+void PedCompanion_Leave(CPed* ped, CVehicle* vehicle)
+{
+    CPlayerInfo& player = CompanionRecord();
+    const bool pays = CompanionBoards(ped, vehicle);
+    if (!pays && player.companion != ped)
+        return;
+    player.companionTimer = player.companionSecondTimer = 0;
+    ped->SetRef(player.companion, static_cast<CEntity*>(nullptr));
+    if (pays)
+        player.money = player.money > kCompanionFee ? player.money - kCompanionFee : 0;
+}
+
+void CCivilianPed::EndCompanion(bool remark)
+{
+    SetRef(CompanionRecord().companion, static_cast<CEntity*>(nullptr));
+    m_pedFlags.leaveVehicleRequested = 1;
+    SetLeader(nullptr);
+    SetObjective(kLeaveCarObjective, m_vehicle);
+    if (remark && m_vehicle && m_vehicle->m_driver)
+        m_vehicle->m_driver->Say(kCompanionDriverBye);
+}
+
+void CCivilianPed::UpdateCompanion()
+{
+    CPlayerInfo& player = CompanionRecord();
+    if (m_pedType != PEDTYPE_PROSTITUTE || player.companion != static_cast<CEntity*>(this))
+        return;
+    const uint32_t now = CTimer::GetTimeInMilliseconds();
+    if (now > player.companionTimer)
+        ServeCompanion(now);
+    if (player.companion == static_cast<CEntity*>(this) && now > player.companionSecondTimer) {
+        player.companionSecondTimer = now + kCompanionSecondMs;
+        if (player.money > 1)
+            --player.money;
+        else
+            player.companionRate = kCompanionLastRate;
+    }
+}
+
+void CCivilianPed::ServeCompanion(uint32_t now)
+{
+    CPlayerInfo& player = CompanionRecord();
+    CVehicle* vehicle = m_vehicle;
+    CPed* driver = vehicle ? vehicle->m_driver : nullptr;
+    if (!driver || !driver->IsPlayer() || driver->m_state != PED_STATE_DRIVING) {
+        EndCompanion(false);
+        return;
+    }
+    if (vehicle->m_moveSpeed.MagnitudeSqr() >= 0.0001f) {
+        CompanionWait(player, now);
+        return;
+    }
+    CColPoint ground{};
+    CEntity* hit = nullptr;
+    const CVector at = vehicle->GetPosition();
+    CWorld::ProcessVerticalLine(at, at.z - 100.0f, ground, hit, true, false, false, false, false, false, nullptr);
+    if (ground.surfaceB == 0 || ground.surfaceB == 1 || ground.surfaceB == 5) {
+        CompanionWait(player, now);
+        return;
+    }
+    const float cap = static_cast<float>(player.maxHealth) + 25.0f;
+    if (!vehicle->HasClosedRoof()) {
+        EndCompanion(true);
+        driver->m_health = cap;
+        return;
+    }
+    const float r = static_cast<float>(GetRandomNumber() & 0xFFFF) / 65536.0f;
+    vehicle->ApplyTurnForce(CVector(0.0f, 0.0f, vehicle->m_mass * (-0.8f - 0.4f * r)), GetPosition() - at);
+    DMAudio::Instance().QueueEntitySound(vehicle->m_audioEntity, kCompanionSound, 0.0f);
+    Say(kCompanionRemark);
+    driver->Say(kCompanionRemark);
+    if (player.money < kCompanionMoneyNeeded || player.companionRate <= kCompanionLastRate) {
+        EndCompanion(true);
+        return;
+    }
+    player.companionTimer = now + player.companionRate;
+    if (player.companionRate >= 350)
+        player.companionRate -= 30;
+    else if (player.companionRate <= 260)
+        player.companionRate = kCompanionLastRate;
+    else
+        player.companionRate -= 10;
+    if (driver->m_health < cap)
+        driver->m_health = std::fmin(driver->m_health + 1.0f, cap);
+    if (player.companionRate == kCompanionLastRate)
+        player.companionTimer = now + kCompanionFirstServiceMs;
 }

@@ -783,6 +783,8 @@ void CCivilianPed::ProcessControl()
         WanderRoutine();
     if (m_state == PED_STATE_SOLICIT)
         UpdateSolicit();
+    if (m_state == PED_STATE_DRIVING)
+        UpdateCompanion();
     ProcessSeekStates();
     if (CanAct())
         ReactToThreats();

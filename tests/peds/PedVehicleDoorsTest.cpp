@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "src/core/PlayerInfo.h"
 #include "src/modelinfo/VehicleModelInfo.h"
 #include "src/peds/PedVehicleDoors.h"
 #include "src/vehicles/Automobile.h"
@@ -343,6 +344,65 @@ TEST_F(PedVehicleDoors, APassengerWithoutRoomAtItsDoorStaysUnlessItIsAPlayer)
     delete car;
     delete driver;
     delete passenger;
+}
+
+// A ped of type 8 from the population taking the front passenger seat beside the local
+// player starts the player's paid ride: its first service in 3 s, its first fee in 1 s, at
+// 1000 ms a service; climbing out ends it and costs the player 100 (all of it below 100).
+// Another type, a scripted ped, or another driver start nothing and cost nothing.
+TEST_F(PedVehicleDoors, AType8PassengerOfTheLocalPlayerStartsAPaidRideAndPaysOnLeaving)
+{
+    struct Case {
+        const char* name;
+        int32_t pedType;
+        uint8_t origin;
+        bool localDriver;
+        int32_t money;
+        bool ride;
+        int32_t moneyAfter;
+    };
+    const Case cases[] = {
+        {"paid ride", PEDTYPE_PROSTITUTE, PED_ORIGIN_AMBIENT, true, 250, true, 150},
+        {"paid ride, short of money", PEDTYPE_PROSTITUTE, PED_ORIGIN_AMBIENT, true, 60, true, 0},
+        {"scripted", PEDTYPE_PROSTITUTE, PED_ORIGIN_SCRIPTED, true, 250, false, 250},
+        {"another type", PEDTYPE_CIVFEMALE, PED_ORIGIN_AMBIENT, true, 250, false, 250},
+        {"not the local player", PEDTYPE_PROSTITUTE, PED_ORIGIN_AMBIENT, false, 250, false, 250},
+    };
+    CPlayerInfo& record = CPlayerInfo::Players[CPlayerInfo::FocusPlayer];
+    const CPlayerInfo saved = record;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVehicle* car = NewCar();
+        CCivilianPed* driver = NewPed(PEDTYPE_PLAYER1);
+        CCivilianPed* ped = NewPed(c.pedType, 10.5f, 20.4f);
+        ASSERT_TRUE(car && driver && ped);
+        record.ped = c.localDriver ? reinterpret_cast<CPlayerPed*>(driver) : nullptr;
+        record.money = c.money;
+        driver->PutIntoVehicle(car, 0);
+        ped->m_origin = c.origin;
+        SendToDoor(ped, car, 17, 8);
+        const uint32_t now = CTimer::GetTimeInMilliseconds();
+        ped->TryEnterVehicleAtDoor(car);
+        ASSERT_EQ(car->m_passengers[0], ped);
+
+        EXPECT_EQ(record.companion == static_cast<CEntity*>(ped), c.ride);
+        if (c.ride) {
+            EXPECT_EQ(record.companionTimer, now + 3000);
+            EXPECT_EQ(record.companionSecondTimer, now + 1000);
+            EXPECT_EQ(record.companionRate, 1000u);
+        }
+        ped->SetExitVehicle(car, 0);
+        ASSERT_FALSE(ped->m_inVehicle);
+        EXPECT_EQ(record.companion, nullptr);
+        EXPECT_EQ(record.money, c.moneyAfter);
+
+        driver->LeaveVehicleAt(6.0f, 5.0f, 1.0f);
+        record.ped = nullptr;
+        delete car;
+        delete driver;
+        delete ped;
+    }
+    record = saved;
 }
 
 }  // namespace
