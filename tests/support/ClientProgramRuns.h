@@ -270,6 +270,16 @@ inline void KeepShot(const std::string& path, const std::string& name)
                                    std::filesystem::copy_options::overwrite_existing);
 }
 
+// Keeps the picture at path beside the test program, under its own name, to look at after
+// a run.
+inline void KeepBesideProgram(const std::string& path)
+{
+    std::error_code ignored;
+    const std::filesystem::path from(path);
+    std::filesystem::copy_file(from, std::filesystem::read_symlink("/proc/self/exe").parent_path() / from.filename(),
+                               std::filesystem::copy_options::overwrite_existing, ignored);
+}
+
 // The client run against the server until it plays, then 150 frames on, its picture of
 // width x height taken (as name.png in the home) and loaded; settings, when given, is the
 // game's settings text (--settings). With KESTREL_TEST_SHOTS naming a folder the picture is
