@@ -84,22 +84,17 @@ TEST(Client, JoinsTheTestServerProgramAndIsSpawned)
     std::string joined = "137:0c0000000000001e";  // id 12, two unused fields, the length
     for (int i = 0; i < 30; ++i)
         joined += "6e";
-    ASSERT_TRUE(server.Start({"--weather", "8", "--call", "93:ffffffff03000000419842", "--call", joined, "--call",
-                              "56:03000000000000000000000000ffffffffff01", "--call",
-                              "107:0000000000000000000000000000a0c0"}));
-    const std::string listening = "testserver: listening on 127.0.0.1:";
-    ASSERT_TRUE(server.WaitFor(listening, std::chrono::seconds(20))) << server.output;
-    ASSERT_TRUE(server.WaitFor("\n", std::chrono::seconds(5)));
-    const int port = atoi(server.output.c_str() + server.output.find(listening) + listening.size());
-    ASSERT_GT(port, 0);
+    int port = 0;
+    ASSERT_NO_FATAL_FAILURE(StartServer(server,
+                                        {"--weather", "8", "--call", "93:ffffffff03000000419842", "--call", joined,
+                                         "--call", "56:03000000000000000000000000ffffffffff01", "--call",
+                                         "107:0000000000000000000000000000a0c0"},
+                                        &port));
 
     // The data folder as the run command fills it: the client's settings files.
     const clienttest::TempHome temp{"client-join-test"};
     const std::filesystem::path& home = temp.path();
-    std::filesystem::create_directories(home / "files" / "config");
-    for (const auto& entry : std::filesystem::directory_iterator(GAME_SOURCE_DIR "/config"))
-        std::filesystem::copy_file(entry.path(), home / "files" / "config" / entry.path().filename(),
-                                   std::filesystem::copy_options::overwrite_existing);
+    clienttest::CopyConfigInto(home, GAME_SOURCE_DIR "/config");
     // Start-up stops without the time cycle (the sample colour cycle comes with it).
     SampleTimeCycle_Write((home / "files").string());
     setenv("KESTREL_DATA_HOME", home.c_str(), 1);
@@ -249,23 +244,18 @@ bool RunsItselfInAChild(const char* testName)
 void DriveTheSampleCarNorth(const std::vector<std::string>& calls, int model = 400,
                             const std::function<void(const std::string&)>& afterDrive = {}, char turnKey = 0)
 {
-    const clienttest::TempHome temp{"client-drive-test"};
-    const std::filesystem::path& home = temp.path();
-    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
-    std::filesystem::create_directories(home / "files" / "config");
-    for (const auto& entry : std::filesystem::directory_iterator(GAME_SOURCE_DIR "/config"))
-        std::filesystem::copy_file(entry.path(), home / "files" / "config" / entry.path().filename(),
-                                   std::filesystem::copy_options::overwrite_existing);
-    TestServerProcess server;
     std::vector<std::string> arguments = {"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--vehicle",
                                           std::to_string(model) + ",0,-16,1,0,0"};
     for (const std::string& call : calls) {
         arguments.push_back("--call");
         arguments.push_back(call);
     }
-    ASSERT_TRUE(server.Start(arguments));
-    const int port = ListeningPort(server);
-    ASSERT_GT(port, 0) << server.output;
+    ClientRun run{"client-drive-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start(arguments));
+    const std::filesystem::path& home = run.home;
+    clienttest::CopyConfigInto(home, GAME_SOURCE_DIR "/config");
+    TestServerProcess& server = run.server;
+    const int port = run.port;
     const char* oldHome = getenv("KESTREL_DATA_HOME");
     const std::string savedHome = oldHome ? oldHome : "";
     setenv("KESTREL_DATA_HOME", home.c_str(), 1);

@@ -22,15 +22,15 @@
 
 namespace {
 
-struct ClientRun {
+struct ClientExit {
     int exitCode = -1;  // -1: killed at the deadline
     std::string output;  // standard output and error together
 };
 
 // Runs the client with args; killed when it is still running after the limit.
-ClientRun RunClient(std::vector<std::string> args, std::chrono::seconds limit)
+ClientExit RunClient(std::vector<std::string> args, std::chrono::seconds limit)
 {
-    ClientRun run;
+    ClientExit run;
     int fds[2];
     if (pipe(fds) != 0)
         return run;
@@ -96,7 +96,7 @@ TEST_F(ClientRefusals, ABrokenProtocolSettingsFileEndsAJoiningClientAtOnceSaying
     const auto file = home / "files" / "config" / "protocol.json";
     std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);  // cut short
     // Without the mend it runs every one of these frames and exits with 0.
-    const ClientRun run = RunClient({"--headless", "--data-home", home.string(), "--server", "127.0.0.1:7777", "--frames",
+    const ClientExit run = RunClient({"--headless", "--data-home", home.string(), "--server", "127.0.0.1:7777", "--frames",
                                "100000"},
                               std::chrono::seconds(60));
     if (run.output.find("no OpenGL ES 3 context") != std::string::npos)
@@ -121,7 +121,7 @@ TEST_F(ClientRefusals, WhatCannotBeJoinedIsRefusedBeforeTheClientStarts)
     for (const auto& c : cases) {
         std::vector<std::string> args{"--headless", "--data-home", home.string(), "--frames", "100000"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        const ClientRun run = RunClient(args, std::chrono::seconds(30));
+        const ClientExit run = RunClient(args, std::chrono::seconds(30));
         EXPECT_EQ(run.exitCode, 2) << run.output;
         EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("game view"), std::string::npos) << "refused before the app starts";
@@ -130,7 +130,7 @@ TEST_F(ClientRefusals, WhatCannotBeJoinedIsRefusedBeforeTheClientStarts)
 
 TEST_F(ClientRefusals, ALongNicknameIsCutWithAWord)
 {
-    const ClientRun run = RunClient({"--headless", "--data-home", home.string(), "--frames", "1", "--nick",
+    const ClientExit run = RunClient({"--headless", "--data-home", home.string(), "--frames", "1", "--nick",
                                "Aleksandr_Konstantinopolsky"},
                               std::chrono::seconds(60));
     if (run.output.find("no OpenGL ES 3 context") != std::string::npos)

@@ -45,19 +45,14 @@ TEST(ClientStreams, TheServersRadioPlaysInTheGameAndTheClientEndsWhileItSends)
 
     BitStream play;
     TestAudio_WriteStreamPlay(play, 3, peer.Url("/radio.wav"), 0, 1.0f);
-    TestServerProcess server;
-    ASSERT_TRUE(server.Start({"--call", "41:" + Hex(play)}));
-    const int port = ListeningPort(server);
-    ASSERT_GT(port, 0) << server.output;
-    const clienttest::TempHome temp{"client-streams-test"};
-    const std::filesystem::path& home = temp.path();
-    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    ClientRun run{"client-streams-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--call", "41:" + Hex(play)}));
     // The streams' output opens a device of its own: the null one here.
     setenv("ALSOFT_DRIVERS", "null", 1);
-    const std::string serverArg = "127.0.0.1:" + std::to_string(port);
-    const std::string output = (home / "client.out").string();
+    const std::string serverArg = "127.0.0.1:" + std::to_string(run.port);
+    const std::string output = run.File("client.out");
     ASSERT_NO_FATAL_FAILURE(RunClientProgram({CLIENT_PATH, "--headless", "--size", "320x180", "--frames", "400",
-                                              "--nick", "Radio_Listener", "--data-home", home.c_str(), "--server",
+                                              "--nick", "Radio_Listener", "--data-home", run.home.c_str(), "--server",
                                               serverArg.c_str(), nullptr},
                                              output));
 
@@ -70,8 +65,8 @@ TEST(ClientStreams, TheServersRadioPlaysInTheGameAndTheClientEndsWhileItSends)
     EXPECT_LT(peer.BytesSent("/radio.wav"), uint64_t(4) << 20);
     // Once a second the server heard of one opened stream: the action code, a count of 1,
     // the stream's id and its place (four 32-bit fields).
-    server.ReadAvailable();
-    EXPECT_NE(server.output.find("called 98 with 128 bits"), std::string::npos) << server.output;
+    run.server.ReadAvailable();
+    EXPECT_NE(run.server.output.find("called 98 with 128 bits"), std::string::npos) << run.server.output;
 }
 
 }  // namespace

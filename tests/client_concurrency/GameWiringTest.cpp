@@ -144,19 +144,15 @@ std::set<std::string> LoggedDefaults(const std::string& log, bool* counted)
 
 TEST(Client, LeavesNoHookAtItsDefaultButTheListedOnes)
 {
-    TestServerProcess server;
-    ASSERT_TRUE(server.Start({"--spawn", "20,0,-20,1,0", "--vehicle", "400,3,-20,1,0,0"}));
-    const int port = ListeningPort(server);
-    ASSERT_GT(port, 0) << server.output;
-    const clienttest::TempHome temp{"client-wiring-test"};
-    WriteSampleWorldHome(temp.path());
+    ClientRun run{"client-wiring-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--spawn", "20,0,-20,1,0", "--vehicle", "400,3,-20,1,0,0"}));
     // The null sound device, as the test runs have it: the audio's own hooks go in only
     // when a device opens.
     setenv("ALSOFT_DRIVERS", "null", 1);
-    const std::string output = (temp.path() / "client.log").string();
-    const std::string serverArg = "127.0.0.1:" + std::to_string(port);
+    const std::string output = run.File("client.log");
+    const std::string serverArg = "127.0.0.1:" + std::to_string(run.port);
     RunClientProgram({CLIENT_PATH, "--headless", "--size", "320x180", "--frames", "60", "--nick", "Wiring_Tester",
-                      "--data-home", temp.path().c_str(), "--server", serverArg.c_str(), "--verbose", nullptr},
+                      "--data-home", run.home.c_str(), "--server", serverArg.c_str(), "--verbose", nullptr},
                      output);
     std::ifstream file(output);
     const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

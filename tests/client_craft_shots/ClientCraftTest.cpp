@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -48,9 +47,7 @@ std::vector<ShotImage> LoadShots(const std::vector<std::string>& shots)
 {
     std::vector<ShotImage> pictures;
     for (const std::string& shot : shots) {
-        if (const char* folder = std::getenv("KESTREL_TEST_SHOTS"))
-            std::filesystem::copy_file(shot, std::filesystem::path(folder) / std::filesystem::path(shot).filename(),
-                                       std::filesystem::copy_options::overwrite_existing);
+        KeepShot(shot, std::filesystem::path(shot).filename().string());
         pictures.push_back(LoadShot(shot));
         if (!pictures.back())
             return {};
@@ -73,27 +70,17 @@ float HighestZ(const std::vector<CraftPlace>& places)
 std::vector<CraftPlace> DriveCraft(const char* name, int model, float x, float y, float z,
                                    const std::string& steps, int tailFrames, const std::string& settingsIni = "")
 {
-    const clienttest::TempHome temp{name};
-    const std::filesystem::path& home = temp.path();
-    EXPECT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
-    if (!settingsIni.empty())
-        std::ofstream(home / "files" / "settings.ini") << settingsIni;
-    TestServerProcess server;
+    ClientRun run{name};
     const std::string at = std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z);
-    EXPECT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20," + at + ",0", "--vehicle",
-                              std::to_string(model) + "," + at + ",0,0"}));
-    const int port = ListeningPort(server);
-    EXPECT_GT(port, 0) << server.output;
-    if (port <= 0)
+    run.Start({"--hour", "12", "--weather", "0", "--spawn", "20," + at + ",0", "--vehicle",
+               std::to_string(model) + "," + at + ",0,0"});
+    if (run.port <= 0)
         return {};
-    const std::string script = (home / "craft.txt").string();
-    {
-        std::ofstream out(script);
-        out << "1 wait playing 3600\n" << steps << "+" << tailFrames << " quit\n";
-    }
-    EXPECT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script));
-    server.ReadAvailable();
-    return DriverPlaces(server.output);
+    if (!settingsIni.empty())
+        std::ofstream(run.home / "files" / "settings.ini") << settingsIni;
+    run.Play("craft", "1 wait playing 3600\n" + steps + "+" + std::to_string(tailFrames) + " quit\n");
+    run.server.ReadAvailable();
+    return DriverPlaces(run.server.output);
 }
 
 // The boat sits on the water east of the town and keeps afloat while W drives it north.
@@ -193,31 +180,16 @@ TEST(ClientCraft, ThePlaneTakesOffFromTheStreet)
 // after the game starts and the others a frame apart.
 std::vector<ShotImage> ShotsOfTheGeneratorsSpot(const char* name, int first, int count)
 {
-    const clienttest::TempHome temp{name};
-    const std::filesystem::path& home = temp.path();
-    EXPECT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
-    TestServerProcess server;
+    ClientRun run{name};
     const float gx = kSampleWorldCarGeneratorX, gy = kSampleWorldCarGeneratorY;
     const std::string spawn = "20," + std::to_string(gx + 10.0f) + "," + std::to_string(gy + 10.0f) + ",1,0";
     const std::string camera = std::to_string(gx) + "," + std::to_string(gy + 12.0f) + ",5," + std::to_string(gx) +
                                "," + std::to_string(gy) + ",0";
-    EXPECT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", spawn, "--camera", camera}));
-    const int port = ListeningPort(server);
-    EXPECT_GT(port, 0) << server.output;
-    if (port <= 0)
+    run.Start({"--hour", "12", "--weather", "0", "--spawn", spawn, "--camera", camera});
+    if (run.port <= 0)
         return {};
     std::vector<std::string> shots;
-    const std::string script = (home / "look.txt").string();
-    {
-        std::ofstream out(script);
-        out << "1 wait playing 3600\n";
-        for (int k = 0; k < count; ++k) {
-            shots.push_back((home / (std::string(name) + std::to_string(k) + ".png")).string());
-            out << "+" << (k == 0 ? first : 1) << " shot " << shots.back() << "\n";
-        }
-        out << "+1 quit\n";
-    }
-    EXPECT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script));
+    run.Play("look", "1 wait playing 3600\n" + run.ShotSteps(name, count, first, 1, shots) + "+1 quit\n");
     return LoadShots(shots);
 }
 
@@ -300,34 +272,22 @@ std::vector<ShotImage> FiringShots(const char* name, const std::vector<std::stri
                                    const char* key, int frames, int gap = 10, int settle = 0,
                                    std::string* serverLog = nullptr)
 {
-    const clienttest::TempHome temp{name};
-    const std::filesystem::path& home = temp.path();
-    EXPECT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
-    TestServerProcess server;
-    EXPECT_TRUE(server.Start(flags));
-    const int port = ListeningPort(server);
-    EXPECT_GT(port, 0) << server.output;
-    if (port <= 0)
+    ClientRun run{name};
+    run.Start(flags);
+    if (run.port <= 0)
         return {};
     std::vector<std::string> shots;
-    const std::string script = (home / "fire.txt").string();
-    {
-        std::ofstream out(script);
-        out << "1 wait playing 3600\n" << first;
-        if (settle > 0)
-            out << "+" << settle << " shot " << (home / "settled.png").string() << "\n";
-        for (int k = 0; k < kGunshipShots; ++k) {
-            shots.push_back((home / (std::string(name) + std::to_string(k) + ".png")).string());
-            out << "+" << gap << " shot " << shots.back() << "\n";
-            if (k == kGunshipBefore && key)
-                out << "+1 key " << key << " " << frames << "\n";
-        }
-        out << "+1 quit\n";
-    }
-    EXPECT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script));
+    std::string script = "1 wait playing 3600\n" + first;
+    if (settle > 0)
+        script += "+" + std::to_string(settle) + " shot " + run.File("settled.png") + "\n";
+    script += run.ShotSteps(name, kGunshipBefore + 1, gap, gap, shots);
+    if (key)
+        script += "+1 key " + std::string(key) + " " + std::to_string(frames) + "\n";
+    script += run.ShotSteps(name, kGunshipShots - kGunshipBefore - 1, gap, gap, shots);
+    run.Play("fire", script + "+1 quit\n");
     if (serverLog) {
-        server.ReadAvailable();
-        *serverLog = server.output;
+        run.server.ReadAvailable();
+        *serverLog = run.server.output;
     }
     return LoadShots(shots);
 }

@@ -20,26 +20,16 @@
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/ClientProgramRuns.h"
+#include "tests/support/TestFiles.h"
 #include "tools/worldgen/SampleEffects.h"
 
 namespace {
 
 using namespace clientruns;
-
-// With KESTREL_TEST_SHOTS naming a folder, the picture is kept there.
-void KeepShot(const std::string& path, const char* name)
-{
-    if (const char* folder = std::getenv("KESTREL_TEST_SHOTS"))
-        std::filesystem::copy_file(path, std::filesystem::path(folder) / name,
-                                   std::filesystem::copy_options::overwrite_existing);
-}
 
 // The player spawned in deep water swims west (where it faces) while W is held: well over
 // five metres, staying at the surface.
@@ -64,6 +54,12 @@ struct GunShot {
     ShotImage image{nullptr, free};
     const unsigned char* at(int x, int y) const { return image.get() + (static_cast<size_t>(y) * 640 + x) * 4; }
 };
+GunShot LoadGunShot(const std::string& path)
+{
+    GunShot shot;
+    shot.image = LoadShot(path, 640, 360);
+    return shot;
+}
 
 // The guns' blue-grey metal under the day's light: dark, with blue above red, unlike the
 // grey street and its shadows, the pure blue head and the sky.
@@ -110,21 +106,16 @@ TEST(ClientPeds, AnArmedPlayerHoldsAimsAndFiresThePistolAndTheEnterKeyHeldSendsO
     // Delete raises the gun (the lock-on button), left Ctrl fires; then F held 12 frames.
     const std::string rest = run.File("rest.png");
     std::vector<std::string> firing;
-    std::string script = "1 wait playing 3600\n+60 shot " + rest + "\n+1 key Delete 150\n+40 key Ctrl 60\n";
-    for (int i = 0; i < 8; ++i) {
-        firing.push_back(run.File("fire" + std::to_string(i) + ".png"));
-        script += (i == 0 ? "+20 shot " : "+1 shot ") + firing.back() + "\n";
-    }
+    const std::string script = "1 wait playing 3600\n+60 shot " + rest + "\n+1 key Delete 150\n+40 key Ctrl 60\n" +
+                               run.ShotSteps("fire", 8, 20, 1, firing);
     const std::string output = run.File("client-output.txt");
     ASSERT_NO_FATAL_FAILURE(run.Play("gun", script + "+120 key F 12\n+150 quit\n", "640x360", output));
     run.server.ReadAvailable();
-    std::stringstream printed;
-    printed << std::ifstream(output).rdbuf();
+    const std::string printed = testfiles::ReadFile(output);
 
     // At rest the gun is in the hand: its metal just past the end of the red arm (below the
     // horizon, where the towers' dark windows are not).
-    GunShot still;
-    still.image = LoadShot(rest, 640, 360);
+    const GunShot still = LoadGunShot(rest);
     ASSERT_TRUE(still.image);
     KeepShot(rest, "gun-rest.png");
     const Pixels arm = Find(still, RedArm), gun = Find(still, GunMetal, 150);
@@ -138,8 +129,7 @@ TEST(ClientPeds, AnArmedPlayerHoldsAimsAndFiresThePistolAndTheEnterKeyHeldSendsO
     EXPECT_GE(CountOf(run.server.output, "sent message 206 "), 3u) << "shot reports";
     int flashes = 0;
     for (size_t i = 0; i < firing.size(); ++i) {
-        GunShot shot;
-        shot.image = LoadShot(firing[i], 640, 360);
+        const GunShot shot = LoadGunShot(firing[i]);
         ASSERT_TRUE(shot.image);
         if (FlashAtTheGun(shot, 12) >= 6) {
             ++flashes;
@@ -149,7 +139,7 @@ TEST(ClientPeds, AnArmedPlayerHoldsAimsAndFiresThePistolAndTheEnterKeyHeldSendsO
     EXPECT_GE(flashes, 1) << "a muzzle flash at the gun in one of " << firing.size() << " frames";
 
     // Weapon 30 has no model in the sample world: one line says so.
-    EXPECT_EQ(CountOf(printed.str(), "weapon 30 has no model"), 1u) << printed.str();
+    EXPECT_EQ(CountOf(printed, "weapon 30 has no model"), 1u) << printed;
     // The enter key held 12 frames: one enter call (26) while the player walks to the car.
     EXPECT_EQ(CountOf(run.server.output, " called 26 "), 1u) << run.server.output;
 }
@@ -165,12 +155,10 @@ TEST(ClientPeds, TheServersChainsawIsGivenAndHeldInTheHand)
     const std::string held = run.File("held.png"), output = run.File("client-output.txt");
     ASSERT_NO_FATAL_FAILURE(
         run.Play("chainsaw", "1 wait playing 3600\n+60 shot " + held + "\n+1 quit\n", "640x360", output));
-    std::stringstream printed;
-    printed << std::ifstream(output).rdbuf();
-    EXPECT_EQ(CountOf(printed.str(), "weapon 9 has no model"), 0u) << printed.str();
+    const std::string printed = testfiles::ReadFile(output);
+    EXPECT_EQ(CountOf(printed, "weapon 9 has no model"), 0u) << printed;
 
-    GunShot shot;
-    shot.image = LoadShot(held, 640, 360);
+    const GunShot shot = LoadGunShot(held);
     ASSERT_TRUE(shot.image);
     KeepShot(held, "chainsaw-held.png");
     const Pixels arm = Find(shot, RedArm), housing = Find(shot, Stock, 150), blade = Find(shot, GunMetal, 150, 620);
@@ -198,42 +186,26 @@ bool WarmLightAdded(const unsigned char* now, const unsigned char* before)
 
 TEST(ClientPeds, TheRocketLaunchersRocketLightsTheStreetInFlight)
 {
-    const clienttest::TempHome temp{"client-rocket-test"};
-    const std::filesystem::path& home = temp.path();
-    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
-    TestServerProcess server;
-    ASSERT_TRUE(server.Start({"--hour", "0", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", "35,5"}));
-    const int port = ListeningPort(server);
-    ASSERT_GT(port, 0) << server.output;
-    const std::string sight = (home / "sight.png").string();
+    ClientRun run{"client-rocket-test"};
+    ASSERT_NO_FATAL_FAILURE(
+        run.Start({"--hour", "0", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", "35,5"}));
+    const std::string sight = run.File("sight.png"), output = run.File("client-output.txt");
     std::vector<std::string> flight;
-    const std::string script = (home / "rocket.txt").string();
-    {
-        std::ofstream out(script);
-        out << "1 wait playing 3600\n+60 key Delete 120\n+40 shot " << sight << "\n+1 key Ctrl 3\n";
-        for (int i = 0; i < 10; ++i) {
-            flight.push_back((home / ("flight" + std::to_string(i) + ".png")).string());
-            out << "+3 shot " << flight.back() << "\n";
-        }
-        out << "+60 quit\n";
-    }
-    const std::string output = (home / "client-output.txt").string();
-    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script, output, "640x360"));
-    std::stringstream printed;
-    printed << std::ifstream(output).rdbuf();
-    EXPECT_EQ(CountOf(printed.str(), "weapon 35 has no model"), 0u) << printed.str();
+    const std::string script = "1 wait playing 3600\n+60 key Delete 120\n+40 shot " + sight + "\n+1 key Ctrl 3\n" +
+                               run.ShotSteps("flight", 10, 3, 3, flight) + "+60 quit\n";
+    ASSERT_NO_FATAL_FAILURE(run.Play("rocket", script, "640x360", output));
+    const std::string printed = testfiles::ReadFile(output);
+    EXPECT_EQ(CountOf(printed, "weapon 35 has no model"), 0u) << printed;
 
-    GunShot before;
-    before.image = LoadShot(sight, 640, 360);
+    const GunShot before = LoadGunShot(sight);
     ASSERT_TRUE(before.image);
     KeepShot(sight, "rocket-sight.png");
     std::string counts;
     int glowing = 0;
     for (size_t i = 0; i < flight.size(); ++i) {
-        GunShot shot;
-        shot.image = LoadShot(flight[i], 640, 360);
+        const GunShot shot = LoadGunShot(flight[i]);
         ASSERT_TRUE(shot.image);
-        KeepShot(flight[i], ("rocket-flight" + std::to_string(i) + ".png").c_str());
+        KeepShot(flight[i], "rocket-flight" + std::to_string(i) + ".png");
         int n = 0;
         for (int y = 40; y < 320; ++y)
             for (int x = 130; x < 510; ++x)
@@ -285,9 +257,7 @@ TEST(ClientPeds, ADeadPedBleedsAPoolUnderItself)
     const std::string early = run.File("early.png"), late = run.File("late.png");
     ASSERT_NO_FATAL_FAILURE(
         run.Play("pool", "1 wait playing 3600\n+30 shot " + early + "\n+420 shot " + late + "\n+1 quit\n", "640x360"));
-    GunShot before, after;
-    before.image = LoadShot(early, 640, 360);
-    after.image = LoadShot(late, 640, 360);
+    const GunShot before = LoadGunShot(early), after = LoadGunShot(late);
     ASSERT_TRUE(before.image && after.image);
     KeepShot(late, "blood-pool.png");
     const int was = CountIn(before, Blood, {120, 40, 520, 340}), now = CountIn(after, Blood, {120, 40, 520, 340});
@@ -303,17 +273,12 @@ TEST(ClientPeds, ACarDrivenOverABodyLeavesBloodyTracks)
                                        "400,50,-115,1,0,0", "--call", DeadServerPedCall(0, 20, 49.1f, -80.0f)}));
     // W held until the car is well past the body, then the shots as it rolls on.
     std::vector<std::string> shots;
-    std::string script = "1 wait playing 3600\n+30 key W 240\n";
-    for (int i = 0; i < 12; ++i) {
-        shots.push_back(run.File("past" + std::to_string(i) + ".png"));
-        script += (i == 0 ? "+60 shot " : "+8 shot ") + shots.back() + "\n";
-    }
+    const std::string script = "1 wait playing 3600\n+30 key W 240\n" + run.ShotSteps("past", 12, 60, 8, shots);
     ASSERT_NO_FATAL_FAILURE(run.Play("run-over", script + "+1 quit\n", "640x360"));
     run.server.ReadAvailable();
     // The road behind the car, below its tail lights and left of the HUD's red button.
     const auto tracks = [](const std::string& path) {
-        GunShot shot;
-        shot.image = LoadShot(path, 640, 360);
+        const GunShot shot = LoadGunShot(path);
         return shot.image ? CountIn(shot, Blood, {150, 272, 480, 360}) : -1;
     };
     const int before = tracks(shots[0]);
@@ -375,9 +340,7 @@ TEST(ClientPeds, TheAimingCrosshairIsAsWideAsThePistolsSpreadAndGrowsWhileFiring
                                      "1 wait playing 3600\n+60 key Delete 200\n+90 shot " + aim +
                                          "\n+1 key Ctrl 60\n+50 shot " + firing + "\n+80 quit\n",
                                      "640x360"));
-    GunShot still, spread;
-    still.image = LoadShot(aim, 640, 360);
-    spread.image = LoadShot(firing, 640, 360);
+    const GunShot still = LoadGunShot(aim), spread = LoadGunShot(firing);
     ASSERT_TRUE(still.image && spread.image);
     KeepShot(aim, "crosshair.png");
     KeepShot(firing, "crosshair-firing.png");
@@ -398,27 +361,17 @@ bool CrackedGlass(const unsigned char* p)
 // the pistol's shots fall: they cross its windscreen, which cracks and shows its damaged form.
 TEST(ClientPeds, ShotsThroughACarsWindscreenCrackIt)
 {
-    const clienttest::TempHome temp{"client-windscreen-test"};
-    const std::filesystem::path& home = temp.path();
-    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
-    TestServerProcess server;
-    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", "22,50",
-                              "--vehicle", "400,2,-2.2,1,180", "--vehicle-colours", "3,3"}));
-    const int port = ListeningPort(server);
-    ASSERT_GT(port, 0) << server.output;
-    const std::string before = (home / "before.png").string(), after = (home / "after.png").string();
-    const std::string script = (home / "windscreen.txt").string();
-    {
-        std::ofstream out(script);
-        out << "1 wait playing 3600\n+60 shot " << before << "\n+1 key Delete 150\n+40 key Ctrl 60\n+150 shot "
-            << after << "\n+1 quit\n";
-    }
-    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script, "", "640x360"));
-    server.ReadAvailable();
-    EXPECT_GE(CountOf(server.output, "sent message 206 "), 1u) << "shots fired";
-    GunShot whole, cracked;
-    whole.image = LoadShot(before, 640, 360);
-    cracked.image = LoadShot(after, 640, 360);
+    ClientRun run{"client-windscreen-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon",
+                                       "22,50", "--vehicle", "400,2,-2.2,1,180", "--vehicle-colours", "3,3"}));
+    const std::string before = run.File("before.png"), after = run.File("after.png");
+    ASSERT_NO_FATAL_FAILURE(run.Play("windscreen",
+                                     "1 wait playing 3600\n+60 shot " + before +
+                                         "\n+1 key Delete 150\n+40 key Ctrl 60\n+150 shot " + after + "\n+1 quit\n",
+                                     "640x360"));
+    run.server.ReadAvailable();
+    EXPECT_GE(CountOf(run.server.output, "sent message 206 "), 1u) << "shots fired";
+    const GunShot whole = LoadGunShot(before), cracked = LoadGunShot(after);
     ASSERT_TRUE(whole.image && cracked.image);
     KeepShot(before, "windscreen-whole.png");
     KeepShot(after, "windscreen-cracked.png");
@@ -500,9 +453,7 @@ TEST(ClientPeds, TheShotgunIsRaisedAlongTheCameraWhileTheTargetButtonIsHeld)
                                      "1 wait playing 3600\n+60 shot " + rest + "\n+1 key Delete 120\n+60 shot " +
                                          aim + "\n+80 quit\n",
                                      "640x360"));
-    GunShot atRest, aiming;
-    atRest.image = LoadShot(rest, 640, 360);
-    aiming.image = LoadShot(aim, 640, 360);
+    const GunShot atRest = LoadGunShot(rest), aiming = LoadGunShot(aim);
     ASSERT_TRUE(atRest.image && aiming.image);
     KeepShot(rest, "shotgun-rest.png");
     KeepShot(aim, "shotgun-aim.png");

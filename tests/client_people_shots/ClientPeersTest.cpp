@@ -30,15 +30,11 @@ constexpr int kFirstTabX = 31, kFirstTabY = 21;
 
 TEST(ClientPeers, TheFeedOpensTheInventoryWithTheCataloguesItemsAndTheServerPrintsWhatItsTabSentThenOpensTheStore)
 {
-    const clienttest::TempHome temp{"client-feed-test"};
-    const std::filesystem::path& home = temp.path();
-    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     // The run command's feed: the inventory 5 s after the spawn; its first tab answered with
     // the store.
-    TestServerProcess server;
-    ASSERT_TRUE(server.Start({"--feed", GAME_SOURCE_DIR "/tools/testserver/sample-feed.txt"}));
-    const int port = ListeningPort(server);
-    ASSERT_GT(port, 0) << server.output;
+    ClientRun run{"client-feed-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--feed", GAME_SOURCE_DIR "/tools/testserver/sample-feed.txt"}));
+    const std::filesystem::path& home = run.home;
 
     // The sample catalogues where the run command puts them for a run with --nick.
     for (const auto& file : std::filesystem::recursive_directory_iterator(GAME_SOURCE_DIR "/tools/webapi/sample")) {
@@ -49,20 +45,18 @@ TEST(ClientPeers, TheFeedOpensTheInventoryWithTheCataloguesItemsAndTheServerPrin
         }
     }
 
-    const std::string script = (home / "tap.txt").string(), shot = (home / "store.png").string();
-    const std::string inventory = (home / "inventory.png").string();
-    {
-        std::ofstream out(script);
-        out << "1 wait playing 3600\n"
-            << "+1 wait InventoryViewController 1800\n"
-            << "+20 shot " << inventory << "\n"
-            << "+1 tap " << kFirstTabX << " " << kFirstTabY << "\n"
-            << "+1 wait MainDonateViewController 900\n"
-            << "+10 shot " << shot << "\n"
-            << "+1 quit\n";
-    }
-    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script, "", "640x360"));
+    const std::string shot = run.File("store.png"), inventory = run.File("inventory.png");
+    ASSERT_NO_FATAL_FAILURE(run.Play("tap",
+                                     "1 wait playing 3600\n"
+                                     "+1 wait InventoryViewController 1800\n"
+                                     "+20 shot " + inventory + "\n"
+                                     "+1 tap " + std::to_string(kFirstTabX) + " " + std::to_string(kFirstTabY) + "\n"
+                                     "+1 wait MainDonateViewController 900\n"
+                                     "+10 shot " + shot + "\n"
+                                     "+1 quit\n",
+                                     "640x360"));
     // The server prints as it goes: each line is awaited (the deadline only ends a hang).
+    TestServerProcess& server = run.server;
     ASSERT_TRUE(server.WaitFor("for screen 33: {\"t\":10}", std::chrono::seconds(30))) << server.output;
     EXPECT_TRUE(server.WaitFor("GUI-JSON for screen 33 sent (feed line 4)", std::chrono::seconds(30))) << server.output;
     EXPECT_TRUE(server.WaitFor("GUI-JSON for screen 22 sent (feed line 5)", std::chrono::seconds(30))) << server.output;
@@ -99,40 +93,29 @@ bool BikerJacket(const unsigned char* p)
 
 TEST(ClientPeers, AScriptedRemotePlayerWalksPastAndDrivesOffWithItsNameTagOverIt)
 {
-    const clienttest::TempHome temp{"client-remote-test"};
-    const std::filesystem::path& home = temp.path();
-    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     // The player stands in the square facing north (the default spawn). Another player, a
     // biker, walks from left to right 14 m ahead of it, gets into the car parked there, drives
     // off north and back, gets out and walks back, again and again.
-    TestServerProcess server;
-    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--remote-player",
-                              "Petr_Sidorov,100,-6,-6,1:car 401,8,-2,0.8,0;walk 6,-6,1;enter;drive 8,60,0.8;wait 1;"
-                              "drive 8,-2,0.8;exit;walk -6,-6,1;again"}));
-    const int port = ListeningPort(server);
-    ASSERT_GT(port, 0) << server.output;
+    ClientRun run{"client-remote-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--remote-player",
+                                       "Petr_Sidorov,100,-6,-6,1:car 401,8,-2,0.8,0;walk 6,-6,1;enter;"
+                                       "drive 8,60,0.8;wait 1;drive 8,-2,0.8;exit;walk -6,-6,1;again"}));
 
     constexpr int kShots = 40, kEvery = 15;
-    const std::string script = (home / "watch.txt").string();
-    {
-        std::ofstream out(script);
-        out << "1 wait playing 3600\n";
-        for (int k = 0; k < kShots; ++k)
-            out << "+" << kEvery << " shot " << (home / ("shot" + std::to_string(k) + ".png")).string() << "\n";
-        out << "+1 quit\n";
-    }
-    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script, "", "640x360"));
-    ASSERT_TRUE(server.WaitFor("remote player 500 joined and spawned", std::chrono::seconds(5))) << server.output;
+    std::vector<std::string> shots;
+    ASSERT_NO_FATAL_FAILURE(run.Play(
+        "watch", "1 wait playing 3600\n" + run.ShotSteps("shot", kShots, kEvery, kEvery, shots) + "+1 quit\n",
+        "640x360"));
+    ASSERT_TRUE(run.server.WaitFor("remote player 500 joined and spawned", std::chrono::seconds(5)))
+        << run.server.output;
     if (const char* keep = std::getenv("CLIENT_PEERS_SHOTS"))
-        for (int k = 0; k < kShots; ++k)
-            std::filesystem::copy_file(home / ("shot" + std::to_string(k) + ".png"),
-                                       std::filesystem::path(keep) / ("shot" + std::to_string(k) + ".png"),
+        for (const std::string& path : shots)
+            std::filesystem::copy_file(path, std::filesystem::path(keep) / std::filesystem::path(path).filename(),
                                        std::filesystem::copy_options::overwrite_existing);
 
     // Walking, the biker is right under his tag; in the car the tag goes on without him.
     std::vector<Pixels> walking, driving;
-    for (int k = 0; k < kShots; ++k) {
-        const std::string path = (home / ("shot" + std::to_string(k) + ".png")).string();
+    for (const std::string& path : shots) {
         const Pixels tag = SpotOf(path, TagBars);
         if (tag.count < 40)
             continue;
@@ -161,22 +144,14 @@ TEST(ClientPeers, AScriptedRemotePlayerWalksPastAndDrivesOffWithItsNameTagOverIt
 // one 85 m off does not (though the world around it does).
 TEST(ClientPeers, ABikerFarDownTheRoadIsNotDrawnWhileANearOneIs)
 {
-    const clienttest::TempHome temp{"client-far-ped-test"};
-    const std::filesystem::path& home = temp.path();
-    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
-    TestServerProcess server;
-    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--remote-player", "Near_Biker,100,-3,10,1:wait 600",
-                              "--remote-player", "Far_Biker,100,4,65,1:wait 600"}));
-    const int port = ListeningPort(server);
-    ASSERT_GT(port, 0) << server.output;
-    const std::string script = (home / "look.txt").string();
-    const std::string shot = (home / "road.png").string();
-    {
-        std::ofstream out(script);
-        out << "1 wait playing 3600\n+120 shot " << shot << "\n+1 quit\n";
-    }
-    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script, "", "640x360"));
-    ASSERT_TRUE(server.WaitFor("remote player 501 joined and spawned", std::chrono::seconds(5))) << server.output;
+    ClientRun run{"client-far-ped-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--remote-player",
+                                       "Near_Biker,100,-3,10,1:wait 600", "--remote-player",
+                                       "Far_Biker,100,4,65,1:wait 600"}));
+    const std::string shot = run.File("road.png");
+    ASSERT_NO_FATAL_FAILURE(run.Play("look", "1 wait playing 3600\n+120 shot " + shot + "\n+1 quit\n", "640x360"));
+    ASSERT_TRUE(run.server.WaitFor("remote player 501 joined and spawned", std::chrono::seconds(5)))
+        << run.server.output;
     const ShotImage picture = LoadShot(shot, 640, 360);
     ASSERT_TRUE(picture) << "no shot";
     // The near biker stands left of the middle, the far one right of it.

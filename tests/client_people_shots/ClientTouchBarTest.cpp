@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -51,34 +50,27 @@ bool ProgressColour(int r, int g, int b) { return std::abs(r - 180) < 35 && g > 
 
 TEST(ClientTouchBar, AFingerHeldOnAnotherPlayerDrawsTheRingOverHimAndSendsTheActionCall)
 {
-    const clienttest::TempHome temp{"client-touch-bar-test"};
-    const std::filesystem::path& home = temp.path();
-    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     // The player stands in the square facing north (the default spawn); another player
     // stands still a little ahead and to the right of it.
-    TestServerProcess server;
-    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--remote-player", "Petr_Sidorov,100,1.5,-16,1"}));
-    const int port = ListeningPort(server);
-    ASSERT_GT(port, 0) << server.output;
+    ClientRun run{"client-touch-bar-test"};
+    ASSERT_NO_FATAL_FAILURE(
+        run.Start({"--hour", "12", "--weather", "0", "--remote-player", "Petr_Sidorov,100,1.5,-16,1"}));
+    TestServerProcess& server = run.server;
 
     // Fingers held for a second each over the part of the screen where he stands: the
     // ones that miss him let go after 100 ms.
-    const std::string script = (home / "hold.txt").string();
-    const auto holdShot = [&](int i) { return (home / ("hold" + std::to_string(i) + ".png")).string(); };
+    const auto holdShot = [&](int i) { return run.File("hold" + std::to_string(i) + ".png"); };
     int holds = 0;
-    {
-        std::ofstream out(script);
-        out << "1 wait playing 3600\n+60 shot " << (home / "before.png").string() << "\n";
-        for (int y = 200; y <= 275; y += 25)
-            for (int x = 380; x <= 440; x += 20) {
-                // A quarter of a second into the hold: found, not yet sent.
-                out << "+32 tap " << x << " " << y << " 30\n+8 shot " << holdShot(holds++) << "\n";
-            }
-        out << "+10 quit\n";
-    }
-    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script, "", "640x360"));
+    std::string script = "1 wait playing 3600\n+60 shot " + run.File("before.png") + "\n";
+    for (int y = 200; y <= 275; y += 25)
+        for (int x = 380; x <= 440; x += 20) {
+            // A quarter of a second into the hold: found, not yet sent.
+            script += "+32 tap " + std::to_string(x) + " " + std::to_string(y) + " 30\n+8 shot " +
+                      holdShot(holds++) + "\n";
+        }
+    ASSERT_NO_FATAL_FAILURE(run.Play("hold", script + "+10 quit\n", "640x360"));
     if (const char* keep = std::getenv("CLIENT_TOUCH_BAR_SHOT"))
-        std::filesystem::copy_file(home / "before.png", keep, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(run.home / "before.png", keep, std::filesystem::copy_options::overwrite_existing);
     ASSERT_TRUE(server.WaitFor("remote player 500 joined and spawned", std::chrono::seconds(5))) << server.output;
     EXPECT_TRUE(server.WaitFor("testserver: action 11 with player 500", std::chrono::seconds(5))) << server.output;
     // Nobody else is under a finger.
@@ -86,7 +78,7 @@ TEST(ClientTouchBar, AFingerHeldOnAnotherPlayerDrawsTheRingOverHimAndSendsTheAct
 
     // The ring: over his head while a finger holds him, nowhere before. Its size is at most
     // 20 of 480 rows (15 pixels here), less with his distance.
-    const ShotImage before = LoadShot((home / "before.png").string(), kWidth, kHeight);
+    const ShotImage before = LoadShot(run.File("before.png"), kWidth, kHeight);
     ASSERT_TRUE(before);
     const PixelBox shirt = FindPixels(before.get(), 320, 100, 520, 300, ShirtColour);
     ASSERT_GT(shirt.count, 200) << "the other player stands ahead to the right";

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -66,32 +64,18 @@ int OtherFigurePixels(const std::string& path)
 
 TEST(ClientAmbientPeds, AmbientPedsWalkIntoTheChaseViewOnTheTownsPavements)
 {
-    const clienttest::TempHome temp{"client-ambient-peds-test"};
-    const std::filesystem::path& home = temp.path();
-    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     // The player in the town's square, turned a quarter from the street, towards the
     // square's pavements.
-    TestServerProcess server;
-    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,3,-23,1,90"}));
-    const int port = ListeningPort(server);
-    ASSERT_GT(port, 0) << server.output;
+    ClientRun run{"client-ambient-peds-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,3,-23,1,90"}));
 
     // A view every hundred frames from the two hundredth to the fifteen hundredth, while peds
     // come and go. They spawn some forty metres off and walk in: the first may take a
     // thousand frames to reach the view, later on a loaded machine, where the population
     // skips its spawn on frames whose streaming took long.
     std::vector<std::string> shots;
-    const std::string script = (home / "stand.txt").string();
-    {
-        std::ofstream out(script);
-        out << "1 wait playing 3600\n";
-        for (int i = 0; i < 14; ++i) {
-            shots.push_back((home / ("town" + std::to_string(i) + ".png")).string());
-            out << (i == 0 ? "+200" : "+100") << " shot " << shots.back() << "\n";
-        }
-        out << "+5 quit\n";
-    }
-    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script));
+    ASSERT_NO_FATAL_FAILURE(
+        run.Play("stand", "1 wait playing 3600\n" + run.ShotSteps("town", 14, 200, 100, shots) + "+5 quit\n"));
 
     int withPeds = 0;
     std::string counts;

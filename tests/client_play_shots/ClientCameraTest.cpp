@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "tests/support/ClientProgramRuns.h"
@@ -51,40 +49,30 @@ bool LastDriverPlace(const std::string& log, float& x, float& y)
 
 TEST(ClientCamera, TheChaseViewFollowsTheCarRoundACornerAndTheLookKeysTurnItBehind)
 {
-    const clienttest::TempHome temp{"client-chase-test"};
-    const std::filesystem::path& home = temp.path();
-    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     // The car in the town's square facing north, the player at its wheel; the magenta
     // pickup 15 units behind it and 5 to the side (where the car does not hide it from the
     // look behind), out of the chase view's sight.
     const std::string pickup = std::to_string(kSampleWorldPickupId) + ",3,-2,-10,0.5";
-    TestServerProcess server;
-    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,5,1,0", "--vehicle",
-                              "400,3,5,1,0,0", "--pickup", pickup}));
-    const int port = ListeningPort(server);
-    ASSERT_GT(port, 0) << server.output;
+    ClientRun run{"client-chase-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,5,1,0", "--vehicle",
+                                       "400,3,5,1,0,0", "--pickup", pickup}));
 
-    const std::string parked = (home / "parked.png").string(), behind = (home / "behind.png").string();
-    const std::string straight = (home / "straight.png").string(), turned = (home / "turned.png").string();
-    const std::string script = (home / "drive.txt").string();
-    {
-        // Q and E together are the car's look-behind keys; W drives, D steers right.
-        std::ofstream out(script);
-        out << "1 wait playing 3600\n"
-            << "+60 shot " << parked << "\n"
-            << "+1 key Q 20\n"
-            << "+0 key E 20\n"
-            << "+10 shot " << behind << "\n"
-            << "+30 key W 300\n"
-            << "+40 shot " << straight << "\n"
-            << "+20 key D 25\n"
-            << "+120 shot " << turned << "\n"
-            << "+5 quit\n";
-    }
-    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script));
-    server.ReadAvailable();
+    const std::string parked = run.File("parked.png"), behind = run.File("behind.png");
+    const std::string straight = run.File("straight.png"), turned = run.File("turned.png");
+    // Q and E together are the car's look-behind keys; W drives, D steers right.
+    ASSERT_NO_FATAL_FAILURE(run.Play("drive", "1 wait playing 3600\n"
+                                              "+60 shot " + parked + "\n"
+                                              "+1 key Q 20\n"
+                                              "+0 key E 20\n"
+                                              "+10 shot " + behind + "\n"
+                                              "+30 key W 300\n"
+                                              "+40 shot " + straight + "\n"
+                                              "+20 key D 25\n"
+                                              "+120 shot " + turned + "\n"
+                                              "+5 quit\n"));
+    run.server.ReadAvailable();
     float x = 0.0f, y = 0.0f;
-    ASSERT_TRUE(LastDriverPlace(server.output, x, y)) << server.output;
+    ASSERT_TRUE(LastDriverPlace(run.server.output, x, y)) << run.server.output;
     // The car went round the corner: it ends east of where it started, on the street.
     EXPECT_GT(x, 20.0f);
     EXPECT_GT(y, 35.0f);
@@ -124,14 +112,9 @@ double BrickShare(const unsigned char* image, int x0, int y0, int x1, int y1)
 // crosses it would cut the wall away there and show the inside of the block instead.
 TEST(ClientCamera, AViewAlongAWallShowsTheWallOutToThePicturesEdge)
 {
-    const clienttest::TempHome temp{"client-wall-view-test"};
-    const std::filesystem::path& home = temp.path();
-    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
-    TestServerProcess server;
-    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,-72,-12,1,0"}));
-    const int port = ListeningPort(server);
-    ASSERT_GT(port, 0) << server.output;
-    const ShotImage picture = ShotOncePlaying(home, port, "wall-view", 320, 180);
+    ClientRun run{"client-wall-view-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,-72,-12,1,0"}));
+    const ShotImage picture = ShotOncePlaying(run.home, run.port, "wall-view", 320, 180);
     ASSERT_TRUE(picture);
     // Rows below the radar and above the badge; the wall further in is brick either way.
     const double inner = BrickShare(picture.get(), 40, 60, 56, 155);

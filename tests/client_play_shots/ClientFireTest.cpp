@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -34,25 +32,14 @@ std::vector<int> FootHealthAfter(const std::string& log, size_t from)
 
 TEST(ClientFire, AMolotovAtThePlayersFeetSetsHimAlightAndTheFireHurtsHim)
 {
-    const clienttest::TempHome temp{"client-fire-test"};
-    const std::filesystem::path& home = temp.path();
-    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     // The player on the street south of the square; once he stands there, a molotov
     // (explosion type 1, radius 5) at his place (0, -25, 1).
-    TestServerProcess server;
-    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-25,1,0", "--calls-after", "0",
-                              "--call", "79:000000000000c8c10000803f010000000000a040"}));
-    const int port = ListeningPort(server);
-    ASSERT_GT(port, 0) << server.output;
-
-    const std::string script = (home / "fire.txt").string();
-    {
-        std::ofstream out(script);
-        out << "1 wait playing 3600\n+240 quit\n";
-    }
-    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script));
-    server.ReadAvailable();
-    const std::string& log = server.output;
+    ClientRun run{"client-fire-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-25,1,0", "--calls-after",
+                                       "0", "--call", "79:000000000000c8c10000803f010000000000a040"}));
+    ASSERT_NO_FATAL_FAILURE(run.Play("fire", "1 wait playing 3600\n+240 quit\n"));
+    run.server.ReadAvailable();
+    const std::string& log = run.server.output;
 
     const size_t called = log.find("testserver: calls sent after");
     ASSERT_NE(called, std::string::npos) << log;
@@ -80,28 +67,19 @@ int ScorchPixels(const unsigned char* image, int x0, int y0, int x1, int y1)
 
 TEST(ClientFire, TheScorchMarkOfAMolotovIsGoneOnceTheKilledPlayerRespawns)
 {
-    const clienttest::TempHome temp{"client-scorch-test"};
-    const std::filesystem::path& home = temp.path();
-    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     // The player on the street south of the square, facing north; at his spawn a molotov
     // (type 1, radius 5) breaks five metres ahead of him, at (0, -20, 1), and his health is
     // set to 0. He respawns where he spawned, facing the same way.
-    TestServerProcess server;
-    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-25,1,0", "--call",
-                              "79:000000000000a0c10000803f010000000000a040", "--call", "14:00000000"}));
-    const int port = ListeningPort(server);
-    ASSERT_GT(port, 0) << server.output;
+    ClientRun run{"client-scorch-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-25,1,0", "--call",
+                                       "79:000000000000a0c10000803f010000000000a040", "--call", "14:00000000"}));
 
     // The street ahead while he dies, before the screen fades, and once he is back.
-    const std::string scorched = (home / "scorched.png").string(), respawned = (home / "respawned.png").string();
-    const std::string script = (home / "scorch.txt").string();
-    {
-        std::ofstream out(script);
-        out << "1 wait playing 3600\n+40 shot " << scorched << "\n+300 shot " << respawned << "\n+1 quit\n";
-    }
-    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script));
-    server.ReadAvailable();
-    ASSERT_NE(server.output.find("testserver: player 7 spawned again"), std::string::npos) << server.output;
+    const std::string scorched = run.File("scorched.png"), respawned = run.File("respawned.png");
+    ASSERT_NO_FATAL_FAILURE(
+        run.Play("scorch", "1 wait playing 3600\n+40 shot " + scorched + "\n+300 shot " + respawned + "\n+1 quit\n"));
+    run.server.ReadAvailable();
+    ASSERT_NE(run.server.output.find("testserver: player 7 spawned again"), std::string::npos) << run.server.output;
 
     // The street a few metres ahead, below the walker's arms, either side of his legs.
     constexpr int kStreet[4] = {60, 108, 240, 150};

@@ -7,8 +7,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "tests/support/ClientProgramRuns.h"
@@ -27,32 +25,23 @@ int PickupPixels(const std::string& path)
 
 TEST(ClientPickup, AServerPickupIsDrawnTakenOnceAndTheKilledPlayerRespawnsAtTheServersSpawn)
 {
-    const clienttest::TempHome temp{"client-pickup-test"};
-    const std::filesystem::path& home = temp.path();
-    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     // The player on the street south of the town's middle, facing north; a once-only
     // pickup (type 3) three units ahead, on the ground.
     const std::string pickup = std::to_string(kSampleWorldPickupId) + ",3,3,-20,0.5";
-    TestServerProcess server;
-    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,3,-23,1,0", "--pickup", pickup,
-                              "--health-after-pickup", "0"}));
-    const int port = ListeningPort(server);
-    ASSERT_GT(port, 0) << server.output;
+    ClientRun run{"client-pickup-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,3,-23,1,0", "--pickup",
+                                       pickup, "--health-after-pickup", "0"}));
 
-    const std::string before = (home / "before.png").string(), after = (home / "after.png").string();
-    const std::string script = (home / "walk.txt").string();
-    {
-        std::ofstream out(script);
-        out << "1 wait playing 3600\n"
-            << "+45 shot " << before << "\n"
-            << "+1 key W 90\n"
-            << "+30 shot " << after << "\n"
-            << "+420 quit\n";
-    }
-    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script));
-    ASSERT_TRUE(server.WaitFor("testserver: player 7 spawned again", std::chrono::seconds(5))) << server.output;
-    server.ReadAvailable();
-    const std::string& log = server.output;
+    const std::string before = run.File("before.png"), after = run.File("after.png");
+    ASSERT_NO_FATAL_FAILURE(run.Play("walk", "1 wait playing 3600\n"
+                                             "+45 shot " + before + "\n"
+                                             "+1 key W 90\n"
+                                             "+30 shot " + after + "\n"
+                                             "+420 quit\n"));
+    ASSERT_TRUE(run.server.WaitFor("testserver: player 7 spawned again", std::chrono::seconds(5)))
+        << run.server.output;
+    run.server.ReadAvailable();
+    const std::string& log = run.server.output;
 
     // Drawn before the walk, gone after it.
     EXPECT_GT(PickupPixels(before), 10);

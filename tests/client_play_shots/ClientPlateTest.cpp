@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -41,10 +40,6 @@ std::string PlateCall(const std::string& number)
 // The picture of the car's back, with the plate call for number when given.
 std::vector<unsigned char> ShootCarBack(const char* name, const char* number)
 {
-    const clienttest::TempHome temp{name};
-    const std::filesystem::path& home = temp.path();
-    EXPECT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
-    TestServerProcess server;
     const std::string car = std::to_string(kCarX) + "," + std::to_string(kCarY);
     // The camera 1.2 behind the plate, a little above it, looking at it.
     const std::string camera = std::to_string(kCarX) + "," + std::to_string(kCarY - 3.3f) + ",0.75," +
@@ -59,12 +54,11 @@ std::vector<unsigned char> ShootCarBack(const char* name, const char* number)
         flags.push_back("--call");
         flags.push_back(PlateCall(number));
     }
-    EXPECT_TRUE(server.Start(flags));
-    const int port = ListeningPort(server);
-    EXPECT_GT(port, 0) << server.output;
-    if (port <= 0)
+    ClientRun run{name};
+    run.Start(flags);
+    if (run.port <= 0)
         return {};
-    const ShotImage picture = ShotOncePlaying(home, port, name, kShotWidth, kShotHeight);
+    const ShotImage picture = ShotOncePlaying(run.home, run.port, name, kShotWidth, kShotHeight);
     EXPECT_TRUE(picture);
     if (!picture)
         return {};

@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -70,10 +69,6 @@ ShotImage ShootCar(const char* name, const std::string& camera, const std::vecto
                    const std::string& settings = "")
 {
     ShotImage none(nullptr, std::free);
-    const clienttest::TempHome temp{name};
-    const std::filesystem::path& home = temp.path();
-    EXPECT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
-    TestServerProcess server;
     const std::string car = std::to_string(kDetailCarX) + "," + std::to_string(kDetailCarY);
     // The player stands aside, out of the line between camera and car.
     const std::string spawn = "20," + std::to_string(kDetailCarX - 8.0f) + "," + std::to_string(kDetailCarY + 20.0f) + ",1,0";
@@ -87,12 +82,11 @@ ShotImage ShootCar(const char* name, const std::string& camera, const std::vecto
         flags.push_back("--call");
         flags.push_back(call);
     }
-    EXPECT_TRUE(server.Start(flags));
-    const int port = ListeningPort(server);
-    EXPECT_GT(port, 0) << server.output;
-    if (port <= 0)
+    ClientRun run{name};
+    run.Start(flags);
+    if (run.port <= 0)
         return none;
-    ShotImage picture = ShotOncePlaying(home, port, name, kDetailShotWidth, kDetailShotHeight, settings);
+    ShotImage picture = ShotOncePlaying(run.home, run.port, name, kDetailShotWidth, kDetailShotHeight, settings);
     EXPECT_TRUE(picture);
     return picture;
 }

@@ -20,15 +20,6 @@ namespace {
 
 using namespace clientruns;
 
-// Keeps a picture beside the test program, to look at after a run.
-void KeepShot(const std::string& path)
-{
-    std::error_code ignored;
-    const std::filesystem::path from(path);
-    std::filesystem::copy_file(from, std::filesystem::read_symlink("/proc/self/exe").parent_path() / from.filename(),
-                               std::filesystem::copy_options::overwrite_existing, ignored);
-}
-
 // A plain file in the data folder's data folder (the sample world's "data", which the
 // case-blind lookup of "DATA" finds) is read before the archive's entry.
 void WritePlainDataFile(const std::filesystem::path& home, const char* name, const std::string& text)
@@ -45,7 +36,7 @@ void ShootShore(const std::filesystem::path& home, const std::string& name, Shot
     ASSERT_NO_FATAL_FAILURE(
         StartServer(server, {"--hour", "12", "--weather", "0", "--camera", "120,0,40,320,0,0"}, &port));
     *out = ShotOncePlaying(home, port, name, 320, 180);
-    KeepShot((home / (name + ".png")).string());
+    KeepBesideProgram((home / (name + ".png")).string());
     ASSERT_NE(*out, nullptr);
 }
 
@@ -90,21 +81,14 @@ TEST(EffectShots, TheWaterLiesBeyondTheTownsEasternEdge)
 // object the water did not hold up would have fallen through the bottomless sea by then.
 TEST(EffectShots, TheBuoyFloatsInTheSea)
 {
-    const clienttest::TempHome temp{"client-buoy-test"};
-    const std::filesystem::path& home = temp.path();
-    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
-    TestServerProcess server;
     const std::string spawn = "20," + std::to_string(kSampleWorldBuoyX + 10.0f) + ",6,1,90";
     const std::string camera = std::to_string(kSampleWorldBuoyX + 8.0f) + "," + std::to_string(kSampleWorldBuoyY - 6.0f) +
                                ",2," + std::to_string(kSampleWorldBuoyX) + "," + std::to_string(kSampleWorldBuoyY) + ",0";
-    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", spawn, "--camera", camera}));
-    const int port = ListeningPort(server);
-    ASSERT_GT(port, 0) << server.output;
-    const std::string path = (home / "buoy.png").string();
-    const std::string script = (home / "buoy.txt").string();
-    std::ofstream(script) << "1 wait playing 3600\n+120 shot " << path << "\n+1 quit\n";
-    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script));
-    KeepShot(path);
+    ClientRun run{"client-buoy-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", spawn, "--camera", camera}));
+    const std::string path = run.File("buoy.png");
+    ASSERT_NO_FATAL_FAILURE(run.Play("buoy", "1 wait playing 3600\n+120 shot " + path + "\n+1 quit\n"));
+    KeepBesideProgram(path);
     const ShotImage shot = LoadShot(path);
     ASSERT_NE(shot, nullptr);
     const auto orange = [](const unsigned char* p) { return p[0] > 170 && p[1] > 40 && p[1] < p[0] - 70 && p[2] < 60; };
@@ -128,7 +112,7 @@ void ShootTownFromTheSea(const std::filesystem::path& home, const std::string& n
     ASSERT_NO_FATAL_FAILURE(
         StartServer(server, {"--hour", "12", "--weather", "0", "--camera", "320,0,6,150,0,2"}, &port));
     *out = ShotOncePlaying(home, port, name, 320, 180, ReflectionSettings(reflection));
-    KeepShot((home / (name + ".png")).string());
+    KeepBesideProgram((home / (name + ".png")).string());
     ASSERT_NE(*out, nullptr);
 }
 
@@ -180,7 +164,7 @@ void ShootDriving(const std::filesystem::path& home, const std::string& name, Sh
     std::ofstream(script) << "1 wait playing 3600\n+60 key W 200\n+40 shot " << path
                           << "\n+1 quit\n";
     ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script));
-    KeepShot(path);
+    KeepBesideProgram(path);
     *out = LoadShot(path);
     ASSERT_NE(*out, nullptr);
 }
@@ -220,7 +204,7 @@ void ShootSkyInWeather(const std::filesystem::path& home, const std::string& nam
     const int port = ListeningPort(server);
     ASSERT_GT(port, 0) << server.output;
     *out = ShotOncePlaying(home, port, name, 320, 180);
-    KeepShot((home / (name + ".png")).string());
+    KeepBesideProgram((home / (name + ".png")).string());
     ASSERT_NE(*out, nullptr);
 }
 
@@ -282,7 +266,7 @@ void ShootParkedCar(const std::filesystem::path& home, const std::string& name, 
                                          "400,3,-20,1,0", "--vehicle-colours", "0,0", "--camera", "3,-27,5,3,-20,1"},
                                         &port));
     *out = ShotOncePlaying(home, port, name, 320, 180, ReflectionSettings(reflection));
-    KeepShot((home / (name + ".png")).string());
+    KeepBesideProgram((home / (name + ".png")).string());
     ASSERT_NE(*out, nullptr);
 }
 

@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -110,14 +109,10 @@ TEST(Client, ScreenshotsAtNoonAndMidnightShowTheTownUnderTheSkyOfTheHour)
 // head and red right arm, seen from behind).
 TEST(Client, TheSpawnedPlayerStandsInTheTownAndTheCameraFollowsIt)
 {
-    const clienttest::TempHome temp{"client-player-test"};
-    const std::filesystem::path& home = temp.path();
-    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
-    TestServerProcess server;
-    int port = 0;
-    ASSERT_NO_FATAL_FAILURE(StartServer(server, {"--hour", "12", "--weather", "0", "--spawn", "20,3,-23,1,0"}, &port));
-    const ShotImage picture = ShotOncePlaying(home, port, "player", 320, 180);
-    ASSERT_TRUE(server.WaitFor("testserver: player 7 spawned", std::chrono::seconds(5))) << server.output;
+    ClientRun run{"client-player-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,3,-23,1,0"}));
+    const ShotImage picture = ShotOncePlaying(run.home, run.port, "player", 320, 180);
+    ASSERT_TRUE(run.server.WaitFor("testserver: player 7 spawned", std::chrono::seconds(5))) << run.server.output;
     ASSERT_NE(picture, nullptr);
     const unsigned char* image = picture.get();
     // Pixels of a colour the figure alone has (one channel, the two others below a third of
@@ -147,15 +142,11 @@ TEST(Client, TheSpawnedPlayerStandsInTheTownAndTheCameraFollowsIt)
 // skyline, where the street alone is dark; left of the figure the street stays dark.
 TEST(Client, TheCarTheServerMakesIsDrawnBesideThePlayer)
 {
-    const clienttest::TempHome temp{"client-car-test"};
-    const std::filesystem::path& home = temp.path();
-    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
-    TestServerProcess server;
-    int port = 0;
-    ASSERT_NO_FATAL_FAILURE(StartServer(
-        server, {"--hour", "12", "--weather", "0", "--spawn", "20,3,-23,1,0", "--vehicle", "400,7,-15,1,90"}, &port));
-    const ShotImage picture = ShotOncePlaying(home, port, "car", 320, 180);
-    ASSERT_TRUE(server.WaitFor("testserver: player 7 spawned", std::chrono::seconds(5))) << server.output;
+    ClientRun run{"client-car-test"};
+    ASSERT_NO_FATAL_FAILURE(
+        run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,3,-23,1,0", "--vehicle", "400,7,-15,1,90"}));
+    const ShotImage picture = ShotOncePlaying(run.home, run.port, "car", 320, 180);
+    ASSERT_TRUE(run.server.WaitFor("testserver: player 7 spawned", std::chrono::seconds(5))) << run.server.output;
 
     ASSERT_NE(picture, nullptr);
     const unsigned char* image = picture.get();
@@ -330,22 +321,14 @@ TEST(Client, TheServersCarWearsItsTwoColoursAndTheSpoilerItFits)
 // program as default-start.png.
 TEST(Client, TheDefaultStartShowsTheHudsPicturesTheChatBesideItAndTheCarFromBehind)
 {
-    const clienttest::TempHome temp{"client-default-start-test"};
-    const std::filesystem::path& home = temp.path();
-    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
-    TestServerProcess server;
-    ASSERT_TRUE(server.Start({"--spawn", "20,0,-20,1,0", "--vehicle", "400,3,-20,1,0,0"}));
-    const int port = ListeningPort(server);
-    ASSERT_GT(port, 0) << server.output;
+    ClientRun run{"client-default-start-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--spawn", "20,0,-20,1,0", "--vehicle", "400,3,-20,1,0,0"}));
     // The shot a fixed number of frames after the player is in the game, not after the
     // start: how many frames joining takes depends on the machine's load.
-    const std::string path = (home / "default-start.png").string();
-    const std::string script = (home / "default-start.txt").string();
-    std::ofstream(script) << "1 wait playing 3600\n+220 shot " << path << "\n+1 quit\n";
-    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script, "", "1280x720"));
-    std::error_code ignored;
-    std::filesystem::copy_file(path, std::filesystem::read_symlink("/proc/self/exe").parent_path() / "default-start.png",
-                               std::filesystem::copy_options::overwrite_existing, ignored);
+    const std::string path = run.File("default-start.png");
+    ASSERT_NO_FATAL_FAILURE(
+        run.Play("default-start", "1 wait playing 3600\n+220 shot " + path + "\n+1 quit\n", "1280x720"));
+    KeepBesideProgram(path);
     const ShotImage picture = LoadShot(path, 1280, 720);
     ASSERT_NE(picture, nullptr);
     const unsigned char* image = picture.get();

@@ -21,14 +21,6 @@ namespace {
 
 using namespace clientruns;
 
-void KeepRadarShot(const std::string& path)
-{
-    std::error_code ignored;
-    const std::filesystem::path from(path);
-    std::filesystem::copy_file(from, std::filesystem::read_symlink("/proc/self/exe").parent_path() / from.filename(),
-                               std::filesystem::copy_options::overwrite_existing, ignored);
-}
-
 // Pixels of a picture of the given width passing a test within (x0, y0) to (x1, y1).
 template <typename Test>
 int CountIn(const ShotImage& image, int width, int x0, int y0, int x1, int y1, Test&& pass)
@@ -83,8 +75,8 @@ TEST(RadarShots, TheRadarTheCheckpointAndThePausedMapShowWhatTheServerSet)
                                          {"--hour", "12", "--weather", "0", "--spawn", "20,50,-30,1,0",
                                           "--map-icon", "3,-170,150,1,0,FFFFFFFF,1", "--checkpoint", "50,-16,1,4"},
                                          script, "radar-script.txt"));
-    KeepRadarShot(street);
-    KeepRadarShot(map);
+    KeepBesideProgram(street);
+    KeepBesideProgram(map);
 
     const ShotImage shot = LoadShot(street, 1280, 720);
     ASSERT_NE(shot, nullptr);
@@ -130,7 +122,7 @@ TEST(RadarShots, InsideAnInteriorTheRadarShowsNoTown)
     ASSERT_NO_FATAL_FAILURE(RunBigClient(
         home, {"--hour", "12", "--weather", "0", "--spawn", "20,50,-30,1,0", "--call", "156:01"}, script,
         "radar-interior-script.txt"));
-    KeepRadarShot(inside);
+    KeepBesideProgram(inside);
     const ShotImage shot = LoadShot(inside, 1280, 720);
     ASSERT_NE(shot, nullptr);
     // The disc's grid lines come within 16 of the roads' grey: a closer match tells them apart.
@@ -153,7 +145,7 @@ void ShootBraking(const std::filesystem::path& home, const std::string& name, bo
                                          {"--hour", "12", "--weather", "0", "--spawn", "20,50,-120,1,0", "--vehicle",
                                           "400,50,-120,1,0,0"},
                                          script, name + ".txt"));
-    KeepRadarShot(path);
+    KeepBesideProgram(path);
 }
 
 TEST(RadarShots, BrakingHardLeavesSkidMarksOnTheStreet)

@@ -83,19 +83,15 @@ class ClientPictures : public testing::TestWithParam<PictureCase> {};
 TEST_P(ClientPictures, AtItsHourAndWeatherThePictureIsItsGolden)
 {
     const PictureCase& c = GetParam();
-    const clienttest::TempHome temp{"client-pictures-test"};
-    const std::filesystem::path& home = temp.path();
-    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     const std::filesystem::path goldens = std::filesystem::path(GAME_SOURCE_DIR) / "tests/client_street_shots/golden";
     std::vector<std::string> flags = {"--hour", std::to_string(c.hour), "--weather", std::to_string(c.weather),
                                       "--spawn", "20,0,-20,1,0"};
     if (c.inCar)
         flags.insert(flags.end(), {"--vehicle", "400,3,-20,1,0,0"});
-    TestServerProcess server;
-    int port = 0;
-    ASSERT_NO_FATAL_FAILURE(StartServer(server, flags, &port));
-    const ShotImage picture = ShotOncePlaying(home, port, c.name, kWidth, kHeight);
-    ASSERT_TRUE(server.WaitFor("testserver: player 7 spawned", std::chrono::seconds(5))) << server.output;
+    ClientRun run{"client-pictures-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start(flags));
+    const ShotImage picture = ShotOncePlaying(run.home, run.port, c.name, kWidth, kHeight);
+    ASSERT_TRUE(run.server.WaitFor("testserver: player 7 spawned", std::chrono::seconds(5))) << run.server.output;
     ASSERT_NE(picture, nullptr);
     const std::filesystem::path path = goldens / (std::string(c.name) + ".png");
     if (!std::filesystem::exists(path))

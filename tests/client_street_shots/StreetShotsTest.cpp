@@ -102,14 +102,10 @@ TEST(Client, WithTheShadowMapOnlyWhatAShadowFallsOnIsDarker)
 // where no lamp stands within 20 units.
 TEST(Client, AtNightAStreetLampLightsAPoolOnThePavementBelowIt)
 {
-    const clienttest::TempHome temp{"client-lamp-test"};
-    const std::filesystem::path& home = temp.path();
-    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
-    TestServerProcess server;
-    int port = 0;
-    ASSERT_NO_FATAL_FAILURE(StartServer(
-        server, {"--hour", "1", "--weather", "0", "--spawn", "0,-10,58,1,0", "--camera", "50,-25,10,37,-25,0"}, &port));
-    const ShotImage picture = ShotOncePlaying(home, port, "lamp", 320, 180);
+    ClientRun run{"client-lamp-test"};
+    ASSERT_NO_FATAL_FAILURE(
+        run.Start({"--hour", "1", "--weather", "0", "--spawn", "0,-10,58,1,0", "--camera", "50,-25,10,37,-25,0"}));
+    const ShotImage picture = ShotOncePlaying(run.home, run.port, "lamp", 320, 180);
     ASSERT_NE(picture, nullptr);
     const unsigned char* image = picture.get();
     const double pool = MeanBrightness(image, 140, 95, 180, 110);

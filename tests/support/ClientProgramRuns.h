@@ -204,6 +204,18 @@ struct ClientRun {
     }
     // A file in the home.
     std::string File(const std::string& name) const { return (home / name).string(); }
+    // Script steps taking count shots, the first after first frames and the others gap frames
+    // apart; each is stemN.png in the home, N its place in shots, where its path is added.
+    std::string ShotSteps(const std::string& stem, int count, int first, int gap,
+                          std::vector<std::string>& shots) const
+    {
+        std::string steps;
+        for (int k = 0; k < count; ++k) {
+            shots.push_back(File(stem + std::to_string(shots.size()) + ".png"));
+            steps += "+" + std::to_string(k == 0 ? first : gap) + " shot " + shots.back() + "\n";
+        }
+        return steps;
+    }
 
     clienttest::TempHome temp;
     const std::filesystem::path& home;
@@ -250,6 +262,24 @@ inline ShotImage LoadShot(const std::string& path, int wantWidth = 320, int want
     return image;
 }
 
+// With KESTREL_TEST_SHOTS naming a folder, the picture at path is kept there as name.
+inline void KeepShot(const std::string& path, const std::string& name)
+{
+    if (const char* folder = std::getenv("KESTREL_TEST_SHOTS"))
+        std::filesystem::copy_file(path, std::filesystem::path(folder) / name,
+                                   std::filesystem::copy_options::overwrite_existing);
+}
+
+// Keeps the picture at path beside the test program, under its own name, to look at after
+// a run.
+inline void KeepBesideProgram(const std::string& path)
+{
+    std::error_code ignored;
+    const std::filesystem::path from(path);
+    std::filesystem::copy_file(from, std::filesystem::read_symlink("/proc/self/exe").parent_path() / from.filename(),
+                               std::filesystem::copy_options::overwrite_existing, ignored);
+}
+
 // The client run against the server until it plays, then 150 frames on, its picture of
 // width x height taken (as name.png in the home) and loaded; settings, when given, is the
 // game's settings text (--settings). With KESTREL_TEST_SHOTS naming a folder the picture is
@@ -267,9 +297,7 @@ inline ShotImage ShotOncePlaying(const std::filesystem::path& home, int port, co
     if (!settings.empty())
         extra = {"--settings", settings.c_str()};
     EXPECT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script, "", size.c_str(), extra));
-    if (const char* folder = std::getenv("KESTREL_TEST_SHOTS"))
-        std::filesystem::copy_file(shot, std::filesystem::path(folder) / (name + ".png"),
-                                   std::filesystem::copy_options::overwrite_existing);
+    KeepShot(shot, name + ".png");
     return LoadShot(shot, width, height);
 }
 
