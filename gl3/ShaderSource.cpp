@@ -219,10 +219,16 @@ void LitBody(uint32_t f, bool borderClamp, Text& t)
             t("    }");
     }
     if (has(kShaderSunDiffuse)) {
+        // (1 - diffuse) to the 24th by squaring: a pow is an exp and a log per pixel,
+        // which a software rasteriser calls out for one lane at a time.
+        t("    float away = 1.0 - diffuse;");
+        t("    float away3 = away * away * away;");
+        t("    float away6 = away3 * away3;");
+        t("    float away12 = away6 * away6;");
         if (has(kShaderShadowMap))
-            t("    shadow = max(shadow, 0.3 * pow(1.0 - diffuse, 24.0));");
+            t("    shadow = max(shadow, 0.3 * (away12 * away12));");
         else
-            t("    shadow = 0.3 * pow(1.0 - diffuse, 24.0);");
+            t("    shadow = 0.3 * (away12 * away12);");
     }
     if (water) {
         t("    vec2 uv = v_tex0 + vec2(u_moveFactor, u_moveFactor);");

@@ -9,6 +9,8 @@
 #include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -154,6 +156,85 @@ TEST(ShaderVariants, AFailedCompileLogsItsNumberedSourceAndInfoLog)
     EXPECT_NE(all.find("0001/0:0001: #version 300 es\n"), std::string::npos) << all;
     EXPECT_NE(all.find("0003/1:0002:   broken;\n"), std::string::npos) << all;
     EXPECT_NE(all.find("Error in vertex shader\n"), std::string::npos) << all;
+}
+
+// ---- Pixels ---------------------------------------------------------------------
+
+// The sun's shade of a white surface, drawn by the sun-diffuse variant: the face's
+// turn from the sun darkens it by 0.3 x (1 - diffuse)^24, as std::pow gives it.
+TEST(ShaderVariants, TheSunsShadeFollowsTheTwentyFourthPowerOfTheTurnFromTheSun)
+{
+    ASSERT_NE(gl3test::Host(), nullptr);
+    Source source = Generate(kShaderSunDiffuse, true);
+    const char* vs[] = {source.vertex.c_str(), nullptr};
+    const char* fs[] = {source.fragment.c_str(), nullptr};
+    Shader* shader = linkShaderProgram(vs, fs);
+    ASSERT_NE(shader, nullptr);
+
+    GLint previousFramebuffer = 0, previousViewport[4] = {};
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
+    glGetIntegerv(GL_VIEWPORT, previousViewport);
+    const int size = 8;
+    GLuint target = 0, framebuffer = 0, white = 0, buffer = 0, vertexArray = 0;
+    glGenTextures(1, &target);
+    glBindTexture(GL_TEXTURE_2D, target);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    const uint8_t texel[4] = {255, 255, 255, 255};
+    glActiveTexture(GL_TEXTURE0);
+    glGenTextures(1, &white);
+    glBindTexture(GL_TEXTURE_2D, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    // Two triangles over the whole target, facing +z; colour white, no material tint.
+    const float quad[] = {-1, -1, 0, 1, -1, 0, -1, 1, 0, -1, 1, 0, 1, -1, 0, 1, 1, 0};
+    glGenVertexArrays(1, &vertexArray);
+    glBindVertexArray(vertexArray);
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glVertexAttrib3f(1, 0.0f, 0.0f, 1.0f);
+    glVertexAttrib4f(2, 1.0f, 1.0f, 1.0f, 1.0f);
+    glVertexAttrib2f(5, 0.0f, 0.0f);
+    glUseProgram(shader->program);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (const char* name : {"u_proj", "u_view", "u_world"})
+        glUniformMatrix4fv(glGetUniformLocation(shader->program, name), 1, GL_FALSE, identity);
+    glUniform4f(glGetUniformLocation(shader->program, "u_materialAmbient"), 0, 0, 0, 1);
+    glViewport(0, 0, size, size);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDepthFunc(GL_ALWAYS);
+
+    // diffuse = the cosine between the face's normal (+z) and the way to the sun.
+    for (float diffuse : {0.0f, 0.005f, 0.01f, 0.02f, 0.04f, 0.07f, 0.15f, 1.0f}) {
+        const float side = std::sqrt(1.0f - diffuse * diffuse);
+        glUniform3f(glGetUniformLocation(shader->program, "u_sunDir"), -side, 0.0f, -diffuse);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        uint8_t pixel[4] = {};
+        glReadPixels(size / 2, size / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        const double expected = 255.0 * (1.0 - 0.3 * std::pow(1.0 - double(diffuse), 24.0));
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(pixel[c], expected, 1.0) << "diffuse " << diffuse << " channel " << c;
+        EXPECT_EQ(pixel[3], 255) << "diffuse " << diffuse;
+    }
+
+    glDepthFunc(GL_LEQUAL);
+    glUseProgram(0);
+    glBindVertexArray(0);
+    glDeleteVertexArrays(1, &vertexArray);
+    glDeleteBuffers(1, &buffer);
+    glDeleteTextures(1, &white);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previousFramebuffer));
+    glViewport(previousViewport[0], previousViewport[1], previousViewport[2], previousViewport[3]);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteTextures(1, &target);
+    deleteShader(shader);
 }
 
 // ---- Golden text --------------------------------------------------------------

@@ -31,7 +31,11 @@ void main(void) {
         visibility += 0.25 * texture(tex5, vec3(v_shadowProj.xy + poissonDisk[i] * 0.0005, v_shadowProj.z));
     shadow = 0.3 * (1.0 - visibility);
     }
-    shadow = max(shadow, 0.3 * pow(1.0 - diffuse, 24.0));
+    float away = 1.0 - diffuse;
+    float away3 = away * away * away;
+    float away6 = away3 * away3;
+    float away12 = away6 * away6;
+    shadow = max(shadow, 0.3 * (away12 * away12));
     color *= v_color;
     color.rgb *= (1.0 - shadow);
     color.rgb = mix(color.rgb, u_fogColor.rgb, v_fog);

@@ -22,7 +22,11 @@ FSIN vec2 v_tex0;
 void main(void) {
     vec4 color = texture(tex0, v_tex0);
     float shadow = 0.0;
-    shadow = 0.3 * pow(1.0 - diffuse, 24.0);
+    float away = 1.0 - diffuse;
+    float away3 = away * away * away;
+    float away6 = away3 * away3;
+    float away12 = away6 * away6;
+    shadow = 0.3 * (away12 * away12);
     color *= v_color;
     color.rgb *= (1.0 - shadow);
     color.rgb = mix(color.rgb, u_fogColor.rgb, v_fog);
