@@ -128,6 +128,7 @@ void Layer::setTransform(const Transform3D& t)
     if (ImplicitAnimations())
         animatableChange("transform", presentationValue("transform"), t);
     transform_ = t;
+    identityTransform_ = t.isIdentity();
     markDirty();
 }
 

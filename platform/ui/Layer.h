@@ -46,6 +46,8 @@ public:
     double zPosition() const { return zPosition_; }
     void setZPosition(double z);
     const Transform3D& transform() const { return transform_; }
+    // Kept with the transform, so that asking does not read its sixteen entries.
+    bool hasIdentityTransform() const { return identityTransform_; }
     void setTransform(const Transform3D& t);
     AffineTransform affineTransform() const { return transform_.affine(); }
     void setAffineTransform(const AffineTransform& t) { setTransform(Transform3D::fromAffine(t)); }
@@ -136,6 +138,7 @@ private:
     Rect bounds_;
     Point position_;
     Point anchor_{0.5, 0.5};
+    bool identityTransform_ = true;
     double zPosition_ = 0;
     Transform3D transform_;
     bool hidden_ = false;

@@ -22,6 +22,9 @@ namespace ui {
 
 namespace {
 uint64_t gGeneration = 1;
+// The view whose frame a layout engine is setting, and whether that moved it.
+View* gApplying = nullptr;
+bool gApplyingMoved = false;
 }
 
 void LayoutChanged()
@@ -119,6 +122,10 @@ void LayoutConstraint::constantMoved()
 
 void LayoutFrameMoved(View* view)
 {
+    if (view == gApplying) {
+        gApplyingMoved = true;  // the engine setting it keeps it for its next pass
+        return;
+    }
     View* root = rootOf(view);
     if (root == view) {
         LayoutChanged();  // the root's frame bounds the whole system
@@ -407,26 +414,35 @@ private:
         uint64_t seen;
         size_t index = 0;     // its place among the last pass's solved views
         uint64_t applied = 0;  // applyChanged's stamp
+        uint64_t settled = 0;  // refresh's stamp of the views to settle
+        // The solver's required generation at which the required constraints fixed all
+        // four of its stays (none needed).
+        uint64_t fixedFor = ~uint64_t{0};
         // Of the last pass: the view, its edges and its superview's (null: none).
         View* view = nullptr;
         const Edges* edges = nullptr;
         const Edges* parent = nullptr;
+        // The laid-out views placed against this one (their nearest laid-out ancestor), as
+        // a list through their places in the pass: the first, and each one's next (-1: none).
+        int firstPlaced = -1;
+        int nextPlaced = -1;
     };
     // Views of the last pass to settle or apply, by their place in it.
     using Placed = std::pair<size_t, ViewVars*>;
 
-    void collect(View* v, View* parent);
+    void collect(View* v, View* parent, int placer);
     bool constraintExpr(LayoutConstraint& c, Expr& out);
-    void settleStays(View* v, const Edges& e, const Edges* parent);
+    void settleStays(ViewVars& vv);
     void retryRefused();
     bool determined(int var);
-    void applyView(View* v, const Edges& e, const Edges* parent);
+    void applyView(ViewVars& vv);
     void applyChanged(std::vector<Placed>& views, size_t given);
+    void inPassOrder(std::vector<Placed>& views, uint64_t ViewVars::*stamp);
     const Edges* edgesOf(LayoutItem* item);
     static Expr attribute(const Edges& e, LayoutAttribute a);
     void want(RecordKey key, const Expr& e, LayoutRelation rel, LayoutPriority p);
     Record* settle(const Want& w);
-    void settleStay(RecordKey key, const Expr& e);
+    bool settleStay(RecordKey key, const Expr& e);
     void addWant(RecordKey key, const Expr& e, LayoutRelation rel, double strength, bool required);
     void place(Record& r, const Want& w);
     void drop(Record& r);
@@ -438,8 +454,13 @@ private:
     int fitW_ = -1, fitH_ = -1;
     int nextVar_ = 0;
     std::vector<int> freeBases_;  // of four variables: left, top, width, height
-    std::unordered_map<View*, ViewVars> vars_;
-    std::vector<View*> viewOfBase_;  // by base / 4
+    std::unordered_map<View*, ViewVars> vars_;  // nodes: the pointers below stay valid
+    std::vector<ViewVars*> varsOfBase_;         // by base / 4
+    // The views whose frame the last apply changed, but for those whose stays the
+    // required constraints fixed: the next refresh settles their stays.
+    std::vector<ViewVars*> movedByPass_;
+    uint64_t passGeneration_ = 0;  // the solver's required generation at the last apply
+    std::vector<Placed> settling_;
     uint64_t applyStamp_ = 0;
     std::vector<int> changedVars_;
     std::vector<Placed> changedViews_;
@@ -456,7 +477,7 @@ private:
     bool busy_ = false;
     // Per pass.
     std::vector<View*> postOrder_;
-    std::vector<View*> solved_;
+    std::vector<ViewVars*> solved_;  // in the pass's order (ViewVars::index)
     std::unordered_map<View*, PassEdges> edges_;  // of this pass (stamp_)
     const Edges* findEdges(View* v) const;
     std::unordered_map<LayoutGuide*, Edges> guides_;
@@ -486,7 +507,8 @@ void LayoutEngine::update(View* root, bool fitting, Size target, LayoutPriority 
     kept_ = 0;
     staysKept_ = 0;
     requiredDropped_ = false;
-    collect(root_, nullptr);
+    movedByPass_.clear();
+    collect(root_, nullptr, -1);
     if (fitting) {
         if (fitW_ < 0) {
             fitW_ = nextVar_++;
@@ -510,8 +532,9 @@ void LayoutEngine::update(View* root, bool fitting, Size target, LayoutPriority 
         }
     }
     // Intrinsic sizes and the weak preference for the current frames.
-    for (View* v : solved_) {
-        Edges& e = edges_[v].edges;
+    for (ViewVars* vv : solved_) {
+        View* v = vv->view;
+        const Edges& e = *vv->edges;
         Size s = v->intrinsicContentSize();
         if (s.width != kNoIntrinsicMetric) {
             want({v, kHugWidth}, e.width - Expr(s.width), LayoutRelation::LessThanOrEqual,
@@ -543,10 +566,8 @@ void LayoutEngine::update(View* root, bool fitting, Size target, LayoutPriority 
 
     // The weak preference for the current frames, where something could still move them:
     // an edge the required equalities fix needs none (it would only cost rows).
-    for (View* v : solved_) {
-        const ViewVars& vv = vars_.find(v)->second;
-        settleStays(v, *vv.edges, vv.parent);
-    }
+    for (ViewVars* vv : solved_)
+        settleStays(*vv);
     for (auto it = records_.begin(); stays_ != staysKept_ && it != records_.end();) {
         if (IsStay(it->first.kind) && it->second.seen != stamp_) {
             drop(it->second);
@@ -563,7 +584,7 @@ void LayoutEngine::update(View* root, bool fitting, Size target, LayoutPriority 
             for (int i = 0; i < 4; ++i)
                 solver_.releaseVariable(it->second.base + i);
             freeBases_.push_back(it->second.base);
-            viewOfBase_[(size_t)it->second.base / 4] = nullptr;
+            varsOfBase_[(size_t)it->second.base / 4] = nullptr;
             it = vars_.erase(it);
         } else {
             ++it;
@@ -627,14 +648,23 @@ bool LayoutEngine::determined(int var)
     return d == 1;
 }
 
-void LayoutEngine::settleStays(View* v, const Edges& e, const Edges* parent)
+// A view whose four stays the required constraints fix is not looked at again (nor its
+// layer read) until a required constraint comes or goes.
+void LayoutEngine::settleStays(ViewVars& vv)
 {
+    const uint64_t generation = solver_.requiredGeneration();
+    if (vv.fixedFor == generation)
+        return;
+    View* v = vv.view;
+    const Edges& e = *vv.edges;
+    const Edges* parent = vv.parent;
     Rect f = v->layer().frame();
     Expr pl = parent ? parent->left : Expr(0), pt = parent ? parent->top : Expr(0);
-    settleStay({v, kStayLeft}, e.left - (pl + Expr(f.x())));
-    settleStay({v, kStayTop}, e.top - (pt + Expr(f.y())));
-    settleStay({v, kStayWidth}, e.width - Expr(f.width()));
-    settleStay({v, kStayHeight}, e.height - Expr(f.height()));
+    bool fixed = settleStay({v, kStayLeft}, e.left - (pl + Expr(f.x())));
+    fixed &= settleStay({v, kStayTop}, e.top - (pt + Expr(f.y())));
+    fixed &= settleStay({v, kStayWidth}, e.width - Expr(f.width()));
+    fixed &= settleStay({v, kStayHeight}, e.height - Expr(f.height()));
+    vv.fixedFor = fixed ? generation : ~uint64_t{0};
 }
 
 // Brings the solver's constraint of a want to what the want asks: unchanged, a constant
@@ -692,7 +722,7 @@ bool LayoutEngine::refresh(View* root, const std::vector<LayoutConstraint*>& con
         settle(w);
     }
     retryRefused();
-    // The views that moved, in the order of the pass.
+    // The views their owner moved since: their frames are applied again.
     changedViews_.clear();
     ++applyStamp_;
     for (View* v : frames) {
@@ -702,22 +732,43 @@ bool LayoutEngine::refresh(View* root, const std::vector<LayoutConstraint*>& con
         it->second.applied = applyStamp_;
         changedViews_.push_back({it->second.index, &it->second});
     }
-    if (!std::is_sorted(changedViews_.begin(), changedViews_.end()))
-        std::sort(changedViews_.begin(), changedViews_.end());
-    for (const Placed& p : changedViews_)
-        settleStays(p.second->view, *p.second->edges, p.second->parent);
+    inPassOrder(changedViews_, &ViewVars::applied);
+    // Their stays, and those of the views the last pass moved, settle at the new frames in
+    // the order of the pass. That pass left out the views the required constraints fix
+    // (see applyView); when a required constraint changed since, every view is settled.
+    if (solver_.requiredGeneration() != passGeneration_) {
+        for (ViewVars* vv : solved_)
+            settleStays(*vv);
+    } else {
+        settling_.clear();
+        auto add = [&](ViewVars& vv) {
+            if (vv.seen != stamp_ || vv.settled == applyStamp_)
+                return;
+            vv.settled = applyStamp_;
+            settling_.push_back({vv.index, &vv});
+        };
+        for (const Placed& p : changedViews_)
+            add(*p.second);
+        for (ViewVars* vv : movedByPass_)
+            add(*vv);
+        inPassOrder(settling_, &ViewVars::settled);
+        for (const Placed& p : settling_)
+            settleStays(*p.second);
+    }
+    movedByPass_.clear();
     busy_ = false;
     applyChanged(changedViews_, changedViews_.size());
     return true;
 }
 
-void LayoutEngine::settleStay(RecordKey key, const Expr& e)
+// True when the required constraints fix the edge (no stay is needed).
+bool LayoutEngine::settleStay(RecordKey key, const Expr& e)
 {
     bool fixed = true;
     for (int i = 0; i < e.count && fixed; ++i)
         fixed = determined(e.terms[(size_t)i].var);
     if (fixed)
-        return;  // a record of an earlier pass goes with the unseen ones
+        return true;  // a record of an earlier pass goes with the unseen ones
     auto it = records_.find(key);
     Want w{key, nullptr, e, LayoutRelation::Equal, kStayStrength, false};
     if (it != records_.end()) {
@@ -728,6 +779,7 @@ void LayoutEngine::settleStay(RecordKey key, const Expr& e)
     }
     ++staysKept_;
     settle(w);
+    return false;
 }
 
 // A want of this pass; the record of the last pass under the same key is kept.
@@ -769,21 +821,46 @@ void LayoutEngine::drop(Record& r)
     r.id = LinearSolver::kRefused;
 }
 
-void LayoutEngine::applyView(View* v, const Edges& e, const Edges* parent)
+void LayoutEngine::applyView(ViewVars& vv)
 {
-    double l = eval(e.left), t = eval(e.top), w = eval(e.width), h = eval(e.height);
+    // A laid-out view's edges are its four variables.
+    const int b = vv.base;
+    double l = solver_.value(b), t = solver_.value(b + 1), w = solver_.value(b + 2), h = solver_.value(b + 3);
+    const Edges* parent = vv.parent;
     double pl = parent ? eval(parent->left) : 0, pt = parent ? eval(parent->top) : 0;
     Rect f{l - pl, t - pt, std::max(0.0, w), std::max(0.0, h)};
-    v->setFrame(clean(f));
+    View* const outer = gApplying;
+    gApplying = vv.view;
+    gApplyingMoved = false;
+    vv.view->setFrame(clean(f));
+    // A view whose stays the required constraints fix needs no settling at its new frame.
+    if (gApplyingMoved && vv.fixedFor != solver_.requiredGeneration())
+        movedByPass_.push_back(&vv);
+    gApplying = outer;
 }
 
 void LayoutEngine::apply()
 {
     solver_.takeChanged(changedVars_);
-    for (View* v : solved_) {
-        const ViewVars& vv = vars_.find(v)->second;
-        applyView(v, *vv.edges, vv.parent);
+    for (ViewVars* vv : solved_)
+        applyView(*vv);
+    passGeneration_ = solver_.requiredGeneration();
+}
+
+// Sorts views by their place in the pass: when many are given, one walk of the pass's
+// views picks them (their stamp at applyStamp_) in order for less than a sort costs.
+void LayoutEngine::inPassOrder(std::vector<Placed>& views, uint64_t ViewVars::*stamp)
+{
+    if (std::is_sorted(views.begin(), views.end()))
+        return;
+    if (views.size() * 16 < solved_.size()) {
+        std::sort(views.begin(), views.end());
+        return;
     }
+    views.clear();
+    for (ViewVars* vv : solved_)
+        if (vv->*stamp == applyStamp_)
+            views.push_back({vv->index, vv});
 }
 
 // The frames of the views whose variables the solver changed, of their laid-out
@@ -804,36 +881,28 @@ void LayoutEngine::applyChanged(std::vector<Placed>& views, size_t given)
     };
     for (int var : changedVars_) {
         const size_t slot = (size_t)var / 4;
-        if (slot < viewOfBase_.size() && viewOfBase_[slot])
-            add(vars_.find(viewOfBase_[slot])->second);
+        if (slot < varsOfBase_.size() && varsOfBase_[slot])
+            add(*varsOfBase_[slot]);
     }
     // Placed against a view that moved: its laid-out subviews, also those under subviews
     // that keep their own frames.
-    std::vector<View*> below;
-    for (size_t i = given, n = views.size(); i < n; ++i) {
-        below.assign(1, views[i].second->view);
-        while (!below.empty()) {
-            View* v = below.back();
-            below.pop_back();
-            for (auto& sub : v->subviews()) {
-                if (sub->translatesAutoresizingMaskIntoConstraints()) {
-                    below.push_back(sub.get());
-                } else if (auto it = vars_.find(sub.get()); it != vars_.end()) {
-                    add(it->second);
-                }
-            }
-        }
-    }
-    if (!std::is_sorted(views.begin(), views.end()))  // in order when the frames moved last pass too
-        std::sort(views.begin(), views.end());
+    for (size_t i = given, n = views.size(); i < n; ++i)
+        for (int p = views[i].second->firstPlaced; p >= 0; p = solved_[(size_t)p]->nextPlaced)
+            add(*solved_[(size_t)p]);
+    inPassOrder(views, &ViewVars::applied);
     for (const Placed& p : views)
-        applyView(p.second->view, *p.second->edges, p.second->parent);
+        applyView(*p.second);
+    passGeneration_ = solver_.requiredGeneration();
 }
 
 Rect LayoutEngine::clean(Rect r)
 {
     auto c = [](double v) {
-        double q = std::round(v * 1e6) / 1e6;
+        // Most edges are whole millionths already (whole points): no rounding call for those.
+        double m = v * 1e6;
+        if (!(std::fabs(m) < 9e15 && m == (double)(int64_t)m))
+            m = std::round(m);
+        double q = m / 1e6;
         return q == 0 ? 0.0 : q;
     };
     return {c(r.x()), c(r.y()), c(r.width()), c(r.height())};
@@ -845,7 +914,8 @@ const Edges* LayoutEngine::findEdges(View* v) const
     return it != edges_.end() && it->second.stamp == stamp_ ? &it->second.edges : nullptr;
 }
 
-void LayoutEngine::collect(View* v, View* parent)
+// placer: the place in the pass of v's nearest laid-out ancestor (-1: none).
+void LayoutEngine::collect(View* v, View* parent, int placer)
 {
     // A view laid out as a root before it was added keeps no system of its own.
     if (parent) {
@@ -857,6 +927,7 @@ void LayoutEngine::collect(View* v, View* parent)
     Rect f = v->layer().frame();
     Expr pl = parent ? edges_[parent].edges.left : Expr(0);
     Expr pt = parent ? edges_[parent].edges.top : Expr(0);
+    ViewVars* laid = nullptr;
     if (v == root_ || v->translatesAutoresizingMaskIntoConstraints()) {
         e.left = pl + Expr(v == root_ ? 0 : f.x());
         e.top = pt + Expr(v == root_ ? 0 : f.y());
@@ -873,28 +944,38 @@ void LayoutEngine::collect(View* v, View* parent)
                 nextVar_ += 4;
             }
         }
-        it->second.seen = stamp_;
-        it->second.index = solved_.size();
-        it->second.view = v;
-        int b = it->second.base;
-        if (viewOfBase_.size() <= (size_t)b / 4)
-            viewOfBase_.resize((size_t)b / 4 + 1, nullptr);
-        viewOfBase_[(size_t)b / 4] = v;
+        laid = &it->second;
+        laid->seen = stamp_;
+        laid->index = solved_.size();
+        laid->view = v;
+        laid->fixedFor = ~uint64_t{0};
+        laid->firstPlaced = -1;
+        laid->nextPlaced = -1;
+        if (placer >= 0) {
+            ViewVars& above = *solved_[(size_t)placer];
+            laid->nextPlaced = above.firstPlaced;
+            above.firstPlaced = (int)laid->index;
+        }
+        int b = laid->base;
+        if (varsOfBase_.size() <= (size_t)b / 4)
+            varsOfBase_.resize((size_t)b / 4 + 1, nullptr);
+        varsOfBase_[(size_t)b / 4] = laid;
         e.left = Expr::var(b);
         e.top = Expr::var(b + 1);
         e.width = Expr::var(b + 2);
         e.height = Expr::var(b + 3);
-        solved_.push_back(v);
+        placer = (int)laid->index;
+        solved_.push_back(laid);
     }
     PassEdges& slot = edges_[v];
     slot.edges = e;
     slot.stamp = stamp_;
-    if (auto it = vars_.find(v); it != vars_.end() && it->second.seen == stamp_) {
-        it->second.edges = &slot.edges;
-        it->second.parent = parent ? findEdges(parent) : nullptr;
+    if (laid) {
+        laid->edges = &slot.edges;
+        laid->parent = parent ? findEdges(parent) : nullptr;
     }
     for (auto& s : v->subviews())
-        collect(s.get(), v);
+        collect(s.get(), v, placer);
     postOrder_.push_back(v);
 }
 
@@ -984,16 +1065,23 @@ View* topmost(View* v)
 // Descends only into the subviews that asked for layout or have one below that did (the
 // view keeps their list, so the others are not looked at). One asking while its siblings
 // are laid out marks this view again, for the tree's next pass.
-bool runLayoutPass(View* v)
+// The views still to visit are kept on one stack for the whole pass.
+bool runLayoutPass(View* v, std::vector<std::shared_ptr<View>>& stack)
 {
     bool ran = false;
     if (v->needsLayout()) {
         v->layoutSubviewsPass();
         ran = true;
     }
-    if (v->needsLayoutBelow())
-        for (const auto& s : v->takeSubviewsNeedingLayout())
-            ran |= runLayoutPass(s.get());
+    if (v->needsLayoutBelow()) {
+        const size_t from = stack.size();
+        v->takeSubviewsNeedingLayout(stack);
+        for (size_t i = from; i < stack.size(); ++i) {
+            View* s = stack[i].get();
+            ran |= runLayoutPass(s, stack);
+        }
+        stack.resize(from);
+    }
     return ran;
 }
 
@@ -1035,7 +1123,8 @@ void LayoutTree(View* any)
             }
             solved = true;
         }
-        bool ran = runLayoutPass(root);
+        std::vector<std::shared_ptr<View>> stack;
+        bool ran = runLayoutPass(root, stack);
         if (!ran && !solved && root->layoutState().solvedGeneration == gGeneration)
             break;
         if (!ran && root->layoutState().solvedGeneration == gGeneration)

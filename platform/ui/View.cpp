@@ -136,9 +136,9 @@ View::LayoutState& View::layoutState()
 
 Rect View::frame() const
 {
-    const Transform3D& t = layer_->transform();
-    if (t.isIdentity())
+    if (layer_->hasIdentityTransform())
         return layer_->frame();
+    const Transform3D& t = layer_->transform();
     // With a transform the frame is the bounding box of the transformed bounds.
     Rect b = layer_->bounds();
     Point a = layer_->anchorPoint();
@@ -153,7 +153,7 @@ void View::setFrame(Rect f)
     if (f == frame())
         return;
     Size old = bounds().size;
-    if (layer_->transform().isIdentity()) {
+    if (layer_->hasIdentityTransform()) {
         layer_->setFrame(f);
     } else {
         // Keep the transform: move the centre and size the bounds.
@@ -363,6 +363,8 @@ void View::insertSubview(std::shared_ptr<View> view, size_t index)
     subviews_.insert(subviews_.begin() + (long)index, view);
     renumberSubviews(index, subviews_.size());
     view->superview_ = this;
+    if (view->resizesWithSuperview())
+        ++resizingSubviews_;
     layer_->insertSublayer(view->layer_, layerIndex);
     LayoutChanged();
     setNeedsLayout();
@@ -436,6 +438,8 @@ void View::removeFromSuperview()
     v.erase(v.begin() + (long)at);
     parent->renumberSubviews(at, v.size());
     parent->unlistAsking(this);
+    if (resizesWithSuperview())
+        --parent->resizingSubviews_;
     superview_ = nullptr;
     layer_->removeFromSuperlayer();
     LayoutChanged();
@@ -523,8 +527,29 @@ void View::setTranslatesAutoresizingMaskIntoConstraints(bool t)
 {
     if (t == translatesMask_)
         return;
+    const bool before = resizesWithSuperview();
     translatesMask_ = t;
+    changeResizing(before);
     LayoutChanged();
+}
+
+void View::setAutoresizingMask(unsigned m)
+{
+    const bool before = resizesWithSuperview();
+    autoresizing_ = m;
+    changeResizing(before);
+}
+
+// Keeps the superview's count of the subviews its size changes resize.
+void View::changeResizing(bool before)
+{
+    const bool now = resizesWithSuperview();
+    if (superview_ && now != before) {
+        if (now)
+            ++superview_->resizingSubviews_;
+        else
+            --superview_->resizingSubviews_;
+    }
 }
 
 LayoutGuide& View::safeAreaLayoutGuide()
@@ -627,28 +652,26 @@ void View::setNeedsLayout()
 
 void View::layoutIfNeeded() { LayoutTree(this); }
 
-std::vector<std::shared_ptr<View>> View::takeSubviewsNeedingLayout()
+void View::takeSubviewsNeedingLayout(std::vector<std::shared_ptr<View>>& kept)
 {
-    std::vector<View*> asking;
-    asking.swap(askingSubviews_);
-    std::vector<std::shared_ptr<View>> kept;
-    kept.reserve(asking.size());
-    if (asking.size() * 4 >= subviews_.size()) {
+    if (askingSubviews_.size() * 4 >= subviews_.size()) {
         // Most asked: one walk in order costs less than sorting them.
+        askingSubviews_.clear();
         for (const auto& s : subviews_)
             if (s->listed_) {
                 s->listed_ = false;
                 kept.push_back(s);
             }
-        return kept;
+        return;
     }
+    std::vector<View*> asking;
+    asking.swap(askingSubviews_);
     std::sort(asking.begin(), asking.end(),
               [](const View* a, const View* b) { return a->indexInSuperview_ < b->indexInSuperview_; });
     for (View* s : asking) {
         s->listed_ = false;
         kept.push_back(subviews_[s->indexInSuperview_]);
     }
-    return kept;
 }
 
 void View::unlistAsking(View* sub)
@@ -681,7 +704,7 @@ void View::layoutSubviewsPass()
 
 void View::resizeSubviews(Size old)
 {
-    if (!autoresizesSubviews_)
+    if (!autoresizesSubviews_ || resizingSubviews_ == 0)
         return;
     Size now = bounds().size;
     for (auto& s : subviews_) {

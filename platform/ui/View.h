@@ -163,7 +163,7 @@ public:
     bool translatesAutoresizingMaskIntoConstraints() const { return translatesMask_; }
     void setTranslatesAutoresizingMaskIntoConstraints(bool t);
     unsigned autoresizingMask() const { return autoresizing_; }
-    void setAutoresizingMask(unsigned m) { autoresizing_ = m; }
+    void setAutoresizingMask(unsigned m);
     bool autoresizesSubviews() const { return autoresizesSubviews_; }
     void setAutoresizesSubviews(bool a) { autoresizesSubviews_ = a; }
     LayoutAnchor leadingAnchor() { return {this, LayoutAttribute::Leading}; }
@@ -239,9 +239,9 @@ public:
     // Whether a view below asked for layout since the last take (the layout pass
     // descends only there).
     bool needsLayoutBelow() const { return !askingSubviews_.empty(); }
-    // The subviews that asked for layout or have one below that did, in subview order,
-    // kept alive for the pass; the list starts again empty.
-    std::vector<std::shared_ptr<View>> takeSubviewsNeedingLayout();
+    // Appends the subviews that asked for layout or have one below that did, in subview
+    // order, kept alive for the pass; the list starts again empty.
+    void takeSubviewsNeedingLayout(std::vector<std::shared_ptr<View>>& into);
 
 protected:
     explicit View(std::shared_ptr<Layer> layer, Rect frame = {});
@@ -254,6 +254,8 @@ private:
     void detachConstraintsLeaving();
     void renumberSubviews(size_t from, size_t to);
     void unlistAsking(View* sub);
+    bool resizesWithSuperview() const { return translatesMask_ && autoresizing_ != kResizeNone; }
+    void changeResizing(bool before);
 
     std::shared_ptr<Layer> layer_;
     View* superview_ = nullptr;
@@ -272,6 +274,7 @@ private:
     bool translatesMask_ = true;
     bool autoresizesSubviews_ = true;
     unsigned autoresizing_ = kResizeNone;
+    size_t resizingSubviews_ = 0;  // subviews that resizesWithSuperview()
     bool needsLayout_ = true;
     // The subviews that need layout or have one below that does, each once (listed_ set on
     // them), so that a pass finds them without looking at every subview.

@@ -170,6 +170,61 @@ TEST(Layout, AutoresizingFollowsTheSuperviewSize)
     EXPECT_EQ(pinned->frame(), Rect(180, 130, 10, 10));
 }
 
+// What the subview is when its superview grows decides, whatever it was when added.
+TEST(Layout, AutoresizingFollowsTheMaskAndModeTheSubviewHasNow)
+{
+    struct Case {
+        const char* name;
+        std::function<void(View& host, View& sub, View& other)> change;
+        bool resized;
+    };
+    const Case cases[] = {
+        {"mask set after adding", [](View&, View& s, View&) { s.setAutoresizingMask(kFlexibleWidth); }, true},
+        {"mask cleared after adding",
+         [](View&, View& s, View&) {
+             s.setAutoresizingMask(kFlexibleWidth);
+             s.setAutoresizingMask(kResizeNone);
+         },
+         false},
+        {"laid out by constraints after adding",
+         [](View&, View& s, View&) {
+             s.setAutoresizingMask(kFlexibleWidth);
+             s.setTranslatesAutoresizingMaskIntoConstraints(false);
+         },
+         false},
+        {"back to its mask",
+         [](View&, View& s, View&) {
+             s.setAutoresizingMask(kFlexibleWidth);
+             s.setTranslatesAutoresizingMaskIntoConstraints(false);
+             s.setTranslatesAutoresizingMaskIntoConstraints(true);
+         },
+         true},
+        {"moved to another superview",
+         [](View&, View& s, View& other) {
+             s.setAutoresizingMask(kFlexibleWidth);
+             other.addSubview(s.shared_from_this());
+         },
+         false},
+        {"removed and added again",
+         [](View& h, View& s, View&) {
+             s.setAutoresizingMask(kFlexibleWidth);
+             s.removeFromSuperview();
+             h.addSubview(s.shared_from_this());
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto host = make<View>(Rect{0, 0, 100, 100});
+        auto other = make<View>(Rect{0, 0, 100, 100});
+        auto sub = make<View>(Rect{10, 10, 80, 80});
+        host->addSubview(sub);
+        c.change(*host, *sub, *other);
+        host->setFrame({0, 0, 200, 100});
+        EXPECT_EQ(sub->frame(), c.resized ? Rect(10, 10, 180, 80) : Rect(10, 10, 80, 80));
+    }
+}
+
 TEST(Layout, AnimatedConstantMovesTheViewOverTime)
 {
     uiharness::UiHarness h(400, 200);
