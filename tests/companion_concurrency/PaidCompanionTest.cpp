@@ -30,44 +30,12 @@ constexpr int32_t kSedanModel = 400;
 // The sample world's walker (vx_walker).
 constexpr int32_t kWalkerModel = 20;
 
-std::atomic<int> gGameFrames{0};
-
-void ObserveRide(GameStep step, const char*, void*)
-{
-    if (step != GameStep::Weapons_Update)
-        return;
-    RunQueuedGameThreadWork();  // after the population's step, before the world's process
-    ++gGameFrames;
-}
-
-// Frames until the game thread has run n more frames (the deadline only ends a hang).
-bool GameFrames(int n)
-{
-    const int until = gGameFrames.load() + n;
-    return FramesUntil([until] { return gGameFrames.load() >= until; });
-}
-
-// The car the local player drives, or null. Game thread only.
-CVehicle* PlayersCar()
-{
-    CPlayerPed* player = GetLocalPlayerPed();
-    CVehicle* vehicle = player && player->m_inVehicle ? player->m_vehicle : nullptr;
-    return vehicle && vehicle->m_modelIndex == kSedanModel ? vehicle : nullptr;
-}
-
 class PaidCompanionInTheTown : public HeadlessAppWithServer {
 protected:
     static void SetUpTestSuite()
     {
-        GameSteps_SetObserver(ObserveRide, nullptr);
-        JoinScriptOptions join = TownSquareSpawn();
-        join.createVehicle = true;
-        join.vehicle.model = kSedanModel;
-        join.vehicle.x = kCarX;
-        join.vehicle.y = kCarY;
-        join.vehicle.z = 1.0f;
-        join.vehicle.seat = 0;
-        LaunchWorld("paid-companion-test", join, true);
+        GameSteps_SetObserver(RunWorkAndCountFrames, nullptr);
+        LaunchWorld("paid-companion-test", TownSquareSpawnAtTheWheel(kSedanModel, kCarX, kCarY), true);
     }
     static void TearDownTestSuite()
     {
@@ -107,7 +75,7 @@ TEST_F(PaidCompanionInTheTown, AFollowerOfType8BoardsThePlayersCarAndTheRideCost
 
     // The server seats the player; the car settles on its wheels.
     for (int i = 0; i < 600 && !s->seated; ++i)
-        ASSERT_TRUE(OnGameThread([s] { s->seated = PlayersCar() != nullptr; }));
+        ASSERT_TRUE(OnGameThread([s] { s->seated = LocalPlayersVehicle(kSedanModel) != nullptr; }));
     ASSERT_TRUE(s->seated) << "the player is not at the sedan's wheel";
     ASSERT_TRUE(GameFrames(50));
 
@@ -115,7 +83,7 @@ TEST_F(PaidCompanionInTheTown, AFollowerOfType8BoardsThePlayersCarAndTheRideCost
     // its leader, the player able to pay.
     ASSERT_TRUE(OnGameThread([s] {
         CPlayerPed* player = GetLocalPlayerPed();
-        CVehicle* car = PlayersCar();
+        CVehicle* car = LocalPlayersVehicle(kSedanModel);
         if (!player || !car)
             return;
         auto* ped = new CCivilianPed(PEDTYPE_PROSTITUTE, kWalkerModel);
@@ -134,7 +102,7 @@ TEST_F(PaidCompanionInTheTown, AFollowerOfType8BoardsThePlayersCarAndTheRideCost
     const int start = gGameFrames.load();
     while (!s->aboard && gGameFrames.load() - start < 1500)
         ASSERT_TRUE(OnGameThread([s] {
-            CVehicle* car = PlayersCar();
+            CVehicle* car = LocalPlayersVehicle(kSedanModel);
             CCivilianPed* ped = s->companion;
             if (!car || !ped->m_inVehicle || ped->m_vehicle != car)
                 return;

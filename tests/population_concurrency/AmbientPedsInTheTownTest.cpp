@@ -131,6 +131,7 @@ void ObserveTown(GameStep step, const char*, void*)
     std::lock_guard<std::mutex> lock(gTownMutex);
     v.frames = gTown.frames + 1;
     gTown = std::move(v);
+    ++gGameFrames;
 }
 
 TownView Town()
@@ -143,13 +144,6 @@ int Wandering(const TownView& town)
 {
     return static_cast<int>(std::count_if(town.peds.begin(), town.peds.end(),
                                           [](const AmbientPed& p) { return p.state == PED_STATE_WANDER_PATH; }));
-}
-
-// Frames until the game thread has run n more frames (the deadline only ends a hang).
-bool GameFrames(int n, std::chrono::seconds limit = std::chrono::seconds(600))
-{
-    const int until = Town().frames + n;
-    return FramesUntil([until] { return Town().frames >= until; }, limit);
 }
 
 constexpr int kPeopleFrames = 1500;

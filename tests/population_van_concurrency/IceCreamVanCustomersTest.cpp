@@ -38,44 +38,12 @@ constexpr float kFootpathX = 61.0f;
 // The sample world's walker (vx_walker).
 constexpr int32_t kWalkerModel = 20;
 
-std::atomic<int> gGameFrames{0};
-
-void ObserveVan(GameStep step, const char*, void*)
-{
-    if (step != GameStep::Weapons_Update)
-        return;
-    RunQueuedGameThreadWork();  // after the population's step, before the world's process
-    ++gGameFrames;
-}
-
-// Frames until the game thread has run n more frames (the deadline only ends a hang).
-bool GameFrames(int n)
-{
-    const int until = gGameFrames.load() + n;
-    return FramesUntil([until] { return gGameFrames.load() >= until; });
-}
-
-// The van the local player drives, or null. Game thread only.
-CVehicle* PlayersVan()
-{
-    CPlayerPed* player = GetLocalPlayerPed();
-    CVehicle* vehicle = player && player->m_inVehicle ? player->m_vehicle : nullptr;
-    return vehicle && vehicle->m_modelIndex == kSampleWorldIceCreamVanId ? vehicle : nullptr;
-}
-
 class IceCreamVanInTheTown : public HeadlessAppWithServer {
 protected:
     static void SetUpTestSuite()
     {
-        GameSteps_SetObserver(ObserveVan, nullptr);
-        JoinScriptOptions join = TownSquareSpawn();
-        join.createVehicle = true;
-        join.vehicle.model = kSampleWorldIceCreamVanId;
-        join.vehicle.x = kVanX;
-        join.vehicle.y = kVanY;
-        join.vehicle.z = 1.0f;
-        join.vehicle.seat = 0;
-        LaunchWorld("ice-cream-van-test", join, true);
+        GameSteps_SetObserver(RunWorkAndCountFrames, nullptr);
+        LaunchWorld("ice-cream-van-test", TownSquareSpawnAtTheWheel(kSampleWorldIceCreamVanId, kVanX, kVanY), true);
     }
     static void TearDownTestSuite()
     {
@@ -118,7 +86,7 @@ TEST_F(IceCreamVanInTheTown, AWandererBuysAtTheVanOnceTheHornTapHasSwitchedItsCh
 
     // The server seats the player; the van settles on its wheels.
     for (int i = 0; i < 600 && !s->seated; ++i)
-        ASSERT_TRUE(OnGameThread([s] { s->seated = PlayersVan() != nullptr; }));
+        ASSERT_TRUE(OnGameThread([s] { s->seated = LocalPlayersVehicle(kSampleWorldIceCreamVanId) != nullptr; }));
     ASSERT_TRUE(s->seated) << "the player is not at the van's wheel";
     ASSERT_TRUE(GameFrames(50));
 
@@ -141,7 +109,7 @@ TEST_F(IceCreamVanInTheTown, AWandererBuysAtTheVanOnceTheHornTapHasSwitchedItsCh
     // Quiet: it walks on towards the van and past it.
     ASSERT_TRUE(GameFrames(60));
     ASSERT_TRUE(OnGameThread([s] {
-        CVehicle* van = PlayersVan();
+        CVehicle* van = LocalPlayersVehicle(kSampleWorldIceCreamVanId);
         if (!van)
             return;
         s->sirenOn = van->m_sirenOn != 0;
@@ -164,7 +132,7 @@ TEST_F(IceCreamVanInTheTown, AWandererBuysAtTheVanOnceTheHornTapHasSwitchedItsCh
         gWorld->app->key(false, glview::kKeyRightShift);
         ASSERT_TRUE(GameFrames(4));
         ASSERT_TRUE(OnGameThread([s] {
-            CVehicle* van = PlayersVan();
+            CVehicle* van = LocalPlayersVehicle(kSampleWorldIceCreamVanId);
             s->sirenOn = van && van->m_sirenOn != 0;
         }));
     }
@@ -174,7 +142,7 @@ TEST_F(IceCreamVanInTheTown, AWandererBuysAtTheVanOnceTheHornTapHasSwitchedItsCh
     const int start = gGameFrames.load();
     while (!s->buying && gGameFrames.load() - start < 1500)
         ASSERT_TRUE(OnGameThread([s] {
-            CVehicle* van = PlayersVan();
+            CVehicle* van = LocalPlayersVehicle(kSampleWorldIceCreamVanId);
             CCivilianPed& ped = *s->walker;
             if (!van)
                 return;

@@ -5,11 +5,15 @@
 // outlive the wait: capture it by value.
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "src/core/GameSteps.h"
+#include "src/peds/PlayerPed.h"
+#include "src/vehicles/Vehicle.h"
 #include "tests/support/HeadlessAppWithServer.h"
 
 namespace wholeapp {
@@ -42,6 +46,34 @@ inline bool OnGameThread(std::function<void()> work)
         });
     }
     return FramesUntil([done] { return done->load(); });
+}
+
+inline std::atomic<int> gGameFrames{0};
+
+// A step observer for a suite that only hands the game thread work: it runs the queued work
+// after the population's step, before the world's process, and counts the game's frames.
+inline void RunWorkAndCountFrames(GameStep step, const char*, void*)
+{
+    if (step != GameStep::Weapons_Update)
+        return;
+    RunQueuedGameThreadWork();
+    ++gGameFrames;
+}
+
+// App frames until the game thread has run n more frames, counted in gGameFrames by the
+// step observer (the deadline only ends a hang).
+inline bool GameFrames(int n, std::chrono::seconds limit = std::chrono::seconds(600))
+{
+    const int until = gGameFrames.load() + n;
+    return FramesUntil([until] { return gGameFrames.load() >= until; }, limit);
+}
+
+// The vehicle of the model the local player sits in, or null. Game thread only.
+inline CVehicle* LocalPlayersVehicle(int32_t model)
+{
+    CPlayerPed* player = GetLocalPlayerPed();
+    CVehicle* vehicle = player && player->m_inVehicle ? player->m_vehicle : nullptr;
+    return vehicle && vehicle->m_modelIndex == model ? vehicle : nullptr;
 }
 
 }  // namespace wholeapp

@@ -149,6 +149,18 @@ JoinScriptOptions HeadlessAppWithServer::TownSquareSpawn()
     return join;
 }
 
+JoinScriptOptions HeadlessAppWithServer::TownSquareSpawnAtTheWheel(int32_t model, float x, float y)
+{
+    JoinScriptOptions join = TownSquareSpawn();
+    join.createVehicle = true;
+    join.vehicle.model = model;
+    join.vehicle.x = x;
+    join.vehicle.y = y;
+    join.vehicle.z = 1.0f;
+    join.vehicle.seat = 0;
+    return join;
+}
+
 void HeadlessAppWithServer::LaunchWorld(const std::string& tag, const JoinScriptOptions& join, bool sampleWorld,
                                          int width, int height)
 {

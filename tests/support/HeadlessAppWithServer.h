@@ -111,6 +111,8 @@ protected:
     // The join script's spawn in the open square in the middle of the sample town, facing
     // north.
     static JoinScriptOptions TownSquareSpawn();
+    // That spawn, with the server's vehicle of the model at (x, y) and the player at its wheel.
+    static JoinScriptOptions TownSquareSpawnAtTheWheel(int32_t model, float x, float y);
     void SetUp() override;
 
     // The client once it has spawned on the server.
