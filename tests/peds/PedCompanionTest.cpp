@@ -13,6 +13,7 @@
 #include "src/vehicles/HandlingMgr.h"
 #include "src/world/Building.h"
 #include "tests/peds/PedVehicleSupport.h"
+#include "tests/support/FlatFloor.h"
 
 namespace {
 
@@ -26,16 +27,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(AddSeatedModel(kCarModel, VEHICLE_TYPE_CAR, {{0.5f, 0.4f, 0.1f}, {0.5f, -0.8f, 0.1f}}), nullptr);
-        floorCol.ownsArrays = false;
-        floorCol.vertices = floorVertices;
-        floorCol.triangles = floorTriangles;
-        floorCol.numTriangles = 2;
-        floorCol.boundingBox.min = CVector(-20, -20, -1);
-        floorCol.boundingBox.max = CVector(20, 20, 1);
-        floorCol.boundingSphere.center = CVector(0, 0, 0);
-        floorCol.boundingSphere.radius = 29.0f;
         CSimpleModelInfo* info = CModelInfo::AddSimpleModel(kFloorModel);
-        info->m_colModel = &floorCol;
+        info->m_colModel = &ground.col;
         info->m_bOwnsColModel = false;
         floor = new CBuilding;
         floor->SetType(ENTITY_TYPE_BUILDING);
@@ -49,22 +42,20 @@ protected:
         CWorld::Remove(floor);
         delete floor;
         CModelInfo::GetModelInfo(kFloorModel)->m_colModel = nullptr;
-        floorCol.RemoveTrianglePlanes();
+        ground.col.RemoveTrianglePlanes();
         record = saved;
     }
 
     void SetFloorSurface(uint8_t surface)
     {
-        for (CColTriangle& t : floorTriangles)
+        for (CColTriangle& t : ground.triangles)
             t.surface = surface;
     }
 
     CPlayerInfo& record = CPlayerInfo::Players[CPlayerInfo::FocusPlayer];
     const CPlayerInfo saved = record;
     CBuilding* floor = nullptr;
-    CVector floorVertices[4] = {{-20, -20, 0}, {20, -20, 0}, {20, 20, 0}, {-20, 20, 0}};
-    CColTriangle floorTriangles[2] = {{0, 2, 1, 1}, {0, 3, 2, 1}};
-    CColModel floorCol;
+    FlatFloor ground{20.0f};
 };
 
 constexpr int32_t kNoRate = -1;  // the rate is not looked at

@@ -18,6 +18,7 @@
 #include "src/world/PathNodes.h"
 #include "src/world/Zones.h"
 #include "tests/peds/PedTestSupport.h"
+#include "tests/support/FlatFloor.h"
 
 namespace {
 
@@ -42,15 +43,7 @@ protected:
         randomBefore = GetRandomNumberState();
         ThePaths.Init();
 
-        floorCol.ownsArrays = false;
-        floorCol.vertices = floorVertices;
-        floorCol.triangles = floorTriangles;
-        floorCol.numTriangles = 2;
-        floorCol.boundingBox.min = CVector(-20, -20, -1);
-        floorCol.boundingBox.max = CVector(20, 20, 1);
-        floorCol.boundingSphere.center = CVector(0, 0, 0);
-        floorCol.boundingSphere.radius = 29.0f;
-        Use(kFloorModel, floorCol);
+        Use(kFloorModel, ground.col);
 
         // A wall 0.2 thick along y, 20 long and 4 high, standing on the floor.
         wallBox.Set(CVector(-0.1f, -10, 0), CVector(0.1f, 10, 4), 0, 0);
@@ -69,7 +62,7 @@ protected:
         ClearWorld();
         for (int32_t id : {kFloorModel, kWallModel})
             CModelInfo::GetModelInfo(id)->m_colModel = nullptr;
-        floorCol.RemoveTrianglePlanes();
+        ground.col.RemoveTrianglePlanes();
         CWorld::Initialise();
         CTimer::SetTimeSource(nullptr);
         CTimer::Initialise();
@@ -140,7 +133,7 @@ protected:
 
     void SetFloorSurface(uint8_t surface)
     {
-        for (CColTriangle& t : floorTriangles)
+        for (CColTriangle& t : ground.triangles)
             t.surface = surface;
     }
 
@@ -156,9 +149,8 @@ private:
         info->m_bOwnsColModel = false;
     }
 
-    CVector floorVertices[4] = {{-20, -20, 0}, {20, -20, 0}, {20, 20, 0}, {-20, 20, 0}};
-    CColTriangle floorTriangles[2] = {{0, 2, 1, 1}, {0, 3, 2, 1}};
-    CColModel floorCol, wallCol;
+    FlatFloor ground{20.0f};
+    CColModel wallCol;
     CColBox wallBox;
 };
 

@@ -30,6 +30,7 @@
 #include "tests/peds/PlayerMoveCases.h"
 #include "tools/worldgen/SampleWorld.h"
 #include "tests/support/TestMath.h"
+#include "tests/support/FlatFloor.h"
 
 namespace {
 
@@ -70,16 +71,8 @@ protected:
         CPad::GetPad(0)->currentState.Clear();
         CPad::GetPad(0)->previousState.Clear();
 
-        floorCol.ownsArrays = false;
-        floorCol.vertices = floorVertices;
-        floorCol.triangles = floorTriangles;
-        floorCol.numTriangles = 2;
-        floorCol.boundingBox.min = CVector(-60, -60, -1);
-        floorCol.boundingBox.max = CVector(60, 60, 1);
-        floorCol.boundingSphere.center = CVector(0, 0, 0);
-        floorCol.boundingSphere.radius = 86.0f;
         CSimpleModelInfo* info = CModelInfo::AddSimpleModel(kFloorModel);
-        info->m_colModel = &floorCol;
+        info->m_colModel = &ground.col;
         info->m_bOwnsColModel = false;
         floor = new CBuilding;
         floor->SetType(ENTITY_TYPE_BUILDING);
@@ -98,7 +91,7 @@ protected:
         CWorld::Remove(floor);
         delete floor;
         CModelInfo::GetModelInfo(kFloorModel)->m_colModel = nullptr;
-        floorCol.RemoveTrianglePlanes();
+        ground.col.RemoveTrianglePlanes();
         CWorld::Initialise();
         CPad::GetPad(0)->currentState.Clear();
         CPad::GetPad(0)->previousState.Clear();
@@ -163,9 +156,7 @@ protected:
     float orientationBefore = 0.0f;
 
 private:
-    CVector floorVertices[4] = {{-60, -60, 0}, {60, -60, 0}, {60, 60, 0}, {-60, 60, 0}};
-    CColTriangle floorTriangles[2] = {{0, 2, 1, 1}, {0, 3, 2, 1}};
-    CColModel floorCol;
+    FlatFloor ground{60.0f};
 };
 
 TEST_F(PlayerPeds, EachPlayerIndexGetsItsOwnPedInItsRecordAndInTheWorld)

@@ -24,6 +24,7 @@
 #include "src/world/Building.h"
 #include "tests/peds/PedTestSupport.h"
 #include "tests/peds/PlayerMoveCases.h"
+#include "tests/support/FlatFloor.h"
 
 namespace {
 
@@ -66,15 +67,7 @@ protected:
         SetGun(WEAPONTYPE_MP5, 5, WEAPON_FIRE_INSTANT_HIT, 30);
         SetGun(WEAPONTYPE_COUNTRYRIFLE, 6, WEAPON_FIRE_INSTANT_HIT, 1);
 
-        floorCol.ownsArrays = false;
-        floorCol.vertices = floorVertices;
-        floorCol.triangles = floorTriangles;
-        floorCol.numTriangles = 2;
-        floorCol.boundingBox.min = CVector(-60, -60, -1);
-        floorCol.boundingBox.max = CVector(60, 60, 1);
-        floorCol.boundingSphere.center = CVector(0, 0, 0);
-        floorCol.boundingSphere.radius = 86.0f;
-        Use(kFloorModel, floorCol);
+        Use(kFloorModel, ground.col);
         // A wall 4 wide, 0.4 deep, 3 high around its origin.
         wallBox.Set(CVector(-2, -0.2f, -1.5f), CVector(2, 0.2f, 1.5f), 0, 0);
         wallCol.ownsArrays = false;
@@ -103,7 +96,7 @@ protected:
         }
         for (int32_t model : {kFloorModel, kWallModel})
             CModelInfo::GetModelInfo(model)->m_colModel = nullptr;
-        floorCol.RemoveTrianglePlanes();
+        ground.col.RemoveTrianglePlanes();
         PlayerPed_InstallWeaponServices(false);
         CPlayerInfo::Players[0].hitCount = hitCountBefore;
         CPlayerInfo::Players[0].killWeight = killWeightBefore;
@@ -207,9 +200,7 @@ protected:
     decltype(CPlayerInfo::killWeight) killWeightBefore{};
 
 private:
-    CVector floorVertices[4] = {{-60, -60, 0}, {60, -60, 0}, {60, 60, 0}, {-60, 60, 0}};
-    CColTriangle floorTriangles[2] = {{0, 2, 1, 1}, {0, 3, 2, 1}};
-    CColModel floorCol;
+    FlatFloor ground{60.0f};
     CColBox wallBox{};
     CColModel wallCol;
 };

@@ -8,6 +8,7 @@
 #include "src/world/Building.h"
 #include "src/world/Physical.h"
 #include "streaming/ColPoint.h"
+#include "tests/support/FlatFloor.h"
 #include "tests/world/WorldTestSupport.h"
 
 namespace {
@@ -279,19 +280,9 @@ TEST_F(PhysicalResponse, UndoMoveStepTakesTheBodyBackAndKeepsItsSpeeds)
 TEST_F(PhysicalResponse, ABodyDroppedOnACollisionFloorComesToRestOnIt)
 {
     // The floor: a building of two big triangles at z = 0. The body: one sphere of 0.5.
-    std::vector<CVector> vertices = {{-20, -20, 0}, {20, -20, 0}, {20, 20, 0}, {-20, 20, 0}};
-    std::vector<CColTriangle> triangles = {{0, 2, 1, 1}, {0, 3, 2, 1}};
-    CColModel floorCol;
-    floorCol.ownsArrays = false;
-    floorCol.vertices = vertices.data();
-    floorCol.triangles = triangles.data();
-    floorCol.numTriangles = 2;
-    floorCol.boundingBox.min = CVector(-20, -20, -1);
-    floorCol.boundingBox.max = CVector(20, 20, 1);
-    floorCol.boundingSphere.center = CVector(0, 0, 0);
-    floorCol.boundingSphere.radius = 29.0f;
+    FlatFloor ground(20.0f);
     CSimpleModelInfo* floorModel = CModelInfo::AddSimpleModel(901);
-    floorModel->m_colModel = &floorCol;
+    floorModel->m_colModel = &ground.col;
     floorModel->m_bOwnsColModel = false;
 
     CColSphere sphere;
@@ -353,7 +344,7 @@ TEST_F(PhysicalResponse, ABodyDroppedOnACollisionFloorComesToRestOnIt)
     col.spheres = nullptr;
     col.numSpheres = 0;
     floorModel->m_colModel = nullptr;
-    floorCol.RemoveTrianglePlanes();
+    ground.col.RemoveTrianglePlanes();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "src/modelinfo/SpecialModels.h"
 #include "src/world/Building.h"
 #include "src/world/Physical.h"
+#include "tests/support/FlatFloor.h"
 #include "tests/world/WorldTestSupport.h"
 
 class PhysicalWorld : public WorldFixture
@@ -25,15 +26,7 @@ protected:
         CWorld::Initialise();
         CSpecialModels::Reset();
 
-        floorCol.ownsArrays = false;
-        floorCol.vertices = floorVertices;
-        floorCol.triangles = floorTriangles;
-        floorCol.numTriangles = 2;
-        floorCol.boundingBox.min = CVector(-20, -20, -1);
-        floorCol.boundingBox.max = CVector(20, 20, 1);
-        floorCol.boundingSphere.center = CVector(0, 0, 0);
-        floorCol.boundingSphere.radius = 29.0f;
-        Use(kFloorModel, floorCol);
+        Use(kFloorModel, ground.col);
 
         ballSphere.Set(0.5f, CVector(0, 0, 0), 0, 0);
         Spheres(ballCol, &ballSphere, 1, CVector(-0.5f, -0.5f, -0.5f), CVector(0.5f, 0.5f, 0.5f));
@@ -64,7 +57,7 @@ protected:
         }
         for (int32_t id : {kFloorModel, kBallModel, kTwinModel, kWallModel})
             CModelInfo::GetModelInfo(id)->m_colModel = nullptr;
-        floorCol.RemoveTrianglePlanes();
+        ground.col.RemoveTrianglePlanes();
         CPhysical::ms_collisionHooks = {};
         CPhysical::ms_pedIsPlayer = nullptr;
         CPhysical::ms_pedStandingOn = nullptr;
@@ -135,9 +128,8 @@ private:
         info->m_bOwnsColModel = false;
     }
 
-    CVector floorVertices[4] = {{-20, -20, 0}, {20, -20, 0}, {20, 20, 0}, {-20, 20, 0}};
-    CColTriangle floorTriangles[2] = {{0, 2, 1, 1}, {0, 3, 2, 1}};
-    CColModel floorCol, ballCol, twinCol, wallCol;
+    FlatFloor ground{20.0f};
+    CColModel ballCol, twinCol, wallCol;
     CColSphere ballSphere;
     CColSphere twinSpheres[2];
     CColBox wallBox;
