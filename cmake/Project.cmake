@@ -244,10 +244,14 @@ function(game_test_code_flags target)
   endif()
 endfunction()
 
-# game_tests(name LIBS <libs...> [LABELS <labels...>] [COST <seconds>]): one test program from every
-# .cpp in the calling folder. COST marks a long one (about its seconds when run whole).
+# game_tests(name LIBS <libs...> [LABELS <labels...>] [COST <seconds>] [WINDOW]): one test program
+# from every .cpp in the calling folder. COST marks a long one (about its seconds when run whole).
+# WINDOW marks a program that opens a window or types X events: CTest runs it on a virtual X
+# display of its own (tests/support/own-display.sh), where it must get its window. Every other
+# test program runs with no display at all. The build's tests/window-programs.txt lists the
+# WINDOW programs for the runners that start programs themselves.
 function(game_tests name)
-  cmake_parse_arguments(GT "" "COST" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(GT "WINDOW" "COST" "LIBS;LABELS" ${ARGN})
   find_package(GTest REQUIRED)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
@@ -297,15 +301,32 @@ function(game_tests name)
   else()
     target_precompile_headers(${name} REUSE_FROM game_test_pch)
   endif()
+  set(launcher)
+  if(GT_WINDOW)
+    set(launcher bash ${CMAKE_SOURCE_DIR}/tests/support/own-display.sh)
+    set_property(GLOBAL APPEND PROPERTY GAME_WINDOW_TEST_PROGRAMS ${name})
+    # A display of its own for each test (and for listing them) when each runs alone.
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}" TEST_LAUNCHER "${launcher}")
+    set(no_display)
+    set(no_display_each)
+  else()
+    # No other test reaches a display (a developer's desktop included).
+    set(no_display "DISPLAY=unset:" "WAYLAND_DISPLAY=unset:" "GAME_REQUIRE_DISPLAY=unset:")
+    # Properties of discovered tests pass through a script that splits lists: X's alone.
+    set(no_display_each ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
+  endif()
   if(GAME_TEST_EACH_ALONE)
     include(GoogleTest)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-                         PROPERTIES TIMEOUT 120 LABELS "${GT_LABELS}")
+                         PROPERTIES ${no_display_each} TIMEOUT 120 LABELS "${GT_LABELS}")
   else()
-    add_test(NAME ${name} COMMAND ${name} --gtest_shuffle --gtest_random_seed=${GAME_TEST_SHUFFLE_SEED}
-             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    add_test(NAME ${name} COMMAND ${launcher} $<TARGET_FILE:${name}> --gtest_shuffle
+             --gtest_random_seed=${GAME_TEST_SHUFFLE_SEED} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     # Only a hang guard: a whole-client program on two busy cores runs past ten minutes.
     set_tests_properties(${name} PROPERTIES TIMEOUT 1800 LABELS "${GT_LABELS}")
+    if(no_display)
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "${no_display}")
+    endif()
     # A long program (COST: about its seconds) starts first, so the last to end is no long one.
     if(GT_COST)
       set_tests_properties(${name} PROPERTIES COST ${GT_COST})
