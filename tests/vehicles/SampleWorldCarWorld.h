@@ -18,6 +18,7 @@
 #include "platform/rw/HAnim.h"
 #include "platform/rw/Skin.h"
 #include "src/core/Pools.h"
+#include "src/core/Random.h"
 #include "src/core/Timer.h"
 #include "src/modelinfo/SpecialModels.h"
 #include "src/modelinfo/VehicleModelInfo.h"
@@ -59,6 +60,10 @@ class SampleWorldCar : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The game's random numbers from where a started game has them: knocks and their
+        // debris draw them, and what tests before this one drew must not change its car.
+        savedRandom = GetRandomNumberState();
+        SetRandomNumberState(1);
         rw::Engine::init(nullptr, 0);
         NodeName_PluginAttach();
         EntityVisibility_PluginAttach();
@@ -111,6 +116,7 @@ protected:
         gHandlingMgr = *savedHandling;
         std::memcpy(CSurfaceTable::ms_aAdhesiveLimitTable, savedAdhesion, sizeof savedAdhesion);
         CWeather::Wetness = savedWetness;
+        SetRandomNumberState(savedRandom);
         rw::Engine::term();
     }
 
@@ -167,6 +173,7 @@ protected:
     std::unique_ptr<CHandlingMgr> savedHandling;
     float savedAdhesion[kNumAdhesiveGroups][kNumAdhesiveGroups];
     float savedWetness = 0.0f;
+    uint64_t savedRandom = 0;
     std::vector<CAutomobile*> cars;
     std::vector<CVehicle*> others;  // the other kinds, gone at the end
 };
