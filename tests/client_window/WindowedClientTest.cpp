@@ -4,7 +4,9 @@
 // car once it walked a few metres, and W drives the car. The server's on-foot and driver
 // records say so; captures of the window as X shows it hold the town (little of the
 // picture in the colour the view is cleared to) and the touch controls of each state in
-// their textures' colours at their layout places. Real time with deadlines.
+// their textures' colours at their layout places. Each wait is for an event (a server record,
+// an output line) and ends in the client's frames, counted by its records, never in time: a
+// clock limit only ends a hang.
 
 #include <gtest/gtest.h>
 
@@ -128,14 +130,14 @@ public:
         text << in.rdbuf();
         return text.str();
     }
-    // Asks it to end as an interrupt does; its exit code, or -1 when it did not end in time.
+    // Asks it to end as an interrupt does; its exit code, or -1 when it hangs.
     int Stop()
     {
         if (pid <= 0)
             return -1;
         kill(pid, SIGTERM);
         int status = 0;
-        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        const auto deadline = Clock::now() + std::chrono::seconds(600);
         while (waitpid(pid, &status, WNOHANG) == 0) {
             if (Clock::now() >= deadline)
                 return -1;
@@ -163,6 +165,23 @@ std::vector<std::array<float, 3>> Places(const std::string& output, const std::s
 }
 const std::string kOnFoot = "testserver: on foot at ";
 const std::string kDriver = "testserver: driver of vehicle 1 at ";
+
+// The client's on-foot and driver records the server logged. The client sends at most one a
+// frame, so a count of them is a count of the client's frames, as slow as a busy machine
+// runs it.
+size_t Records(const std::string& output)
+{
+    size_t n = 0;
+    for (const std::string* tag : {&kOnFoot, &kDriver})
+        for (size_t at = output.find(*tag); at != std::string::npos; at = output.find(*tag, at + 1))
+            ++n;
+    return n;
+}
+// A walk of a few metres, a turn or a car's start from rest: a few seconds of the game, a
+// few hundred frames at most.
+constexpr size_t kMoveRecords = 600;
+// Only a hang guard: a client that neither sends records nor ends.
+constexpr std::chrono::seconds kHang(600);
 
 
 // The window's pixels as the X server shows them.
@@ -324,8 +343,8 @@ protected:
     }
 
     // Waits (reading the server) until done() holds; the window is given the keyboard focus
-    // again whenever another window took it.
-    bool Until(const std::function<bool()>& done, std::chrono::seconds limit)
+    // again whenever another window took it. The limit only ends a hang.
+    bool Until(const std::function<bool()>& done, std::chrono::seconds limit = kHang)
     {
         const auto deadline = Clock::now() + limit;
         auto nextFocusCheck = Clock::now();
@@ -342,6 +361,13 @@ protected:
             usleep(50'000);
         }
         return false;
+    }
+    // Waits until done() holds, for at most this many more of the client's records (frames).
+    bool WithinRecords(const std::function<bool()>& done, size_t records)
+    {
+        server.ReadAvailable();
+        const size_t last = Records(server.output) + records;
+        return Until([&] { return done() || Records(server.output) >= last; }) && done();
     }
     // A window losing the focus lets go of its keys: the held ones are pressed again once
     // it has it back.
@@ -395,23 +421,21 @@ protected:
                                   "127.0.0.1:" + std::to_string(port)},
                                  (home / "client.out").string()));
 
-        ASSERT_TRUE(Until([&] { return client.Output().find("client: game view") != std::string::npos; },
-                          std::chrono::seconds(60)))
+        ASSERT_TRUE(Until([&] { return client.Output().find("client: game view") != std::string::npos; }))
             << client.Output();
         ASSERT_NE(client.Output().find("client: game view " + size + ", in a window"), std::string::npos)
             << client.Output();
         // The player stands in the town: its on-foot records arrive.
-        ASSERT_TRUE(Until([&] { return Places(server.output, kOnFoot).size() >= 3; }, std::chrono::seconds(90)))
-            << server.output << client.Output();
+        ASSERT_TRUE(Until([&] { return Places(server.output, kOnFoot).size() >= 3; })) << server.output << client.Output();
 
-        // The client's window (its process id is on it).
+        // The client's window (its process id is on it), shown before the game played.
         ToolRun found;
-        ASSERT_TRUE(Until(
+        ASSERT_TRUE(WithinRecords(
             [&] {
                 found = RunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(client.pid)});
                 return found.status == 0 && !found.out.empty();
             },
-            std::chrono::seconds(10)));
+            kMoveRecords));
         window = Window(std::strtoul(found.out.c_str(), nullptr, 10));
         ASSERT_NE(window, 0u);
         const Screen* screen = DefaultScreenOfDisplay(display);
@@ -419,19 +443,19 @@ protected:
         RunTool({"xdotool", "windowmove", "--sync", std::to_string(window), std::to_string(screen->width - kWidth),
                  std::to_string(screen->height - kHeight)});
     }
-    // Captures until the picture passes or the time is up; the last check.
+    // Captures until the picture passes or the client has drawn a hundred more frames (of
+    // its records); the last check.
     PictureCheck Picture(const std::vector<ControlLook>& controls)
     {
         PictureCheck check;
-        const auto deadline = Clock::now() + std::chrono::seconds(15);
-        do {
-            XRaiseWindow(display, window);
-            XSync(display, False);
-            check = CheckPicture(CaptureWindow(display, window), controls);
-            if (check.Passed())
-                break;
-            usleep(200'000);
-        } while (Clock::now() < deadline);
+        WithinRecords(
+            [&] {
+                XRaiseWindow(display, window);
+                XSync(display, False);
+                check = CheckPicture(CaptureWindow(display, window), controls);
+                return check.Passed();
+            },
+            100);
         return check;
     }
 
@@ -449,9 +473,10 @@ TEST_F(WindowedClient, KeysWalkThePlayerAndDriveTheCarAndTheWindowShowsTheTownAn
     const clienttest::TempHome temp{"client-window-test"};
     const std::filesystem::path& home = temp.path();
     ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
-    // The walker spawns facing north with the car to its right; six metres on foot seat it.
+    // The walker spawns facing north with the car to its right; ten metres on foot seat it:
+    // room for the walk, the turn and the frames the client plays while this test reacts.
     ASSERT_NO_FATAL_FAILURE(Launch(home, {"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--vehicle",
-                                          "400,3,-20,1,0", "--seat-after", "6"}));
+                                          "400,3,-20,1,0", "--seat-after", "10"}));
     const std::array<float, 3> spawn = Places(server.output, kOnFoot).back();
     EXPECT_NEAR(spawn[0], 0.0f, 1.0f);
     EXPECT_NEAR(spawn[1], -20.0f, 1.0f);
@@ -462,30 +487,32 @@ TEST_F(WindowedClient, KeysWalkThePlayerAndDriveTheCarAndTheWindowShowsTheTownAn
 
     // W walks north.
     ASSERT_TRUE(Key("keydown", "w"));
-    EXPECT_TRUE(Until([&] { return Places(server.output, kOnFoot).back()[1] > spawn[1] + 2.5f; },
-                      std::chrono::seconds(30)))
+    EXPECT_TRUE(WithinRecords([&] { return Places(server.output, kOnFoot).back()[1] > spawn[1] + 2.5f; },
+                              kMoveRecords))
         << "walked north: " << server.output;
     const std::array<float, 3> walked = Places(server.output, kOnFoot).back();
     EXPECT_NEAR(walked[0], spawn[0], 1.0f) << "straight on";
     // With D as well the walker turns right (east); on with W alone until the server seats it.
     ASSERT_TRUE(Key("keydown", "d"));
-    EXPECT_TRUE(Until([&] { return Places(server.output, kOnFoot).back()[0] > walked[0] + 1.0f; },
-                      std::chrono::seconds(30)))
+    EXPECT_TRUE(WithinRecords([&] { return Places(server.output, kOnFoot).back()[0] > walked[0] + 1.0f; },
+                              kMoveRecords))
         << "turned right: " << server.output;
     ASSERT_TRUE(Key("keyup", "d"));
-    EXPECT_TRUE(Until([&] { return !Places(server.output, kDriver).empty(); }, std::chrono::seconds(30)))
+    EXPECT_TRUE(WithinRecords([&] { return !Places(server.output, kDriver).empty(); }, kMoveRecords))
         << "seated after walking: " << server.output;
     ASSERT_TRUE(Key("keyup", "w"));
     EXPECT_NE(server.output.find("testserver: player put into vehicle 1"), std::string::npos);
 
-    // In the driver seat of the car where it was made; W drives it north.
-    ASSERT_TRUE(Until([&] { return Places(server.output, kDriver).size() >= 3; }, std::chrono::seconds(20)));
+    // In the driver seat of the car where it was made (its first driver record: W was still
+    // held for the frames until this test let go); W drives it north.
+    ASSERT_TRUE(WithinRecords([&] { return Places(server.output, kDriver).size() >= 3; }, kMoveRecords));
+    const std::array<float, 3> seated = Places(server.output, kDriver).front();
+    EXPECT_NEAR(seated[0], 3.0f, 1.0f);
+    EXPECT_NEAR(seated[1], -20.0f, 1.0f);
     const std::array<float, 3> parked = Places(server.output, kDriver).back();
-    EXPECT_NEAR(parked[0], 3.0f, 1.0f);
-    EXPECT_NEAR(parked[1], -20.0f, 1.0f);
     ASSERT_TRUE(Key("keydown", "w"));
-    EXPECT_TRUE(Until([&] { return Places(server.output, kDriver).back()[1] > parked[1] + 5.0f; },
-                      std::chrono::seconds(30)))
+    EXPECT_TRUE(WithinRecords([&] { return Places(server.output, kDriver).back()[1] > parked[1] + 5.0f; },
+                              kMoveRecords))
         << "driven north: " << server.output;
     const PictureCheck driving =
         Picture({{"accelerate", "accelerate"}, {"brake", "brake"}, {"handbrake", "handbrake"}, {"horn", "horn"}});
@@ -517,26 +544,29 @@ TEST_F(WindowedClient, TheNumberPadTheMouseAndLowerCaseBindingsReachTheGame)
     ASSERT_NO_FATAL_FAILURE(
         Launch(home, {"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--vehicle", "400,3,-20,1,0"}));
 
+    // Held for a few of the client's frames (its records): a press it cannot miss.
     ASSERT_TRUE(Key("keydown", "KP_Enter"));
-    usleep(500'000);
+    server.ReadAvailable();
+    const size_t pressedAt = Records(server.output);
+    ASSERT_TRUE(Until([&] { return Records(server.output) >= pressedAt + 5; }));
     ASSERT_TRUE(Key("keyup", "KP_Enter"));
 
     const std::array<float, 3> start = Places(server.output, kOnFoot).back();
     ASSERT_TRUE(Mouse("mousedown", 3));
-    EXPECT_TRUE(Until([&] { return Places(server.output, kOnFoot).back()[1] > start[1] + 2.5f; },
-                      std::chrono::seconds(30)))
+    EXPECT_TRUE(WithinRecords([&] { return Places(server.output, kOnFoot).back()[1] > start[1] + 2.5f; },
+                              kMoveRecords))
         << "the right button walked north: " << server.output;
     ASSERT_TRUE(Mouse("mouseup", 3));
 
     const std::array<float, 3> walked = Places(server.output, kOnFoot).back();
     ASSERT_TRUE(Key("keydown", "w"));
-    EXPECT_TRUE(Until([&] { return Places(server.output, kOnFoot).back()[1] > walked[1] + 2.5f; },
-                      std::chrono::seconds(30)))
+    EXPECT_TRUE(WithinRecords([&] { return Places(server.output, kOnFoot).back()[1] > walked[1] + 2.5f; },
+                              kMoveRecords))
         << "kbd:w walked on: " << server.output;
     const std::array<float, 3> further = Places(server.output, kOnFoot).back();
     ASSERT_TRUE(Key("keydown", "KP_4"));
-    EXPECT_TRUE(Until([&] { return Places(server.output, kOnFoot).back()[0] < further[0] - 1.0f; },
-                      std::chrono::seconds(30)))
+    EXPECT_TRUE(WithinRecords([&] { return Places(server.output, kOnFoot).back()[0] < further[0] - 1.0f; },
+                              kMoveRecords))
         << "kbd:PADLEFT turned it left: " << server.output;
     ASSERT_TRUE(Key("keyup", "KP_4"));
     ASSERT_TRUE(Key("keyup", "w"));
