@@ -32,7 +32,8 @@ own (tests/support/own-display.sh). Builds nothing: build the programs first, e.
   -h, --help                    print this help
 
 Each failure is a line in DIR/failures.txt: the program, "whole" or "shuffled SEED", the
-round and the log's file; the last line says how many runs passed and failed.
+round and the log's file; the last line says how many runs passed, failed and were
+skipped for want of time.
 USAGE
 }
 
@@ -124,8 +125,11 @@ export DEADLINE=$((minutes > 0 ? $(date +%s) + minutes * 60 : 0))
 # shellcheck disable=SC2016
 "${slack[@]}" taskset -c "$cores" xargs -P "$jobs" -L 1 bash -c '
   round="$0" order="$1" path="$2"
-  if ((DEADLINE > 0 && $(date +%s) >= DEADLINE)); then exit 0; fi
   name="$(basename "$path")"
+  if ((DEADLINE > 0 && $(date +%s) >= DEADLINE)); then
+    echo "skipped $name $order round $round (out of time)" >>"$LOG/results.txt"
+    exit 0
+  fi
   args=()
   if [ "$order" != whole ]; then
     args=(--gtest_shuffle --gtest_random_seed="${order#shuffled}")
@@ -147,6 +151,7 @@ stop_busy
 
 passed=$(grep -c '^passed' "$log/results.txt" || true)
 failed=$(grep -c '^FAILED' "$log/results.txt" || true)
+skipped=$(grep -c '^skipped' "$log/results.txt" || true)
 echo "flake-hunt: $((SECONDS - start)) s; failures in $log/failures.txt"
-echo "flake-hunt: $passed passed, $failed failed"
+echo "flake-hunt: $passed passed, $failed failed, $skipped skipped"
 ((failed == 0))
