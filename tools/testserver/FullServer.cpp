@@ -74,11 +74,12 @@ std::vector<RemotePlayerPlan> FullServer::CrowdPlans(int count)
 {
     std::vector<RemotePlayerPlan> plans;
     count = std::clamp(count, 0, kMaxCrowd);
-    // Per kind: its members spread evenly round their loops.
-    const int kinds = 3, perKind[3] = {(count + 2) / 3, (count + 1) / 3, count / 3};
+    // Half on foot, walkers and runners in turn, and half driving; per kind its members
+    // spread evenly round their loops.
+    const int perKind[3] = {(count + 3) / 4, (count + 1) / 4, count / 2};
     int index[3] = {0, 0, 0};
     for (int i = 0; i < count; ++i) {
-        const int kind = i % kinds;
+        const int kind = i % 2 == 1 ? 2 : i % 4 == 0 ? 0 : 1;
         const int n = index[kind]++;
         RemotePlayerPlan plan;
         char name[25];

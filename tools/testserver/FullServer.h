@@ -37,9 +37,9 @@ public:
     // Calls sent per Run, so that a client's queue fills in steps.
     static constexpr int kCallsPerRun = 64;
 
-    // The crowd's plans: a third walk round the square, a third run round the pavements of
-    // the streets about it, a third drive laps of those streets (cars of the sample town's
-    // model) and walk back to their cars' places between rounds.
+    // The crowd's plans: a quarter walk round the square, a quarter run round the pavements
+    // of the streets about it, half drive laps of those streets (cars of the sample town's
+    // model), getting out and in again between rounds.
     static std::vector<RemotePlayerPlan> CrowdPlans(int count);
 
     // firstCrowdId: the player id of the crowd's first player (the crowd's ids are skipped
