@@ -20,6 +20,7 @@
 #include "netgame/NetWorldPools.h"
 #include "netgame/SyncPackets.h"
 #include "src/camera/ScreenAspect.h"
+#include "src/core/CountedLogLine.h"
 #include "src/core/DebugLog.h"
 #include "src/core/Game.h"
 #include "src/core/PlayerInfo.h"
@@ -89,6 +90,8 @@ CNetGame::~CNetGame()
 {
     delete client;  // ends its network thread first
     DestroyPools();
+    // The refusals' counts not yet written.
+    CountedLogLine_Flush();
     if (ownsTransforms)
         SocketLayer::SetOutgoingTransforms(nullptr, nullptr);
     if (pNetGame == this) {

@@ -34,6 +34,7 @@
 #include "netgame/NetWorldPools.h"
 #include "src/camera/Camera.h"
 #include "src/camera/ScreenAspect.h"
+#include "src/core/CountedLogLine.h"
 #include "src/core/DebugLog.h"
 #include "src/skel/apple/AppBridge.h"
 #include "src/world/RouteNodes.h"
@@ -148,7 +149,7 @@ public:
         if (id < poolSize)
             return true;
         if (Stop())
-            DebugLog("[Error]: net game: %s: id %u beyond its pool of %u; call ignored\n", name, id, poolSize);
+            CountedLogLine(name, "[Error]: net game: %s: id %u beyond its pool of %u; call ignored\n", name, id, poolSize);
         return false;
     }
 

@@ -4,6 +4,7 @@
 
 #include "netgame/NetGameServices.h"
 #include "netgame/NetObjectPools.h"
+#include "src/core/CountedLogLine.h"
 #include "src/core/DebugLog.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/world/Building.h"
@@ -55,7 +56,7 @@ void CNetObjectPool::New(uint32_t id, int32_t model, float x, float y, float z, 
     }
     auto* object = new CBuilding;
     if (!object) {
-        DebugLog("[Error]: net game: the building pool is full; object %u not made\n", id);
+        CountedLogLine("object pool full", "[Error]: net game: the building pool is full; object %u not made\n", id);
         return;
     }
     slots[id] = object;

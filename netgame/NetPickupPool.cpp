@@ -9,6 +9,7 @@
 #include "netgame/NetGameServices.h"
 #include "netgame/NetIds.h"
 #include "netgame/NetObjectPools.h"
+#include "src/core/CountedLogLine.h"
 #include "src/core/DebugLog.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/world/Pickups.h"
@@ -60,6 +61,8 @@ void CNetPickupPool::Create(uint32_t slot, const uint8_t (&record)[20])
         return;
     }
     handles[slot] = services->AddPickup(model, type, position[0], position[1], position[2]);
+    if (handles[slot] == kNoPickup)
+        CountedLogLine("pickup table full", "[Error]: net game: the pickup table is full; pickup %u not made\n", slot);
 }
 
 void CNetPickupPool::Destroy(uint32_t slot)

@@ -19,6 +19,7 @@
 #include "netgame/SyncPackets.h"
 #include "netgame/VoiceChat.h"
 #include "src/camera/Camera.h"
+#include "src/core/CountedLogLine.h"
 #include "src/core/DebugLog.h"
 #include "src/core/Pad.h"
 #include "src/core/PlayerInfo.h"
@@ -307,7 +308,7 @@ void CNetPlayerPool::OnVehicleDeleted(const CVehicle* vehicle)
 bool CNetPlayerPool::New(uint32_t id, const char* name)
 {
     if (id >= kSlots) {
-        DebugLog("[Error]: net game: player id %u beyond its pool; not made\n", id);
+        CountedLogLine("player id beyond", "[Error]: net game: player id %u beyond its pool; not made\n", id);
         return false;
     }
     Delete(id);

@@ -1,16 +1,22 @@
 #include "netgame/NetRanges.h"
 
+#include <string>
+
+#include "src/core/CountedLogLine.h"
 #include "src/core/DebugLog.h"
 
 void NetRange_LogRefusal(const char* what, const NetRange& range, float value)
 {
-    DebugLog("[Error]: net game: %s: %s of %g outside %g to %g; refused\n", what, range.name, double(value),
-             double(range.min), double(range.max));
+    const std::string kind = std::string(what) + ": " + range.name;
+    CountedLogLine(kind.c_str(), "[Error]: net game: %s: %s of %g outside %g to %g; refused\n", what, range.name,
+                   double(value), double(range.min), double(range.max));
 }
 
 void NetRange_LogRefusal(const char* what, const NetIntRange& range, uint32_t value)
 {
-    DebugLog("[Error]: net game: %s: %s of %u outside 0 to %u; refused\n", what, range.name, value, range.max);
+    const std::string kind = std::string(what) + ": " + range.name;
+    CountedLogLine(kind.c_str(), "[Error]: net game: %s: %s of %u outside 0 to %u; refused\n", what, range.name, value,
+                   range.max);
 }
 
 bool NetRange_Check(const char* what, const NetRange& range, float value)

@@ -4,6 +4,7 @@
 #include "netgame/NetGameServices.h"
 #include "netgame/NetObjectPools.h"
 #include "netgame/NetWorldPools.h"
+#include "src/core/CountedLogLine.h"
 #include "src/core/DebugLog.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/peds/CivilianPed.h"
@@ -49,7 +50,7 @@ void CNetServerPedPool::New(uint32_t id, int32_t skin, float x, float y, float z
     }
     auto* ped = new CCivilianPed(PEDTYPE_SPECIAL, skin);
     if (!ped) {
-        DebugLog("[Error]: net game: the ped pool is full; server ped %u not made\n", id);
+        CountedLogLine("ped pool full", "[Error]: net game: the ped pool is full; server ped %u not made\n", id);
         return;
     }
     ped->m_origin = PED_ORIGIN_SCRIPTED;  // the population never takes it away

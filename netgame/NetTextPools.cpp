@@ -23,6 +23,7 @@
 #include "netgame/NetGame.h"
 #include "netgame/NetIds.h"
 #include "netgame/NetRanges.h"
+#include "src/core/CountedLogLine.h"
 #include "src/core/DebugLog.h"
 #include "src/core/Vector.h"
 #include "transport/BitStream.h"
@@ -47,7 +48,7 @@ void CNetTextDrawPool::Create(uint16_t id, const TextDrawData& record, const cha
     Remove(id);
     CTextDraw* textDraw = new CTextDraw(record, text ? text : "", id);
     if (!textDraw)
-        DebugLog("[Error]: net game: no free text-draw slot for id %u\n", unsigned(id));
+        CountedLogLine("text-draw slots full", "[Error]: net game: no free text-draw slot for id %u\n", unsigned(id));
     slots[id] = textDraw;
 }
 
@@ -181,7 +182,7 @@ void CNetLabelPool::Create(uint16_t id, const char* text, uint32_t colour, const
     CTextLabel* label = new CTextLabel(text ? text : "", colour, position, testLineOfSight ? 1 : 0, player, vehicle,
                                        drawDistance, 0.9f * ImGuiOverlay_GetFontSize());
     if (!label)
-        DebugLog("[Error]: net game: no free label slot for id %u\n", unsigned(id));
+        CountedLogLine("label slots full", "[Error]: net game: no free label slot for id %u\n", unsigned(id));
     slots[id] = label;
 }
 

@@ -19,6 +19,7 @@
 #include "netgame/NetRanges.h"
 #include "netgame/SyncRecords.h"
 #include "src/audio/DMAudio.h"
+#include "src/core/CountedLogLine.h"
 #include "src/core/DebugLog.h"
 #include "src/core/PlayerInfo.h"
 #include "netgame/NetTurn.h"
@@ -81,7 +82,7 @@ bool NetVehicleRecord_Read(const uint8_t* bytes, uint32_t length, NetVehicleReco
     NetVehicleRecord r;
     r.id = in.U16(0);
     if (r.id >= CNetVehiclePool::kSlots) {
-        DebugLog("[Error]: net game: vehicle record for id %u beyond its pool; refused\n", r.id);
+        CountedLogLine("vehicle id beyond", "[Error]: net game: vehicle record for id %u beyond its pool; refused\n", r.id);
         return false;
     }
     for (const NetVehicleRecordFloat& f : kNetVehicleRecordFloats)
@@ -271,7 +272,7 @@ void CNetVehiclePool::New(const NetVehicleRecord& record, NetGameServices& servi
         return;
     }
     if (!vehicle) {
-        DebugLog("[Error]: net game: the vehicle pool is full; vehicle %u not made\n", id);
+        CountedLogLine("vehicle pool full", "[Error]: net game: the vehicle pool is full; vehicle %u not made\n", id);
         return;
     }
     slots[id] = vehicle;

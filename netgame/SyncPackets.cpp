@@ -4,6 +4,7 @@
 
 #include "netgame/NetGame.h"
 #include "netgame/NetVehiclePool.h"
+#include "src/core/CountedLogLine.h"
 #include "src/core/DebugLog.h"
 #include "src/core/HookRegistry.h"
 #include "transport/BitStream.h"
@@ -65,7 +66,7 @@ bool SyncReadPlayerId(BitStream& in, const char* what, uint16_t* id)
         return false;
     }
     if (*id >= kSyncPlayerIds) {
-        DebugLog("[Error]: net game: %s packet for player id %u beyond its pool; dropped\n", what, *id);
+        CountedLogLine(what, "[Error]: net game: %s packet for player id %u beyond its pool; dropped\n", what, *id);
         return false;
     }
     return true;
@@ -153,7 +154,7 @@ bool NetGame_HandleSyncPacket(CNetGame& game, const Packet* packet)
         if (!BitStream_ReadU16(p.in, &vehicle) || !BitStream_ReadU8(p.in, &state))
             DebugLog("[Error]: net game: vehicle sound state cut short; dropped\n");
         else if (vehicle >= kSyncVehicleIds)
-            DebugLog("[Error]: net game: sound state for vehicle id %u beyond its pool; dropped\n", vehicle);
+            CountedLogLine("sound state id beyond", "[Error]: net game: sound state for vehicle id %u beyond its pool; dropped\n", vehicle);
         else
             to.OnVehicleSoundState(vehicle, state);
         return true;

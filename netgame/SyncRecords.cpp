@@ -11,6 +11,7 @@
 #include <string>
 
 #include "netgame/NetRanges.h"
+#include "src/core/CountedLogLine.h"
 #include "src/core/DebugLog.h"
 #include "src/world/World.h"
 #include "transport/BitStream.h"
@@ -122,10 +123,11 @@ bool SyncTakeBlock(BitStream& in, uint8_t* block, int n, const char* what)
 
 // ---- 2 Checks ----
 
-// One log line per refused record.
+// One log line per kind of refused record, its repeats counted.
 bool SyncRefuse(const char* what, const char* why, uint32_t value)
 {
-    DebugLog("[Error]: net game: %s record refused: %s (%u)\n", what, why, value);
+    const std::string kind = std::string(what) + " record: " + why;
+    CountedLogLine(kind.c_str(), "[Error]: net game: %s record refused: %s (%u)\n", what, why, value);
     return false;
 }
 bool SyncRefuseNaN(const char* what) { return SyncRefuse(what, "a float that is not a finite number", 0); }

@@ -11,18 +11,21 @@
 #              texel: the frame in full-screen passes
 #   textdraws  the frame with N server text draws (testserver --text-draws N) over the
 #              same frame without them
+#   crowd      the frame with a crowd of N remote players round the square, half on foot
+#              and half driving cars (testserver --crowd N), over the empty town's frame,
+#              for each N given; with the cost a crowd member adds, in ms
 #
-#   bench/renderer/frame_ratios.sh passes|textdraws [--build DIR] [--size WxH] [--runs N]
-#                                  [--frames N] [--text-draws N]
-# Defaults: build/, 1280x720 for passes and 320x180 for textdraws, 5 pairs, 400 frames,
-# 1000 text draws. Needs the build's client, testserver, sample world and, for passes,
-# bench/gl3/bench_gl3.
+#   bench/renderer/frame_ratios.sh passes|textdraws|crowd [--build DIR] [--size WxH]
+#                                  [--runs N] [--frames N] [--text-draws N] [--crowd "N ..."]
+# Defaults: build/, 1280x720 for passes and 320x180 for the others, 5 pairs, 400 frames
+# (1500 for crowd), 1000 text draws, crowds of 50, 100, 200 and 400. Needs the build's
+# client, testserver, sample world and, for passes, bench/gl3/bench_gl3.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 mode="${1:-}"
-[ "$mode" = passes ] || [ "$mode" = textdraws ] || { sed -n '2,22p' "$0" >&2; exit 2; }
+[ "$mode" = passes ] || [ "$mode" = textdraws ] || [ "$mode" = crowd ] || { sed -n '2,25p' "$0" >&2; exit 2; }
 shift
-build="$here/build"; size=""; runs=5; frames=400; textdraws=1000
+build="$here/build"; size=""; runs=5; frames=""; textdraws=1000; crowds="50 100 200 400"
 while (($#)); do
   case "$1" in
     --build) build="$(cd "$2" && pwd)"; shift ;;
@@ -30,11 +33,14 @@ while (($#)); do
     --runs) runs="$2"; shift ;;
     --frames) frames="$2"; shift ;;
     --text-draws) textdraws="$2"; shift ;;
+    --crowd) crowds="$2"; shift ;;
     *) echo "frame_ratios.sh: unknown option $1" >&2; exit 2 ;;
   esac
   shift
 done
 [ -n "$size" ] || { [ "$mode" = passes ] && size=1280x720 || size=320x180; }
+# A crowd's run waits for the join on a busy machine: more frames, timed from 60 after it.
+[ -n "$frames" ] || { [ "$mode" = crowd ] && frames=1500 || frames=400; }
 for f in "$build/client" "$build/testserver" "$build/sample-world/files"; do
   [ -e "$f" ] || { echo "frame_ratios.sh: $f is missing (build it first)" >&2; exit 1; }
 done
@@ -76,6 +82,29 @@ pass_cpu() {
     --benchmark_format=csv 2> /dev/null | awk -F, '/BM_FullScreenTexturedPass/ { print $4 }'
 }
 
+median() {
+  printf '%s\n' "$@" | sort -n | awk -v what="$label" '{ v[NR] = $1 } END { printf "%s: median of %d pairs %.2f (from %.2f to %.2f)\n", what, NR, (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2), v[1], v[NR] }'
+}
+
+if [ "$mode" = crowd ]; then
+  # Per crowd size: pairs of (crowd, empty town); the ratio and the cost a member adds.
+  for n in $crowds; do
+    ratios=()
+    per=()
+    for ((r = 1; r <= runs; ++r)); do
+      a="$(frame_cpu --crowd "$n")"
+      b="$(frame_cpu)"
+      [ -n "$a" ] && [ -n "$b" ] || { echo "frame_ratios.sh: crowd $n run $r gave no figure" >&2; exit 1; }
+      ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", a / b }')")
+      per+=("$(awk -v a="$a" -v b="$b" -v n="$n" 'BEGIN { printf "%.4f", (a - b) / n }')")
+      echo "crowd $n pair $r: frame $a ms, empty town $b ms: ${ratios[-1]}, ${per[-1]} ms a member"
+    done
+    label="crowd $n over the empty town"; median "${ratios[@]}"
+    label="crowd $n, ms a member"; median "${per[@]}"
+  done
+  exit 0
+fi
+
 ratios=()
 nearest=()
 for ((r = 1; r <= runs; ++r)); do
@@ -95,8 +124,5 @@ for ((r = 1; r <= runs; ++r)); do
   ratios+=("$ratio")
   echo "pair $r: $label: $ratio"
 done
-median() {
-  printf '%s\n' "$@" | sort -n | awk -v what="$label" '{ v[NR] = $1 } END { printf "%s: median of %d pairs %.2f (from %.2f to %.2f)\n", what, NR, (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2), v[1], v[NR] }'
-}
 label=ratio; median "${ratios[@]}"
 [ "$mode" != passes ] || { label="over nearest texels"; median "${nearest[@]}"; }

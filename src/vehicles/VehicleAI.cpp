@@ -744,8 +744,9 @@ void RemoveVehicleNearCameraIfPoolFull()
     float best = 0.0f;
     for (int32_t i = 0; i < pool->GetSize(); i++) {
         CVehicle* v = pool->GetSlot(i);
+        // A server vehicle belongs to the net game's pool, which holds it by its id.
         if (!v || v == gVehicleAI.recent[0] || v == gVehicleAI.recent[1] || v->GetFlag(VEHICLE_FLAG_KEEP_IN_FULL_POOL) ||
-            !v->CanBeDeleted() || (gVehicleAIServices.isEntityInRecordList && gVehicleAIServices.isEntityInRecordList(v)))
+            v->m_netVehicleId >= 0 || !v->CanBeDeleted() || (gVehicleAIServices.isEntityInRecordList && gVehicleAIServices.isEntityInRecordList(v)))
             continue;
         const float d = (v->GetPosition() - camera).Magnitude();
         if (!nearest || d < best) {

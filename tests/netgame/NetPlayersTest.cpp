@@ -20,6 +20,7 @@
 #include "netgame/NetWorldPools.h"
 #include "netgame/SyncRecords.h"
 #include "src/camera/Camera.h"
+#include "src/core/CountedLogLine.h"
 #include "src/core/Game.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Timer.h"
@@ -445,7 +446,11 @@ TEST_F(NetPlayers, PositionsOutsideTheWorldAreRefusedAndTheHaltKeepsThePedInIt)
     }
     const uint32_t last = game->Now();
     ASSERT_TRUE(RunUntil([&] { return game->Now() - last > 3300; }, 5'000'000));
-    EXPECT_EQ(LogLines("on-foot record: place of"), 3);
+    // Three refusals of one kind: its first line, the others counted (written at the end).
+    EXPECT_EQ(LogLines("on-foot record: place of"), 1);
+    CountedLogLine_Flush();
+    EXPECT_EQ(LogLines("on-foot record: place of"), 2);
+    EXPECT_EQ(LogLines("refused (3 times)"), 1);
     EXPECT_FLOAT_EQ(remote->GetFootSync().position.x, 11.0f);
     EXPECT_FLOAT_EQ(remote->GetFootSync().position.z, 5.0f);
     EXPECT_TRUE(remote->IsStale());

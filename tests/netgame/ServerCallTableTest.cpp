@@ -21,6 +21,7 @@
 #include "netgame/NetVehiclePool.h"
 #include "netgame/NetWorldPools.h"
 #include "platform/ui/RunLoop.h"
+#include "src/core/CountedLogLine.h"
 #include "src/core/DebugLog.h"
 #include "tests/netgame/NetGameTestSupport.h"
 #include "transport/BitStream.h"
@@ -124,6 +125,8 @@ TEST(ServerCallTable, RefusesShortBlocksIdsBeyondTheirPoolAndOverLongTexts) {
     };
     DebugLog_SetSink(CaptureLog);
     for (const Case& c : cases) {
+        // Each case as the first of its kind: the refusals are counted per kind.
+        CountedLogLine_Flush();
         gLog.clear();
         Block b;
         if (!c.bytes.empty()) b.s.WriteBytes(c.bytes.data(), static_cast<int>(c.bytes.size()));
@@ -360,6 +363,8 @@ TEST(ServerCallTable, DecodesConditionalAndVariableLayoutsToTheirFields) {
     CodecReference codec;
     DebugLog_SetSink(CaptureLog);
     for (const DecodeCase& c : GoodCases()) {
+        // Each case as the first of its kind: the refusals are counted per kind.
+        CountedLogLine_Flush();
         gLog.clear();
         Block b;
         c.build(b);
@@ -383,6 +388,8 @@ TEST(ServerCallTable, RefusesEveryKindOfBadConditionalBlockWithOneErrorLine) {
     CodecReference codec;
     DebugLog_SetSink(CaptureLog);
     for (const DecodeCase& c : BadCases()) {
+        // Each case as the first of its kind: the refusals are counted per kind.
+        CountedLogLine_Flush();
         gLog.clear();
         Block b;
         c.build(b);

@@ -312,4 +312,39 @@ TEST_F(VehicleAI, AFullPoolGivesUpTheVehicleNearestTheCamera)
     gCamera.matrix.position = cameraBefore;
 }
 
+// A vehicle the net game's pool holds (it has a server id) is never given up, however
+// near the camera: the pool would go on using it. The nearest one without an id goes.
+TEST_F(VehicleAI, AFullPoolNeverGivesUpAServerVehicle)
+{
+    const CVector cameraBefore = gCamera.matrix.position;
+    gCamera.matrix.position = CVector(0, 0, 0);
+    CVehiclePool* pool = CPools::GetVehiclePool();
+    while (pool->GetSize() - pool->GetUsedCount() > 7) {
+        CVehicle* v = Make(1);
+        v->SetPosition(CVector(1000, 1000, 0));
+        v->m_netVehicleId = static_cast<int16_t>(made.size() - 1);
+    }
+    CVehicle* server = made[0];
+    CVehicle* local = made[1];
+    server->SetPosition(CVector(1, 0, 0));
+    local->SetPosition(CVector(5, 0, 0));
+    local->m_netVehicleId = -1;
+    std::erase(made, local);
+    for (int frame = 0; frame < 16; frame++) {
+        Frame(20);
+        RemoveVehicleNearCameraIfPoolFull();
+    }
+    EXPECT_NE(pool->GetJustIndex(server), -1);
+    EXPECT_EQ(pool->GetJustIndex(local), -1);
+    // Only server vehicles left: none goes.
+    const int32_t used = pool->GetUsedCount();
+    for (int frame = 0; frame < 16; frame++) {
+        Frame(20);
+        RemoveVehicleNearCameraIfPoolFull();
+    }
+    EXPECT_EQ(pool->GetUsedCount(), used);
+    EXPECT_NE(pool->GetJustIndex(server), -1);
+    gCamera.matrix.position = cameraBefore;
+}
+
 }  // namespace

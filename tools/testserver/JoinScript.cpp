@@ -274,32 +274,37 @@ void JoinScript::OnSpawned(const ReceivedCall& call)
     for (const auto& [screen, text] : options.guiJsonAfterSpawn)
         SendGuiJson(call.sender, screen, text);
     for (int i = 0; i < options.textDraws; ++i) {
-        // The record's 63 bytes: boxed (flag 0), letters 0.3 x 1.2, white on half-black,
-        // outlined, style 1, ten to a row of the 640 x 448 canvas, forty rows.
-        uint8_t record[63] = {};
-        const auto putFloat = [&record](int at, float f) { std::memcpy(record + at, &f, 4); };
-        record[0] = 1;
-        putFloat(1, 0.3f);
-        putFloat(5, 1.2f);
-        std::memset(record + 9, 255, 4);
-        putFloat(13, 60.0f);
-        putFloat(17, 12.0f);
-        record[24] = 128;
-        record[26] = 1;
-        record[31] = 1;
-        putFloat(33, float(i % 10) * 64.0f);
-        putFloat(37, float(i / 10 % 40) * 11.0f);
-        char text[32];
-        const int length = std::snprintf(text, sizeof text, "Text_draw_number_%d", i);
         BitStream show;
-        BitStream_WriteU16(show, static_cast<uint16_t>(i));
-        show.WriteBytes(record, sizeof record);
-        BitStream_WriteU16(show, static_cast<uint16_t>(length));
-        show.WriteBytes(reinterpret_cast<const uint8_t*>(text), length);
+        WriteTextDrawShow(show, static_cast<uint16_t>(i));
         server.SendCall(kTestCallTextDrawShow, show, call.sender, 8);
     }
     if (options.textDraws > 0)
         DebugLog("[Debug]: testserver: %d text draws shown\n", options.textDraws);
+}
+
+void JoinScript::WriteTextDrawShow(BitStream& show, uint16_t id, bool onCanvas)
+{
+    // The record's 63 bytes: boxed (flag 0), letters 0.3 x 1.2, white on half-black,
+    // outlined, style 1, ten to a row of the 640 x 448 canvas, forty rows.
+    uint8_t record[63] = {};
+    const auto putFloat = [&record](int at, float f) { std::memcpy(record + at, &f, 4); };
+    record[0] = 1;
+    putFloat(1, 0.3f);
+    putFloat(5, 1.2f);
+    std::memset(record + 9, 255, 4);
+    putFloat(13, 60.0f);
+    putFloat(17, 12.0f);
+    record[24] = 128;
+    record[26] = 1;
+    record[31] = 1;
+    putFloat(33, onCanvas ? float(id % 10) * 64.0f : 700.0f);
+    putFloat(37, float(id / 10 % 40) * 11.0f);
+    char text[32];
+    const int length = std::snprintf(text, sizeof text, "Text_draw_number_%u", unsigned(id));
+    BitStream_WriteU16(show, id);
+    show.WriteBytes(record, sizeof record);
+    BitStream_WriteU16(show, static_cast<uint16_t>(length));
+    show.WriteBytes(reinterpret_cast<const uint8_t*>(text), length);
 }
 
 void JoinScript::SendCalls(const std::vector<TestServerCall>& calls, const PeerAddress& to)

@@ -150,6 +150,10 @@ public:
     static void WriteSpawnInfo(BitStream& out, int32_t skin, float x, float y, float z, float heading);
     // The pickup-create call: slot, model, type and place.
     static void WritePickupCreate(BitStream& out, uint32_t slot, int32_t model, int32_t type, float x, float y, float z);
+    // The text-draw show call of the --text-draws load: text draw id, boxed and outlined,
+    // "Text_draw_number_ID", ten to a row of the canvas (or, not on the canvas, past its
+    // right edge).
+    static void WriteTextDrawShow(BitStream& out, uint16_t id, bool onCanvas = true);
     // The checkpoint call: x, y, z and size.
     static void WriteCheckpoint(BitStream& out, const float checkpoint[4]);
     // The map icon call: slot, x, y, z, icon, colour and type.

@@ -18,6 +18,7 @@ constexpr int kRecordReliability = 7;  // unreliable sequenced, as clients send 
 constexpr double kUnchangedRecordSeconds = 0.5;
 constexpr float kStepsPerSecond = 50.0f;  // move speeds are in units per 1/50 s
 constexpr int16_t kWalkAxis = -64;        // the stick pushed half forward: a walk
+constexpr int16_t kRunAxis = -128;        // pushed all the way: a run
 // The driver door's outside, in the car's frame (right, forward).
 constexpr float kDoorRight = -1.6f, kDoorForward = 0.4f;
 
@@ -335,7 +336,10 @@ void RemotePlayers::SendRecord(Player& p, double now)
     const bool moving = p.velocity.x != 0 || p.velocity.y != 0 || p.velocity.z != 0;
     if (p.mode == Mode::Foot) {
         FootRecord r;
-        r.upDown = moving ? kWalkAxis : 0;
+        // A walk faster than a walk is a run.
+        const bool running = p.step < p.plan.steps.size() && p.plan.steps[p.step].kind == RemoteStep::Kind::Walk &&
+                             p.plan.steps[p.step].speed > kWalkSpeed;
+        r.upDown = moving ? (running ? kRunAxis : kWalkAxis) : 0;
         r.position = p.position;
         r.rotation = SyncRecords_Heading(p.heading);
         r.moveSpeed = speed;

@@ -31,6 +31,7 @@
 #include "src/core/DebugLog.h"
 #include "src/skel/apple/Thread.h"
 #include "tools/testserver/Cp1251Text.h"
+#include "tools/testserver/FullServer.h"
 #include "tools/testserver/DriverSyncLog.h"
 #include "tools/testserver/GuiJsonFeed.h"
 #include "tools/testserver/JoinScript.h"
@@ -58,7 +59,8 @@ const char kUsage[] =
     "                  [--map-icon SLOT,X,Y,Z,ICON,COLOUR,TYPE] [--call ID:HEX]\n"
     "                  [--calls-after METRES] [--gui-json SCREEN:JSON] [--feed FILE]\n"
     "                  [--remote-player NAME,SKIN,X,Y,Z[:STEP;...]] [--text-draws N]\n"
-    "                  [--player-id N] [--players N]\n";
+    "                  [--player-id N] [--players N]\n"
+    "                  [--full-server] [--crowd N] [--parked-vehicles N]\n";
 
 const char kFlags[] =
     "Our stand-in for the game server on 127.0.0.1: lets clients join, spawns them and logs\n"
@@ -123,6 +125,15 @@ const char kFlags[] =
     "                            take the next free ones\n"
     "  --players N               the session starts wait until N clients (1 to 100) have joined,\n"
     "                            then go to all of them together\n"
+    "  --full-server             stages a full server for each client once it spawned: a crowd of\n"
+    "                            150 remote players (--crowd) walking, running and driving about the\n"
+    "                            town, 505 parked server vehicles (--parked-vehicles), and the\n"
+    "                            players, objects, pickups, 3D labels, text draws and gang zones filled\n"
+    "                            to the client's limits, with one id past each (docs/test-server.md)\n"
+    "  --crowd N                 the remote players moving about the town, 0 to 504 (ids from 500\n"
+    "                            on, after the --remote-player ones; their cars from 100 on)\n"
+    "  --parked-vehicles N       server vehicles parked round the town, 0 to 1000 (ids 1000 on), then\n"
+    "                            one with the id past the pool's (2000)\n"
     "  -h, --help                this text\n";
 
 int Usage() {
@@ -144,6 +155,8 @@ int main(int argc, char** argv) {
     std::vector<RemotePlayerPlan> remotePlayers;
     bool spawnGiven = false;
     size_t colouredVehicle = 0;  // the --vehicle that --vehicle-colours paints: 0 the first
+    FullServerOptions fullServer;
+    int crowdGiven = -1, parkedGiven = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -152,6 +165,12 @@ int main(int argc, char** argv) {
         }
         if (arg == "--echo-gui-json") {
             joinOptions.echoGuiJson = true;
+            continue;
+        }
+        if (arg == "--full-server") {
+            fullServer.fillPools = true;
+            if (crowdGiven < 0) fullServer.crowd = 150;
+            if (parkedGiven < 0) fullServer.parkedVehicles = 505;
             continue;
         }
         if (i + 1 >= argc) return Usage();
@@ -322,6 +341,14 @@ int main(int argc, char** argv) {
                 return 2;
             }
             remotePlayers.push_back(std::move(*plan));
+        } else if (arg == "--crowd" || arg == "--parked-vehicles") {
+            char* end = nullptr;
+            const long number = std::strtol(value, &end, 10);
+            const bool crowd = arg == "--crowd";
+            if (end == value || *end || number < 0 || number > (crowd ? FullServer::kMaxCrowd : FullServer::kMaxParked))
+                return Usage();
+            (crowd ? crowdGiven : parkedGiven) = static_cast<int>(number);
+            (crowd ? fullServer.crowd : fullServer.parkedVehicles) = static_cast<int>(number);
         } else if (arg == "--player-id" || arg == "--players") {
             char* end = nullptr;
             const long number = std::strtol(value, &end, 10);
@@ -413,6 +440,13 @@ int main(int argc, char** argv) {
         server.SendCall(kTestCallSetHealth, health, call.sender, 8);
         DebugLog("[Debug]: testserver: health set to %.1f\n", healthAfterPickup);
     });
+    // The crowd after the scripted remote players, within the player ids left.
+    const uint16_t firstCrowdId = static_cast<uint16_t>(RemotePlayers::kFirstPlayerId + remotePlayers.size());
+    fullServer.crowd = std::min(fullServer.crowd, FullServer::kMaxCrowd - static_cast<int>(remotePlayers.size()));
+    if (fullServer.crowd < 0) return Usage();
+    for (RemotePlayerPlan& plan : FullServer::CrowdPlans(fullServer.crowd))
+        remotePlayers.push_back(std::move(plan));
+    FullServer full(server, fullServer, firstCrowdId);
     JoinScript join(server, settings, joinOptions);
     RemotePlayers others(server, std::move(remotePlayers));
     SyncRelay relay(server, join);
@@ -435,10 +469,16 @@ int main(int argc, char** argv) {
         }
         if (feed)
             feed->Run(join, now);
+        std::vector<uint16_t> playerIds;
         for (const JoinedClient& client : join.Clients())
-            if (client.spawned)
+            playerIds.push_back(client.playerId);
+        for (const JoinedClient& client : join.Clients())
+            if (client.spawned) {
                 others.Meet(client.address);
+                full.Meet(client.address, playerIds);
+            }
         others.Run(now);
+        full.Run();
         for (const ReceivedPacket& packet : join.Others()) {
             relay.Forward(packet);
             if (const std::string driver = TestServer_DescribeDriverSync(packet.data); !driver.empty())

@@ -1,0 +1,100 @@
+// The client program against the testserver program's full server (--full-server): a crowd
+// of remote players walking, running and driving about the town, 505 parked server vehicles
+// (more than the engine's vehicle pool holds beside the crowd's cars and the town's
+// traffic) and every other pool filled to its limit with one id past it. The client plays a
+// minute of game time and quits cleanly, and its log holds each kind of refusal as its
+// first line and its counts, not a line each.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/ClientProgramRuns.h"
+
+namespace {
+
+using namespace clientruns;
+
+// The lines of text holding what.
+std::vector<std::string> LinesWith(const std::string& text, const std::string& what)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(what) != std::string::npos)
+            lines.push_back(line);
+    return lines;
+}
+
+// The N of a counted line's " (N times)"; 1 for a line without it.
+unsigned TimesOf(const std::string& line)
+{
+    const size_t open = line.rfind(" (");
+    unsigned n = 0;
+    if (open == std::string::npos || std::sscanf(line.c_str() + open, " (%u times)", &n) != 1)
+        return 1;
+    return n;
+}
+
+TEST(ClientFullServer, AFullServerPlaysAMinuteAndEachRefusalIsCountedNotFlooded)
+{
+    ClientRun run{"client-full-server-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--full-server", "--crowd", "90", "--hour", "12", "--weather", "0"}));
+    const std::string logPath = run.File("client.log"), scriptPath = run.File("minute.txt");
+    // A minute of game time (30 frames a second) from the moment another player is in the
+    // client's world.
+    std::ofstream(scriptPath) << "1 wait playing 3600\n"
+                                 "+1 wait player 3600\n"
+                                 "+1800 quit\n";
+    const std::string serverArg = "127.0.0.1:" + std::to_string(run.port);
+    // The limit only ends a hang: a sanitized build on a loaded machine draws this crowd at a
+    // few frames a second.
+    ASSERT_NO_FATAL_FAILURE(RunClientProgram({CLIENT_PATH, "--headless", "--size", "320x180", "--input",
+                                              scriptPath.c_str(), "--nick", "Shot_Tester", "--data-home",
+                                              run.home.c_str(), "--server", serverArg.c_str(), nullptr},
+                                             logPath, std::chrono::seconds(1200), &run.server));
+    run.server.ReadAvailable();
+    const std::string& server = run.server.output;
+    ASSERT_NE(server.find("testserver: full server staged for port"), std::string::npos) << server;
+    ASSERT_NE(server.find("remote player 589 joined and spawned"), std::string::npos);
+
+    std::ifstream in(logPath);
+    std::stringstream read;
+    read << in.rdbuf();
+    const std::string log = read.str();
+
+    // One past each pool: refused once each.
+    const char* const onePast[] = {
+        "RPC_PLAYER_JOINED: id 1004 beyond its pool of 1004",
+        "RPC_VEHICLE_CREATE: id 2000 beyond its pool of 2000",
+        "RPC_OBJECT_CREATE: id 1000 beyond its pool of 1000",
+        "RPC_PICKUP_CREATE: id 4096 beyond its pool of 4096",
+        "RPC_LABEL_CREATE: id 3052 beyond its pool of 3052",
+        "RPC_TEXTDRAW_SHOW: id 4096 beyond its pool of 4096",
+        "RPC_ZONE_CREATE: id 1024 beyond its pool of 1024",
+    };
+    for (const char* line : onePast)
+        EXPECT_EQ(LinesWith(log, line).size(), 1u) << line << "\n" << log.substr(0, 20000);
+
+    // The floods: the vehicles past the engine's pool and the pickups past the game's table,
+    // each its first line, its counts at 10, 100, 1000 and its last count at the end.
+    for (const char* flood : {"the vehicle pool is full; vehicle", "the pickup table is full; pickup"}) {
+        const std::vector<std::string> lines = LinesWith(log, flood);
+        ASSERT_FALSE(lines.empty()) << flood;
+        EXPECT_LE(lines.size(), 5u) << flood;
+        EXPECT_EQ(TimesOf(lines.front()), 1u) << lines.front();
+        EXPECT_GE(TimesOf(lines.back()), 10u) << lines.back();
+        for (size_t i = 1; i < lines.size(); ++i)
+            EXPECT_GT(TimesOf(lines[i]), TimesOf(lines[i - 1])) << lines[i];
+    }
+    // 4096 pickups into a table of 336: thousands refused in a handful of lines.
+    EXPECT_GE(TimesOf(LinesWith(log, "the pickup table is full").back()), 3000u);
+    // No flood of any kind: the net game's error lines stay few.
+    EXPECT_LT(LinesWith(log, "[Error]: net game:").size(), 60u) << log.substr(0, 20000);
+}
+
+}  // namespace
