@@ -653,7 +653,7 @@ TEST_F(SampleWorldTest, ArchiveEntriesAreFoundByNameAndStreamThroughTheReader)
     for (const char* vehicle : {kSampleWorldCarName, kSampleWorldBikeName, kSampleWorldTrailerName, kSampleWorldTractorName,
                                 kSampleWorldQuadName, kSampleWorldBoatName, kSampleWorldHeliName, kSampleWorldPlaneName,
                                 kSampleWorldCoachName, kSampleWorldGunHeliName, kSampleWorldGunshipName,
-                                kSampleWorldIceCreamVanName, kSampleWorldGunBoatName})
+                                kSampleWorldIceCreamVanName, kSampleWorldGunBoatName, kSampleWorldWhipCarName})
         expectedNames.insert(std::string(vehicle) + ".dff");
     for (const SampleWorldCatalogueVehicle& v : SampleWorld_CatalogueVehicles())
         expectedNames.insert(std::string(v.name) + ".dff");
@@ -848,7 +848,7 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
             const char* name;
             int32_t parts;
         } vehicles[] = {{kSampleWorldCarName, 13}, {kSampleWorldTractorName, 13}, {kSampleWorldCoachName, 13},
-                        {kSampleWorldIceCreamVanName, 13}, {kSampleWorldBikeName, 7}, {kSampleWorldTrailerName, 3},
+                        {kSampleWorldIceCreamVanName, 13}, {kSampleWorldWhipCarName, 13}, {kSampleWorldBikeName, 7}, {kSampleWorldTrailerName, 3},
                         {kSampleWorldQuadName, 5}, {kSampleWorldBoatName, 4}, {kSampleWorldGunBoatName, 4},
                         {kSampleWorldHeliName, 2}, {kSampleWorldGunHeliName, 2},
                         {kSampleWorldGunshipName, 2},
