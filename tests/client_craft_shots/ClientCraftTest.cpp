@@ -4,7 +4,7 @@
 // read from the driver records the server logs; the helicopter's blades striking a wall
 // beside it; the town's car generator, whose parked car the player finds beside him, faded
 // in; the fixed guns of the two gunships and of the gunboat fired by the player at the
-// controls; and the whip car's antenna.
+// controls; the whip car's antenna; and the chase view of a tractor with its trailer.
 
 #include <gtest/gtest.h>
 
@@ -464,6 +464,32 @@ TEST(ClientCraft, TheWhipCarsAntennaStandsAboveItsRoof)
     const int plain = CountPixels(picture.get(), 640, kWhipBandRight, WhipDark).count;
     EXPECT_GE(whip, 15) << "no antenna above the whip car: " << whip << " dark pixels";
     EXPECT_LE(plain, 1) << "something dark above the plain sedan: " << plain << " pixels";
+}
+
+}  // namespace
+
+namespace {
+
+// The trailers' teal, as the noon light shows it.
+bool RigTeal(const unsigned char* p) { return p[1] > 120 && p[2] > 120 && p[0] < 110 && p[1] - p[0] > 60; }
+
+// The player at the wheel of a tractor with its teal trailer hitched, seen from the chase
+// view: the view stands back behind the whole rig, the trailer's top and back in sight, and
+// leaves most of the picture to the street ahead (it does not sit inside the trailer).
+TEST(ClientCraft, TheChaseViewOfATractorWithItsTrailerStandsBehindTheWholeRig)
+{
+    ClientRun run{"client-rig-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--vehicle", "403,0,-17,0.8,0,0",
+                                       "--vehicle-colours", "5,5", "--vehicle", "435,0,-22.75,0.9,0",
+                                       "--vehicle-colours", "7,7", "--call", "148:02000100"}));
+    const std::string shot = run.File("rig.png");
+    ASSERT_NO_FATAL_FAILURE(run.Play("rig", "1 wait playing 3600\n+120 shot " + shot + "\n+1 quit\n", "640x360"));
+    KeepShot(shot, "rig.png");
+    const ShotImage picture = LoadShot(shot, 640, 360);
+    ASSERT_TRUE(picture) << "no shot";
+    const int trailer = CountPixels(picture.get(), 640, {0, 0, 640, 360}, RigTeal).count;
+    EXPECT_GT(trailer, 2000) << "the trailer's top and back are not in sight";
+    EXPECT_LT(trailer, 640 * 360 / 3) << "the trailer fills the view";
 }
 
 }  // namespace
