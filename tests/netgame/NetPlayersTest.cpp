@@ -725,19 +725,19 @@ TEST_F(NetPlayers, TheTestServersScriptedPlayerSendsItsCameraEverySecond)
                                                                  sizeof aim.source) != 0))
             aims.push_back({(gMicros - start) / 1e6, aim});
     }
-    const CNetRemotePlayer* seen = game->GetPlayerPool()->GetAt(kWalker);
-    ASSERT_GE(aims.size(), 18u) << "a walker's camera every second " << (seen != nullptr) << " "
-                                << (seen && seen->GetPed()) << " " << (seen ? seen->GetFootSync().position.y : -1.0f);
+    ASSERT_GE(aims.size(), 18u) << "a walker's camera every second";
     for (size_t k = 1; k < aims.size(); ++k)
         EXPECT_LE(aims[k].at - aims[k - 1].at, 1.15) << "record " << k;
     for (const Aim& aim : aims) {
         SCOPED_TRACE(aim.at);
         EXPECT_EQ(aim.record.cameraMode, 4);
         const SyncVec3& f = aim.record.front;
-        if (aim.at > 1.0 && aim.at < 9.0)
+        if (aim.at > 1.0 && aim.at < 9.0) {
             EXPECT_NEAR(f.y, 1.0f, 1e-4f) << "north";
-        if (aim.at > 11.0 && aim.at < 19.0)
+        }
+        if (aim.at > 11.0 && aim.at < 19.0) {
             EXPECT_NEAR(f.x, 1.0f, 1e-4f) << "east";
+        }
         EXPECT_EQ(aim.record.aspect, 84);
     }
 }
