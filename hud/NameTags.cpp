@@ -190,7 +190,10 @@ void NameTags_DrawTag(const CVector& point, const char* text, uint32_t colour, b
     if (health >= 0) {
         const float w = ImGuiOverlay_ScreenWidth(), h = ImGuiOverlay_ScreenHeight();
         const float x = float(int(screen.x)), y = float(int(screen.y));
-        const float m = w * 24.0f / 640.0f, b = h * 6.0f / 480.0f;
+        // Below 560 pixels high the bars keep this height, so that their fill (inside a
+        // 2-pixel frame) shows at all.
+        constexpr float kMinBarHeight = 7.0f;
+        const float m = w * 24.0f / 640.0f, b = std::max(h * 6.0f / 480.0f, kMinBarHeight);
         if (armour > 0) {
             DrawBars(x, y + 1.2f * s + 13, m, b, health, gBars.healthBack, gBars.healthFill);
             DrawBars(x, y + 1.2f * s, m, b, armour, gBars.armourBack, gBars.armourFill);

@@ -113,6 +113,10 @@ public:
     // The local ped died: out of the world until it spawns again.
     void SetLocalPlayerDead() { localSpawned = false; }
 
+    // The logo of the first server chosen (its name in Windows-1251, the badge's place),
+    // kept for the game: on the text-draw pool now and on each one made after a reset.
+    void SetServerLogo(const char* serverName, float x, float y);
+
     void ResetPools();
     // Deletes every pool; the accessors answer null until the pools are made again.
     void DestroyPools();
@@ -196,6 +200,10 @@ private:
     bool hasSpawnInfo = false;
     bool localSpawned = false;
     bool voiceThreadsStarted = false;
+    // The server logo's name and badge place, once the app has chosen a server.
+    bool hasLogo = false;
+    std::string logoName;
+    float logoX = 0.0f, logoY = 0.0f;
     // Map icons and wanted level.
     uint32_t mapIcons[100] = {};
     uint32_t checkpointBlips[2] = {};

@@ -1,4 +1,5 @@
-// The net game's pools: created together, destroyed together.
+// The net game's pools: created together, destroyed together; a new text-draw pool gets the
+// server logo again.
 #include "netgame/NetGame.h"
 #include "netgame/NetObjectPools.h"
 #include "netgame/NetPlayerPool.h"
@@ -17,6 +18,20 @@ void CNetGame::CreatePools()
     serverPedPool = new CNetServerPedPool;
     objectPool = new CNetObjectPool;
     chatBubblePool = new CNetChatBubblePool;
+    if (hasLogo)
+        textDrawPool->SetServerLogo(logoName.c_str(), serverKind, logoX, logoY);
+}
+
+void CNetGame::SetServerLogo(const char* serverName, float x, float y)
+{
+    if (hasLogo)
+        return;  // the first server chosen keeps its logo, as the pool does
+    hasLogo = true;
+    logoName = serverName ? serverName : "";
+    logoX = x;
+    logoY = y;
+    if (textDrawPool)
+        textDrawPool->SetServerLogo(logoName.c_str(), serverKind, x, y);
 }
 
 void CNetGame::DestroyPools()

@@ -90,8 +90,8 @@ void NetGameServices::ApplyClockAndWeather(int hour, int minute, int weather)
 void NetGameServices::SendJsonToApp(int guiId, const char* json) { Skel_SendJsonToApp(guiId, json); }
 void NetGameServices::SetServerLogo(const char* text, float x, float y)
 {
-    if (pNetGame && pNetGame->GetTextDrawPool())
-        pNetGame->GetTextDrawPool()->SetServerLogo(text, pNetGame->GetServerKind(), x, y);
+    if (pNetGame)
+        pNetGame->SetServerLogo(text, x, y);
 }
 void NetGameServices::SetPauseMenuState(int state) { PauseMenu_SetState(state); }
 void NetGameServices::ApplyGameSettings(const char* json) { ApplyGameSettingsText(json); }

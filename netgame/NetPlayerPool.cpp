@@ -6,7 +6,9 @@
 //  3. The server's player calls
 #include "netgame/NetPlayerPool.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstring>
 #include <string>
 #include <typeinfo>
@@ -40,6 +42,8 @@ namespace {
 class PlayerSyncReceiver : public NetSyncReceiver {
 public:
     NetSyncReceiver* next = nullptr;
+    // Refused unoccupied records by player id, since the pool was made.
+    uint32_t unoccupiedRefused[kSyncPlayerIds] = {};
 
     static CNetRemotePlayer* Player(uint16_t id)
     {
@@ -72,8 +76,18 @@ public:
         if (CNetRemotePlayer* player = Player(id))
             player->StoreDriverSync(record, stamp, pNetGame->Now());
     }
+    // An empty car's record moves it only when it comes from a player here; the refused
+    // ones of an id are logged once, then at each hundredth.
     void OnUnoccupiedSync(uint16_t id, const NetUnoccupiedSync& record) override
     {
+        if (!Player(id)) {
+            const uint32_t refused = ++unoccupiedRefused[id];
+            if (refused == 1 || refused % 100 == 0)
+                DebugLog("[Error]: net game: unoccupied record of vehicle %u from player id %u, who is not in the "
+                         "game; dropped (%u so far)\n",
+                         record.vehicleId, id, refused);
+            return;
+        }
         if (next)
             next->OnUnoccupiedSync(id, record);
     }
@@ -152,6 +166,9 @@ struct RemoteControlSwap {
     uint16_t playerId = 0;
     CPadState current{}, previous{};
     bool aimLent = false;
+    // The camera's heading, while an on-foot player's stick is turned into its record's heading.
+    bool orientationLent = false;
+    float orientation = 0.0f;
     int32_t focus = 0;
     uint16_t mode = 0;
     CVector front, source;
@@ -210,6 +227,14 @@ bool PlayerPoolBeginControl(CEntity* entity)
         CPlayerInfo::FocusPlayer = player->GetId();
         player->ApplyAim();
     }
+    // The ped turns the stick into a heading relative to the camera's: the watching camera
+    // is not the player's, so the stick is read against the heading its record gives.
+    float heading = 0.0f;
+    swap.orientationLent = entity->IsPed() && player->RecordHeading(&heading);
+    if (swap.orientationLent) {
+        swap.orientation = gCamera.orientation;
+        gCamera.orientation = PlayerStickHeading(pad->GetWalkAxisX(), pad->GetWalkAxisY()) - heading;
+    }
     swap.playerId = player->GetId();
     swap.active = true;
     return true;
@@ -238,6 +263,8 @@ void PlayerPoolEndControl(CEntity*, bool remote)
         gCamera.playerWeaponMaxZoom = swap.weaponMaxZoom;
         gCamera.playerWeaponModeDuration = swap.weaponModeDuration;
     }
+    if (swap.orientationLent)
+        gCamera.orientation = swap.orientation;
     swap.active = false;
     CNetPlayerPool* pool = pNetGame ? pNetGame->GetPlayerPool() : nullptr;
     if (CNetRemotePlayer* player = pool ? pool->GetAt(swap.playerId) : nullptr)
@@ -274,6 +301,7 @@ CNetPlayerPool::CNetPlayerPool()
     if (typeid(current) == typeid(NetSyncReceiver)) {
         savedReceiver = NetSync_SetReceiver(&gPlayerSyncReceiver);
         gPlayerSyncReceiver.next = savedReceiver;
+        std::fill(std::begin(gPlayerSyncReceiver.unoccupiedRefused), std::end(gPlayerSyncReceiver.unoccupiedRefused), 0u);
     }
 }
 

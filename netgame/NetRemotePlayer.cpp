@@ -273,6 +273,19 @@ void CNetRemotePlayer::ApplyAim() const
     cam.fov = 35.0f + 35.0f * static_cast<float>(aimSync.zoomAndWeaponState & 0x3F) / 63.0f;
 }
 
+bool CNetRemotePlayer::RecordHeading(float* heading) const
+{
+    const SyncQuat& q = footSync.rotation;
+    if (q.x == 0.0f && q.y == 0.0f && q.z == 0.0f && q.w == 0.0f)
+        return false;
+    CQuaternion rotation(q.x, q.y, q.z, -q.w);
+    rotation.Normalise();
+    CMatrix matrix;
+    rotation.ToMatrix(matrix);
+    *heading = std::atan2(-matrix.up.x, matrix.up.y);
+    return true;
+}
+
 void CNetRemotePlayer::SmoothOnFootRotation()
 {
     // A quarter of the remaining turn per frame, then the heading alone is kept.

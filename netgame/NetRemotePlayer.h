@@ -77,6 +77,8 @@ public:
     // The aim record written into the active camera record (mode, front, source, field of
     // view), for the length of the world's control step of this player's ped or vehicle.
     void ApplyAim() const;
+    // The body heading (radians) its on-foot record gives; false before it has sent one.
+    bool RecordHeading(float* heading) const;
 
     // A ped of the skin at the point (the player-info slot of the id holds it). A skin
     // without model info leaves the ped with its default model (chat line by the caller).

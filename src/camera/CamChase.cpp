@@ -80,6 +80,10 @@ int32_t ChaseClassOf(CEntity* vehicle, int32_t model, int32_t type, int32_t kind
 }
 
 bool ChasePole(const CEntity* entity) { return entity && entity->IsObject() && IsPoleModel(entity->m_modelIndex); }
+// The trailer the chased vehicle tows this frame: part of what the view follows, never an
+// obstacle between it and the camera.
+CEntity* gChaseTrailer = nullptr;
+bool ChaseSeesThrough(const CEntity* entity) { return ChasePole(entity) || (entity && entity == gChaseTrailer); }
 
 void ChaseProcessor(CCam& cam, CVector& target, float) { cam.Process_Chase(target); }
 
@@ -135,8 +139,15 @@ void CCam::Process_Chase(const CVector& targetIn)
     }
     CVector boxMin(-1.0f, -2.0f, -0.5f), boxMax(1.0f, 2.0f, 0.5f);
     services.CollisionBox(vehicle, boxMin, boxMax);
-    const float top = boxMax.z;
-    const float len = 2.0f * std::fabs(boxMin.y);
+    float top = boxMax.z;
+    float len = 2.0f * std::fabs(boxMin.y);
+    // A hitched trailer lengthens the rig: the view stands back behind it, over its top.
+    gChaseTrailer = services.VehicleTrailer(vehicle);
+    CVector trailerMin, trailerMax;
+    if (gChaseTrailer && services.CollisionBox(gChaseTrailer, trailerMin, trailerMax)) {
+        len += trailerMax.y - trailerMin.y;
+        top = std::fmax(top, trailerMax.z);
+    }
 
     // 3. Chase distance and target.
     float w = len + gCamera.carZoom + col[kExtraDistance];
@@ -382,7 +393,7 @@ void CCam::ChaseKeepClear(const CVector& target, float distance, bool testVehicl
     uint32_t kinds = CameraServices::kBuildings | CameraServices::kObjects;
     if (testVehicles)
         kinds |= CameraServices::kVehicles;
-    CameraPullInFromTarget(target, source, kinds, targetEntity, distance, ChasePole);
+    CameraPullInFromTarget(target, source, kinds, targetEntity, distance, ChaseSeesThrough);
 
     const float t = std::tan(fov * kChasePi / 180.0f / 2.0f) * Hud_GetScreenAspect() * 1.1f;
     CVector axis = front;
@@ -394,7 +405,7 @@ void CCam::ChaseKeepClear(const CVector& target, float distance, bool testVehicl
         if (!services.WorldSphereTest(source + axis * n, t * n,
                                       CameraServices::kBuildings | CameraServices::kVehicles | CameraServices::kObjects,
                                       targetEntity, contact, normal, touched) ||
-            ChasePole(touched))
+            ChaseSeesThrough(touched))
             break;
         const CVector v = contact - source;
         const float off = (v - axis * DotProduct(v, axis)).Magnitude() / t;

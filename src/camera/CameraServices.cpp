@@ -26,6 +26,7 @@ int32_t CameraServices::ModelIndex(CEntity*) { return -1; }
 CVector CameraServices::MoveSpeed(CEntity*) { return CVector(0.0f, 0.0f, 0.0f); }
 CVector CameraServices::TurnSpeed(CEntity*) { return CVector(0.0f, 0.0f, 0.0f); }
 bool CameraServices::CollisionBox(CEntity*, CVector&, CVector&) { return false; }
+CEntity* CameraServices::VehicleTrailer(CEntity*) { return nullptr; }
 int32_t CameraServices::VehicleWheelsOnGround(CEntity*) { return 0; }
 float CameraServices::VehicleHeightAboveRoad(CEntity*) { return 0.0f; }
 int32_t CameraServices::VehicleDriverObjective(CEntity*) { return -1; }
@@ -155,7 +156,7 @@ GAME_HOOK_OBJECT("CameraServices", CameraServices, gCameraServices, &gDefaultCam
                  PedHeadMatrix, TurnPedHeadTo, PedPlaysLeanAnim, PullPedRootTowards, PedAttachedHeadView,
                  CollapsePedHead, PedLookLimit,
                  LocalPlayerSpectating, TouchLookDelta, VehicleType, VehicleKind, ModelIndex, MoveSpeed, TurnSpeed,
-                 CollisionBox, VehicleWheelsOnGround, VehicleHeightAboveRoad, VehicleDriverObjective, VehicleThrottle,
+                 CollisionBox, VehicleTrailer, VehicleWheelsOnGround, VehicleHeightAboveRoad, VehicleDriverObjective, VehicleThrottle,
                  BoatSideViewHeight, VehicleDriverBonePosition, PedLinkedToVehicleOrObject, WorldCurrentAreaFlags,
                  LineOfSightClear, LineOfSightHit, WorldLineTest, WorldSphereTest, WorldCeilingTest,
                  SphereTouchesWorld, GroundZ, CeilingZ, ObjectsAndDummiesInRange, PedBonePosition, PedIsPlayer,

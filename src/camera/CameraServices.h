@@ -92,6 +92,8 @@ public:
     virtual CVector TurnSpeed(CEntity* entity);
     // The entity's collision box in its own frame; false when its model has none.
     virtual bool CollisionBox(CEntity* entity, CVector& min, CVector& max);
+    // The trailer a vehicle tows (hitched), or null.
+    virtual CEntity* VehicleTrailer(CEntity* vehicle);
     // Wheels touching the ground (0 for vehicles without wheels or unknown).
     virtual int32_t VehicleWheelsOnGround(CEntity* vehicle);
     // Height of the vehicle's centre above the road under it.

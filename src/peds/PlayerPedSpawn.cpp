@@ -113,6 +113,11 @@ public:
         max = model->boundingBox.max;
         return true;
     }
+    CEntity* VehicleTrailer(CEntity* vehicle) override
+    {
+        CVehicle* v = AsVehicle(vehicle);
+        return v && v->m_trailer && v->m_trailer->m_tractor == v ? v->m_trailer : nullptr;
+    }
     float VehicleBoxHeight(CEntity* vehicle) override
     {
         CVector min, max;

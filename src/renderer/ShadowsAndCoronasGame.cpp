@@ -12,6 +12,7 @@
 #include "src/renderer/Coronas.h"
 #include "src/renderer/Renderer.h"
 #include "src/renderer/Shadows.h"
+#include "src/renderer/Antennas.h"
 #include "src/renderer/SpecialFX.h"
 #include "src/renderer/TimeCycle.h"
 #include "src/renderer/Weather.h"
@@ -113,6 +114,7 @@ void ShadowsAndCoronas_InstallGameServices(bool on)
     fx.cameraPosition = on ? CarCameraPosition : nullptr;
     fx.drawDistanceFactor = on ? CarDrawDistanceFactor : nullptr;
     fx.addBrightLight = on ? CSpecialFX::AddBrightLight : nullptr;
+    fx.registerAntenna = on ? CAntennas::RegisterOne : nullptr;
     fx.addPointLight = on ? CarAddPointLight : nullptr;
     fx.cameraLookDirection = on ? CarCameraLookDirection : nullptr;
     fx.cameraFront = on ? CarCameraFront : nullptr;

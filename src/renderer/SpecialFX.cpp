@@ -21,6 +21,7 @@
 #include "src/core/Timer.h"
 #include "src/fakerw/fake.h"
 #include "src/peds/PlayerPed.h"
+#include "src/renderer/Antennas.h"
 #include "src/renderer/TempBuffer.h"
 #include "src/renderer/TimeCycle.h"
 #include "src/rw/RwHelper.h"
@@ -209,6 +210,7 @@ void FxRenderFloatingTexts()
 
 void CSpecialFX::Initialise()
 {
+    CAntennas::Initialise();
     for (CSpecialFXStreak& s : ms_streaks)
         s = CSpecialFXStreak();
     ms_brightLightCount = 0;
@@ -329,6 +331,7 @@ void CSpecialFX::StartCameraFlash()
 
 void CSpecialFX::Update()
 {
+    CAntennas::Update();
     for (CSpecialFXStreak& s : ms_streaks) {
         if (!s.owner)
             continue;
@@ -350,6 +353,7 @@ void CSpecialFX::Render()
     FxRenderStreaks();
     FxRenderBrightLights();
     FxRenderFloatingTexts();
+    CAntennas::Render();
 }
 
 int32_t CSpecialFX::FlashGrey(int32_t frame) { return int32_t((((frame + 1) * 255) / -10 + 255) * 0.65); }

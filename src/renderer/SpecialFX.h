@@ -46,9 +46,10 @@ public:
     static int32_t ms_flashFrame;
     static int16_t ms_streakIndices[12];
 
+    // With the antennas (Antennas.h): made, updated and drawn with these effects.
     static void Initialise();
     static void Update();
-    // The streaks, the bright lights and the floating texts, in the effects pass.
+    // The streaks, the bright lights, the floating texts and the antennas, in the effects pass.
     static void Render();
     // The camera flash, in the 2D pass.
     static void Render2D();

@@ -50,7 +50,6 @@ constexpr const char* kNoLooseTextures = "textures come from the dictionaries an
 constexpr const char* kNoSteerDrag = "no touch control fills the pad's steering drag: it is always 0, so a drag never "
                                      "steers a car";
 constexpr const char* kNoRemoteControlledCar = "no player is given a remote-controlled car in this game";
-constexpr const char* kNoAntennas = "the game keeps no antennas: nothing would hold or draw one registered";
 
 // A table's entries left at their default ({} for a table of one hook, {"*"} for every
 // entry of the table).
@@ -100,7 +99,6 @@ const std::vector<LeftAtDefault> kLeftAtDefault = {
     // ---- Left at their default by what the game does ----
     {"CAutomobile::ms_services", {"playerRemoteVehicle"}, kNoRemoteControlledCar},
     {"CAutomobile::ms_services", {"steerDrag"}, kNoSteerDrag},
-    {"CAutomobileEffectServices", {"registerAntenna"}, kNoAntennas},
     {"CameraServices", {"PedAttachedHeadView"}, kNoAttachedRecord},
     {"CameraServices", {"PedCounterByte"}, kNoPedCounterByte},
     {"CameraServices", {"PedIsAttached"}, kPedsAttachedToNothing},

@@ -3,8 +3,8 @@
 // the plane on the town's north-south street, each driven by an input script, their places
 // read from the driver records the server logs; the helicopter's blades striking a wall
 // beside it; the town's car generator, whose parked car the player finds beside him, faded
-// in; and the fixed guns of the two gunships and of the gunboat fired by the player at the
-// controls.
+// in; the fixed guns of the two gunships and of the gunboat fired by the player at the
+// controls; the whip car's antenna; and the chase view of a tractor with its trailer.
 
 #include <gtest/gtest.h>
 
@@ -436,6 +436,60 @@ TEST(ClientCraft, TheGunBoatsGunsFlashBesideItsBowWhileFireIsHeld)
         }
     }
     EXPECT_GE(flashing, 4) << "the guns' flashes show in few shots\n" << table;
+}
+
+}  // namespace
+
+namespace {
+
+// The whip car (441) and the plain sedan, side by side 9 m ahead of the player in the
+// square, both facing away from the camera: the whip car's antenna stands up from its
+// left rear side above its roof, a thin dark line, where the sedan shows none.
+bool WhipDark(const unsigned char* p) { return std::max({p[0], p[1], p[2]}) < 70; }
+// Above each roof, between the street lamps: the whip car's (left) and the sedan's.
+constexpr Box kWhipBandLeft = {205, 100, 250, 146}, kWhipBandRight = {395, 100, 440, 146};
+
+TEST(ClientCraft, TheWhipCarsAntennaStandsAboveItsRoof)
+{
+    ClientRun run{"client-whip-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--vehicle",
+                                       std::to_string(kSampleWorldWhipCarId) + ",-2.5,-11,0.8,0", "--vehicle",
+                                       std::to_string(kSampleWorldCarId) + ",2.5,-11,0.8,0"}));
+    const std::string shot = run.File("whip.png");
+    ASSERT_NO_FATAL_FAILURE(run.Play("whip", "1 wait playing 3600\n+90 shot " + shot + "\n+1 quit\n", "640x360"));
+    KeepShot(shot, "whip.png");
+    const ShotImage picture = LoadShot(shot, 640, 360);
+    ASSERT_TRUE(picture) << "no shot";
+    const int whip = CountPixels(picture.get(), 640, kWhipBandLeft, WhipDark).count;
+    const int plain = CountPixels(picture.get(), 640, kWhipBandRight, WhipDark).count;
+    EXPECT_GE(whip, 15) << "no antenna above the whip car: " << whip << " dark pixels";
+    EXPECT_LE(plain, 1) << "something dark above the plain sedan: " << plain << " pixels";
+}
+
+}  // namespace
+
+namespace {
+
+// The trailers' teal, as the noon light shows it.
+bool RigTeal(const unsigned char* p) { return p[1] > 120 && p[2] > 120 && p[0] < 110 && p[1] - p[0] > 60; }
+
+// The player at the wheel of a tractor with its teal trailer hitched, seen from the chase
+// view: the view stands back behind the whole rig, the trailer's top and back in sight, and
+// leaves most of the picture to the street ahead (it does not sit inside the trailer).
+TEST(ClientCraft, TheChaseViewOfATractorWithItsTrailerStandsBehindTheWholeRig)
+{
+    ClientRun run{"client-rig-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--vehicle", "403,0,-17,0.8,0,0",
+                                       "--vehicle-colours", "5,5", "--vehicle", "435,0,-22.75,0.9,0",
+                                       "--vehicle-colours", "7,7", "--call", "148:02000100"}));
+    const std::string shot = run.File("rig.png");
+    ASSERT_NO_FATAL_FAILURE(run.Play("rig", "1 wait playing 3600\n+120 shot " + shot + "\n+1 quit\n", "640x360"));
+    KeepShot(shot, "rig.png");
+    const ShotImage picture = LoadShot(shot, 640, 360);
+    ASSERT_TRUE(picture) << "no shot";
+    const int trailer = CountPixels(picture.get(), 640, {0, 0, 640, 360}, RigTeal).count;
+    EXPECT_GT(trailer, 2000) << "the trailer's top and back are not in sight";
+    EXPECT_LT(trailer, 640 * 360 / 3) << "the trailer fills the view";
 }
 
 }  // namespace

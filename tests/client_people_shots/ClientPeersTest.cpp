@@ -161,6 +161,34 @@ TEST(ClientPeers, ABikerFarDownTheRoadIsNotDrawnWhileANearOneIs)
     EXPECT_EQ(farJacket, 0) << "the biker 85 m off is drawn";
 }
 
+// On a small screen (640 x 360) the name tag over a player standing ahead still shows his
+// health bar's red fill, not only its black frame.
+bool HealthFill(const unsigned char* p)
+{
+    return std::abs(p[0] - 185) <= 25 && std::abs(p[1] - 34) <= 20 && std::abs(p[2] - 40) <= 20;
+}
+
+TEST(ClientPeers, ANameTagsHealthBarShowsItsFillOnASmallScreen)
+{
+    ClientRun run{"client-tag-bar-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--remote-player",
+                                       "Near_Biker,100,-3,10,1:wait 600"}));
+    const std::string shot = run.File("tag.png");
+    ASSERT_NO_FATAL_FAILURE(run.Play("look", "1 wait playing 3600\n+120 shot " + shot + "\n+1 quit\n", "640x360"));
+    ASSERT_TRUE(run.server.WaitFor("remote player 500 joined and spawned", std::chrono::seconds(5)))
+        << run.server.output;
+    KeepShot(shot, "tag.png");
+    const ShotImage picture = LoadShot(shot, 640, 360);
+    ASSERT_TRUE(picture) << "no shot";
+    // The tag over the biker, left of the middle; the bar is 24 pixels across.
+    const Pixels frame = CountPixels(picture.get(), 640, {180, 70, 320, 250}, TagBars);
+    ASSERT_GT(frame.count, 20) << "no name tag over the biker";
+    const Pixels fill = CountPixels(picture.get(), 640, {frame.minX, frame.minY, frame.maxX + 1, frame.maxY + 1},
+                                    HealthFill);
+    EXPECT_GE(fill.count, 40) << "the health bar's fill is " << fill.count << " pixels in its frame from "
+                              << frame.minX << "," << frame.minY << " to " << frame.maxX << "," << frame.maxY;
+}
+
 // The tractors' purple, the trailers' teal and the police uniform's blue, as the noon light shows them.
 bool Purple(const unsigned char* p) { return p[2] > 150 && p[0] > 110 && p[2] - p[1] > 60 && p[0] - p[1] > 25; }
 bool Teal(const unsigned char* p) { return p[1] > 120 && p[2] > 120 && p[0] < 110 && p[1] - p[0] > 60; }

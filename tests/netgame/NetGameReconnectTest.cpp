@@ -1,10 +1,12 @@
 // A server that goes away while the player is in the game: the lost connection is
 // announced and cleaned up, no attempt comes for 15 s, attempts then fail while the
-// server is down, and the player rejoins by itself once it is back on its port. All on
-// the virtual clock.
+// server is down, and the player rejoins by itself once it is back on its port, the server's
+// logo still shown. All on the virtual clock.
 
 #include "netgame/NetLocalPlayer.h"
+#include "netgame/NetGameServices.h"
 #include "netgame/NetPlayerPool.h"
+#include "netgame/NetTextPools.h"
 #include "src/core/Game.h"
 #include "tests/netgame/NetGameTestSupport.h"
 
@@ -33,6 +35,9 @@ protected:
 
 TEST_F(NetGameReconnect, AfterTheServerDiesItWaitsFifteenSecondsRetriesWhileItIsDownAndRejoinsWhenItIsBack) {
     JoinAndSpawn();
+    // The app's server choice gave the logo (through the game's own services).
+    NetGameServices{}.SetServerLogo("kestrel.example", 0.0f, 0.0f);
+    ASSERT_TRUE(game->GetTextDrawPool()->HasLogo());
     const uint16_t port = server->Port();
     EXPECT_EQ(NetGame_GetProgress().state, NETSTATE_CONNECTED);
     const uint32_t attemptsBefore = NetGame_GetProgress().connectionAttempts;
@@ -102,6 +107,10 @@ TEST_F(NetGameReconnect, AfterTheServerDiesItWaitsFifteenSecondsRetriesWhileItIs
     EXPECT_EQ(game->GetServerPort(), port);
     EXPECT_EQ(NetGame_GetProgress().state, NETSTATE_CONNECTED);
     EXPECT_EQ(CGame::currArea, 0);
+    // The logo is still there, shown.
+    ASSERT_TRUE(game->GetTextDrawPool()->HasLogo());
+    EXPECT_STREQ(game->GetTextDrawPool()->LogoTextureName(), "logozkkestrel");
+    EXPECT_TRUE(game->GetTextDrawPool()->IsLogoShown());
 }
 
 TEST_F(NetGameReconnect, AnAttemptTheTransportCannotStartFailsAtOnceAndIsRetriedAfterTheInterval) {

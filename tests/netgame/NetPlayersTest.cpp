@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@
 #include "tests/netgame/NetGameTestSupport.h"
 #include "tests/peds/PedTestSupport.h"
 #include "tests/support/RemotePlayerCalls.h"
+#include "tools/testserver/RemotePlayers.h"
 #include "tools/worldgen/PedFigure.h"
 #include "transport/BitStream.h"
 
@@ -695,6 +697,54 @@ TEST_F(NetPlayers, TheAimRecordBecomesTheCamerasAimInOurModeAndFieldOfView)
     cam.front = frontBefore;
     cam.source = sourceBefore;
     cam.fov = fovBefore;
+}
+
+// The test server's scripted player sends its camera as a client does, at least once a
+// second: behind it, looking the way it walks (north, then east), in the on-foot view.
+TEST_F(NetPlayers, TheTestServersScriptedPlayerSendsItsCameraEverySecond)
+{
+    JoinWithLocalPed(0.0f, 0.0f, 1.0f);
+    std::string problem;
+    const std::optional<RemotePlayerPlan> plan = RemotePlayerPlan::Parse(
+        "Walker," + std::to_string(NetPlayersPedWorld::kSkin) + ",0,0,1:walk 0,14,1;walk 14,14,1", &problem);
+    ASSERT_TRUE(plan) << problem;
+    RemotePlayers others(*server, {*plan});
+    others.Meet(Client());
+    constexpr uint16_t kWalker = RemotePlayers::kFirstPlayerId;
+    struct Aim {
+        double at;
+        NetAimSync record;
+    };
+    std::vector<Aim> aims;
+    // Ten seconds north, ten east, in the fixture's frames; each new aim record as it lands
+    // (the camera moves along with the walker, so each one differs).
+    const int64_t start = gMicros;
+    while (gMicros - start < 20'000'000) {
+        others.Run((gMicros - start) / 1e6);
+        Frame();
+        const CNetRemotePlayer* walker = game->GetPlayerPool()->GetAt(kWalker);
+        if (!walker || !walker->GetPed())
+            continue;
+        const NetAimSync& aim = walker->GetAimSync();
+        if (aim.cameraMode != 0 && (aims.empty() || std::memcmp(&aims.back().record.source, &aim.source,
+                                                                 sizeof aim.source) != 0))
+            aims.push_back({(gMicros - start) / 1e6, aim});
+    }
+    ASSERT_GE(aims.size(), 18u) << "a walker's camera every second";
+    for (size_t k = 1; k < aims.size(); ++k)
+        EXPECT_LE(aims[k].at - aims[k - 1].at, 1.15) << "record " << k;
+    for (const Aim& aim : aims) {
+        SCOPED_TRACE(aim.at);
+        EXPECT_EQ(aim.record.cameraMode, 4);
+        const SyncVec3& f = aim.record.front;
+        if (aim.at > 1.0 && aim.at < 9.0) {
+            EXPECT_NEAR(f.y, 1.0f, 1e-4f) << "north";
+        }
+        if (aim.at > 11.0 && aim.at < 19.0) {
+            EXPECT_NEAR(f.x, 1.0f, 1e-4f) << "east";
+        }
+        EXPECT_EQ(aim.record.aspect, 84);
+    }
 }
 
 // What a remote ped's control step saw of pad 0, the active camera record and the focus.

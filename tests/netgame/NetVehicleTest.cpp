@@ -963,6 +963,7 @@ TEST_F(NetVehicles, ADriverSendsAimRecordsAtTheDriversRate)
 TEST_F(NetVehicles, UnoccupiedRecordsTurnAndPlaceOrPullTheCar)
 {
     Join();
+    ASSERT_NE(JoinRemote(20.0f, 60.0f, 3.0f), nullptr);
     struct Case {
         const char* what;
         uint16_t id;
@@ -1007,6 +1008,38 @@ TEST_F(NetVehicles, UnoccupiedRecordsTurnAndPlaceOrPullTheCar)
         BitStream_WriteU16(destroy, c.id);
         Send(RPC_VEHICLE_DESTROY, destroy);
     }
+}
+
+// An empty car's record from an id with no player in the game moves nothing: refused
+// with one line, counted when it comes again.
+TEST_F(NetVehicles, AnUnoccupiedRecordFromAnIdWithNoPlayerIsRefusedWithOneLine)
+{
+    Join();
+    const CVector at(50.0f, 60.0f, 4.0f);
+    CVehicle* car = CreateAt(8, at.x, at.y, at.z);
+    ASSERT_NE(car, nullptr);
+    const CVector right = car->GetMatrix().right;
+    for (int i = 0; i < 3; ++i) {
+        NetUnoccupiedSync record;
+        record.vehicleId = 8;
+        record.right = {0.0f, -1.0f, 0.0f};
+        record.forward = {1.0f, 0.0f, 0.0f};
+        record.position = {at.x + 8.0f, at.y, at.z};
+        record.moveSpeed = {0.1f, 0.0f, 0.0f};
+        BitStream packet;
+        BitStream_WriteU8(packet, PACKET_UNOCCUPIED_SYNC);
+        BitStream_WriteU16(packet, 900);  // never joined
+        SyncRecord_Write(packet, record);
+        ASSERT_TRUE(server->SendPacket(packet, Client(), 7, 1));
+        for (int f = 0; f < 3; ++f)
+            Frame();
+    }
+    EXPECT_NEAR((car->GetMatrix().position - at).Magnitude(), 0.0f, 1e-4f) << "the car stays";
+    EXPECT_NEAR((car->GetMatrix().right - right).Magnitude(), 0.0f, 1e-4f) << "and keeps its heading";
+    EXPECT_NEAR(car->m_moveSpeed.Magnitude(), 0.0f, 1e-4f);
+    EXPECT_EQ(LogLines("unoccupied record of vehicle 8 from player id 900, who is not in the game; dropped (1 so far)"),
+              1);
+    EXPECT_EQ(LogLines("who is not in the game"), 1) << "the repeats are counted, not logged";
 }
 
 // A server whose vehicles start with the engine off: the throttle is cut and the engine stopped.

@@ -653,7 +653,7 @@ TEST_F(SampleWorldTest, ArchiveEntriesAreFoundByNameAndStreamThroughTheReader)
     for (const char* vehicle : {kSampleWorldCarName, kSampleWorldBikeName, kSampleWorldTrailerName, kSampleWorldTractorName,
                                 kSampleWorldQuadName, kSampleWorldBoatName, kSampleWorldHeliName, kSampleWorldPlaneName,
                                 kSampleWorldCoachName, kSampleWorldGunHeliName, kSampleWorldGunshipName,
-                                kSampleWorldIceCreamVanName, kSampleWorldGunBoatName})
+                                kSampleWorldIceCreamVanName, kSampleWorldGunBoatName, kSampleWorldWhipCarName})
         expectedNames.insert(std::string(vehicle) + ".dff");
     for (const SampleWorldCatalogueVehicle& v : SampleWorld_CatalogueVehicles())
         expectedNames.insert(std::string(v.name) + ".dff");
@@ -848,7 +848,8 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
             const char* name;
             int32_t parts;
         } vehicles[] = {{kSampleWorldCarName, 13}, {kSampleWorldTractorName, 13}, {kSampleWorldCoachName, 13},
-                        {kSampleWorldIceCreamVanName, 13}, {kSampleWorldBikeName, 7}, {kSampleWorldTrailerName, 3},
+                        {kSampleWorldIceCreamVanName, 13}, {kSampleWorldWhipCarName, 13}, {kSampleWorldBikeName, 7},
+                        {kSampleWorldTrailerName, 3},
                         {kSampleWorldQuadName, 5}, {kSampleWorldBoatName, 4}, {kSampleWorldGunBoatName, 4},
                         {kSampleWorldHeliName, 2}, {kSampleWorldGunHeliName, 2},
                         {kSampleWorldGunshipName, 2},
@@ -905,11 +906,11 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
         }
         clump->destroy();
     }
-    // And the thirteen vehicles (the car, the tractor, the coach, the ice-cream van, the bike,
-    // the trailer, the quad, the two boats, the three helicopters and the plane), the
-    // catalogues' vehicles and the guns.
+    // And the fourteen vehicles (the car, the tractor, the coach, the ice-cream van, the whip
+    // car, the bike, the trailer, the quad, the two boats, the three helicopters and the
+    // plane), the catalogues' vehicles and the guns.
     EXPECT_EQ(models, int(SampleWorld_Models().size() + SampleWorld_PedModels().size() +
-                          SampleWorld_CatalogueVehicles().size() + SampleWorld_WeaponModels().size()) + 13);
+                          SampleWorld_CatalogueVehicles().size() + SampleWorld_WeaponModels().size()) + 14);
     EXPECT_EQ(used.size(), size_t(dict->count()));  // no texture is left unused
     dict->destroy();
 }

@@ -19,6 +19,11 @@ constexpr double kUnchangedRecordSeconds = 0.5;
 constexpr float kStepsPerSecond = 50.0f;  // move speeds are in units per 1/50 s
 constexpr int16_t kWalkAxis = -64;        // the stick pushed half forward: a walk
 constexpr int16_t kRunAxis = -128;        // pushed all the way: a run
+// The aim record: at most every second; the camera behind the walker or the car, level,
+// in the on-foot view (mode 4) or the chase view (mode 18).
+constexpr double kAimSeconds = 1.0;
+constexpr uint8_t kFootCameraMode = 4, kCarCameraMode = 18;
+constexpr float kFootCameraBack = 3.5f, kFootCameraUp = 1.0f, kCarCameraBack = 6.0f, kCarCameraUp = 2.0f;
 // The driver door's outside, in the car's frame (right, forward).
 constexpr float kDoorRight = -1.6f, kDoorForward = 0.4f;
 
@@ -355,12 +360,28 @@ void RemotePlayers::SendRecord(Player& p, double now)
         return;  // getting in or out: the client sends nothing meanwhile
     }
     const std::vector<uint8_t> bytes(out.GetData(), out.GetData() + out.GetNumberOfBytesUsed());
-    if (bytes == p.lastRecord && now - p.lastSent <= kUnchangedRecordSeconds)
+    if (bytes != p.lastRecord || now - p.lastSent > kUnchangedRecordSeconds) {
+        p.lastRecord = bytes;
+        p.lastSent = now;
+        for (const PeerAddress& client : clients)
+            server.SendPacket(out, client, kRecordReliability, 1);
+    }
+    // Its camera, as a client not aiming reports it: once a second or more seldom.
+    if (now - p.lastAim <= kAimSeconds)
         return;
-    p.lastRecord = bytes;
-    p.lastSent = now;
+    p.lastAim = now;
+    const bool driving = p.mode == Mode::Driving;
+    const float heading = driving ? p.carHeading : p.heading;
+    const SyncVector& at = driving ? p.carPosition : p.position;
+    const float back = driving ? kCarCameraBack : kFootCameraBack, up = driving ? kCarCameraUp : kFootCameraUp;
+    AimRecord aim;
+    aim.cameraMode = driving ? kCarCameraMode : kFootCameraMode;
+    aim.front = {-std::sin(heading), std::cos(heading), 0.0f};
+    aim.source = {at.x - aim.front.x * back, at.y - aim.front.y * back, at.z + up};
+    BitStream record;
+    SyncRecords_WriteAim(record, p.id, aim);
     for (const PeerAddress& client : clients)
-        server.SendPacket(out, client, kRecordReliability, 1);
+        server.SendPacket(record, client, kRecordReliability, 1);
 }
 
 void RemotePlayers::Run(double now)

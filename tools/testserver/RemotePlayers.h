@@ -73,7 +73,8 @@ public:
     void Meet(const PeerAddress& client);
     // Moves the players on to now (seconds on a steady clock) and sends their records to the
     // clients met so far, each kind at its rate: one every sync interval plus a millisecond
-    // for each player, an unchanged one at most every 500 ms.
+    // for each player, an unchanged one at most every 500 ms; after it, on foot or driving,
+    // the aim record when a second has passed since the last.
     void Run(double now);
     size_t Count() const { return players.size(); }
 
@@ -89,7 +90,7 @@ private:
         size_t step = 0;
         double stepStart = -1;
         SyncVector stepFrom;
-        double lastSent = -1e9, lastBuilt = -1e9;
+        double lastSent = -1e9, lastBuilt = -1e9, lastAim = -1e9;
         std::vector<uint8_t> lastRecord;
     };
     void Advance(Player& p, double now);

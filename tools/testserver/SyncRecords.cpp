@@ -134,3 +134,16 @@ void SyncRecords_WritePassenger(BitStream& out, uint16_t playerId, const Passeng
     std::memcpy(record + 12, position, sizeof position);
     out.WriteBytes(record, sizeof record);
 }
+
+void SyncRecords_WriteAim(BitStream& out, uint16_t playerId, const AimRecord& r)
+{
+    BitStream_WriteU8(out, kSyncPacketAim);
+    BitStream_WriteU16(out, playerId);
+    uint8_t record[31] = {};
+    record[0] = r.cameraMode;
+    const float vectors[6] = {r.front.x, r.front.y, r.front.z, r.source.x, r.source.y, r.source.z};
+    std::memcpy(record + 1, vectors, sizeof vectors);
+    record[29] = r.zoomAndWeaponState;
+    record[30] = r.aspect;
+    out.WriteBytes(record, sizeof record);
+}

@@ -1,6 +1,6 @@
 #pragma once
 // The players' sync records as the server forwards them to the other clients: the on-foot
-// and driver records in their compressed forms, the passenger record whole, each after the
+// and driver records in their compressed forms, the passenger and aim records whole, each after the
 // player's id. One writer per record kind, used by whatever sends them (the scripted
 // remote players, a relay of clients' own records).
 
@@ -54,8 +54,18 @@ struct PassengerRecord {
     SyncVector position;
 };
 
+// The camera a player looks through: its mode (4 on foot, 18 behind a car), where it
+// looks and from where; zoom and weapon state 0, the screen aspect's byte (84 for 4/3).
+struct AimRecord {
+    uint8_t cameraMode = 4;
+    SyncVector front, source;
+    uint8_t zoomAndWeaponState = 0;
+    uint8_t aspect = 84;
+};
+
 enum : uint8_t {
     kSyncPacketDriver = 200,
+    kSyncPacketAim = 203,
     kSyncPacketFoot = 207,
     kSyncPacketPassenger = 211,
 };
@@ -64,6 +74,7 @@ enum : uint8_t {
 void SyncRecords_WriteFoot(BitStream& out, uint16_t playerId, const FootRecord& record);
 void SyncRecords_WriteDriver(BitStream& out, uint16_t playerId, const DriverRecord& record);
 void SyncRecords_WritePassenger(BitStream& out, uint16_t playerId, const PassengerRecord& record);
+void SyncRecords_WriteAim(BitStream& out, uint16_t playerId, const AimRecord& record);
 
 // A float as its 32 bits.
 void SyncRecords_WriteFloat(BitStream& out, float value);

@@ -645,6 +645,8 @@ std::string ObjectTypesFile()
          ", car, " + kSampleWorldCarHandling + ", VXICE, null, normal, 10, 7, 0, -1, 0.7, 0.7, 0\n";
     s += std::to_string(kSampleWorldCoachId) + ", " + kSampleWorldCoachName + ", " + kSampleWorldTxd + ", car, " +
          kSampleWorldCoachHandling + ", VXCOACH, " + kSampleWorldCoachBlock + ", normal, 10, 7, 0, -1, 0.7, 0.7, 0\n";
+    s += std::to_string(kSampleWorldWhipCarId) + ", " + kSampleWorldWhipCarName + ", " + kSampleWorldTxd +
+         ", car, " + kSampleWorldCarHandling + ", VXWHIP, null, normal, 10, 7, 0, -1, 0.7, 0.7, 0\n";
     s += std::to_string(kSampleWorldQuadId) + ", " + kSampleWorldQuadName + ", " + kSampleWorldTxd + ", quad, " +
          kSampleWorldQuadHandling + ", VXQUAD, null, normal, 10, 7, 0, -1, 0.6, 0.6, 0\n";
     for (const auto& [id, name] : {std::pair<int32_t, const char*>{kSampleWorldBoatId, kSampleWorldBoatName},
@@ -1237,6 +1239,8 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
                                        kSampleWorldCarTexture)},
         {kSampleWorldCoachName,
          Worldgen_CarModelFile(kSampleWorldCoachName, uint16_t(kSampleWorldCoachId), kSampleWorldCarTexture)},
+        {kSampleWorldWhipCarName,
+         Worldgen_CarModelFile(kSampleWorldWhipCarName, uint16_t(kSampleWorldWhipCarId), kSampleWorldCarTexture)},
         {kSampleWorldQuadName,
          Worldgen_QuadModelFile(kSampleWorldQuadName, uint16_t(kSampleWorldQuadId), kSampleWorldCarTexture)},
         {kSampleWorldBoatName,

@@ -157,6 +157,10 @@ inline constexpr const char* kSampleWorldCoachBlock = "coach";
 // chimes; civilians queue at its right side while it serves.
 inline constexpr int32_t kSampleWorldIceCreamVanId = 423;
 inline constexpr const char* kSampleWorldIceCreamVanName = "vx_icecream";
+// The whip car: the sedan's body and line under the model number whose pre-render
+// raises a flexible antenna behind its left rear side.
+inline constexpr int32_t kSampleWorldWhipCarId = 441;
+inline constexpr const char* kSampleWorldWhipCarName = "vx_whipcar";
 // The town's car generator (the scene file's "cars" section): a sedan parked on the west
 // street south of the square, made whenever the player is near (forced).
 inline constexpr float kSampleWorldCarGeneratorX = -50.0f;
