@@ -140,6 +140,7 @@ void CPad::UpdatePads()
 
     Pads[0].Update();
     Pads[1].Update();
+    Pads[0].steerDrag = NewMouse.x;
 }
 
 void CPad::UpdateMouseFromTouch()
@@ -331,6 +332,7 @@ void CPad::Clear(bool alsoEnable)
     latchedButton = 0;
     latchedButtonSet = false;
     wheelAccumulator = 0.0f;
+    steerDrag = 0.0f;
     vibrationStrength = 0;
     vibrationDuration = 0;
 }
