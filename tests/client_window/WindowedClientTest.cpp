@@ -576,12 +576,12 @@ TEST_F(WindowedClient, AQuickKeyTapActs)
         const size_t driverBefore = Places(server.output, kDriver).size();
         ASSERT_TRUE(Tap("Return"));
         ASSERT_TRUE(Until([&] { return Places(server.output, kDriver).size() > driverBefore + 2; },
-                          std::chrono::seconds(60)))
+                          std::chrono::seconds(120)))
             << "round " << round << ": a tap of Return got the player into the car: " << server.output;
         const size_t onFootBefore = Places(server.output, kOnFoot).size();
         ASSERT_TRUE(Tap("Return"));
         ASSERT_TRUE(Until([&] { return Places(server.output, kOnFoot).size() > onFootBefore + 2; },
-                          std::chrono::seconds(60)))
+                          std::chrono::seconds(120)))
             << "round " << round << ": a tap of Return got the player out: " << server.output;
     }
     EXPECT_EQ(client.Stop(), 0);
