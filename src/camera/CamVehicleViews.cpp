@@ -326,7 +326,8 @@ void CCam::Process_FirstPerson(const CVector&)
     orbitBeta = start + dYaw;
     WrapAngle(orbitBeta);
     orbitAlpha = ViewClamp(orbitAlpha + dPitch, -0.8726646f, 1.0471976f);
-    if (state == 6 || state == 7 || state == 40 || state == 41 || state == 45) {
+    // A ped seeking a car's door or a boat is steered by its own seek, not by the view.
+    if (state == 6 || state == 7 || state == 24 || state == 25 || state == 40 || state == 41 || state == 45) {
         orbitBeta = pedHeading + kViewPi / 2.0f;
         if (orbitBeta > kViewPi)
             orbitBeta -= 2.0f * kViewPi;

@@ -38,6 +38,7 @@ enum {
 // The key code that presses word 12 whatever it is bound to.
 constexpr int32_t kCcWord12Key = 12;
 constexpr int32_t kCcDrivingPedState = 50;
+constexpr int32_t kCcFirstPersonMode = 16;
 constexpr int32_t kCcMaxFileBlockSlots = int32_t{kControllerActionCount} * int32_t{CONTROLLER_DEVICE_COUNT};
 
 struct CcDefault {
@@ -378,6 +379,9 @@ void CControllerConfig::KeyDown(int32_t key, int32_t device)
                 w[16] = 255;
             if (bound(kCcDuck))
                 w[18] = 255;
+            // The first-person view is a way of walking, not a sight: a car can be entered.
+            if (PlayerServices_Get().CameraActiveMode() == kCcFirstPersonMode && bound(kCcEnterExit))
+                w[15] = 255;
         } else {
             if (bound(kCcLookBehind))
                 w[19] = 255;

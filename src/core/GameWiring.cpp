@@ -212,13 +212,14 @@ void RaiseVehicleDamageStats(int32_t count, float amount)
 }
 
 // What the cars and the flight read of the controls, their drivers, the player and the
-// camera: the touch switches of the user settings, the driver's vehicle animation, how long
-// the player's car has been in the air and the camera's mode; a car the local player blew
-// up goes on its record.
+// camera: the touch switches of the user settings, pad 0's steering drag, the driver's
+// vehicle animation, how long the player's car has been in the air and the camera's mode; a
+// car the local player blew up goes on its record.
 void InstallVehicleControlServices(bool on)
 {
     CAutomobile::ms_services.touchControlsOn = on ? TouchControlSettings::TouchControlsOn : nullptr;
     CAutomobile::ms_services.dragSteersCamera = on ? TouchControlSettings::DragTurnsCamera : nullptr;
+    CAutomobile::ms_services.steerDrag = on ? +[] { return CPad::GetPad(0)->steerDrag; } : nullptr;
     gFlyingControlServices.touchSwitchesBothOn = on ? +[] {
         return TouchControlSettings::TouchControlsOn() && TouchControlSettings::DragTurnsCamera();
     } : nullptr;

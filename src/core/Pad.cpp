@@ -38,6 +38,9 @@ bool gPadSwipeArmed = false;
 // Mouse buttons pressed since the last frame: a press let go before the frame (a wheel
 // notch, a quick click) still counts in it.
 bool gPadMouseClicked[8] = {};
+// Keys pressed since the last frame, by keyboard word: a quick tap let go before the frame
+// still counts in it.
+bool gPadKeyPressed[kPadKeyboardWords] = {};
 
 int16_t PadStickMerge(int16_t a, int16_t b)
 {
@@ -121,6 +124,10 @@ void CPad::UpdatePads()
     UpdateMouseFromTouch();
     OldKeyboard = NewKeyboard;
     NewKeyboard = InputKeyboard;
+    for (int word = 0; word < kPadKeyboardWords; ++word)
+        if (gPadKeyPressed[word] && !NewKeyboard.words[word])
+            NewKeyboard.words[word] = 255;
+    memset(gPadKeyPressed, 0, sizeof gPadKeyPressed);
 
     // Input of the game controller (B) switches the queries to its layout; keyboard or
     // mouse input (A, C) in the same frame switches them back.
@@ -133,6 +140,7 @@ void CPad::UpdatePads()
 
     Pads[0].Update();
     Pads[1].Update();
+    Pads[0].steerDrag = NewMouse.x;
 }
 
 void CPad::UpdateMouseFromTouch()
@@ -315,6 +323,7 @@ void CPad::Clear(bool alsoEnable)
     memset(&NewMouse, 0, sizeof NewMouse);
     memset(&InputMouse, 0, sizeof InputMouse);
     memset(gPadMouseClicked, 0, sizeof gPadMouseClicked);
+    memset(gPadKeyPressed, 0, sizeof gPadKeyPressed);
     ClearBlockFlags();
     if (alsoEnable)
         disabled = 0;
@@ -323,6 +332,7 @@ void CPad::Clear(bool alsoEnable)
     latchedButton = 0;
     latchedButtonSet = false;
     wheelAccumulator = 0.0f;
+    steerDrag = 0.0f;
     vibrationStrength = 0;
     vibrationDuration = 0;
 }
@@ -742,8 +752,11 @@ int Skel_KeyboardHandler(int32_t event, void* data)
         return kSkelEventDone;
     int32_t code;
     memcpy(&code, data, sizeof code);
-    if (uint16_t* word = PadKeyboard_Word(CPad::InputKeyboard, code))
+    if (uint16_t* word = PadKeyboard_Word(CPad::InputKeyboard, code)) {
         *word = event == SKEL_KEY_DOWN ? 255 : 0;
+        if (event == SKEL_KEY_DOWN)
+            gPadKeyPressed[word - CPad::InputKeyboard.words] = true;
+    }
     return kSkelEventDone;
 }
 

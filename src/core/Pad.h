@@ -60,6 +60,9 @@ public:
     // The pad's vibration: strength and ms left.
     uint8_t vibrationStrength;
     uint16_t vibrationDuration;
+    // Pad 0: the screen drag's horizontal move this frame (the look area's finger, pixels to
+    // the right), which steers a car while the drag is not the camera's; 0 without a drag.
+    float steerDrag;
 
     static CPad* GetPad(int32_t n) { return &Pads[n]; }
     static void UpdatePads();

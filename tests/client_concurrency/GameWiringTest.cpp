@@ -47,8 +47,6 @@ constexpr const char* kPartsSparedAlways = "the controls' setting that spares ve
                                            "is on by default and no settings key of this game turns it off";
 constexpr const char* kNoLooseTextures = "textures come from the dictionaries and the texture databases, never from "
                                          "loose files";
-constexpr const char* kNoSteerDrag = "no touch control fills the pad's steering drag: it is always 0, so a drag never "
-                                     "steers a car";
 constexpr const char* kNoRemoteControlledCar = "no player is given a remote-controlled car in this game";
 
 // A table's entries left at their default ({} for a table of one hook, {"*"} for every
@@ -98,7 +96,6 @@ const std::vector<LeftAtDefault> kLeftAtDefault = {
 
     // ---- Left at their default by what the game does ----
     {"CAutomobile::ms_services", {"playerRemoteVehicle"}, kNoRemoteControlledCar},
-    {"CAutomobile::ms_services", {"steerDrag"}, kNoSteerDrag},
     {"CameraServices", {"PedAttachedHeadView"}, kNoAttachedRecord},
     {"CameraServices", {"PedCounterByte"}, kNoPedCounterByte},
     {"CameraServices", {"PedIsAttached"}, kPedsAttachedToNothing},

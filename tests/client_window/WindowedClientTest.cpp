@@ -391,6 +391,14 @@ protected:
             held.erase(std::remove(held.begin(), held.end(), key), held.end());
         return RunTool({"xdotool", action, key}).status == 0;
     }
+    // A key pressed and let go 30 ms later, quicker than the game's frames come.
+    bool Tap(const char* key)
+    {
+        Focus();
+        const bool down = RunTool({"xdotool", "keydown", key}).status == 0;
+        usleep(30'000);
+        return RunTool({"xdotool", "keyup", key}).status == 0 && down;
+    }
     // A mouse button ("mousedown" or "mouseup", X's button number) with the pointer over the
     // window's middle, the window raised so that it gets the press.
     bool Mouse(const char* action, int button)
@@ -572,6 +580,40 @@ TEST_F(WindowedClient, TheNumberPadTheMouseAndLowerCaseBindingsReachTheGame)
     ASSERT_TRUE(Key("keyup", "w"));
 
     EXPECT_TRUE(Places(server.output, kDriver).empty()) << "the number pad's Enter entered the car";
+    EXPECT_EQ(client.Stop(), 0);
+    window = 0;
+}
+
+// A key tapped for 30 ms, which a frame of the game may never see held, still acts: Return
+// beside the car gets the player in, and Return again gets him out, twice over. The player's stored
+// settings hold the game to 5 frames a second, as a slow machine would draw them, so that
+// most taps fall between two frames.
+TEST_F(WindowedClient, AQuickKeyTapActs)
+{
+    const clienttest::TempHome temp{"client-window-tap-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    std::ofstream(home / "UserDefaults.json")
+        << R"({"settings":{"reflection":0,"shadowQuality":0,"farOfDrawing":0,"effectQuality":0,"waterQuality":0,)"
+           R"("fps":5,"fxaa":false,"control":0,"joysens":1,"camSensX":1,"camSensY":1,"backView":0,"speakervol":0,)"
+           R"("mutemicro":0,"showspeakers":false,"showvoicechat":false}})";
+    // The walker spawns facing north with the car 3 m to its right.
+    ASSERT_NO_FATAL_FAILURE(
+        Launch(home, {"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--vehicle", "400,3,-20,1,0"}));
+
+    // In and out twice: four taps, each of which must act.
+    for (int round = 0; round < 2; ++round) {
+        const size_t driverBefore = Places(server.output, kDriver).size();
+        ASSERT_TRUE(Tap("Return"));
+        ASSERT_TRUE(Until([&] { return Places(server.output, kDriver).size() > driverBefore + 2; },
+                          std::chrono::seconds(120)))
+            << "round " << round << ": a tap of Return got the player into the car: " << server.output;
+        const size_t onFootBefore = Places(server.output, kOnFoot).size();
+        ASSERT_TRUE(Tap("Return"));
+        ASSERT_TRUE(Until([&] { return Places(server.output, kOnFoot).size() > onFootBefore + 2; },
+                          std::chrono::seconds(120)))
+            << "round " << round << ": a tap of Return got the player out: " << server.output;
+    }
     EXPECT_EQ(client.Stop(), 0);
     window = 0;
 }

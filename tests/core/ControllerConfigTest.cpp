@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "src/core/FrontEndSettings.h"
@@ -169,6 +170,12 @@ TEST_F(ControllerConfigTest, ZoomedCameraAndDrivingChangeWhatKeysDo)
     EXPECT_EQ(KeyboardWord(14), 255);
     Frame({' '});
     EXPECT_EQ(KeyboardWord(14), 0);
+    // The enter key enters a car from the first-person view (16), not from a sight.
+    for (const auto& [mode, word] : {std::pair{16, 255}, std::pair{7, 0}, std::pair{45, 0}}) {
+        services.cameraMode = mode;
+        Frame({'F'});
+        EXPECT_EQ(KeyboardWord(15), word) << "camera mode " << mode;
+    }
 
     services.cameraMode = 0;
     CPlayerInfo::Players[0].ped = FakePed();

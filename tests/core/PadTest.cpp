@@ -623,6 +623,43 @@ TEST_F(PadTest, AKeyPressReachesThePadThroughTheBindings)
     EXPECT_EQ(Pad().currentState.channels[8], 0);
 }
 
+// A key posted down and up between two frames (a quick tap) presses its binding for the
+// next frame, once; one still held at the frame stays pressed.
+TEST_F(PadTest, AKeyTappedBetweenTwoFramesCountsInTheNextOne)
+{
+    const SkelGlobalsRecord savedGlobals = SkelGlobals;
+    Skel_AttachInputDevices();
+    EventQueue_Init();
+    const auto frame = [] {
+        EventQueue_Drain();
+        CPad::UpdatePads();
+    };
+    // W walks forward (channel 8); Space jumps (channel 14 on foot, just pressed).
+    ASSERT_EQ(Skel_PostKey(1, 'W'), 1);
+    ASSERT_EQ(Skel_PostKey(0, 'W'), 1);
+    ASSERT_EQ(Skel_PostKey(1, ' '), 1);
+    ASSERT_EQ(Skel_PostKey(0, ' '), 1);
+    frame();
+    EXPECT_EQ(Pad().currentState.channels[8], 255) << "the tap counts";
+    EXPECT_TRUE(Pad().IsButton14JustPressed());
+    frame();
+    EXPECT_EQ(Pad().currentState.channels[8], 0) << "for one frame";
+    EXPECT_FALSE(Pad().IsButton14JustPressed());
+
+    // Let go, then pressed again before the frame: held.
+    ASSERT_EQ(Skel_PostKey(1, 'W'), 1);
+    frame();
+    ASSERT_EQ(Skel_PostKey(0, 'W'), 1);
+    ASSERT_EQ(Skel_PostKey(1, 'W'), 1);
+    frame();
+    frame();
+    EXPECT_EQ(Pad().currentState.channels[8], 255) << "held";
+    ASSERT_EQ(Skel_PostKey(0, 'W'), 1);
+    frame();
+    EXPECT_EQ(Pad().currentState.channels[8], 0);
+    SkelGlobals = savedGlobals;
+}
+
 // Mouse buttons posted from the UI thread press their bindings in the next frame: held
 // while held, and a press let go before the frame (a wheel notch, a quick click) for
 // that one frame.

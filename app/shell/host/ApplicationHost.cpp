@@ -122,6 +122,10 @@ void ApplicationHost::stopGame()
 
 bool ApplicationHost::runFrame()
 {
+    // A screen that keeps the fingers from the game keeps the keys too: what the game holds
+    // is let go as the screen comes up, as its fingers are.
+    if ((!keysDown_.empty() || !buttonsDown_.empty()) && !GameTakesInput())
+        letGoOfGameInput();
     if (ui::Window* w = window()) {
         w->update();
         ui::PixelRect dirty = w->render();
@@ -200,7 +204,7 @@ void ApplicationHost::key(bool down, int32_t code)
         return;
     }
     if (!textInput_) {
-        if (Skel_PostKey(1, code))
+        if (GameTakesInput() && Skel_PostKey(1, code))
             keysDown_.insert(code);
         return;
     }
@@ -218,7 +222,7 @@ void ApplicationHost::mouseButton(bool down, int32_t button)
     if (!down) {
         buttonsDown_.erase(button);
         Skel_PostMouseButton(0, button);
-    } else if (!textInput_ && Skel_PostMouseButton(1, button)) {
+    } else if (!textInput_ && GameTakesInput() && Skel_PostMouseButton(1, button)) {
         buttonsDown_.insert(button);
     }
 }
@@ -227,8 +231,14 @@ void ApplicationHost::textInputChanged(bool on)
 {
     textInput_ = on;
     view_->SetTextInputActive(on);
-    if (!on)
-        return;
+    if (on)
+        letGoOfGameInput();
+}
+
+bool ApplicationHost::GameTakesInput() { return GUIManager::shared().canPassTouchesToGame(); }
+
+void ApplicationHost::letGoOfGameInput()
+{
     for (int32_t code : keysDown_)
         Skel_PostKey(0, code);
     keysDown_.clear();

@@ -56,11 +56,13 @@ public:
     // Text typed into the text field that has the keyboard.
     void insertText(const std::string& utf8);
     // A key (glview::KeyCode): while a text field has the keyboard, Return and Backspace
-    // go to it and other keys nowhere, as the window does; else to the game's keyboard.
+    // go to it and other keys nowhere, as the window does; else to the game's keyboard,
+    // unless a screen keeps the fingers from the game (GUIManager::canPassTouchesToGame).
     // A release always reaches the game.
     void key(bool down, int32_t code);
     // A mouse button (glview::MouseButton) for the game's mouse: pressed while no text
-    // field has the keyboard; a release always reaches the game.
+    // field has the keyboard and the screens let fingers through to the game; a release
+    // always reaches the game.
     void mouseButton(bool down, int32_t button);
     bool textInputActive() const { return textInput_; }
 
@@ -70,6 +72,10 @@ private:
     // A text field took the keyboard (true) or gave it back: once typing starts, every key
     // and button the game holds is let go, as the game gets none while it lasts.
     void textInputChanged(bool on);
+    // Whether the screens let the fingers, and so the keys, through to the game.
+    static bool GameTakesInput();
+    // Every key and button the game was told is down is let go.
+    void letGoOfGameInput();
 
     std::unique_ptr<glview::ViewHost> view_;
     std::map<int64_t, int> pointerIds_;  // host pointer -> window touch id
