@@ -2,7 +2,8 @@
 // testserver program on 127.0.0.1: ground shadows and pools of light weaker than half
 // strength are drawn, blended at their strength. A walker 10 units from the camera and a
 // parked car 16 units away cast faded shadows at noon, the walker the night's weak shadow at
-// 23:00, a street lamp its pool in fog and a parked car its red tail-light pool at night.
+// 23:00, a street lamp its pool in fog and a parked car its red tail-light pool at night;
+// a skid mark half way through its fade is still seen, faint.
 // Real time with deadlines; nothing is measured.
 
 #include <gtest/gtest.h>
@@ -122,6 +123,33 @@ TEST(ClientGroundShadows, AtNightAParkedCarsTailLightsLayARedPoolBehindIt)
     const double pool = GroundRedness(picture.get(), {220, 165, 420, 215});
     EXPECT_GT(pool, 10.0) << "the red pool behind the car";
     EXPECT_GT(pool, GroundRedness(picture.get(), {20, 300, 200, 340}) + 10.0) << "against the ground beside it";
+}
+
+// The sedan driven north on the street x = 50 and braked hard leaves a long mark (more than
+// 8 points), which fades from 10 to 20 s after it ends. The chase view below the stopped car
+// and beside the dashboard shows the rear wheels' tracks: 15 s after the brake they are half
+// way through the fade (alpha about 64 of 255, a quarter darker than the street beside
+// them); at 23 s they are gone.
+TEST(ClientSkidMarks, HalfWayThroughItsFadeASkidMarkIsStillSeenFaint)
+{
+    ClientRun run{"client-skid-fade-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start(
+        {"--hour", "12", "--weather", "0", "--spawn", "20,50,-120,1,0", "--vehicle", "400,50,-120,1,0,0"}));
+    const std::string fading = run.File("skid-fading.png"), gone = run.File("skid-gone.png");
+    ASSERT_NO_FATAL_FAILURE(run.Play("skid", "1 wait playing 3600\n+60 key W 100\n+100 key S 40\n+450 shot " + fading +
+                                                 "\n+250 shot " + gone + "\n+1 quit\n",
+                                     "640x360"));
+    KeepShot(fading, "skid-fading.png");
+    const ShotImage half = LoadShot(fading, kGroundShotWidth, kGroundShotHeight);
+    const ShotImage clean = LoadShot(gone, kGroundShotWidth, kGroundShotHeight);
+    ASSERT_NE(half, nullptr);
+    ASSERT_NE(clean, nullptr);
+    constexpr Box kLeftTrack = {228, 335, 252, 360}, kRightTrack = {398, 338, 428, 360}, kStreet = {140, 330, 180, 360};
+    const double street = GroundMean(half.get(), kStreet);
+    for (const Box track : {kLeftTrack, kRightTrack}) {
+        EXPECT_LT(GroundMean(half.get(), track), 0.85 * street) << "the fading mark";
+        EXPECT_GT(GroundMean(clean.get(), track), 0.95 * GroundMean(clean.get(), kStreet)) << "the faded mark";
+    }
 }
 
 }  // namespace
