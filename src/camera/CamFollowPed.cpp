@@ -108,6 +108,12 @@ void CCam::Process_FollowPed(const CVector& target)
         goal = 3.0f * followTuning[9];
     else if (pedLevel == 3)
         goal = 3.0f * followTuning[13];
+    // A spring that never ran (the first view of the player) starts at its goal: the view
+    // does not open inside the player and pull out.
+    if (st.distance == 0.0f) {
+        st.distance = goal;
+        st.distanceSpeed = 0.0f;
+    }
     const float e = 0.2f * (goal - st.distance);
     st.distanceSpeed += 0.07f * dt * (e - st.distanceSpeed);
     if ((e < 0.0f && st.distanceSpeed < e) || (e > 0.0f && st.distanceSpeed > e))

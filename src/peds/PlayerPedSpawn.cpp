@@ -13,6 +13,7 @@
 #include "src/animation/Bones.h"
 #include "netgame/NetGame.h"
 #include "src/audio/DMAudio.h"
+#include "src/camera/Camera.h"
 #include "src/camera/CameraServices.h"
 #include "src/core/DebugLog.h"
 #include "src/core/Pad.h"
@@ -399,6 +400,10 @@ bool PlayerPed_SpawnLocal(int32_t skin, float x, float y, float z, float heading
     ped->SetSkin(skin);
     ped->m_matrix.UpdateRW();
     ped->UpdateRwFrame();
+    // The view cuts to its place behind the spawned player rather than flying there from
+    // wherever the camera was.
+    gCamera.AlignBehindPlayer();
+    gCamera.RestoreBehindPlayer();
     return true;
 }
 

@@ -257,12 +257,19 @@ void CMarker3D::Render()
     frame->updateObjects();
 
     Lights_SetBrightColours();
-    if (kind == kRing)
+    // Rings are see-through: their material alpha blends them over what lies behind.
+    if (kind == kRing) {
         RwRenderStateSet(rwRENDERSTATEZWRITEENABLE, MarkerState(0));
+        RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, MarkerState(1));
+        RwRenderStateSet(rwRENDERSTATESRCBLEND, MarkerState(rwBLENDSRCALPHA));
+        RwRenderStateSet(rwRENDERSTATEDESTBLEND, MarkerState(rwBLENDINVSRCALPHA));
+    }
     atomic->render();
     CustomPipelines_RenderFirstPass();
     CustomPipelines_RenderSecondPass();
-    if (kind == kRing)
+    if (kind == kRing) {
+        RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, MarkerState(0));
         RwRenderStateSet(rwRENDERSTATEZWRITEENABLE, MarkerState(1));
+    }
     Lights_RestoreColours();
 }

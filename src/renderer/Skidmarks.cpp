@@ -180,9 +180,7 @@ void CSkidmarks::Render()
         uint32_t fade = 255;
         if (fading && m.fadeEnd > m.fadeStart)
             fade = now >= m.fadeEnd ? 0 : (m.fadeEnd - now) * 255u / (m.fadeEnd - m.fadeStart);
-        // Half strength at full fade: 128 out of 255. Immediate geometry drops fragments
-        // below half alpha, so a mark one step weaker (127) would never be seen.
-        const uint8_t inner = uint8_t(128u * fade / 255u);
+        const uint8_t inner = uint8_t((128u * fade) >> 8);
         const uint8_t* colour = kMarkColours[m.kind & 3];
         for (int32_t k = 0; k <= n; ++k) {
             uint8_t alpha = k == 0 ? 0 : inner;
@@ -200,7 +198,8 @@ void CSkidmarks::Render()
             RwIm3DVertexSetU(left, 0.0f);
             RwIm3DVertexSetU(right, 1.0f);
         }
-        if (RwIm3DTransform(gStripVertices, 2 * n + 2, nullptr, 1)) {
+        // Textured, and the faint fragments of a fading mark blended rather than dropped.
+        if (RwIm3DTransform(gStripVertices, 2 * n + 2, nullptr, 3)) {
             RwIm3DRenderIndexedPrimitive(rwPRIMTYPETRILIST, gStripIndices, 6 * n);
             RwIm3DEnd();
         }

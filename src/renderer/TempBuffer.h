@@ -20,8 +20,12 @@ bool TempBuffer_Reserve(int32_t indexCount, int32_t vertexCount, RwImVertexIndex
                         RwIm3DVertex** vertices);
 // Makes the last reservation's indices refer to the batch and keeps it.
 void TempBuffer_Commit();
-// Draws what is stored (world positions, no matrix) and empties the batch; flags as the
-// immediate transform's (bit 1: faint fragments are blended, not dropped).
-void TempBuffer_Flush(RwUInt32 flags = 1);
+// Immediate transform flags of the batch: the texture is kept (1) and faint fragments are
+// blended, not dropped (2). Every user blends by vertex alpha (a shadow's or a light
+// pool's strength is its alpha), so the default keeps both.
+inline constexpr RwUInt32 kTempBufferTextured = 1;
+inline constexpr RwUInt32 kTempBufferKeepFaint = 2;
+// Draws what is stored (world positions, no matrix) and empties the batch.
+void TempBuffer_Flush(RwUInt32 flags = kTempBufferTextured | kTempBufferKeepFaint);
 int32_t TempBuffer_StoredIndices();
 int32_t TempBuffer_StoredVertices();

@@ -475,9 +475,14 @@ void ShowTouchWidgets() { gTouchWidgetsVisible = true; }
 
 void HideTouchWidgets()
 {
+    // Hidden widgets are not drawn, so they have nothing to fade out from: a fade left
+    // running would play once the controls show again, every switched-off control flashing
+    // up and fading.
     for (CWidget* w : gTouchWidgets)
-        if (w)
+        if (w) {
             w->SetEnabled(false);
+            w->EndFade();
+        }
     gTouchWidgetsVisible = false;
 }
 

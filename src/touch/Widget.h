@@ -33,6 +33,8 @@ public:
     virtual float GetValue() { return pinchValue; }
     virtual int32_t GetTouchCount();
     virtual void Draw();
+    // Ends a running fade where it stands (the widget shows as enabled or not at once).
+    void EndFade() { fade = 0; }
     virtual bool IsHeldStill();
     virtual bool GetDragDelta(CVector2D* out);
     virtual void ReleaseTouches();

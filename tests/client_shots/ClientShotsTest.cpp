@@ -90,16 +90,17 @@ TEST(Client, ScreenshotsAtNoonAndMidnightShowTheTownUnderTheSkyOfTheHour)
             EXPECT_LE(shot.sky[c], hi + 8) << "sky channel " << c;
         }
     }
-    // Noon's sky is bright blue and midnight's dark; the town's ground is drawn there, not
-    // the horizon colour the view was cleared to.
+    // Noon's sky is bright blue and midnight's dark; at noon the town's ground is drawn there,
+    // not the horizon colour the view was cleared to. At midnight the town takes its night
+    // colours, as dark as the night's horizon: its ground is under half as bright as noon's.
     EXPECT_GT(shots[0].sky[2], 150);
     EXPECT_LT(shots[1].sky[2], 80);
-    for (const Shot& shot : shots) {
-        int distance = 0;
-        for (int c = 0; c < 3; ++c)
-            distance += std::abs(shot.ground[c] - shot.horizon[c]);
-        EXPECT_GT(distance, 60) << shot.hour;
-    }
+    int distance = 0;
+    for (int c = 0; c < 3; ++c)
+        distance += std::abs(shots[0].ground[c] - shots[0].horizon[c]);
+    EXPECT_GT(distance, 60);
+    const auto sum = [](const unsigned char c[3]) { return int(c[0]) + int(c[1]) + int(c[2]); };
+    EXPECT_LT(2 * sum(shots[1].ground), sum(shots[0].ground)) << "the ground at midnight against noon";
     CTimeCycle::ms_current = TimeCycleCurrent{};
 }
 

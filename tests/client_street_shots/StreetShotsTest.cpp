@@ -21,8 +21,10 @@ using namespace clientruns;
 // block's shadow falls on the street towards the camera (the shadow sun is in the north,
 // high up). Each shot is the mean brightness of two boxes of the picture (x0, y0, x1, y1):
 // open street right of the player, and the street just in front of the block.
+// The town is the mean of the picture's middle, the buildings and streets between the HUD's
+// corners.
 struct StreetShot {
-    double open = 0, shade = 0;
+    double open = 0, shade = 0, town = 0;
 };
 void ShootStreet(const std::filesystem::path& home, int hour, const std::string& settings, StreetShot* shot)
 {
@@ -41,6 +43,8 @@ void ShootStreet(const std::filesystem::path& home, int hour, const std::string&
     };
     shot->open = mean(kOpen);
     shot->shade = mean(kShade);
+    constexpr int kTown[4] = {60, 10, 240, 170};
+    shot->town = mean(kTown);
 }
 
 // The settings the game starts with ("shad" 0, "effect" 1) give the sun's diffuse term
@@ -66,6 +70,21 @@ TEST(Client, TheStreetIsBrighterAtNoonThanAtMidnight)
     StreetShot noon;
     ASSERT_NO_FATAL_FAILURE(ExpectDayBrighter("client-noon-test", 12, 0, 5.0, &noon));
     EXPECT_NEAR(noon.shade, noon.open, 3.0) << "no shadow without the shadow map";
+}
+
+// At night the town's surfaces take their night colours: at 01:00 the town is less than half
+// as bright as at noon (about a third), the open street less than 0.4 of it (lamps light
+// the pavements, not the middle of the street).
+TEST(Client, AtOneInTheMorningTheTownIsLessThanHalfAsBrightAsAtNoon)
+{
+    const clienttest::TempHome temp{"client-night-town-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    StreetShot noon, night;
+    ASSERT_NO_FATAL_FAILURE(ShootStreet(home, 12, "", &noon));
+    ASSERT_NO_FATAL_FAILURE(ShootStreet(home, 1, "", &night));
+    EXPECT_LT(night.town, 0.5 * noon.town) << "the town at 01:00 against noon";
+    EXPECT_LT(night.open, 0.4 * noon.open) << "the street at 01:00 against noon";
 }
 
 // No step down where the sun's term starts (05:00 to 06:00), none up where it ends

@@ -155,10 +155,16 @@ WorldgenEffect SampleWorld_CashMachineUsePoint()
 
 namespace {
 
-WorldgenModel ModelShape(int32_t id)
+// The town's grey surfaces by day, and at night (blended in from 20:00 to 21:00 and out
+// from 06:00 to 07:00): dim and a little blue, so that the night's ambient light and the
+// lamps' pools make the difference.
+constexpr WorldgenRgba kTownDayPrelit = {200, 200, 200, 255};
+constexpr WorldgenRgba kTownNightPrelit = {46, 48, 62, 255};
+
+WorldgenModel DayShape(int32_t id)
 {
     WorldgenModel m;
-    m.prelit = {200, 200, 200, 255};
+    m.prelit = kTownDayPrelit;
     switch (id) {
     case kGroundId:
         m.materials = {Textured("vx_asphalt")};
@@ -271,6 +277,21 @@ WorldgenModel ModelShape(int32_t id)
         if (const SampleWorldProp* prop = SampleWorld_FindProp(id))
             return SampleWorld_PropShape(*prop);
         break;
+    }
+    return m;
+}
+
+// The model with its night colours: the town's grey ones dim at night; the coloured ones
+// (pickups, props, parts) and the sky's shell keep their colour.
+WorldgenModel ModelShape(int32_t id)
+{
+    WorldgenModel m = DayShape(id);
+    const bool grey = m.prelit.r == kTownDayPrelit.r && m.prelit.g == kTownDayPrelit.g &&
+                      m.prelit.b == kTownDayPrelit.b &&
+                      std::none_of(m.boxes.begin(), m.boxes.end(), [](const WorldgenBox& b) { return b.ownPrelit; });
+    if (grey && id != kSkyDomeId) {
+        m.night = true;
+        m.nightPrelit = kTownNightPrelit;
     }
     return m;
 }

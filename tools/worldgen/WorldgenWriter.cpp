@@ -26,6 +26,7 @@
 #include "platform/rw/Skin.h"
 #include "platform/rw/Stream.h"
 #include "src/core/IniFile.h"
+#include "src/rw/CustomBuildingDNPipeline.h"
 #include "src/rw/NodeName.h"
 
 // ---- 1. Engine for the writers ------------------------------------------------------
@@ -115,7 +116,8 @@ WorldgenEngine::WorldgenEngine()
         return;
     }
     m_owned = true;
-    m_ok = rw::Engine::init(nullptr, 0) && NodeName_PluginAttach() && rw::Skin::pluginAttach() &&
+    m_ok = rw::Engine::init(nullptr, 0) && NodeName_PluginAttach() && ExtraVertColour_PluginAttach() &&
+           rw::Skin::pluginAttach() &&
            rw::HAnimHierarchy::pluginAttach() && WorldgenMaterialExtensionsAttach() && rw::Engine::open(nullptr) &&
            rw::Engine::start();
 }
@@ -388,6 +390,16 @@ rw::Geometry* BuildBoxGeometry(const WorldgenModel& model)
             g->triangles[t++] = {{uint16_t(v), uint16_t(v + 2), uint16_t(v + 3)}, m};
             v += 4;
         }
+    }
+    // The night colours travel in the geometry's extension; an engine without it (not
+    // registered) writes the day's colours only.
+    if (ExtraVertColourData* extra = model.night ? ExtraVertColour_Get(g) : nullptr) {
+        const size_t bytes = size_t(numVertices) * sizeof(rw::RGBA);
+        extra->nightColours = static_cast<rw::RGBA*>(rw::engineMalloc(bytes, rw::MEMHINT_EVENT));
+        if (extra->nightColours)
+            for (int32_t i = 0; i < numVertices; ++i)
+                extra->nightColours[i] = {model.nightPrelit.r, model.nightPrelit.g, model.nightPrelit.b,
+                                          model.nightPrelit.a};
     }
     for (const WorldgenMaterial& wm : model.materials) {
         rw::Material* material = rw::Material::create();

@@ -121,6 +121,10 @@ struct WorldgenModel {
     std::vector<WorldgenMaterial> materials;
     std::vector<WorldgenBox> boxes;
     WorldgenRgba prelit;
+    // With `night`, every vertex's night colour (the geometry's night-colour extension):
+    // the game blends from the prelit colour to it as night falls.
+    bool night = false;
+    WorldgenRgba nightPrelit;
 };
 
 // The clump chunk of the model; empty (logged by the engine) on failure.

@@ -1,0 +1,80 @@
+// The client program against the testserver program, headless at 640 x 360: the first
+// frames after a join. No driving control flashes up (the controls that the hidden set had
+// switched off do not fade out once the on-foot set shows), and the view opens behind the
+// walker as it stays, not inside him pulling out.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/support/ClientProgramRuns.h"
+
+namespace {
+
+using namespace clientruns;
+
+constexpr int kJoinWidth = 640, kJoinHeight = 360;
+
+// A driving control of the default layout at 640 x 360: its box and its colour.
+struct DrivingControl {
+    const char* name;
+    Box box;
+    int r, g, b;
+};
+constexpr DrivingControl kDrivingControls[] = {
+    {"the purple plus", {292, 236, 345, 290}, 120, 80, 160},
+    {"the brake", {495, 295, 545, 340}, 190, 50, 40},
+    {"the handbrake", {428, 292, 478, 340}, 200, 120, 30},
+    {"the horn ring", {355, 295, 400, 335}, 200, 180, 40},
+};
+
+int ControlPixels(const unsigned char* image, const DrivingControl& control)
+{
+    return CountPixels(image, kJoinWidth, control.box, [&](const unsigned char* p) {
+               return std::abs(p[0] - control.r) < 30 && std::abs(p[1] - control.g) < 30 &&
+                      std::abs(p[2] - control.b) < 30;
+           })
+        .count;
+}
+
+// The player joins on the square facing north. Shots each frame from the one the script sees
+// the game playing, and one 40 frames on, when the view has long settled.
+TEST(ClientJoin, TheFirstFramesShowNoDrivingControlsAndTheViewStartsBehindTheWalker)
+{
+    ClientRun run{"client-join-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0"}));
+    std::vector<std::string> shots;
+    std::string script = "1 wait playing 3600\n+0 shot " + run.File("join0.png") + "\n";
+    shots.push_back(run.File("join0.png"));
+    script += run.ShotSteps("join", 9, 1, 1, shots);
+    script += run.ShotSteps("join", 1, 40, 0, shots);
+    ASSERT_NO_FATAL_FAILURE(run.Play("join", script + "+1 quit\n", "640x360"));
+
+    const ShotImage settled = LoadShot(shots.back(), kJoinWidth, kJoinHeight);
+    ASSERT_NE(settled, nullptr);
+    const Pixels walker = CountPixels(settled.get(), kJoinWidth, {0, 0, kJoinWidth, kJoinHeight}, WalkerGreen);
+    ASSERT_GT(walker.count, 2000) << "the walker's torso in the settled view";
+    int firstWithWalker = -1;
+    for (size_t i = 0; i + 1 < shots.size(); ++i) {
+        const ShotImage shot = LoadShot(shots[i], kJoinWidth, kJoinHeight);
+        ASSERT_NE(shot, nullptr);
+        for (const DrivingControl& control : kDrivingControls)
+            EXPECT_LT(ControlPixels(shot.get(), control), 10) << control.name << " in " << shots[i];
+        const Pixels torso = CountPixels(shot.get(), kJoinWidth, {0, 0, kJoinWidth, kJoinHeight}, WalkerGreen);
+        if (torso.count == 0)
+            continue;  // before the spawn
+        if (firstWithWalker < 0)
+            firstWithWalker = int(i);
+        // Seen from behind as in the settled view: the torso of the same size in the middle,
+        // not the inside of the walker filling the picture's foot. (On the spawn's own frame
+        // the view still looks down a little more steeply: the torso stands lower.)
+        EXPECT_NEAR(torso.count, walker.count, 0.15 * walker.count) << shots[i];
+        EXPECT_NEAR(torso.x, walker.x, 12.0) << shots[i];
+        EXPECT_LE(torso.maxX - torso.minX, walker.maxX - walker.minX + 10) << shots[i];
+    }
+    EXPECT_GE(firstWithWalker, 0) << "the walker within the first frames";
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+// The client program as the run command starts it, headless with a screenshot, against the
+// testserver program on 127.0.0.1: a checkpoint's rings are drawn see-through, blended by
+// their alpha (190 of 255 for the outer ring of size 4) over what lies behind them. Real
+// time with deadlines; nothing is measured.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+#include "tests/support/ClientProgramRuns.h"
+
+namespace {
+
+using namespace clientruns;
+
+constexpr int kRingShotWidth = 640, kRingShotHeight = 360;
+
+// The mean of each channel over a box of a 640 x 360 shot.
+struct RingShotColour {
+    double r = 0, g = 0, b = 0;
+};
+RingShotColour RingShotMean(const unsigned char* image, Box box)
+{
+    RingShotColour c;
+    for (int y = box.y0; y < box.y1; ++y)
+        for (int x = box.x0; x < box.x1; ++x) {
+            const unsigned char* p = image + (static_cast<size_t>(y) * kRingShotWidth + static_cast<size_t>(x)) * 4;
+            c.r += p[0];
+            c.g += p[1];
+            c.b += p[2];
+        }
+    const double n = double(box.x1 - box.x0) * double(box.y1 - box.y0);
+    return {c.r / n, c.g / n, c.b / n};
+}
+
+// The walker on the square at (0, -20) facing north, the checkpoint of size 4 at (0, -8):
+// its three red rings (sizes 4, 3.72 and 3.44) stand between the view and the glass block
+// to the north. Along the outer ring's top band only its near wall lies over the block's
+// blue glass, which shows through at a quarter of its light ((255 - 190) / 255); a solid
+// ring there would be its flat red, with no blue at all.
+TEST(ClientCheckpoint, TheGlassBlockShowsThroughTheCheckpointsRing)
+{
+    ClientRun run{"client-checkpoint-ring-test"};
+    ASSERT_NO_FATAL_FAILURE(
+        run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--checkpoint", "0,-8,0,4"}));
+    const ShotImage picture = ShotOncePlaying(run.home, run.port, "checkpoint-ring", kRingShotWidth, kRingShotHeight);
+    ASSERT_TRUE(run.server.WaitFor("testserver: player 7 spawned", std::chrono::seconds(5))) << run.server.output;
+    ASSERT_NE(picture, nullptr);
+    const RingShotColour band = RingShotMean(picture.get(), {210, 88, 270, 99});
+    EXPECT_GT(band.r, 100.0) << "the ring's red";
+    EXPECT_GT(band.r, band.b + 60.0) << "the ring's red";
+    EXPECT_GT(band.b, 15.0) << "the glass block's blue through the ring";
+    EXPECT_GT(band.g, 12.0) << "the glass block's green through the ring";
+}
+
+}  // namespace
