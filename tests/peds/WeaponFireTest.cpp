@@ -357,6 +357,59 @@ TEST_F(WeaponFire, ALineShotHitsTheFirstThingOnItsLine)
     }
 }
 
+// A ped 5 ahead that does not use collision is met by a line test only through the shots'
+// switches: a dead one with the dead-ped switch, one riding a bike or a boat with the rider
+// switch; one in a car, or standing, never.
+TEST_F(WeaponFire, ShotLinesMeetDeadPedsAndRidersOnlyWithTheirSwitches)
+{
+    struct Case
+    {
+        const char* what;
+        bool dead;
+        int32_t riding;  // the vehicle type ridden, -1 on foot
+        bool deadSwitch, riderSwitch, met;
+    };
+    const Case table[] = {
+        {"a dead ped, dead-ped switch", true, -1, true, false, true},
+        {"a dead ped, no switch", true, -1, false, true, false},
+        {"a bike's rider, rider switch", false, VEHICLE_TYPE_BIKE, false, true, true},
+        {"a boat's rider, rider switch", false, VEHICLE_TYPE_BOAT, false, true, true},
+        {"a bike's rider, no switch", false, VEHICLE_TYPE_BIKE, true, false, false},
+        {"a car's passenger, rider switch", false, VEHICLE_TYPE_CAR, true, true, false},
+        {"a ped standing, both switches", false, -1, true, true, false},
+    };
+    CVehicle* ridden = new CVehicle(1);
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.what);
+        CCivilianPed* ped = AddPed(0, 5);
+        ped->m_flags.usesCollision = 0;
+        if (c.dead)
+            ped->m_state = PED_STATE_DEAD;
+        if (c.riding >= 0) {
+            ridden->m_vehicleType = static_cast<uint32_t>(c.riding);
+            ped->m_vehicle = ridden;
+            ped->m_inVehicle = 1;
+        }
+        CWorld::ms_lineIncludesDeadPeds = c.deadSwitch;
+        CWorld::ms_lineIncludesRiders = c.riderSwitch;
+        CColPoint contact{};
+        CEntity* hit = nullptr;
+        CWorld::ProcessLineOfSight(CVector(0, 0, 1), CVector(0, 30, 1), contact, hit, true, true, true, true, true,
+                                   false, false, true);
+        CWorld::ms_lineIncludesDeadPeds = false;
+        CWorld::ms_lineIncludesRiders = false;
+        EXPECT_EQ(hit, c.met ? static_cast<CEntity*>(ped) : nullptr);
+        ped->m_vehicle = nullptr;
+        ped->m_inVehicle = 0;
+        for (CEntity* entity : placed) {
+            CWorld::Remove(entity);
+            delete entity;
+        }
+        placed.clear();
+    }
+    delete ridden;
+}
+
 TEST_F(WeaponFire, APedNeverShootsItsOwnLeader)
 {
     CCivilianPed* shooter = AddPed(0, 0);
