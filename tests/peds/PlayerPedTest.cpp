@@ -658,8 +658,9 @@ TEST_F(PlayerPeds, BreathRunsOutUnderWaterThenThePlayerDrowns)
         EXPECT_FLOAT_EQ(ped.m_health, c.healthAfter);
         EXPECT_FALSE(ped.m_breathDrained);
         EXPECT_EQ(ped.m_state == PED_STATE_DIE || ped.m_state == PED_STATE_DEAD, c.dies) << int(ped.m_state);
-        if (c.dies)
+        if (c.dies) {
             EXPECT_EQ(ped.m_lastDamageWeapon, 53u);
+        }
     }
 }
 
