@@ -53,6 +53,7 @@ int32_t CStreaming::ms_loadedPedModels;
 int64_t CStreaming::ms_memoryInUse;
 int64_t CStreaming::ms_memoryBudget = kStreamMemoryBudget;
 uint32_t CStreaming::ms_bufferSize;
+uint32_t CStreaming::ms_imageSize = 0;
 uint8_t* CStreaming::ms_buffers[kStreamChannels];
 int32_t CStreaming::ms_failedChannel = -1;
 int32_t CStreaming::ms_nextChannel;
@@ -241,6 +242,7 @@ void CStreaming::Initialise()
     ms_bufferSize = 0;
     for (int32_t i = 0; i < CdStreamImageCount(); ++i)
         LoadCdDirectory(CdStreamImageName(i), i);
+    ms_imageSize = CdStreamImageSize();
 
     if (ms_buffers[0])
         RwFreeAlign(ms_buffers[0]);

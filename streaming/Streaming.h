@@ -183,6 +183,8 @@ public:
     static int64_t ms_memoryInUse;
     static int64_t ms_memoryBudget;
     static uint32_t ms_bufferSize;  // the largest entry; each channel gets half (rounded)
+    // The archive's size in bytes, measured at start-up (0 when it could not be measured).
+    static uint32_t ms_imageSize;
     static uint8_t* ms_buffers[kStreamChannels];
     static int32_t ms_failedChannel;
     static int32_t ms_nextChannel;

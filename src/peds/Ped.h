@@ -298,9 +298,8 @@ struct CPedBoneAim
     // hand: bone 24 (right) or 34 (left).
     void ReachWithHand(const CVector& point, int32_t hand);
     void SetHandRotation(const rw::Matrix& world, int32_t hand);
+    // Sets a node's rotation about its x axis, then turns it about its z axis (radians).
     void TiltNode(int32_t node, float xAngle, float zAngle);
-    // Turns a node from the animation's pose: about its x axis, then its z axis (radians).
-    void BendNode(int32_t node, float xAngle, float zAngle);
     static bool IsLookDone() { return true; }
     static bool IsRestoreDone() { return true; }
 

@@ -413,13 +413,6 @@ void CPedBoneAim::TiltNode(int32_t node, float xAngle, float zAngle)
     m_bonesChanged = true;
 }
 
-void CPedBoneAim::BendNode(int32_t node, float xAngle, float zAngle)
-{
-    BonesRotate(owner, node, kAxisX, xAngle / kBonesDeg, rw::COMBINEPRECONCAT);
-    BonesRotate(owner, node, kAxisZ, zAngle / kBonesDeg, rw::COMBINEPRECONCAT);
-    m_bonesChanged = true;
-}
-
 // ---- 5. The chain solver -------------------------------------------------------------------
 
 bool SolveBoneChain(CVector* joints, int32_t count, const CVector& target, CVector* angles)

@@ -25,6 +25,7 @@
 #include "src/vehicles/Automobile.h"
 #include "src/vehicles/Bike.h"
 #include "src/vehicles/Vehicle.h"
+#include "src/vehicles/VehicleAI.h"
 #include "src/vehicles/VehicleOccupants.h"
 
 // 1. Helpers ----------------------------------------------------------------------------
@@ -627,6 +628,10 @@ void CPed::SetInVehicle()
     if (m_pendingObjective == 8 || m_pendingObjective == 12 || m_pendingObjective == 25 || m_pendingObjective == 49)
         m_pendingObjective = 0;
     RestorePreviousObjective();
+    // A player's boat, and any other vehicle of his that is not a mission's, is one of the
+    // recent vehicles the pool's relief spares.
+    if (IsPlayer() && (PedDoor_IsBoat(vehicle) || vehicle->m_createdBy != 2))
+        RememberRecentVehicle(vehicle);
     if (IsPlayer() && vehicle->m_createdBy != 2)
         vehicle->SetFlag(kDoorFlagEntered, true);
     m_pedFlags.getInPending = 1;

@@ -27,6 +27,7 @@
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
 #include "src/peds/Ped.h"
+#include "src/peds/PedVehicleDoors.h"
 #include "src/peds/PedFootsteps.h"
 #include "src/peds/PlayerPed.h"
 #include "src/peds/WeaponInfo.h"
@@ -495,8 +496,7 @@ void CPed::SetGetUp()
     }
 
     bool blocked = false;
-    if (CEntity* touching = CWorld::TestSphereAgainstWorld(GetPosition(), 0.25f, this, true, true, false, false, false,
-                                                           false)) {
+    if (CEntity* touching = FindEntityTouchingPoint(GetPosition())) {
         blocked = touching->IsBuilding() ||
                   (touching->IsVehicle() && static_cast<CVehicle*>(touching)->m_vehicleType != kReactVehicleTypeBike);
     }

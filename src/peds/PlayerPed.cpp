@@ -22,6 +22,7 @@
 #include "src/core/Timer.h"
 #include "src/modelinfo/BaseModelInfo.h"
 #include "src/modelinfo/ModelInfo.h"
+#include "src/peds/PedDamage.h"
 #include "src/peds/PedStats.h"
 #include "src/peds/PedType.h"
 #include "src/peds/WeaponEffects.h"
@@ -51,14 +52,6 @@ bool PlayerPedIsPedModel(int32_t modelIndex)
 
 // The local player's infinite-sprint switch; the record has no such byte yet.
 bool PlayerPedInfiniteSprint() { return false; }
-
-// Drowning damage until the ped damage lands: health only, and only for a ped that can drown.
-void PlayerPedDrown(CPlayerPed* ped, float amount)
-{
-    if (!ped->m_pedFlags.canDrown)
-        return;
-    ped->m_health = std::fmax(0.0f, ped->m_health - amount);
-}
 
 }  // namespace
 
@@ -282,7 +275,7 @@ void CPlayerPed::UpdateBreath(bool underwater, float rate)
         if (m_breath > 0.0f && m_pedFlags.canDrown)
             m_breath = std::fmax(0.0f, m_breath - t);
         else
-            PlayerPedDrown(this, CTimer::GetTimeStep());
+            ApplyDamage(nullptr, DAMAGE_CAUSE_DROWNING, 0, 0, CTimer::GetTimeStep());
     } else if (m_breath < kPlayerBreathFull) {
         m_breath += 2.0f * t;
     }

@@ -13,6 +13,7 @@
 #include "src/animation/AnimManager.h"
 #include "src/core/DebugLog.h"
 #include "src/modelinfo/ModelInfo.h"
+#include "src/modelinfo/WeaponModelInfo.h"
 #include "src/peds/FightData.h"
 #include "src/peds/WeaponDataColumns.h"
 #include "streaming/FileLoader.h"
@@ -113,6 +114,7 @@ void CWeaponInfo::Initialise()
         info = CWeaponInfo{};
     DebugLog("[Debug]: Loading weapon data...\n");
     LoadWeaponData();
+    SetWeaponModelTypes();
     DebugLog("[Debug]: CWeaponInfo ready\n");
 }
 
@@ -276,6 +278,22 @@ void CWeaponInfo::LoadWeaponData()
     }
     for (int32_t type = 0; type < kNumWeaponTypes; ++type)
         ms_loadedWeaponInfo[type] = ms_apWeaponInfo[type];
+}
+
+void CWeaponInfo::SetWeaponModelTypes()
+{
+    bool named[kNumModelInfos] = {};
+    for (int32_t type = 0; type < kNumWeaponTypes; ++type) {
+        for (const int32_t id : {ms_apWeaponInfo[type].m_modelId, ms_apWeaponInfo[type].m_model2Id}) {
+            if (id < 0 || id >= kNumModelInfos || named[id])
+                continue;
+            CBaseModelInfo* info = CModelInfo::GetModelInfo(id);
+            if (!info || info->m_type != MITYPE_WEAPON)
+                continue;
+            static_cast<CWeaponModelInfo*>(info)->m_weaponType = static_cast<uint32_t>(type);
+            named[id] = true;
+        }
+    }
 }
 
 // 4. The first-person animation swap ---------------------------------------------------

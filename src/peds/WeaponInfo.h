@@ -129,6 +129,9 @@ public:
 
     static void Initialise();
     static void LoadWeaponData();
+    // Tells each weapon model the weapon type of the first record that names it (as its
+    // first or second model); models no record names keep type 0.
+    static void SetWeaponModelTypes();
     // An unknown name logs one line and gives INSTANT_HIT.
     static int32_t FindWeaponFireType(const char* name);
     // The first type whose key name equals name exactly; -1 when none does.

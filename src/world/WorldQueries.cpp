@@ -20,7 +20,9 @@
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/PedModelInfo.h"
 #include "src/modelinfo/SpecialModels.h"
+#include "src/peds/Ped.h"
 #include "src/rw/RwHelper.h"
+#include "src/vehicles/Vehicle.h"
 #include "src/world/Dummy.h"
 #include "src/world/Entity.h"
 #include "src/world/Physical.h"
@@ -42,6 +44,9 @@ GAME_HOOK("CWorld::ms_objectCreatorKind", CWorld::ms_objectCreatorKind);
 // 1. Shared helpers -----------------------------------------------------------------
 
 namespace {
+
+// Room for a vehicle's wheels in the line tests' wheel model: four, or six with middle wheels.
+constexpr int32_t kWorldQueryWheelSpheres = 6;
 
 bool WorldQueryFinite(const CVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -281,24 +286,72 @@ bool CWorld::ProcessLineOfSightSector(CSector& sector, const CColLine& line, CCo
     return minFraction < before;
 }
 
-// Peds are tested with their hit spheres and only when they use collision: the dead-ped,
-// rider and wheel modes need the ped and vehicle kinds, which bring them.
+// Peds are tested with their hit spheres. In a ped list the dead-ped switch adds dead peds
+// and the rider switch peds riding bikes and boats, collision or not; in a vehicle list the
+// wheel switch adds each vehicle's wheels, built into a model of their own.
 bool CWorld::ProcessLineOfSightSectorList(CPtrList& list, const CColLine& line, CColPoint& point,
                                           float& minFraction, CEntity*& hitEntity, bool ignoreSeeThrough,
                                           bool ignoreSomeObjects, bool ignoreShootThrough)
 {
+    static CColSphere wheelSpheres[kWorldQueryWheelSpheres];
+    static CColModel wheelModel;
+    const auto* first = list.first ? static_cast<const CEntity*>(list.first->m_item) : nullptr;
+    const bool wheels = ms_lineIncludesWheels && first && first->IsVehicle();
+    const bool deadPeds = ms_lineIncludesDeadPeds && first && first->IsPed();
+    const bool riders = ms_lineIncludesRiders && first && first->IsPed();
+    if (wheels) {
+        wheelModel.ownsArrays = false;
+        wheelModel.spheres = wheelSpheres;
+        wheelModel.numSpheres = 0;
+    }
     float fraction = minFraction;
     for (CPtrNode* node = list.first; node; node = node->m_next) {
         auto* entity = static_cast<CEntity*>(node->m_item);
         if (entity->m_scanCode == GetCurrentScanCode() || entity == ms_pIgnoredEntity)
             continue;
-        if (!entity->m_flags.usesCollision || (ignoreSomeObjects && WorldQueryCreatorKind(entity) != 1))
+        if (!(entity->m_flags.usesCollision || deadPeds || riders) ||
+            (ignoreSomeObjects && WorldQueryCreatorKind(entity) != 1))
             continue;
         entity->m_scanCode = GetCurrentScanCode();
-        CColModel* col = WorldQueryLineColModel(entity);
-        if (col && CCollision::ProcessLineAgainstColModel(line, entity->m_matrix, *col, point, fraction,
-                                                          ignoreSeeThrough, ignoreShootThrough))
-            hitEntity = entity;
+        bool tested = entity->m_flags.usesCollision;
+        if (!tested && entity->IsPed()) {
+            const auto* ped = static_cast<const CPed*>(entity);
+            const CVehicle* ridden = ped->m_inVehicle ? ped->m_vehicle : nullptr;
+            tested = (deadPeds && ped->m_state == PED_STATE_DEAD) ||
+                     (riders && ridden &&
+                      (ridden->m_vehicleType == VEHICLE_TYPE_BOAT || ridden->m_vehicleType == VEHICLE_TYPE_BIKE));
+        }
+        const float beforeBody = fraction;
+        if (tested) {
+            CColModel* col = WorldQueryLineColModel(entity);
+            if (col && CCollision::ProcessLineAgainstColModel(line, entity->m_matrix, *col, point, fraction,
+                                                              ignoreSeeThrough, ignoreShootThrough))
+                hitEntity = entity;
+        }
+        if (!wheels || !entity->IsVehicle())
+            continue;
+        auto* vehicle = static_cast<CVehicle*>(entity);
+        if (!vehicle->BuildWheelColModel(&wheelModel, true))
+            continue;
+        CColPoint wheelPoint{};
+        float wheelFraction = beforeBody;
+        if (!CCollision::ProcessLineAgainstColModel(line, vehicle->m_matrix, wheelModel, wheelPoint, wheelFraction,
+                                                    false, ignoreShootThrough))
+            continue;
+        bool take = wheelFraction < fraction;
+        if (!take) {
+            // Along the vehicle's right axis, a wheel on the near side beats a body contact
+            // on the far side.
+            const CVector& right = vehicle->m_matrix.right;
+            const float d = DotProduct(line.p1 - line.p0, right);
+            const float s = DotProduct(point.point - vehicle->m_matrix.position, right);
+            take = (d < -0.85f && s > 0.0f) || (d > 0.85f && s < 0.0f);
+        }
+        if (take) {
+            fraction = wheelFraction;
+            point = wheelPoint;
+            hitEntity = vehicle;
+        }
     }
     if (!(fraction < minFraction))
         return false;

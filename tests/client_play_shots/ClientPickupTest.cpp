@@ -1,16 +1,20 @@
 // The client program against the testserver program with a pickup in the sample world's
 // town: the pickup is drawn where the server made it, the player walking over it reports
 // the take once and the pickup goes, and the server's health call then kills the player,
-// who comes back at the server's spawn through the game logic.
+// who comes back at the server's spawn through the game logic. A server's shotgun pickup
+// arms the player who walks into it, and the shots he fires then are the shotgun's; the
+// shop's shotgun is refused to a player without its price.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tests/support/ClientProgramRuns.h"
 #include "tools/worldgen/SampleWorld.h"
+#include "tools/worldgen/WeaponModels.h"
 
 namespace {
 
@@ -59,6 +63,45 @@ TEST(ClientPickup, AServerPickupIsDrawnTakenOnceAndTheKilledPlayerRespawnsAtTheS
     float x = 0, y = 0, z = 0;
     ASSERT_EQ(std::sscanf(log.c_str() + lastFoot, "on foot at %f,%f,%f", &x, &y, &z), 3);
     EXPECT_LT(std::hypot(x - 3.0f, y + 23.0f), 1.5f) << x << "," << y;
+}
+
+// The player on the street, facing north, walks a second into a shotgun pickup two metres
+// ahead and then holds the fire key. The server's pickup-taken call and its shot records
+// tell what the walk gave him: the shotgun (weapon 25) or nothing (his fists fire no shot).
+TEST(ClientPickup, AShotgunPickupArmsThePlayerAndTheShopSellsItOnlyForItsPrice)
+{
+    struct Case {
+        const char* what;
+        const char* type;   // 3 once-only, 1 the shop's (1200 for the shotgun)
+        const char* money;  // the server's give-money call's bytes, none for no money
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a once-only shotgun", "3", nullptr, true},
+        {"the shop's shotgun without money", "1", nullptr, false},
+        {"the shop's shotgun with its price", "1", "b0040000", true},
+    };
+    const std::string model = std::to_string(kSampleWorldShotgunId);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientRun run{"client-pickup-weapon-test"};
+        std::vector<std::string> flags = {"--hour",   "12", "--weather", "0", "--spawn", "20,0,-20,1,0",
+                                          "--pickup", model + "," + c.type + ",0,-18,1.2"};
+        if (c.money) {
+            flags.push_back("--call");
+            flags.push_back(std::string("18:") + c.money);
+        }
+        ASSERT_NO_FATAL_FAILURE(run.Start(flags));
+        ASSERT_NO_FATAL_FAILURE(
+            run.Play("walk-and-fire", "1 wait playing 3600\n+45 key W 50\n+80 key Ctrl 40\n+80 quit\n"));
+        run.server.ReadAvailable();
+        const std::string& log = run.server.output;
+        EXPECT_EQ(CountOf(log, "testserver: pickup 0 taken"), c.taken ? 1u : 0u) << log;
+        if (c.taken)
+            EXPECT_GE(CountOf(log, "testserver: shot of weapon 25 "), 1u) << log;
+        else
+            EXPECT_EQ(CountOf(log, "testserver: shot of weapon "), 0u) << log;
+    }
 }
 
 }  // namespace

@@ -618,7 +618,6 @@ protected:
         WorldCalls::SetUp();
         CWeaponModelInfo* gun = CModelInfo::AddWeaponModel(kGunModel);
         gun->SetModelName("gun");
-        gun->m_weaponType = kGun;
         CSimpleModelInfo* money = CModelInfo::AddSimpleModel(kMoneyModel);
         money->SetModelName("Money");
         CSpecialModels::MatchName("Money", kMoneyModel);
@@ -629,8 +628,9 @@ protected:
         for (int32_t id : {kGunModel, kMoneyModel})
             CStreaming::ms_records[id].loadState = STREAMSTATE_LOADED;
         savedWeapon = *CWeaponInfo::GetWeaponInfo(kGun);
-        CWeaponInfo::GetWeaponInfo(kGun)->m_modelId = -1;
+        CWeaponInfo::GetWeaponInfo(kGun)->m_modelId = kGunModel;
         CWeaponInfo::GetWeaponInfo(kGun)->m_model2Id = -1;
+        CWeaponInfo::SetWeaponModelTypes();
         CPickups::Init();
         Pickups_InstallEffectServices(true);
         // The overlay's projection needs a rendering camera; this one keeps every point on

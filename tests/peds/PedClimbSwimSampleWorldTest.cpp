@@ -127,7 +127,7 @@ TEST_F(PedClimbsAndSwimsOnTheSampleWorld, ThePlayerFacingTheLowWallClimbsOverItA
     const CVector& end = player.GetPosition();
     EXPECT_GT(end.y, farFace + 0.2f);
     EXPECT_NEAR(end.x, kSampleWorldLowWallX, 0.5f);
-    EXPECT_NEAR(end.z - SampleWorldPeds::kStandHeight, ground, 0.2f);
+    EXPECT_NEAR(end.z - SampleWorldPeds::kStandHeight, ground, 0.01f) << "the feet on the ground, not above it";
     EXPECT_TRUE(player.m_pedFlags.standing);
     EXPECT_EQ(player.m_state, PED_STATE_IDLE);
     EXPECT_EQ(PedTaskSlots_GetSimpleTaskKind3(player.m_taskSlots), nullptr);

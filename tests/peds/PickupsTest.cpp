@@ -47,11 +47,12 @@ protected:
         CSpecialModels::MatchName("health", kHealthModel);
         CWeaponModelInfo* gun = CModelInfo::AddWeaponModel(kGunModel);
         gun->SetModelName("gun");
-        gun->m_weaponType = kGun;
         CWeaponInfo* info = CWeaponInfo::GetWeaponInfo(kGun);
         info->m_slot = 3;
-        info->m_modelId = -1;
+        info->m_modelId = kGunModel;
         info->m_model2Id = -1;
+        // The gun model learns its weapon type as the game's weapon start-up teaches it.
+        CWeaponInfo::SetWeaponModelTypes();
         CPickups::Init();
         gReported.clear();
         gPickupLog.clear();

@@ -626,8 +626,9 @@ TEST_F(PlayerPeds, TheSpawnedLocalPlayerStandsOnTheFloorAndTheHoldTakesItOut)
 }
 
 // Under water a player that can drown loses breath at the time step times the rate down to
-// 0, then takes drowning damage of one time step per call; one that cannot keeps both; out
-// of the water breath comes back at twice the rate.
+// 0, then takes drowning damage (cause 53) of one time step per call, a third of it as a
+// player, until the last of his health goes and he dies; one that cannot keeps both; out of
+// the water breath comes back at twice the rate.
 TEST_F(PlayerPeds, BreathRunsOutUnderWaterThenThePlayerDrowns)
 {
     struct Case {
@@ -635,17 +636,19 @@ TEST_F(PlayerPeds, BreathRunsOutUnderWaterThenThePlayerDrowns)
         bool underwater, canDrown;
         float breath, rate;
         int32_t calls;
-        float breathAfter, healthAfter;
+        float healthBefore, breathAfter, healthAfter;
+        bool dies;
     };
-    const Case cases[] = {{"drains", true, true, 10.0f, 2.0f, 3, 4.0f, 100.0f},
-                          {"stops at 0, then drowns", true, true, 3.0f, 2.0f, 4, 0.0f, 98.0f},
-                          {"cannot drown", true, false, 10.0f, 2.0f, 3, 10.0f, 100.0f},
-                          {"refills", false, true, 1000.0f, 1.5f, 4, 1012.0f, 100.0f}};
+    const Case cases[] = {{"drains", true, true, 10.0f, 2.0f, 3, 100.0f, 4.0f, 100.0f, false},
+                          {"stops at 0, then drowns", true, true, 3.0f, 2.0f, 4, 100.0f, 0.0f, 99.34f, false},
+                          {"cannot drown", true, false, 10.0f, 2.0f, 3, 100.0f, 10.0f, 100.0f, false},
+                          {"refills", false, true, 1000.0f, 1.5f, 4, 100.0f, 1012.0f, 100.0f, false},
+                          {"the last breath kills", true, true, 0.0f, 1.0f, 1, 1.2f, 0.0f, 0.0f, true}};
     CPlayerPed& ped = Spawn(0);
     CTimer::SetTimeStep(1.0f);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ped.m_health = 100.0f;
+        ped.m_health = c.healthBefore;
         ped.m_breath = c.breath;
         ped.m_pedFlags.canDrown = c.canDrown;
         ped.m_breathDrained = true;
@@ -654,6 +657,10 @@ TEST_F(PlayerPeds, BreathRunsOutUnderWaterThenThePlayerDrowns)
         EXPECT_FLOAT_EQ(ped.m_breath, c.breathAfter);
         EXPECT_FLOAT_EQ(ped.m_health, c.healthAfter);
         EXPECT_FALSE(ped.m_breathDrained);
+        EXPECT_EQ(ped.m_state == PED_STATE_DIE || ped.m_state == PED_STATE_DEAD, c.dies) << int(ped.m_state);
+        if (c.dies) {
+            EXPECT_EQ(ped.m_lastDamageWeapon, 53u);
+        }
     }
 }
 

@@ -357,6 +357,59 @@ TEST_F(WeaponFire, ALineShotHitsTheFirstThingOnItsLine)
     }
 }
 
+// A ped 5 ahead that does not use collision is met by a line test only through the shots'
+// switches: a dead one with the dead-ped switch, one riding a bike or a boat with the rider
+// switch; one in a car, or standing, never.
+TEST_F(WeaponFire, ShotLinesMeetDeadPedsAndRidersOnlyWithTheirSwitches)
+{
+    struct Case
+    {
+        const char* what;
+        bool dead;
+        int32_t riding;  // the vehicle type ridden, -1 on foot
+        bool deadSwitch, riderSwitch, met;
+    };
+    const Case table[] = {
+        {"a dead ped, dead-ped switch", true, -1, true, false, true},
+        {"a dead ped, no switch", true, -1, false, true, false},
+        {"a bike's rider, rider switch", false, VEHICLE_TYPE_BIKE, false, true, true},
+        {"a boat's rider, rider switch", false, VEHICLE_TYPE_BOAT, false, true, true},
+        {"a bike's rider, no switch", false, VEHICLE_TYPE_BIKE, true, false, false},
+        {"a car's passenger, rider switch", false, VEHICLE_TYPE_CAR, true, true, false},
+        {"a ped standing, both switches", false, -1, true, true, false},
+    };
+    CVehicle* ridden = new CVehicle(1);
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.what);
+        CCivilianPed* ped = AddPed(0, 5);
+        ped->m_flags.usesCollision = 0;
+        if (c.dead)
+            ped->m_state = PED_STATE_DEAD;
+        if (c.riding >= 0) {
+            ridden->m_vehicleType = static_cast<uint32_t>(c.riding);
+            ped->m_vehicle = ridden;
+            ped->m_inVehicle = 1;
+        }
+        CWorld::ms_lineIncludesDeadPeds = c.deadSwitch;
+        CWorld::ms_lineIncludesRiders = c.riderSwitch;
+        CColPoint contact{};
+        CEntity* hit = nullptr;
+        CWorld::ProcessLineOfSight(CVector(0, 0, 1), CVector(0, 30, 1), contact, hit, true, true, true, true, true,
+                                   false, false, true);
+        CWorld::ms_lineIncludesDeadPeds = false;
+        CWorld::ms_lineIncludesRiders = false;
+        EXPECT_EQ(hit, c.met ? static_cast<CEntity*>(ped) : nullptr);
+        ped->m_vehicle = nullptr;
+        ped->m_inVehicle = 0;
+        for (CEntity* entity : placed) {
+            CWorld::Remove(entity);
+            delete entity;
+        }
+        placed.clear();
+    }
+    delete ridden;
+}
+
 TEST_F(WeaponFire, APedNeverShootsItsOwnLeader)
 {
     CCivilianPed* shooter = AddPed(0, 0);
@@ -484,7 +537,9 @@ TEST_F(WeaponFire, AShotIntoAVehicleHitsTheLastExposedOccupantOnItsLine)
     delete passenger;
 }
 
-// A vehicle that records what shots do to it: tyres burst and windscreen damage.
+// A vehicle that records what shots do to it: tyres burst and windscreen damage. Its
+// wheels' model, built for the line tests that ask for wheels, is one sphere of radius 0.3
+// (none for piece 0) 0.5 ahead of its body's middle, 0.1 above it.
 struct ShotAtCar : CVehicle {
     ShotAtCar() : CVehicle(1) {}
     void BurstTyre(uint8_t component, bool push) override { tyres.push_back({component, push}); }
@@ -493,16 +548,34 @@ struct ShotAtCar : CVehicle {
         ++windscreenHits;
         return true;
     }
+    bool BuildWheelColModel(CColModel* model, bool) override
+    {
+        if (wheelPiece == 0 || !model || !model->spheres)
+            return false;
+        model->boundingSphere.center = CVector(0, 0, 0);
+        model->boundingSphere.radius = 2.0f;
+        model->boundingBox.min = CVector(-1.5f, -1.5f, -1.5f);
+        model->boundingBox.max = CVector(1.5f, 1.5f, 1.5f);
+        model->spheres[0].Set(0.3f, CVector(wheelX, -0.5f, 0.1f), 0, wheelPiece);
+        model->numSpheres = 1;
+        return true;
+    }
     static std::vector<std::pair<uint8_t, bool>> tyres;
     static int windscreenHits;
+    static uint8_t wheelPiece;
+    static float wheelX;
 };
 std::vector<std::pair<uint8_t, bool>> ShotAtCar::tyres;
 int ShotAtCar::windscreenHits = 0;
+uint8_t ShotAtCar::wheelPiece = 0;
+float ShotAtCar::wheelX = 0.0f;
 
-// A pistol shot into a car standing across the line 5 ahead: a tyre's piece (13 to 16)
-// bursts that tyre with a push and does no weapon damage; any other piece takes the
-// damage. An aimed shot from ahead of the car through its windscreen glass (surface 7)
-// damages the windscreen; the same shot at the car's back, or beside the glass, does not.
+// The local player's pistol shot, aimed along the camera at a car standing across the line
+// 5 ahead: a tyre (a wheel's piece, 13 to 16, of the car's wheels' model; the body's pieces
+// are never a tyre's) bursts that tyre with a push and does no weapon damage; any other
+// piece takes the damage. An aimed shot from ahead of the car through its windscreen glass
+// (surface 7) damages the windscreen; the same shot at the car's back, or beside the glass,
+// does not.
 TEST_F(WeaponFire, AShotAtATyreBurstsItAndOneThroughTheWindscreenCracksIt)
 {
     constexpr int32_t kCarModel = 904;
@@ -523,25 +596,39 @@ TEST_F(WeaponFire, AShotAtATyreBurstsItAndOneThroughTheWindscreenCracksIt)
     CSimpleModelInfo* info = CModelInfo::AddSimpleModel(kCarModel);
     info->m_colModel = &carCol;
     info->m_bOwnsColModel = false;
+    // Aimed along the camera: the line runs from the aim ray's start to its end.
+    static CVector aimFrom, aimTo;
+    CWeaponServices services = CWeapon::ms_services;
+    services.playerControlledCamera = [] { return true; };
+    services.aimRay = [](float, const CVector&, CVector* start, CVector* end) {
+        *start = aimFrom;
+        *end = aimTo;
+        return true;
+    };
+    CWeapon::ms_services = services;
     struct Case {
         const char* what;
-        uint8_t piece;
+        uint8_t bodyPiece, wheelPiece;
+        float wheelX;  // across the car, on its right
         float facing;  // the car's heading: pi faces the shooter
         float lineX;
         int tyres, damages, windscreens;
     };
     const float pi = 3.14159265f;
     const Case cases[] = {
-        {"front right tyre", 14, 0.0f, 0.8f, 1, 0, 0},
-        {"rear left tyre", 15, 0.0f, 0.8f, 1, 0, 0},
-        {"the body", 3, 0.0f, 0.8f, 0, 1, 0},
-        {"through the windscreen from ahead", 0, pi, 0.0f, 0, 1, 1},
-        {"at the back of the glass", 0, 0.0f, 0.0f, 0, 1, 0},
-        {"beside the glass from ahead", 0, pi, 0.8f, 0, 1, 0},
+        {"front right tyre", 0, 14, 0.8f, 0.0f, 0.8f, 1, 0, 0},
+        {"rear left tyre", 0, 15, -0.8f, 0.0f, -0.8f, 1, 0, 0},
+        {"beside the wheel: the body", 0, 14, 0.8f, 0.0f, -0.8f, 0, 1, 0},
+        {"the body", 3, 0, 0.0f, 0.0f, 0.8f, 0, 1, 0},
+        {"through the windscreen from ahead", 0, 0, 0.0f, pi, 0.0f, 0, 1, 1},
+        {"at the back of the glass", 0, 0, 0.0f, 0.0f, 0.0f, 0, 1, 0},
+        {"beside the glass from ahead", 0, 0, 0.0f, pi, 0.8f, 0, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        body.Set(carCol.boundingBox.min, carCol.boundingBox.max, 0, c.piece);
+        body.Set(carCol.boundingBox.min, carCol.boundingBox.max, 0, c.bodyPiece);
+        ShotAtCar::wheelPiece = c.wheelPiece;
+        ShotAtCar::wheelX = c.wheelX;
         ShotAtCar::tyres.clear();
         ShotAtCar::windscreenHits = 0;
         record.damage.clear();
@@ -552,21 +639,22 @@ TEST_F(WeaponFire, AShotAtATyreBurstsItAndOneThroughTheWindscreenCracksIt)
         car->SetPosition(CVector(0.0f, 5.0f, 1.5f));
         car->m_flags.usesCollision = 1;
         CWorld::Add(car);
-        CCivilianPed* shooter = AddPed(c.lineX, 0);
-        shooter->SetPosition(CVector(c.lineX, 0.0f, 1.0f));
-        shooter->m_weapons[0].Initialise(WEAPONTYPE_PISTOL, 10);
-        ASSERT_TRUE(shooter->m_weapons[0].Fire(shooter, nullptr));
-        // The local player's aimed shots are refined to the occupants and the glass.
-        CEntity* hit = car;
-        CColPoint contact{};
-        CWeapon::RefineVehicleHit(hit, contact, CVector(c.lineX, 0, 1.6f), CVector(c.lineX, 30, 1.6f));
+        CCivilianPed* player = AddPed(c.lineX, 0, PEDTYPE_PLAYER1);
+        player->m_weaponAccuracy = 100;
+        record.localPlayer = player;
+        record.netLocalPed = player;
+        aimFrom = CVector(c.lineX, 1.0f, 1.6f);
+        aimTo = CVector(c.lineX, 30.0f, 1.6f);
+        player->m_weapons[0].Initialise(WEAPONTYPE_PISTOL, 10);
+        ASSERT_TRUE(player->m_weapons[0].Fire(player, nullptr));
         EXPECT_EQ(int(ShotAtCar::tyres.size()), c.tyres);
-        if (c.tyres) {
-            EXPECT_EQ(ShotAtCar::tyres[0].first, c.piece);
+        if (c.tyres && !ShotAtCar::tyres.empty()) {
+            EXPECT_EQ(ShotAtCar::tyres[0].first, c.wheelPiece);
             EXPECT_TRUE(ShotAtCar::tyres[0].second) << "with a push";
         }
         EXPECT_EQ(int(record.damage.size()), c.damages);
         EXPECT_EQ(ShotAtCar::windscreenHits, c.windscreens);
+        record.localPlayer = record.netLocalPed = nullptr;
         CWorld::Remove(car);
         delete car;
         for (CEntity* entity : placed) {

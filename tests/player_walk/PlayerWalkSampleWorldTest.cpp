@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <cstring>
@@ -44,6 +45,7 @@
 #include "src/rw/NodeName.h"
 #include "src/vehicles/Automobile.h"
 #include "src/vehicles/Vehicle.h"
+#include "src/vehicles/VehicleAI.h"
 #include "streaming/SurfaceTable.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "streaming/CdStream.h"
@@ -394,6 +396,7 @@ TEST_F(PlayerWalksOnTheSampleWorld, ThePlayerWalksToTheDriversDoorGetsInDrivesAn
     CPlayerPed* ped = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
     ASSERT_NE(ped, nullptr);
     ASSERT_FALSE(ped->m_inVehicle);
+    ClearRecentVehicles();
 
     TapEnter();
     EXPECT_EQ(ped->m_objective, 18);
@@ -423,6 +426,8 @@ TEST_F(PlayerWalksOnTheSampleWorld, ThePlayerWalksToTheDriversDoorGetsInDrivesAn
     EXPECT_TRUE(car->m_doors[2].IsClosed()) << "shut behind the driver";
     ASSERT_NE(ped->m_vehicleAnim, nullptr);
     EXPECT_EQ(ped->m_vehicleAnim->animId, 106) << "sitting";
+    // Among the recent vehicles the full pool's relief spares.
+    EXPECT_NE(std::find(std::begin(gVehicleAI.recent), std::end(gVehicleAI.recent), car), std::end(gVehicleAI.recent));
 
     // The drive: the car stands somewhere else, at rest.
     Step(10);

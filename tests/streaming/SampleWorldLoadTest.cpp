@@ -69,6 +69,9 @@ TEST_F(SampleWorldLoad, TheLevelStandsAroundTheCameraAndFollowsItToTheHamlet)
 {
     CFileLoader::LoadLevel("DATA\\CONFIG.DAT");
     CFileLoader::LoadLods();
+    // The streaming's start-up measured the level's archive.
+    EXPECT_GT(CStreaming::ms_imageSize, 1000u);
+    EXPECT_EQ(CStreaming::ms_imageSize, CdStreamImageSize());
 
     // Every model of the object-type file, with collision from the level's collision
     // file (generic slot) or the archive's; the tall block has its stand-in.

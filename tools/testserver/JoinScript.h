@@ -90,6 +90,7 @@ enum : uint8_t {
     kTestCallPickupTaken = 131,
     kTestCallAction = 98,  // a 32-bit sub-code, then its parameters
     kTestCallSetHealth = 14,
+    kTestCallDeath = 53,  // the dying player's reason (8 bits) and killer (16 bits)
     kTestCallGiveWeapon = 22,
     kTestCallCheckpointSet = 107,
     kTestCallMapIconSet = 56,

@@ -424,6 +424,18 @@ int main(int argc, char** argv) {
         else
             DebugLog("[Debug]: testserver: action %u\n", subCode);
     });
+    // The death call: its reason (the weapon or cause) and the killer's id.
+    server.RegisterCall(kTestCallDeath, [&server](const ReceivedCall& call) {
+        DebugLog("[Debug]: testserver: %s:%u called %u with %u bits\n",
+                 server.Peer().AddressToText(call.sender.binaryAddress), call.sender.port, call.id, call.bitCount);
+        BitStream in(call.parameters.data(), static_cast<int>(call.parameters.size()), false);
+        uint8_t reason = 0;
+        uint16_t killer = 0;
+        if (BitStream_ReadU8(in, &reason) && BitStream_ReadU16(in, &killer))
+            DebugLog("[Debug]: testserver: player died of %u, killer %u\n", unsigned(reason), unsigned(killer));
+        else
+            DebugLog("[Debug]: testserver: a death call without its reason and killer\n");
+    });
     server.RegisterCall(kTestCallPickupTaken, [&server, healthAfterPickup](const ReceivedCall& call) {
         BitStream in(call.parameters.data(), static_cast<int>(call.parameters.size()), false);
         uint32_t slot = 0;

@@ -581,8 +581,11 @@ bool CTaskSimpleClimb::ProcessPed(CPed* ped)
         ped->m_pedFlags.knockedOut = 0;
         const CVector& ahead = ped->m_matrix.up;
         if (m_animStage == 6) {
+            // Dropped from the top of what it vaulted: it lands as from a fall, its feet put
+            // on the ground it finds (a ped that stood last pass is never put down onto it,
+            // and would hang in the air once at rest).
             ped->m_moveSpeed = ahead * (1.0f / 50.0f) + CVector(0.0f, 0.0f, -0.05f);
-            ped->m_pedFlags.wasStanding = 1;
+            ped->m_pedFlags.wasStanding = 0;
             ped->m_pedFlags.standing = 0;
         } else {
             ped->m_moveSpeed = ahead * 0.05f + CVector(0.0f, 0.0f, -0.01f);

@@ -546,7 +546,7 @@ void CTaskSimpleSwim::ApplyBodyOrientation(CPed* ped) const
     rw::Clump* clump = SwimClump(ped);
     if (!clump)
         return;
-    ped->m_boneAim.BendNode(1, m_bendB, m_bendA);  // node 1: Spine1
+    ped->m_boneAim.TiltNode(1, m_bendB, m_bendA);  // node 1: Spine1
     // The placement is written afresh first, so the tilt never adds up over frames.
     ped->m_matrix.UpdateRW();
     if (rw::Frame* frame = clump->getFrame()) {
