@@ -1060,11 +1060,33 @@ static AnimGenAnimation SampleWorldPunchPose(const char* name, bool rightArm, fl
     return anim;
 }
 
+// A death by a shot or by fire: the body falls backwards about the pelvis (a quarter turn
+// about x) while the pelvis sinks from its rest to lie 0.12 above the ground, over `length`;
+// held at the end.
+static AnimGenAnimation SampleWorldShotDeath(const char* name, float length)
+{
+    constexpr float kQuarter = 1.57079633f;
+    AnimGenSequence pelvis;
+    pelvis.name = "Pelvis";
+    pelvis.frameType = 2;
+    AnimGenKey standing, lying;
+    standing.trans[2] = 1.0f + kSampleWorldPedLift;
+    lying.time = length;
+    lying.rot[0] = std::sin(kQuarter / 2.0f);
+    lying.rot[3] = std::cos(kQuarter / 2.0f);
+    lying.trans[2] = kSampleWorldPedLift + 0.1f + 0.12f;
+    pelvis.keys = {standing, lying};
+    AnimGenAnimation anim;
+    anim.name = name;
+    anim.sequences = {pelvis};
+    return anim;
+}
+
 // The generator's sample package with its walk cycles moving the figures' root, the
 // player's moves (walk, run and sprint cycles, the walk start, the two stops from a sprint
 // and the tired idle; the idle is the sample package's), the four seated poses of the
 // base group (driver and passenger, each in a normal and a low car), the three punches of
-// the unarmed combo, the car door's steps, the jump, fall and knock-downs, the steering
+// the unarmed combo, the shot deaths, the car door's steps, the jump, fall and knock-downs, the steering
 // poses, the hands raised before a gun, the duck and the crouch.
 AnimGenPackage SampleWorld_PedAnimations()
 {
@@ -1080,6 +1102,11 @@ AnimGenPackage SampleWorld_PedAnimations()
             anim = SampleWorldPunchPose("FightA_3", true, 1.5f, 0.5f);
     }
     package.animations.push_back(SampleWorldPunchPose("FightA_2", false, 1.5f, 0.4f));
+    // Shot dead (by a bullet in the body, face, stomach, an arm or a leg) or burnt: a fall
+    // onto the back.
+    for (const char* name : {"KO_shot_front", "KO_shot_face", "KO_shot_stom", "KO_shot_arml", "KO_shot_armR",
+                             "KO_shot_legl", "KO_shot_legR"})
+        package.animations.push_back(SampleWorldShotDeath(name, 0.8f));
     const std::vector<std::string> body = {"Pelvis", "Spine"};
     package.animations.push_back(SampleWorldRootWalk("walk_player", 1.0f, 1.4f));
     package.animations.push_back(SampleWorldRootWalk("run_player", 0.8f, 4.0f));
