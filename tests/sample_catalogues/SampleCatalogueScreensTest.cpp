@@ -27,13 +27,16 @@
 #include "app/screens/inventory/InventoryScreens.h"
 #include "app/screens/inventory/InventoryViewController.h"
 #include "app/screens/pass/KestrelPassViews.h"
+#include "app/screens/smi_editor/SMICell.h"
 #include "app/screens/smi_editor/SMIEditorScreens.h"
+#include "app/screens/smi_editor/SMIViewController.h"
 #include "app/screens/tuning/ModeButtonsScreen.h"
 #include "app/screens/tuning/STOMainViewController.h"
 #include "app/screens/tuning/StylingViewController.h"
 #include "app/screens/tuning/TuningChoiceScreen.h"
 #include "app/screens/tuning/TuningScreens.h"
 #include "app/screens/tuning/TuningViewController.h"
+#include "platform/ui/Cp1251.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
@@ -361,6 +364,74 @@ TEST_F(SampleCatalogueScreens, TheAdvertEditor)
 {
     ASSERT_TRUE(OpenUtf8(GUIID::DIALOG_SMI_EDITOR, R"({"o":1,"a":3,"d":"Продам дом в центре."})"));
     ExpectWhole("advert-editor");
+    Close(GUIID::DIALOG_SMI_EDITOR);
+}
+
+// An agency employee composes adverts from the sample catalogue: a car sold, an accessory
+// bought, an interview; each reaches the server as the preview showed it.
+TEST_F(SampleCatalogueScreens, TheAdvertEditorComposesFromTheSampleCatalogue)
+{
+    using smieditor::SMIViewController;
+    ASSERT_TRUE(OpenUtf8(GUIID::DIALOG_SMI_EDITOR, R"({"o":1,"a":3,"d":"Продам дом в центре."})"));
+    auto* editor = ScreenAs<SMIViewController>(GUIID::DIALOG_SMI_EDITOR);
+    ASSERT_NE(editor, nullptr);
+    auto& v = *editor->mainView;
+    const auto pressRow = [](ui::TableView& table, int row) {
+        table.scrollToRow({0, row}, ui::ScrollPosition::Middle, false);
+        Advance(0.1);
+        auto* cell = dynamic_cast<smieditor::SMICell*>(table.cellForRow({0, row}));
+        return cell && Press(cell->switchElement.get());
+    };
+    const auto rows = [](ui::TableView& table) {
+        std::vector<std::string> texts;
+        for (int r = 0; r < table.numberOfRows(0); ++r)
+            if (auto* cell = dynamic_cast<smieditor::SMICell*>(table.cellForRow({0, r})))
+                texts.push_back(cell->textLabel().text());
+        return texts;
+    };
+
+    // Sell: vehicles, the high class, its first car.
+    ASSERT_TRUE(Press(v.sellSwitch.get()));
+    ASSERT_GT(v.firstTable->numberOfRows(0), 5) << "the property adverts' categories";
+    ASSERT_TRUE(pressRow(*v.firstTable, 3));
+    EXPECT_EQ(v.someLabel->text(), "Классы:");
+    EXPECT_EQ(v.secondTable->numberOfRows(0), 5);
+    ASSERT_TRUE(pressRow(*v.secondTable, 2));
+    ExpectWhole("advert-editor-vehicles");
+    EXPECT_EQ(rows(*v.lastTable), std::vector<std::string>{"BMW M5"});
+    ASSERT_TRUE(pressRow(*v.lastTable, 0));
+    Advance(0.2);
+    EXPECT_EQ(v.primaryTextLabel->text(), "Продам транспорт BMW M5\nЦена: договорная.");
+    ASSERT_TRUE(Press(v.sendButton.get()));
+    ASSERT_TRUE(ServerGot(GUIID::DIALOG_SMI_EDITOR, 1));
+
+    // Buy: accessories, the glasses, for 2000.
+    ASSERT_TRUE(Press(v.buySwitch.get()));
+    ASSERT_TRUE(pressRow(*v.firstTable, 5));
+    EXPECT_EQ(rows(*v.secondTable), (std::vector<std::string>{"Кепка", "Солнцезащитные очки"}));
+    ASSERT_TRUE(pressRow(*v.secondTable, 1));
+    ASSERT_TRUE(Press(v.totalCostTextField.get()));
+    Type("2000");
+    v.totalCostTextField->resignFirstResponder();
+    Advance(0.2);
+    EXPECT_EQ(v.primaryTextLabel->text(), "Куплю аксессуар Солнцезащитные очки\nБюджет: 2000 рублей.");
+    ASSERT_TRUE(Press(v.sendButton.get()));
+    ASSERT_TRUE(ServerGot(GUIID::DIALOG_SMI_EDITOR, 2));
+
+    // Interviews: the police, at the stadium.
+    ASSERT_TRUE(Press(v.tradeSwitch.get()));
+    ASSERT_TRUE(pressRow(*v.firstTable, 1));
+    ASSERT_TRUE(pressRow(*v.secondTable, 1));
+    Advance(0.2);
+    EXPECT_EQ(v.primaryTextLabel->text(), "Собеседования в Полицию Место проведения: Стадион");
+    ASSERT_TRUE(Press(v.sendButton.get()));
+    ASSERT_TRUE(ServerGot(GUIID::DIALOG_SMI_EDITOR, 3));
+    const auto cp1251 = [](const std::string& utf8) { return ui::cp1251::fromUtf8(utf8).value_or("?"); };
+    ExpectOnlyReceived(GUIID::DIALOG_SMI_EDITOR,
+                       {cp1251(R"({"t":1,"s":"Продам транспорт BMW M5 Цена: договорная."})"),
+                        cp1251(R"({"t":1,"s":"Куплю аксессуар Солнцезащитные очки Бюджет: 2000 рублей."})"),
+                        cp1251(R"({"t":1,"s":"Собеседования в Полицию Место проведения: Стадион"})")},
+                       1);
     Close(GUIID::DIALOG_SMI_EDITOR);
 }
 
