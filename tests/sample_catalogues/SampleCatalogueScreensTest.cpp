@@ -34,6 +34,7 @@
 #include "app/screens/tuning/STOMainViewController.h"
 #include "app/screens/tuning/StylingViewController.h"
 #include "app/screens/tuning/TuningChoiceScreen.h"
+#include "app/screens/tuning/TuningFirstScreen.h"
 #include "app/screens/tuning/TuningScreens.h"
 #include "app/screens/tuning/TuningViewController.h"
 #include "platform/ui/Cp1251.h"
@@ -290,6 +291,45 @@ TEST_F(SampleCatalogueScreens, TheTuningLists)
     EXPECT_EQ(vinyls->titleLabel->text(), "Винилы");
     ExpectWhole("tuning-vinyls");
     Close(GUIID::DIALOG_TUNING);
+}
+
+// The lists of the styling screen's sounds and lights and of the wheels screen's rims and
+// suspensions: each shows its parts, priced, with their pictures.
+TEST_F(SampleCatalogueScreens, TheStylingAndWheelsLists)
+{
+    using namespace tuning;
+    struct List {
+        const char* opening;
+        int tab, tile;
+        const char* title;
+        const char* shot;
+    };
+    static const List kLists[] = {
+        {R"({"o":1,"w":0,"j":1000000,"m":250000,"n":"Lada Vesta","s":0})", 2, 0, "Клаксон", "tuning-horns"},
+        {R"({"o":1,"w":0,"j":1000000,"m":250000,"n":"Lada Vesta","s":0})", 2, 1, "Звуки выхлопа", "tuning-exhaust-sounds"},
+        {R"({"o":1,"w":0,"j":1000000,"m":250000,"n":"Lada Vesta","s":0})", 3, 4, "Стробоскопы", "tuning-strobes"},
+        {R"({"o":1,"w":0,"j":1000000,"m":250000,"n":"Lada Vesta","s":0})", 3, 5, "Дальний свет", "tuning-high-beams"},
+        {R"({"o":1,"w":2,"j":1000000,"m":250000,"n":"Lada Vesta","s":0})", 2, 0, "Диски", "tuning-rims"},
+        {R"({"o":1,"w":2,"j":1000000,"m":250000,"n":"Lada Vesta","s":0})", 3, 0, "Гидравлика", "tuning-hydraulics"},
+        {R"({"o":1,"w":2,"j":1000000,"m":250000,"n":"Lada Vesta","s":0})", 3, 1, "Пневмоподвеска", "tuning-air-suspensions"},
+    };
+    for (const List& list : kLists) {
+        ASSERT_TRUE(OpenUtf8(GUIID::DIALOG_TUNING, list.opening)) << list.title;
+        auto* first = ScreenAs<TuningFirstScreen>(GUIID::DIALOG_TUNING);
+        ASSERT_NE(first, nullptr) << list.title;
+        ASSERT_TRUE(Press(first->changeViews.at(static_cast<size_t>(list.tab)).get())) << list.title;
+        auto* choice = Shown<TuningChoiceScreen>(*first);
+        ASSERT_NE(choice, nullptr) << list.title;
+        ASSERT_TRUE(Press(choice->collectionView->cellForItem({0, list.tile}))) << list.title;
+        auto* parts = Shown<TuningViewController>(*choice);
+        ASSERT_NE(parts, nullptr) << list.title;
+        EXPECT_EQ(parts->titleLabel->text(), list.title);
+        EXPECT_FALSE(parts->items.empty()) << list.title;
+        for (const auto& e : parts->items)
+            EXPECT_GT(e->cost, 0) << list.title << ": " << e->name;
+        ExpectWhole(list.shot);
+        Close(GUIID::DIALOG_TUNING);
+    }
 }
 
 TEST_F(SampleCatalogueScreens, TheTrunk)
