@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/launcher/API.h"
+#include "app/screens/donate/CardCollectionCell.h"
 #include "app/screens/donate/DonateScreens.h"
 #include "app/screens/donate/MainDonateViewController.h"
 #include "app/screens/family/FamilyScreens.h"
@@ -40,6 +41,7 @@
 #include "platform/ui/Cp1251.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/Window.h"
 #include "tests/support/HeadlessAppWithServer.h"
 #include "tools/testserver/GuiJsonFeed.h"
@@ -93,7 +95,11 @@ std::vector<std::string> EnglishTexts()
                                                    "Yamaha", "R1", "Sea", "Ray", "VIP", "SILVER", "GOLD",
                                                    "PLATINUM", "KC", "GT", "Street", "x2", "SIM",
                                                    "KESTREL", "PASS", "Kestrel", "Pass", "PREMIUM",
-                                                   "STANDART"};
+                                                   "STANDART", "NEW"};
+    // Names are shown as given or in capitals (a card's title).
+    const auto named = [](const std::string& word) {
+        return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return ui::Uppercased(n) == word || n == word; });
+    };
     std::vector<std::string> english;
     ForEachShown(*gWorld->app->window(), [&](const ui::View& v) {
         const auto* label = dynamic_cast<const ui::Label*>(&v);
@@ -114,7 +120,7 @@ std::vector<std::string> EnglishTexts()
             // A player's nickname (Name_Surname) is a name too.
             const bool latin = std::any_of(word.begin(), word.end(), [](char w) { return std::isalpha(w); });
             const bool nickname = word.find('_') != std::string::npos;
-            if (latin && !nickname && std::find(names.begin(), names.end(), word) == names.end()) {
+            if (latin && !nickname && !named(word)) {
                 english.push_back(text);
                 return;
             }
@@ -240,6 +246,45 @@ TEST_F(SampleCatalogueScreens, TheInventoryTradeAndStoreOfTheRunCommandsFeed)
 
     ASSERT_TRUE(Open<ui::ViewController>(GUIID::DONATE, FeedText(GUIID::DONATE), 0.5));
     ExpectWhole("store");
+    Close(GUIID::DONATE);
+}
+
+// Every page of the store the run command's feed opens: the six goods pages, each class's
+// cars and the services, each with its cards, priced and pictured.
+TEST_F(SampleCatalogueScreens, EveryPageOfTheStore)
+{
+    ASSERT_TRUE(Open<ui::ViewController>(GUIID::DONATE, FeedText(GUIID::DONATE), 0.5));
+    auto* store = ScreenAs<MainDonateViewController>(GUIID::DONATE);
+    ASSERT_NE(store, nullptr);
+    const std::pair<ui::Button*, const char*> pages[] = {
+        {store->stockButton.get(), "store-offers"}, {store->transportButton.get(), "store-transport"},
+        {store->skinsButton.get(), "store-skins"},  {store->kitsButton.get(), "store-kits"},
+        {store->vipButton.get(), "store-vip"},      {store->accsButton.get(), "store-accessories"}};
+    for (const auto& [button, name] : pages) {
+        ASSERT_TRUE(Press(button)) << name;
+        EXPECT_GT(store->pageItemCount(), 0) << name;
+        ExpectWhole(name);
+    }
+    // Each class's cars.
+    ASSERT_TRUE(Press(store->transportButton.get()));
+    const int classes = store->pageItemCount();
+    for (int row = 0; row < classes; ++row) {
+        store->cardCollectionView->scrollToItem({0, row}, ui::ScrollPosition::CenteredHorizontally, false);
+        Advance(0.1);
+        auto* card = dynamic_cast<CardCollectionCell*>(store->cardCollectionView->cellForItem({0, row}));
+        ASSERT_NE(card, nullptr) << "class " << row;
+        // The button hangs half below its card: only its upper part takes touches.
+        const ui::Rect button = card->redButton->bounds();
+        ASSERT_TRUE(TapAt(card->redButton.get(), {button.midX(), button.minY() + button.height() / 4})) << "class " << row;
+        Advance(0.4);
+        EXPECT_NE(store->mainTitleLabel->text(), "ТРАНСПОРТ") << "class " << row << " did not open";
+        EXPECT_GT(store->pageItemCount(), 0) << store->mainTitleLabel->text();
+        ExpectWhole("store-class-" + std::to_string(row));
+        ASSERT_TRUE(Press(store->backButton.get())) << "class " << row;
+    }
+    ASSERT_TRUE(Press(store->servicesButton.get()));
+    EXPECT_FALSE(store->servicesView->currentServicesArray.empty());
+    ExpectWhole("store-services");
     Close(GUIID::DONATE);
 }
 
