@@ -239,7 +239,7 @@ if ((!has_server)); then
   # The player spawns as the sample world's walker in the town's open square, facing north,
   # and is put into the driver seat of the sample car made beside it: W or the up arrow
   # drives, S brakes and reverses, A and D steer. The feed opens the inventory a few seconds
-  # later (its first tab opens the store). Another player walks across the square to a car on
+  # later (its "Магазин" tab opens the store). Another player walks across the square to a car on
   # the east street and drives round the square, again and again.
   "$build/testserver" --port "$port" --protocol-settings "$here/config/protocol.json" --echo-gui-json \
     --spawn 20,0,-20,1,0 --vehicle 400,3,-20,1,0,0 --feed "$here/tools/testserver/sample-feed.txt" \

@@ -25,13 +25,13 @@ namespace {
 
 using namespace clientruns;
 
-// The inventory's first menu tab ("Инвентарь") at 640 x 360.
-constexpr int kFirstTabX = 31, kFirstTabY = 21;
+// The inventory's last menu tab ("Магазин") at 640 x 360.
+constexpr int kStoreTabX = 205, kStoreTabY = 21;
 
 TEST(ClientPeers, TheFeedOpensTheInventoryWithTheCataloguesItemsAndTheServerPrintsWhatItsTabSentThenOpensTheStore)
 {
-    // The run command's feed: the inventory 5 s after the spawn; its first tab answered with
-    // the store.
+    // The run command's feed: the inventory 5 s after the spawn; its "Магазин" tab answered
+    // with the store.
     ClientRun run{"client-feed-test"};
     ASSERT_NO_FATAL_FAILURE(run.Start({"--feed", GAME_SOURCE_DIR "/tools/testserver/sample-feed.txt"}));
     const std::filesystem::path& home = run.home;
@@ -50,14 +50,14 @@ TEST(ClientPeers, TheFeedOpensTheInventoryWithTheCataloguesItemsAndTheServerPrin
                                      "1 wait playing 3600\n"
                                      "+1 wait InventoryViewController 1800\n"
                                      "+20 shot " + inventory + "\n"
-                                     "+1 tap " + std::to_string(kFirstTabX) + " " + std::to_string(kFirstTabY) + "\n"
+                                     "+1 tap " + std::to_string(kStoreTabX) + " " + std::to_string(kStoreTabY) + "\n"
                                      "+1 wait MainDonateViewController 900\n"
                                      "+10 shot " + shot + "\n"
                                      "+1 quit\n",
                                      "640x360"));
     // The server prints as it goes: each line is awaited (the deadline only ends a hang).
     TestServerProcess& server = run.server;
-    ASSERT_TRUE(server.WaitFor("for screen 33: {\"t\":10}", std::chrono::seconds(30))) << server.output;
+    ASSERT_TRUE(server.WaitFor("for screen 33: {\"t\":14}", std::chrono::seconds(30))) << server.output;
     EXPECT_TRUE(server.WaitFor("GUI-JSON for screen 33 sent (feed line 4)", std::chrono::seconds(30))) << server.output;
     EXPECT_TRUE(server.WaitFor("GUI-JSON for screen 22 sent (feed line 5)", std::chrono::seconds(30))) << server.output;
     EXPECT_TRUE(std::filesystem::exists(shot));

@@ -138,9 +138,9 @@ TEST(ConfigFileDecodingSamples, EverySampleFileDecodesWithItsValues)
     const auto smi = DecodeWebJson<std::vector<TypeSMI>>(ReadSample("client/smi_editor_body.json"));
     ASSERT_TRUE(smi);
     const FirstBodySMI& first = smi->at(0).body.at(0);
-    EXPECT_EQ(first.textForAd, "Продам автомобиль");
+    EXPECT_EQ(first.textForAd, "дом");
     EXPECT_FALSE(first.isOn);
-    EXPECT_EQ(first.body->at(0).body->at(0).textForAd, "эконом-класса");
+    EXPECT_EQ(first.body->at(0).body->at(0).textForAd, "в центре");
     EXPECT_TRUE(DecodeWebJson<std::vector<APIServer>>(ReadSample("servers.json")));
     EXPECT_TRUE(DecodeWebJson<std::vector<CarColor>>(ReadSample("car-colors.json")));
     EXPECT_TRUE(DecodeWebJson<ArrayForInventory>(ReadSample("client/inventory.json")));

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/launcher/API.h"
+#include "app/screens/donate/CardCollectionCell.h"
 #include "app/screens/donate/DonateScreens.h"
 #include "app/screens/donate/MainDonateViewController.h"
 #include "app/screens/family/FamilyScreens.h"
@@ -27,15 +28,20 @@
 #include "app/screens/inventory/InventoryScreens.h"
 #include "app/screens/inventory/InventoryViewController.h"
 #include "app/screens/pass/KestrelPassViews.h"
+#include "app/screens/smi_editor/SMICell.h"
 #include "app/screens/smi_editor/SMIEditorScreens.h"
+#include "app/screens/smi_editor/SMIViewController.h"
 #include "app/screens/tuning/ModeButtonsScreen.h"
 #include "app/screens/tuning/STOMainViewController.h"
 #include "app/screens/tuning/StylingViewController.h"
 #include "app/screens/tuning/TuningChoiceScreen.h"
+#include "app/screens/tuning/TuningFirstScreen.h"
 #include "app/screens/tuning/TuningScreens.h"
 #include "app/screens/tuning/TuningViewController.h"
+#include "platform/ui/Cp1251.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/Window.h"
 #include "tests/support/HeadlessAppWithServer.h"
 #include "tools/testserver/GuiJsonFeed.h"
@@ -89,7 +95,11 @@ std::vector<std::string> EnglishTexts()
                                                    "Yamaha", "R1", "Sea", "Ray", "VIP", "SILVER", "GOLD",
                                                    "PLATINUM", "KC", "GT", "Street", "x2", "SIM",
                                                    "KESTREL", "PASS", "Kestrel", "Pass", "PREMIUM",
-                                                   "STANDART"};
+                                                   "STANDART", "NEW"};
+    // Names are shown as given or in capitals (a card's title).
+    const auto named = [](const std::string& word) {
+        return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return ui::Uppercased(n) == word || n == word; });
+    };
     std::vector<std::string> english;
     ForEachShown(*gWorld->app->window(), [&](const ui::View& v) {
         const auto* label = dynamic_cast<const ui::Label*>(&v);
@@ -110,7 +120,7 @@ std::vector<std::string> EnglishTexts()
             // A player's nickname (Name_Surname) is a name too.
             const bool latin = std::any_of(word.begin(), word.end(), [](char w) { return std::isalpha(w); });
             const bool nickname = word.find('_') != std::string::npos;
-            if (latin && !nickname && std::find(names.begin(), names.end(), word) == names.end()) {
+            if (latin && !nickname && !named(word)) {
                 english.push_back(text);
                 return;
             }
@@ -239,6 +249,45 @@ TEST_F(SampleCatalogueScreens, TheInventoryTradeAndStoreOfTheRunCommandsFeed)
     Close(GUIID::DONATE);
 }
 
+// Every page of the store the run command's feed opens: the six goods pages, each class's
+// cars and the services, each with its cards, priced and pictured.
+TEST_F(SampleCatalogueScreens, EveryPageOfTheStore)
+{
+    ASSERT_TRUE(Open<ui::ViewController>(GUIID::DONATE, FeedText(GUIID::DONATE), 0.5));
+    auto* store = ScreenAs<MainDonateViewController>(GUIID::DONATE);
+    ASSERT_NE(store, nullptr);
+    const std::pair<ui::Button*, const char*> pages[] = {
+        {store->stockButton.get(), "store-offers"}, {store->transportButton.get(), "store-transport"},
+        {store->skinsButton.get(), "store-skins"},  {store->kitsButton.get(), "store-kits"},
+        {store->vipButton.get(), "store-vip"},      {store->accsButton.get(), "store-accessories"}};
+    for (const auto& [button, name] : pages) {
+        ASSERT_TRUE(Press(button)) << name;
+        EXPECT_GT(store->pageItemCount(), 0) << name;
+        ExpectWhole(name);
+    }
+    // Each class's cars.
+    ASSERT_TRUE(Press(store->transportButton.get()));
+    const int classes = store->pageItemCount();
+    for (int row = 0; row < classes; ++row) {
+        store->cardCollectionView->scrollToItem({0, row}, ui::ScrollPosition::CenteredHorizontally, false);
+        Advance(0.1);
+        auto* card = dynamic_cast<CardCollectionCell*>(store->cardCollectionView->cellForItem({0, row}));
+        ASSERT_NE(card, nullptr) << "class " << row;
+        // The button hangs half below its card: only its upper part takes touches.
+        const ui::Rect button = card->redButton->bounds();
+        ASSERT_TRUE(TapAt(card->redButton.get(), {button.midX(), button.minY() + button.height() / 4})) << "class " << row;
+        Advance(0.4);
+        EXPECT_NE(store->mainTitleLabel->text(), "ТРАНСПОРТ") << "class " << row << " did not open";
+        EXPECT_GT(store->pageItemCount(), 0) << store->mainTitleLabel->text();
+        ExpectWhole("store-class-" + std::to_string(row));
+        ASSERT_TRUE(Press(store->backButton.get())) << "class " << row;
+    }
+    ASSERT_TRUE(Press(store->servicesButton.get()));
+    EXPECT_FALSE(store->servicesView->currentServicesArray.empty());
+    ExpectWhole("store-services");
+    Close(GUIID::DONATE);
+}
+
 TEST_F(SampleCatalogueScreens, TheStoresRewardPass)
 {
     ASSERT_TRUE(Open<ui::ViewController>(GUIID::DONATE, FeedText(GUIID::DONATE), 0.5));
@@ -287,6 +336,45 @@ TEST_F(SampleCatalogueScreens, TheTuningLists)
     EXPECT_EQ(vinyls->titleLabel->text(), "Винилы");
     ExpectWhole("tuning-vinyls");
     Close(GUIID::DIALOG_TUNING);
+}
+
+// The lists of the styling screen's sounds and lights and of the wheels screen's rims and
+// suspensions: each shows its parts, priced, with their pictures.
+TEST_F(SampleCatalogueScreens, TheStylingAndWheelsLists)
+{
+    using namespace tuning;
+    struct List {
+        const char* opening;
+        int tab, tile;
+        const char* title;
+        const char* shot;
+    };
+    static const List kLists[] = {
+        {R"({"o":1,"w":0,"j":1000000,"m":250000,"n":"Lada Vesta","s":0})", 2, 0, "Клаксон", "tuning-horns"},
+        {R"({"o":1,"w":0,"j":1000000,"m":250000,"n":"Lada Vesta","s":0})", 2, 1, "Звуки выхлопа", "tuning-exhaust-sounds"},
+        {R"({"o":1,"w":0,"j":1000000,"m":250000,"n":"Lada Vesta","s":0})", 3, 4, "Стробоскопы", "tuning-strobes"},
+        {R"({"o":1,"w":0,"j":1000000,"m":250000,"n":"Lada Vesta","s":0})", 3, 5, "Дальний свет", "tuning-high-beams"},
+        {R"({"o":1,"w":2,"j":1000000,"m":250000,"n":"Lada Vesta","s":0})", 2, 0, "Диски", "tuning-rims"},
+        {R"({"o":1,"w":2,"j":1000000,"m":250000,"n":"Lada Vesta","s":0})", 3, 0, "Гидравлика", "tuning-hydraulics"},
+        {R"({"o":1,"w":2,"j":1000000,"m":250000,"n":"Lada Vesta","s":0})", 3, 1, "Пневмоподвеска", "tuning-air-suspensions"},
+    };
+    for (const List& list : kLists) {
+        ASSERT_TRUE(OpenUtf8(GUIID::DIALOG_TUNING, list.opening)) << list.title;
+        auto* first = ScreenAs<TuningFirstScreen>(GUIID::DIALOG_TUNING);
+        ASSERT_NE(first, nullptr) << list.title;
+        ASSERT_TRUE(Press(first->changeViews.at(static_cast<size_t>(list.tab)).get())) << list.title;
+        auto* choice = Shown<TuningChoiceScreen>(*first);
+        ASSERT_NE(choice, nullptr) << list.title;
+        ASSERT_TRUE(Press(choice->collectionView->cellForItem({0, list.tile}))) << list.title;
+        auto* parts = Shown<TuningViewController>(*choice);
+        ASSERT_NE(parts, nullptr) << list.title;
+        EXPECT_EQ(parts->titleLabel->text(), list.title);
+        EXPECT_FALSE(parts->items.empty()) << list.title;
+        for (const auto& e : parts->items)
+            EXPECT_GT(e->cost, 0) << list.title << ": " << e->name;
+        ExpectWhole(list.shot);
+        Close(GUIID::DIALOG_TUNING);
+    }
 }
 
 TEST_F(SampleCatalogueScreens, TheTrunk)
@@ -361,6 +449,74 @@ TEST_F(SampleCatalogueScreens, TheAdvertEditor)
 {
     ASSERT_TRUE(OpenUtf8(GUIID::DIALOG_SMI_EDITOR, R"({"o":1,"a":3,"d":"Продам дом в центре."})"));
     ExpectWhole("advert-editor");
+    Close(GUIID::DIALOG_SMI_EDITOR);
+}
+
+// An agency employee composes adverts from the sample catalogue: a car sold, an accessory
+// bought, an interview; each reaches the server as the preview showed it.
+TEST_F(SampleCatalogueScreens, TheAdvertEditorComposesFromTheSampleCatalogue)
+{
+    using smieditor::SMIViewController;
+    ASSERT_TRUE(OpenUtf8(GUIID::DIALOG_SMI_EDITOR, R"({"o":1,"a":3,"d":"Продам дом в центре."})"));
+    auto* editor = ScreenAs<SMIViewController>(GUIID::DIALOG_SMI_EDITOR);
+    ASSERT_NE(editor, nullptr);
+    auto& v = *editor->mainView;
+    const auto pressRow = [](ui::TableView& table, int row) {
+        table.scrollToRow({0, row}, ui::ScrollPosition::Middle, false);
+        Advance(0.1);
+        auto* cell = dynamic_cast<smieditor::SMICell*>(table.cellForRow({0, row}));
+        return cell && Press(cell->switchElement.get());
+    };
+    const auto rows = [](ui::TableView& table) {
+        std::vector<std::string> texts;
+        for (int r = 0; r < table.numberOfRows(0); ++r)
+            if (auto* cell = dynamic_cast<smieditor::SMICell*>(table.cellForRow({0, r})))
+                texts.push_back(cell->textLabel().text());
+        return texts;
+    };
+
+    // Sell: vehicles, the high class, its first car.
+    ASSERT_TRUE(Press(v.sellSwitch.get()));
+    ASSERT_GT(v.firstTable->numberOfRows(0), 5) << "the property adverts' categories";
+    ASSERT_TRUE(pressRow(*v.firstTable, 3));
+    EXPECT_EQ(v.someLabel->text(), "Классы:");
+    EXPECT_EQ(v.secondTable->numberOfRows(0), 5);
+    ASSERT_TRUE(pressRow(*v.secondTable, 2));
+    ExpectWhole("advert-editor-vehicles");
+    EXPECT_EQ(rows(*v.lastTable), std::vector<std::string>{"BMW M5"});
+    ASSERT_TRUE(pressRow(*v.lastTable, 0));
+    Advance(0.2);
+    EXPECT_EQ(v.primaryTextLabel->text(), "Продам транспорт BMW M5\nЦена: договорная.");
+    ASSERT_TRUE(Press(v.sendButton.get()));
+    ASSERT_TRUE(ServerGot(GUIID::DIALOG_SMI_EDITOR, 1));
+
+    // Buy: accessories, the glasses, for 2000.
+    ASSERT_TRUE(Press(v.buySwitch.get()));
+    ASSERT_TRUE(pressRow(*v.firstTable, 5));
+    EXPECT_EQ(rows(*v.secondTable), (std::vector<std::string>{"Кепка", "Солнцезащитные очки"}));
+    ASSERT_TRUE(pressRow(*v.secondTable, 1));
+    ASSERT_TRUE(Press(v.totalCostTextField.get()));
+    Type("2000");
+    v.totalCostTextField->resignFirstResponder();
+    Advance(0.2);
+    EXPECT_EQ(v.primaryTextLabel->text(), "Куплю аксессуар Солнцезащитные очки\nБюджет: 2000 рублей.");
+    ASSERT_TRUE(Press(v.sendButton.get()));
+    ASSERT_TRUE(ServerGot(GUIID::DIALOG_SMI_EDITOR, 2));
+
+    // Interviews: the police, at the stadium.
+    ASSERT_TRUE(Press(v.tradeSwitch.get()));
+    ASSERT_TRUE(pressRow(*v.firstTable, 1));
+    ASSERT_TRUE(pressRow(*v.secondTable, 1));
+    Advance(0.2);
+    EXPECT_EQ(v.primaryTextLabel->text(), "Собеседования в Полицию Место проведения: Стадион");
+    ASSERT_TRUE(Press(v.sendButton.get()));
+    ASSERT_TRUE(ServerGot(GUIID::DIALOG_SMI_EDITOR, 3));
+    const auto cp1251 = [](const std::string& utf8) { return ui::cp1251::fromUtf8(utf8).value_or("?"); };
+    ExpectOnlyReceived(GUIID::DIALOG_SMI_EDITOR,
+                       {cp1251(R"({"t":1,"s":"Продам транспорт BMW M5 Цена: договорная."})"),
+                        cp1251(R"({"t":1,"s":"Куплю аксессуар Солнцезащитные очки Бюджет: 2000 рублей."})"),
+                        cp1251(R"({"t":1,"s":"Собеседования в Полицию Место проведения: Стадион"})")},
+                       1);
     Close(GUIID::DIALOG_SMI_EDITOR);
 }
 

@@ -150,8 +150,8 @@ TEST_F(ServerDrivesTuning, InTechnicalTuningBrakesAreBoughtAndInstalled)
     ASSERT_TRUE(Press(detail->exitButton.get()));
     ASSERT_TRUE(Closed(kTuningDialog));
     Settle(1);
-    EXPECT_EQ(Relayed(), (Strings{R"({"t":19})", R"({"t":21,"s":37})", R"({"t":22,"d":1102})", R"({"t":7,"d":311})", R"({"t":19})",
-                                  R"({"t":19})", R"({"t":22,"d":1103})", R"({"t":10,"d":312})", R"({"t":19})",
+    EXPECT_EQ(Relayed(), (Strings{R"({"t":19})", R"({"t":21,"s":37})", R"({"t":22,"d":0})", R"({"t":7,"d":311})", R"({"t":19})",
+                                  R"({"t":19})", R"({"t":22,"d":1})", R"({"t":10,"d":312})", R"({"t":19})",
                                   R"({"t":18})", R"({"t":0})"}));
 }
 

@@ -4,7 +4,8 @@
 # and shows the start screen; the player types a name, plays, and walks in the town. The
 # next run finds nothing to download, opens an outside link (to a stand-in browser opener),
 # plays with the stored name and drives the car; a third player's "Позже" sends the app to
-# the background and leaves the prompt. The test server's log holds what the client sent:
+# the background and leaves the prompt; last, the README's example script (docs/input-script.md)
+# closes the inventory the run command's feed opens before it drives. The test server's log holds what the client sent:
 # the player's walk and the car's drive.
 # The default output holds the client's lines, errors and chat only; --verbose lines are
 # whole.
@@ -189,6 +190,36 @@ status=0
 [ "$status" -eq 0 ] || fail "third run: exit code $status: $(grep -v "^\[" "$t/third.out" | tail -5; cat "$t/third.err")"
 grep -a -q "app: sent to the background" "$t/third.out" || fail "third run: \"Позже\" did not send the app to the background"
 [ ! -e "$t/later/files/data.zip" ] || fail "third run: \"Позже\" downloaded the game files"
+
+# 4. The README's example run: the example script of docs/input-script.md, as the page
+#    gives it, against the servers as the run command starts them (the sample feed, the car):
+#    a new player downloads, names himself, waits for the inventory the feed opens, closes
+#    it, and only then drives. The server has the close before any record of the car moving.
+start_server --spawn 20,0,-20,1,0 --vehicle 400,3,-20,1,0,0 --feed "$source_dir/tools/testserver/sample-feed.txt"
+mkdir -p "$t/example/files/config" "$t/example-shots"
+cp "$t/home/files/config/launcher.json" "$t/example/files/config/"
+awk '/^## Example: the first run of a new player/ { on = 1; next }
+     on && /^    / { sub(/^    /, ""); print; seen = 1; next }
+     on && seen && /^[^ ]/ { exit }' "$source_dir/docs/input-script.md" >"$t/example.txt"
+grep -q "shot driven.png" "$t/example.txt" || fail "the example: no script with driven.png in docs/input-script.md"
+status=0
+(cd "$t/example-shots" && timeout 300 "$client" --headless --server "127.0.0.1:$server_port" --data-home "$t/example" \
+  --input "$t/example.txt" >"$t/example.out" 2>"$t/example.err") || status=$?
+[ "$status" -eq 0 ] || fail "the example: exit code $status: $(tail -5 "$t/example.out"; cat "$t/example.err")"
+close_line="$(grep -a -n 'GUI-JSON from port [0-9]* for screen 33: {"t":16}' "$t/server.log" | head -1 | cut -d: -f1)"
+moved_line="$(grep -a -n "testserver: driver of vehicle 1 at" "$t/server.log" |
+  awk -F'at ' '{ split($2, p, ","); if (p[2] > -19) { sub(/:.*/, ""); print; exit } }')"
+[ -n "$close_line" ] || fail "the example: the inventory was not closed"
+[ -n "$moved_line" ] || fail "the example: the car did not move"
+if [ -n "$close_line" ] && [ -n "$moved_line" ]; then
+  ((close_line < moved_line)) || fail "the example: the car moved (log line $moved_line) before the inventory was closed (line $close_line)"
+fi
+driven="$(travelled "driver of vehicle 1")"
+awk -v d="$driven" 'BEGIN { exit !(d > 10) }' || fail "the example: the car was not driven north (moved $driven m)"
+for f in prompt start in-the-car inventory driven; do
+  [ -s "$t/example-shots/$f.png" ] || fail "the example: no screenshot $f.png"
+done
+[ -z "${HEADLESS_RUN_SHOTS-}" ] || for f in "$t"/example-shots/*.png; do cp "$f" "$t/shots/example-$(basename "$f")"; done
 
 # Kept for a look when asked (HEADLESS_RUN_SHOTS=DIR).
 if [ -n "${HEADLESS_RUN_SHOTS-}" ]; then
