@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "src/core/GameSteps.h"
+#include "src/core/PlayerInfo.h"
 #include "src/peds/PlayerPed.h"
 #include "src/vehicles/Vehicle.h"
 #include "tests/support/HeadlessAppWithServer.h"
