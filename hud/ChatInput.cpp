@@ -22,10 +22,6 @@ bool TimeCycleEditorOpen = false;
 bool DebugLabelsEnabled = false;
 
 namespace {
-constexpr uint32_t kChatPlayers = CNetPlayerPool::kSlots;
-}
-
-namespace {
 
 #ifdef NDEBUG
 bool gChatDebugCommands = false;
@@ -65,23 +61,9 @@ void ChatSendTabList()
 {
     if (!pNetGame)
         return;
-    std::vector<int> ids, levels, pings;
-    std::string names;
-    const NetPlayerScores& scores = NetGame_PlayerScores();
-    const uint16_t local = pNetGame->GetLocalPlayerId();
-    ids.push_back(local);
-    names = pNetGame->GetLocalPlayerName();
-    levels.push_back(local < kChatPlayers ? scores.level[local] : 0);
-    pings.push_back(local < kChatPlayers ? scores.ping[local] : 0);
-    if (CNetPlayerPool* pool = pNetGame->GetPlayerPool())
-        for (uint32_t id = 0; id < kChatPlayers; ++id)
-            if (pool->GetAt(id)) {
-                ids.push_back(int(id));
-                levels.push_back(scores.level[id]);
-                pings.push_back(scores.ping[id]);
-                names += "|";  // remote names are not kept yet
-            }
-    Skel_SendTabListToApp(int(ids.size()), ids.data(), names.c_str(), levels.data(), pings.data(), 0);
+    const NetPlayerList list = NetGame_PlayerList();
+    Skel_SendTabListToApp(int(list.ids.size()), list.ids.data(), list.names.c_str(), list.levels.data(),
+                          list.pings.data(), 0);
 }
 
 }  // namespace

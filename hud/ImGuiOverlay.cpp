@@ -103,7 +103,7 @@ ImFont* OverlayGameFont(int slot, float size, const ImWchar* ranges)
     const int32_t length = CFileManager::LoadFile(kOverlayGameFontFiles[slot], buffer.data(), kOverlayFontFileBytes, "rb");
     if (length < 0)
         return nullptr;  // no such file (or too large, logged by the file manager)
-    if (!OverlayFontFileUsable(buffer.data(), size_t(length))) {
+    if (!OverlayFontFileUsable(buffer.data(), size_t(length), ranges)) {
         DebugLog("[Error]: overlay: %s is not a font the overlay can read; font slot %d uses a stand-in\n",
                  kOverlayGameFontFiles[slot], slot);
         return nullptr;

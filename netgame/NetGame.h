@@ -289,6 +289,13 @@ struct NetPlayerScores {
     int ping[1004] = {};
 };
 NetPlayerScores& NetGame_PlayerScores();
+// The player list as the app takes it: the local player first, then every remote player
+// present by ascending id, with their levels and pings; the names joined by "|".
+struct NetPlayerList {
+    std::vector<int> ids, levels, pings;
+    std::string names;
+};
+NetPlayerList NetGame_PlayerList();
 // The server's player list (decoded): stores the levels and pings and hands the list to
 // the app's player list (event code 1).
 void NetGame_OnPlayerList(const NetCallFields& fields);

@@ -1058,27 +1058,33 @@ void NetGame_OnPlayerList(const NetCallFields& fields)
     }
     if (!pNetGame)
         return;
+    const NetPlayerList list = NetGame_PlayerList();
+    OnTabEvent(static_cast<uint32_t>(list.ids.size()), list.ids.data(), list.names.c_str(), list.levels.data(),
+               list.pings.data(), 1);
+}
+
+NetPlayerList NetGame_PlayerList()
+{
+    NetPlayerList list;
+    if (!pNetGame)
+        return list;
     // The local player first, then every remote player present by ascending id.
+    const NetPlayerScores& scores = NetGame_PlayerScores();
     const uint16_t local = pNetGame->GetLocalPlayerId();
-    std::vector<int> ids, levels, pings;
-    std::string nicks;
-    if (local < kPlayers) {
-        ids.push_back(local);
-        levels.push_back(scores.level[local]);
-        pings.push_back(scores.ping[local]);
-        nicks = pNetGame->GetLocalPlayerName();
-    }
+    list.ids.push_back(local);
+    list.levels.push_back(local < kPlayers ? scores.level[local] : 0);
+    list.pings.push_back(local < kPlayers ? scores.ping[local] : 0);
+    list.names = pNetGame->GetLocalPlayerName();
     if (const CNetPlayerPool* pool = pNetGame->GetPlayerPool())
         for (uint32_t id = 0; id < kPlayers; ++id)
             if (const CNetRemotePlayer* player = pool->GetAt(id)) {
-                ids.push_back(static_cast<int>(id));
-                levels.push_back(scores.level[id]);
-                pings.push_back(scores.ping[id]);
-                if (!nicks.empty() || ids.size() > 1)
-                    nicks += "|";
-                nicks += player->GetName();
+                list.ids.push_back(static_cast<int>(id));
+                list.levels.push_back(scores.level[id]);
+                list.pings.push_back(scores.ping[id]);
+                list.names += "|";
+                list.names += player->GetName();
             }
-    OnTabEvent(static_cast<uint32_t>(ids.size()), ids.data(), nicks.c_str(), levels.data(), pings.data(), 1);
+    return list;
 }
 
 void NetGame_RegisterPendingCalls(RakClientInterface* client)

@@ -6,9 +6,11 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -687,37 +689,74 @@ void MeasureDefaultFont(GameStep step, const char*, void*)
     gNarrowWord = narrow;
 }
 
+// The font file with its glyph 40 (a Latin capital, drawn by the atlas) turned into a
+// compound glyph made of itself: the atlas's reader would follow it without end.
+void MakeGlyphOfItself(const fs::path& file)
+{
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    std::vector<uint8_t> b{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    auto big32 = [&](size_t at) { return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3]; };
+    auto table = [&](const char* tag) -> size_t {
+        for (size_t i = 0, n = size_t(b[4]) << 8 | b[5]; i < n; ++i)
+            if (std::memcmp(&b[12 + i * 16], tag, 4) == 0)
+                return big32(12 + i * 16 + 8);
+        return 0;
+    };
+    const size_t head = table("head"), loca = table("loca"), glyf = table("glyf");
+    ASSERT_TRUE(head && loca && glyf);
+    ASSERT_EQ(b[head + 51], 1) << "long glyph offsets";
+    const size_t glyph = glyf + big32(loca + 4 * 40);
+    const uint8_t compound[] = {0xFF, 0xFF, 0, 0, 0, 0, 4, 0, 4, 0, 0, 2, 0, 40, 0, 0};
+    std::copy(std::begin(compound), std::end(compound), b.begin() + long(glyph));
+    f.seekp(0);
+    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
 // The overlay's font slots read the game's own files from the data folder: with a
-// fixed-width face as FONTS\ARIAL.TTF both words measure alike; without it the slot's
-// stand-in, a proportional face, measures them apart.
+// fixed-width face as FONTS\ARIAL.TTF both words measure alike; without it, or with it
+// damaged inside its glyphs (refused with a line), the slot's stand-in, a proportional
+// face, measures them apart.
 TEST(GameThreadTest, TheOverlaysDefaultFontIsTheGamesOwnFileWhenTheDataFolderHasIt)
 {
     const char* const kFixedWidth = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
     if (!fs::exists(kFixedWidth))
         GTEST_SKIP() << "no fixed-width font on this machine";
-    for (const bool own : {true, false}) {
-        SCOPED_TRACE(own ? "the game's font file" : "no font file");
+    enum class File { Own, Damaged, None };
+    for (const File file : {File::Own, File::Damaged, File::None}) {
+        SCOPED_TRACE(file == File::Own ? "the game's font file" : file == File::Damaged ? "damaged" : "no font file");
         TempDataHome home;
         home.WriteGameFile("config/stream_scramble.ini", kScrambleSettings);
-        if (own) {
+        if (file != File::None) {
             fs::create_directories(fs::path(home.GameFile("FONTS")));
             fs::copy_file(kFixedWidth, home.GameFile("FONTS/ARIAL.TTF"));
+            if (file == File::Damaged)
+                MakeGlyphOfItself(home.GameFile("FONTS/ARIAL.TTF"));
         }
+        static std::atomic<int> refusals;
+        refusals = 0;
+        DebugLog_SetSink([](const char* text) {
+            if (std::strstr(text, "FONTS\\ARIAL.TTF is not a font the overlay can read"))
+                ++refusals;
+        });
         glview::ViewHost* host = KeptHost(3);
         ASSERT_NE(host, nullptr);
         Skel_SetStartParams(64, 32, "Player", R"({"fps":1000})", 0.0f);
         gNarrowWord = 0.0f;
         gWideWord = 0.0f;
         GameSteps_SetObserver(MeasureDefaultFont, nullptr);
-        StopGameAtEnd stopGame;
-        host->SetDrawCallback(Skel_DrawFrame);
-        for (int i = 0; i < 40 && gNarrowWord.load() == 0.0f; ++i)
-            ASSERT_TRUE(host->Refresh());
+        {
+            StopGameAtEnd stopGame;
+            host->SetDrawCallback(Skel_DrawFrame);
+            for (int i = 0; i < 40 && gNarrowWord.load() == 0.0f; ++i)
+                ASSERT_TRUE(host->Refresh());
+        }
+        DebugLog_SetSink(nullptr);
         ASSERT_GT(gNarrowWord.load(), 0.0f);
-        if (own)
+        if (file == File::Own)
             EXPECT_NEAR(gNarrowWord.load(), gWideWord.load(), 0.5f);
         else
             EXPECT_LT(gNarrowWord.load() * 1.5f, gWideWord.load());
+        EXPECT_EQ(refusals.load(), file == File::Damaged ? 1 : 0);
     }
 }
 

@@ -100,6 +100,22 @@ TEST(FamilySettings, AnOpeningThatDoesNotDecodeOpensAnEmptyList)
     }
 }
 
+// A rank name over 64 bytes is cut at a character's boundary: "A" and 32 two-byte letters
+// (65 bytes) keep "A" and 31 letters.
+TEST(FamilySettings, ALongRankNameIsCutBetweenCharacters)
+{
+    std::string longName = "A";
+    for (int i = 0; i < 32; ++i)
+        longName += "Ж";
+    SettingsScreen g(R"({"t":5,"id":1,"st":3,"r":[")" + longName + R"(","Боец"],"cl":2,"rp":[1,4]})");
+    ASSERT_NE(g.screen, nullptr);
+    ASSERT_EQ(g.screen->collectionRangs->numberOfItems(0), 2);
+    auto* cell = g.rank(0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->nameLabel->text(), longName.substr(0, 63));
+    EXPECT_EQ(g.rank(1)->nameLabel->text(), "Боец");
+}
+
 // A rank's button opens the rank screen for that rank over the settings; the server's
 // answers to it go there, and it hands the ranks back.
 TEST(FamilySettings, ARankOpensItsScreenWhichGetsItsAnswers)

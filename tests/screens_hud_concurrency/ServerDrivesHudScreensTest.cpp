@@ -17,10 +17,15 @@
 #include "app/screens/hud/SpawnLocationViewController.h"
 #include "app/screens/hud/TabViewController.h"
 #include "app/shell/NotificationBanners.h"
+#include "hud/KeyBoard.h"
+#include "netgame/NetGame.h"
 #include "netgame/NetIds.h"
+#include "netgame/NetPlayerPool.h"
 #include "platform/ui/Cp1251.h"
 #include "src/skel/apple/ios.h"
+#include "tests/support/GameThreadWork.h"
 #include "tests/support/HeadlessAppWithServer.h"
+#include "tests/support/RemotePlayerCalls.h"
 #include "transport/BitStream.h"
 
 using GUIID = GUIManager::GUIID;
@@ -34,6 +39,7 @@ class ServerDrivesHudScreens : public ServerOpensScreens {
 protected:
     static void SetUpTestSuite()
     {
+        GameSteps_SetObserver(RunWorkAndCountFrames, nullptr);
         RegisterHudScreens();
         LaunchWorld("hudscreens-test");
         if (gWorld && gWorld->server)
@@ -41,7 +47,11 @@ protected:
                 playerListRequests().push_back(call.sender);
             });
     }
-    static void TearDownTestSuite() { EndWorld(); }
+    static void TearDownTestSuite()
+    {
+        EndWorld();  // the game thread has ended
+        GameSteps_SetObserver(nullptr, nullptr);
+    }
 
     static std::vector<PeerAddress>& playerListRequests()
     {
@@ -141,6 +151,7 @@ TEST_F(ServerDrivesHudScreens, ThePlayerListAsksTheServerForTheListAndFillsFromI
     Skel_SendTabListToApp(2, ids, nicks.c_str(), levels, pings, 1);
     ASSERT_TRUE(FramesUntil([&] { return s->players.size() == 2; }));
     EXPECT_EQ(s->players[1].nick, "Иван_Петров");
+
     ASSERT_TRUE(Tap(s->exitButton.get()));
     ASSERT_TRUE(FramesUntil([] { return GUIManager::shared().screen(GUIID::DIALOG_PLAYER_LIST) == nullptr; }));
     Settle();
@@ -151,6 +162,42 @@ TEST_F(ServerDrivesHudScreens, ThePlayerListAsksTheServerForTheListAndFillsFromI
             posted.push_back(p.json);
     EXPECT_EQ(posted, (Strings{R"({"t":1})", R"({"t":1})", R"({"t":1})", R"({"t":2})"}));
     EXPECT_LE(playerListRequests().size(), 2u) << "the native game sends at most one request in 3 s";
+
+    // "/tab" typed in the chat opens the list with the local player and every remote one,
+    // their names in full.
+    BitStream joined;
+    RemotePlayer_WriteJoined(joined, 31, ui::cp1251::fromUtf8("Пётр_Сидоров").value_or(""));
+    ASSERT_TRUE(gWorld->server->SendCall(static_cast<uint8_t>(RPC_PLAYER_JOINED), joined, client));
+    bool present = false;
+    for (int tries = 0; tries < 300 && !present; ++tries)
+        ASSERT_TRUE(OnGameThread([&present] { present = pNetGame && pNetGame->GetPlayerPool()->GetAt(31); }));
+    ASSERT_TRUE(present) << "the server's player joins";
+    ASSERT_TRUE(OnGameThread([] {
+        CKeyBoard::SetSubmitCallback(ChatInput_Submit);  // as the chat keyboard opens
+        CKeyBoard::SetInputFromUtf32(U"/tab");
+        CKeyBoard::Enter();
+    }));
+    std::shared_ptr<TabViewController> tab;
+    ASSERT_TRUE(FramesUntil([&] {
+        tab = std::dynamic_pointer_cast<TabViewController>(
+            GUIManager::shared().interfaces[GUIManager::rawValue(GUIID::DIALOG_PLAYER_LIST)]);
+        return tab && tab->players.size() == 2;
+    }));
+    EXPECT_EQ(tab->players[0].id, own);
+    EXPECT_EQ(tab->players[0].nick, "Tester");
+    EXPECT_EQ(tab->players[1].id, 31);
+    EXPECT_EQ(tab->players[1].nick, "Пётр_Сидоров");
+    ASSERT_TRUE(Tap(tab->exitButton.get()));
+    ASSERT_TRUE(FramesUntil([] { return GUIManager::shared().screen(GUIID::DIALOG_PLAYER_LIST) == nullptr; }));
+
+    // The other tests see this client alone again.
+    BitStream left;
+    BitStream_WriteU16(left, 31);
+    BitStream_WriteU8(left, 0);
+    ASSERT_TRUE(gWorld->server->SendCall(static_cast<uint8_t>(RPC_PLAYER_LEFT), left, client));
+    for (int tries = 0; tries < 300 && present; ++tries)
+        ASSERT_TRUE(OnGameThread([&present] { present = pNetGame && pNetGame->GetPlayerPool()->GetAt(31); }));
+    ASSERT_FALSE(present);
 }
 
 TEST_F(ServerDrivesHudScreens, TheDinerOrderReachesTheServerOnceAndTheScreenCloses)

@@ -8,6 +8,7 @@
 #include "app/screens/family/FamilyCells.h"
 #include "app/screens/family/FamilyLook.h"
 #include "app/shell/ui/ChildScreens.h"
+#include "app/shell/GUIHelper.h"
 #include "app/shell/ui/OutletTables.h"
 #include "platform/ui/Gesture.h"
 #include "src/core/DebugLog.h"
@@ -32,10 +33,7 @@ std::optional<ModelForSettings> ModelForSettings::decode(const std::string& json
     }
     if (m)
         for (auto& name : m->r)
-            if (name.size() > kMaxNameBytes) {
-                DebugLog("[Family] a rank name of %zu bytes: cut\n", name.size());
-                name.resize(kMaxNameBytes);
-            }
+            name = CutServerText(name, kMaxNameBytes, "[Family] a rank name");
     return m;
 }
 
