@@ -6,9 +6,7 @@
 //  3. The server's player calls
 #include "netgame/NetPlayerPool.h"
 
-#include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <cstring>
 #include <string>
 #include <typeinfo>
@@ -42,8 +40,6 @@ namespace {
 class PlayerSyncReceiver : public NetSyncReceiver {
 public:
     NetSyncReceiver* next = nullptr;
-    // Refused unoccupied records by player id, since the pool was made.
-    uint32_t unoccupiedRefused[kSyncPlayerIds] = {};
 
     static CNetRemotePlayer* Player(uint16_t id)
     {
@@ -76,16 +72,14 @@ public:
         if (CNetRemotePlayer* player = Player(id))
             player->StoreDriverSync(record, stamp, pNetGame->Now());
     }
-    // An empty car's record moves it only when it comes from a player here; the refused
-    // ones of an id are logged once, then at each hundredth.
+    // An empty car's record moves it only when it comes from a player here.
     void OnUnoccupiedSync(uint16_t id, const NetUnoccupiedSync& record) override
     {
         if (!Player(id)) {
-            const uint32_t refused = ++unoccupiedRefused[id];
-            if (refused == 1 || refused % 100 == 0)
-                DebugLog("[Error]: net game: unoccupied record of vehicle %u from player id %u, who is not in the "
-                         "game; dropped (%u so far)\n",
-                         record.vehicleId, id, refused);
+            CountedLogLine("unoccupied record of no player",
+                           "[Error]: net game: unoccupied record of vehicle %u from player id %u, who is not in the "
+                           "game; dropped\n",
+                           record.vehicleId, id);
             return;
         }
         if (next)
@@ -301,7 +295,6 @@ CNetPlayerPool::CNetPlayerPool()
     if (typeid(current) == typeid(NetSyncReceiver)) {
         savedReceiver = NetSync_SetReceiver(&gPlayerSyncReceiver);
         gPlayerSyncReceiver.next = savedReceiver;
-        std::fill(std::begin(gPlayerSyncReceiver.unoccupiedRefused), std::end(gPlayerSyncReceiver.unoccupiedRefused), 0u);
     }
 }
 

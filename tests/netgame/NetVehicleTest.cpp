@@ -23,6 +23,7 @@
 #include "netgame/NetVehiclePool.h"
 #include "netgame/SyncRecords.h"
 #include "platform/rw/Core.h"
+#include "src/core/CountedLogLine.h"
 #include "src/camera/Camera.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Quaternion.h"
@@ -1037,9 +1038,9 @@ TEST_F(NetVehicles, AnUnoccupiedRecordFromAnIdWithNoPlayerIsRefusedWithOneLine)
     EXPECT_NEAR((car->GetMatrix().position - at).Magnitude(), 0.0f, 1e-4f) << "the car stays";
     EXPECT_NEAR((car->GetMatrix().right - right).Magnitude(), 0.0f, 1e-4f) << "and keeps its heading";
     EXPECT_NEAR(car->m_moveSpeed.Magnitude(), 0.0f, 1e-4f);
-    EXPECT_EQ(LogLines("unoccupied record of vehicle 8 from player id 900, who is not in the game; dropped (1 so far)"),
-              1);
+    EXPECT_EQ(LogLines("unoccupied record of vehicle 8 from player id 900, who is not in the game; dropped\n"), 1);
     EXPECT_EQ(LogLines("who is not in the game"), 1) << "the repeats are counted, not logged";
+    EXPECT_EQ(CountedLogLine_Count("unoccupied record of no player"), 3u);
 }
 
 // A server whose vehicles start with the engine off: the throttle is cut and the engine stopped.
