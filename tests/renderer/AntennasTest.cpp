@@ -17,8 +17,15 @@ protected:
     {
         CAntennas::Initialise();
         CTimer::SetTimeScale(1.0f);
+        step = CTimer::GetTimeStep();
+        CTimer::SetTimeStep(1.0f);  // a frame at 50 a second, whatever the last test left
     }
-    void TearDown() override { CAntennas::Initialise(); }
+    void TearDown() override
+    {
+        CAntennas::Initialise();
+        CTimer::SetTimeStep(step);
+    }
+    float step = 1.0f;
 };
 
 const CVector kUp(0.0f, 0.0f, 1.0f);
