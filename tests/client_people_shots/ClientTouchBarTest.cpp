@@ -46,7 +46,11 @@ PixelBox FindPixels(const unsigned char* image, int x0, int y0, int x1, int y1, 
 // The other player's yellow shirt, and the ring's progress segment: 0xFF1432BE (ABGR), red
 // 190, green 50, blue 20, through the near-white rim of the "touch_bar" picture.
 bool ShirtColour(int r, int g, int b) { return std::abs(r - 93) < 20 && std::abs(g - 73) < 20 && b < 30; }
-bool ProgressColour(int r, int g, int b) { return std::abs(r - 180) < 35 && g > 25 && g < 70 && b < 45; }
+// His name tag's health bar over his head, 185, 34, 40, is not the ring.
+bool ProgressColour(int r, int g, int b)
+{
+    return std::abs(r - 180) < 35 && g > 25 && g < 70 && b < 45 && !(std::abs(g - 34) < 6 && std::abs(b - 40) < 6);
+}
 
 TEST(ClientTouchBar, AFingerHeldOnAnotherPlayerDrawsTheRingOverHimAndSendsTheActionCall)
 {
