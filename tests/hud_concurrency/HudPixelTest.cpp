@@ -1,6 +1,7 @@
 // The HUD's status panel on the headless GL3 device. The overlay frame is 320 x 240
 // (half the reference screen, aspect 4/3, no inset), of which the 64 x 64 drawable
-// shows the top-left corner: the money, the health and armour bars and the weapon icon.
+// shows the top-left corner: the money, the health and armour bars and the weapon icon;
+// and the sample world's scope on a whole 64 x 64 frame.
 
 #include <gtest/gtest.h>
 
