@@ -37,6 +37,9 @@ enum {
 
 // The key code that presses word 12 whatever it is bound to.
 constexpr int32_t kCcWord12Key = 12;
+// The duck key presses the word the player's control ducks on (the answer-phone word);
+// word 18 is the stick button, which on foot does nothing.
+constexpr int32_t kCcDuckWord = 4;
 constexpr int32_t kCcDrivingPedState = 50;
 constexpr int32_t kCcFirstPersonMode = 16;
 constexpr int32_t kCcMaxFileBlockSlots = int32_t{kControllerActionCount} * int32_t{CONTROLLER_DEVICE_COUNT};
@@ -378,7 +381,7 @@ void CControllerConfig::KeyDown(int32_t key, int32_t device)
             if (bound(kCcZoomOut))
                 w[16] = 255;
             if (bound(kCcDuck))
-                w[18] = 255;
+                w[kCcDuckWord] = 255;
             // The first-person view is a way of walking, not a sight: a car can be entered.
             if (PlayerServices_Get().CameraActiveMode() == kCcFirstPersonMode && bound(kCcEnterExit))
                 w[15] = 255;
@@ -396,7 +399,7 @@ void CControllerConfig::KeyDown(int32_t key, int32_t device)
             if (bound(kCcSprint))
                 w[16] = 255;
             if (bound(kCcDuck))
-                w[18] = 255;
+                w[kCcDuckWord] = 255;
             if (bound(kCcEnterExit))
                 w[15] = 255;
         }

@@ -152,7 +152,7 @@ TEST_F(ControllerConfigTest, OnFootKeysPressTheirWordsAndOpposingPairsCancel)
         int16_t value;
     };
     const Case cases[] = {{1038, 17, 255}, {1014, 6, 255}, {' ', 14, 255}, {1043, 4, 255}, {1027, 5, 255},
-                          {1039, 7, 255},  {1046, 16, 255}, {'C', 18, 255}, {'F', 15, 255}, {'V', 13, 255},
+                          {1039, 7, 255},  {1046, 16, 255}, {'C', 4, 255}, {'F', 15, 255}, {'V', 13, 255},
                           {'T', 20, 255},  {1044, 19, 255}};
     for (const Case& c : cases) {
         Frame({c.key});

@@ -1,6 +1,7 @@
 // The HUD's status panel on the headless GL3 device. The overlay frame is 320 x 240
 // (half the reference screen, aspect 4/3, no inset), of which the 64 x 64 drawable
-// shows the top-left corner: the money, the health and armour bars and the weapon icon.
+// shows the top-left corner: the money, the health and armour bars and the weapon icon;
+// and the sample world's scope on a whole 64 x 64 frame.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "src/modelinfo/VehicleModelInfo.h"
 #include "src/vehicles/Vehicle.h"
 #include "tests/support/OverlayPixels.h"
+#include "tools/worldgen/HudTextures.h"
 
 namespace {
 
@@ -39,7 +41,8 @@ struct ScriptedHud : HudWorld {
     int32_t Money() override { return money; }
     int32_t WantedLevel() override { return 0; }
     bool ShowHudSetting() override { return showNumbers; }
-    HudCamera Camera() override { return HudCamera{}; }
+    HudCamera camera;
+    HudCamera Camera() override { return camera; }
 };
 
 class HudPixels : public ::testing::Test {
@@ -150,6 +153,40 @@ TEST_F(HudPixels, AWeaponTypeBeyondTheTablesDrawsNoIcon)
         EXPECT_TRUE(Near(PixelAt(Draw(), 30, 58), {0, 0, 0, 255}, 8)) << type;
     }
     EXPECT_TRUE(overlay.device.LogHas("weapon type 60 refused"));
+}
+
+// The laser scope of the sample world in the sniper view (camera mode 7), on a 64 x 64
+// screen: one sight centred on the screen, 21 pixels to either side and 28 up and down, so
+// its vertical hair runs down the centre column; none runs down the middle of a quarter
+// (column 21), which only the ring crosses.
+TEST(HudScopePixels, TheScopeDrawsOneSightAboutTheScreenCentre)
+{
+    ScriptedHud world;
+    world.ped.health = 100.0f;
+    world.ped.weaponType = 44;
+    world.ped.meleeWeapon = false;
+    world.camera.mode = 7;
+    overlaytest::HudOverlayPixels overlay;
+    overlay.SetUp(&world, [&] {
+        for (const TouchTextureImage& image : SampleWorld_HudTextures())
+            if (image.name == "sitelaser")
+                overlay.AddPicture("sitelaser", image.width, image.height, image.rgba);
+        for (const char* name : {"hud_up", "hud_center", "hud_down", "hud_heart", "hud_armor", "hud_ruble",
+                                 "hud_back", "hud_star", "hud_scale", "hud_health_scale", "hud_armor_scale",
+                                 "sitelaserm"})
+            overlay.AddTexel(name, {0, 0, 0, 0});
+    });
+    ASSERT_TRUE(overlay.HasPicture("sitelaser"));
+    const std::vector<uint8_t> pixels = overlay.Draw(devicetest::kSize, devicetest::kSize, [] {});
+    const auto redIn = [&](int x) {
+        int red = 0;
+        for (int y = 8; y <= 26; ++y)
+            red += PixelAt(pixels, x, y).r > 30 && PixelAt(pixels, x, y).g * 2 < PixelAt(pixels, x, y).r;
+        return red;
+    };
+    EXPECT_GE(std::max(redIn(31), redIn(32)), 12) << "no hair down the centre";
+    EXPECT_LE(redIn(21), 3) << "a hair down the middle of a quarter";
+    overlay.TearDown();
 }
 
 // The dashboard on a 64 x 64 screen: C = 32, U = 1/7. The dial covers 26.3 to 37.7

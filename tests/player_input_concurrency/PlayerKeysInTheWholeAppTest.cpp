@@ -71,6 +71,7 @@ protected:
         CVector position{0.0f, 0.0f, 0.0f};
         int32_t cameraMode = 0;
         bool keyW = false;
+        bool ducking = false;
     };
     static Seen Look()
     {
@@ -80,6 +81,7 @@ protected:
                 seen->ped = true;
                 seen->inCar = LocalPlayersVehicle(kSedanModel) != nullptr;
                 seen->position = GetLocalPlayerPosition();
+                seen->ducking = GetLocalPlayerPed()->m_pedFlags.ducking;
             }
             seen->cameraMode = gCamera.ActiveMode();
             seen->keyW = CPad::NewKeyboard.words[static_cast<unsigned char>('W')] != 0;
@@ -140,6 +142,24 @@ TEST_F(PlayerKeysInTheWholeApp, InTheFirstPersonViewTheEnterKeyGetsThePlayerInto
     }
     EXPECT_TRUE(now.inCar) << "still on foot at " << now.position.x << "," << now.position.y << " (from "
                            << start.position.x << "," << start.position.y << ")";
+}
+
+// C, the duck key of the defaults, crouches the player on foot and stands it up again.
+TEST_F(PlayerKeysInTheWholeApp, TheDuckKeyCrouchesThePlayer)
+{
+    ASSERT_TRUE(FramesUntil([] { return Look().ped; }));
+    if (Look().inCar) {  // left in the car by the enter-key test
+        ASSERT_TRUE(TapKey('F'));
+        ASSERT_TRUE(FramesUntil([] { return !Look().inCar; }));
+    }
+    ASSERT_TRUE(GameFrames(30));
+    ASSERT_FALSE(Look().ducking);
+
+    ASSERT_TRUE(TapKey('C'));
+    EXPECT_TRUE(FramesUntil([] { return Look().ducking; })) << "C did not duck";
+    ASSERT_TRUE(GameFrames(30));
+    ASSERT_TRUE(TapKey('C'));
+    EXPECT_TRUE(FramesUntil([] { return !Look().ducking; })) << "C did not stand the player up";
 }
 
 }  // namespace

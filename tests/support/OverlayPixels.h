@@ -69,6 +69,20 @@ public:
         dictionary_->add(texture);
     }
 
+    // A picture of width x height under name (rows top to bottom, 4 bytes a texel).
+    void AddPicture(const char* name, int32_t width, int32_t height, const std::vector<uint8_t>& rgba)
+    {
+        rw::Raster* raster = rw::Raster::create(width, height, 0, rw::Raster::TEXTURE | rw::Raster::C8888);
+        uint8_t* texels = raster->lock(0, rw::Raster::LOCKWRITE | rw::Raster::LOCKNOFETCH);
+        for (int32_t y = 0; y < height; ++y)
+            std::memcpy(texels + size_t(y) * size_t(raster->stride), rgba.data() + size_t(y) * size_t(width) * 4,
+                        size_t(width) * 4);
+        raster->unlock(0);
+        rw::Texture* texture = rw::Texture::create(raster);
+        std::snprintf(texture->name, sizeof texture->name, "%s", name);
+        dictionary_->add(texture);
+    }
+
     bool HasPicture(const char* name) const { return dictionary_->find(name) != nullptr; }
 
     // One overlay frame of width x height (0: the drawable's own) over black, draw filling

@@ -246,6 +246,13 @@ HudPainter HudSight(uint32_t colour, float ring, float tick = 0.012f)
     };
 }
 
+// The scopes are drawn as one quarter mirrored about the screen centre: the top-left
+// quarter of the whole sight, its centre at the bottom-right corner.
+HudPainter HudQuarter(HudPainter whole)
+{
+    return [=](float x, float y) { return whole(x * 0.5f, y * 0.5f); };
+}
+
 // A weapon's side view: barrel and body from the left, grip below, and a stock or a
 // blade by kind.
 enum class HudWeaponShape { Fist, Blade, Stick, Pistol, Long, Rifle, Saw, Canister, Flower };
@@ -514,19 +521,19 @@ std::vector<HudTextureLook> HudTextureLooks()
              return r > 0.28f && r < 0.44f ? HudRgb(r < 0.36f ? 0xFF484D : 0) : HudRgba{};
          }},
         // Sights.
-        {"sitesniper", 128, 128, HudSight(0x101010, 0.3f)},
+        {"sitesniper", 128, 128, HudQuarter(HudSight(0x101010, 0.3f))},
         // Drawn small (a quarter of its 64 units for a pistol): thick ticks.
         {"siteM16", 64, 64, HudSight(0xF0F0F0, 0.0f, 0.06f)},
-        {"sitelaser", 128, 128, HudSight(0xE03232, 0.3f)},
+        {"sitelaser", 128, 128, HudQuarter(HudSight(0xE03232, 0.3f))},
         {"siterocket", 64, 64, HudSight(0xF0F0F0, 0.35f)},
         {"laserdot", 32, 32, icon([](float x, float y) { return HudInCircle(x, y, 0.5f, 0.5f, 0.3f); }, 0xFF2020)},
         {"viewfinder_128", 128, 128,
-         [](float x, float y) {
+         HudQuarter([](float x, float y) {
              const float u = std::fabs(x - 0.5f), v = std::fabs(y - 0.5f);
              const bool corner = (u > 0.38f && u < 0.42f && v > 0.28f && v < 0.42f) ||
                                  (v > 0.38f && v < 0.42f && u > 0.28f && u < 0.42f);
              return corner ? HudRgb(0xF0F0F0) : HudRgba{};
-         }},
+         })},
         {"bleeder", 64, 64, icon(HudInDrop, 0xB41414)},
         {"target256", 128, 128,
          [](float x, float y) {
