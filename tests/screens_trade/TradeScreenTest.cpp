@@ -489,7 +489,7 @@ TEST(TradePreviews, EachGridAndActiveSlotAsksUnderItsOwnRangeAndALatePictureNeve
     ASSERT_NE(medkits, nullptr);
     GameRender::shared().completeRender(*TradeRenderToken(200), TradeTestPicture());
     g.h.settle();
-    ASSERT_TRUE(medkits->imageCell->image() && !medkits->imageCell->image()->isMissing());
+    ASSERT_TRUE(medkits->imageCell->image() && medkits->imageCell->image()->name() != "itemPreviewPlaceholder");
     EXPECT_EQ(medkits->imageCell->image()->rgba()[2], 255) << "mirrored: blue on the left";
     // The burger's first picture comes after it went into the offer.
     const auto burger = TradeRenderToken(203);
@@ -509,10 +509,10 @@ TEST(TradePreviews, EachGridAndActiveSlotAsksUnderItsOwnRangeAndALatePictureNeve
     g.h.settle();
     auto* bat = dynamic_cast<CustomCollectionViewCells1*>(g.cell(*g.t->collectionView2, 3));
     ASSERT_TRUE(bat && bat->imageCell->image());
-    EXPECT_TRUE(bat->imageCell->image()->isMissing()) << "the burger's picture never shows on the bat";
+    EXPECT_EQ(bat->imageCell->image()->name(), "itemPreviewPlaceholder") << "the burger's picture never shows on the bat";
     auto* offered = dynamic_cast<CustomCollectionViewCells1*>(g.cell(*g.t->collectionView1, 0));
     ASSERT_TRUE(offered && offered->imageCell->image());
-    EXPECT_TRUE(offered->imageCell->image()->isMissing()) << "its own request is still waiting";
+    EXPECT_EQ(offered->imageCell->image()->name(), "itemPreviewPlaceholder") << "its own request is still waiting";
 }
 
 TEST(TradeScreen, SnapshotsOfTheAmountPopUpAndTheChat)
