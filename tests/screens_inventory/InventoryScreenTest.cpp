@@ -547,15 +547,15 @@ TEST(InventoryPreviews, EveryItemSlotAndTheCharacterAskTheGameUnderTheirIds)
     EXPECT_FALSE(RenderToken(503));
     // Until the game draws, and when it cannot, cells show the kit's placeholder.
     ASSERT_TRUE(g.itemCell(0)->imageView->image());
-    EXPECT_TRUE(g.itemCell(0)->imageView->image()->isMissing());
+    EXPECT_EQ(g.itemCell(0)->imageView->image()->name(), "itemPreviewPlaceholder");
     GameRender::shared().completeRender(*RenderToken(0), RedBluePicture());
     g.h.settle();
     auto shown = g.itemCell(0)->imageView->image();
-    ASSERT_TRUE(shown && !shown->isMissing());
+    ASSERT_TRUE(shown && !shown->isMissing() && shown->name() != "itemPreviewPlaceholder");
     EXPECT_EQ(shown->rgba()[2], 255) << "mirrored: blue on the left";
     EXPECT_EQ(shown->rgba()[4], 255);
-    EXPECT_TRUE(g.s->activeInventory[1]->itemImage->image()->isMissing()) << "answered with no picture";
-    EXPECT_TRUE(g.s->skinImage->image()->isMissing());
+    EXPECT_EQ(g.s->activeInventory[1]->itemImage->image()->name(), "itemPreviewPlaceholder") << "answered with no picture";
+    EXPECT_EQ(g.s->skinImage->image()->name(), "itemPreviewPlaceholder");
 }
 
 TEST(InventoryPreviews, ALatePictureNeverLandsOnAnotherItem)
@@ -577,7 +577,7 @@ TEST(InventoryPreviews, ALatePictureNeverLandsOnAnotherItem)
     for (int slot : {3, 8}) {
         auto* c = g.itemCell(slot);
         ASSERT_TRUE(c && c->imageView->image()) << slot;
-        EXPECT_TRUE(c->imageView->image()->isMissing()) << slot;
+        EXPECT_EQ(c->imageView->image()->name(), "itemPreviewPlaceholder") << slot;
     }
 }
 

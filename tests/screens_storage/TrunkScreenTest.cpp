@@ -380,7 +380,7 @@ TEST(TrunkScreen, PreviewsAskUnderEachGridsRangeAndShowMirrored)
     const uint8_t px[8] = {255, 0, 0, 255, 0, 0, 255, 255};
     GameRender::shared().completeRender(*StorageRenderToken(0), ui::Image::fromRGBA(2, 1, px, sizeof px));
     g.h.settle();
-    ASSERT_TRUE(cell->imageCell->image() && !cell->imageCell->image()->isMissing());
+    ASSERT_TRUE(cell->imageCell->image() && cell->imageCell->image()->name() != "itemPreviewPlaceholder");
     EXPECT_EQ(cell->imageCell->image()->rgba()[2], 255) << "mirrored: blue on the left";
 }
 

@@ -352,6 +352,37 @@ TEST(TradeScreen, MessagesThatDoNotDecodeChangeNothingButTheWeight)
     EXPECT_EQ(g.t->model->sl, 25);
 }
 
+TEST(TradeScreen, AnOfferedItemShowsItsDirectionAndStateMarksAsRealPictures)
+{
+    TradeScreen g;
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView2, 3));
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView1, 0));
+    g.reply(R"({"t":5,"s":1})");
+    g.reply(R"({"t":0,"ga":12,"s":3})");
+    g.h.settle();
+    struct Case {
+        const char* side;
+        ui::CollectionView* grid;
+        const char* arrow;
+    } cases[] = {{"own offer", g.t->collectionView1.get(), "upArrow"},
+                 {"partner's offer", g.t->collectionView3.get(), "downArrow"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.side);
+        auto* cell = dynamic_cast<CustomCollectionViewCells1*>(g.cell(*c.grid, 0));
+        ASSERT_NE(cell, nullptr);
+        for (const auto& [view, name] : {std::pair{cell->downAndUpImageView.get(), c.arrow},
+                                         std::pair{cell->stateImageView.get(), "tradeState"}}) {
+            SCOPED_TRACE(name);
+            EXPECT_FALSE(view->isHidden());
+            ASSERT_TRUE(view->image());
+            EXPECT_EQ(view->image()->name(), name);
+            EXPECT_FALSE(view->image()->isMissing()) << "the app has no such picture";
+        }
+        g.h.tap(g.t->viewReload.get());
+        g.h.advance(0.5);
+    }
+}
+
 TEST(TradeScreen, SnapshotMidTrade)
 {
     TradeScreen g;
@@ -489,7 +520,7 @@ TEST(TradePreviews, EachGridAndActiveSlotAsksUnderItsOwnRangeAndALatePictureNeve
     ASSERT_NE(medkits, nullptr);
     GameRender::shared().completeRender(*TradeRenderToken(200), TradeTestPicture());
     g.h.settle();
-    ASSERT_TRUE(medkits->imageCell->image() && !medkits->imageCell->image()->isMissing());
+    ASSERT_TRUE(medkits->imageCell->image() && medkits->imageCell->image()->name() != "itemPreviewPlaceholder");
     EXPECT_EQ(medkits->imageCell->image()->rgba()[2], 255) << "mirrored: blue on the left";
     // The burger's first picture comes after it went into the offer.
     const auto burger = TradeRenderToken(203);
@@ -509,10 +540,10 @@ TEST(TradePreviews, EachGridAndActiveSlotAsksUnderItsOwnRangeAndALatePictureNeve
     g.h.settle();
     auto* bat = dynamic_cast<CustomCollectionViewCells1*>(g.cell(*g.t->collectionView2, 3));
     ASSERT_TRUE(bat && bat->imageCell->image());
-    EXPECT_TRUE(bat->imageCell->image()->isMissing()) << "the burger's picture never shows on the bat";
+    EXPECT_EQ(bat->imageCell->image()->name(), "itemPreviewPlaceholder") << "the burger's picture never shows on the bat";
     auto* offered = dynamic_cast<CustomCollectionViewCells1*>(g.cell(*g.t->collectionView1, 0));
     ASSERT_TRUE(offered && offered->imageCell->image());
-    EXPECT_TRUE(offered->imageCell->image()->isMissing()) << "its own request is still waiting";
+    EXPECT_EQ(offered->imageCell->image()->name(), "itemPreviewPlaceholder") << "its own request is still waiting";
 }
 
 TEST(TradeScreen, SnapshotsOfTheAmountPopUpAndTheChat)

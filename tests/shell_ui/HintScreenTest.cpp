@@ -5,6 +5,7 @@
 
 #include "app/shell/GUIHelper.h"
 #include "app/shell/ViewControllerWithHint.h"
+#include "platform/ui/ImageView.h"
 #include "tests/support/ScreenLogCapture.h"
 #include "tools/screenharness/ScreenHarness.h"
 
@@ -117,6 +118,23 @@ TEST(HintScreen, AHintLongerThanTheBoundIsCutWithOneLogLine)
     s.h.route(GUIID::DIALOG_TUTORIAL, R"({"s":"Короткая подсказка"})");
     EXPECT_EQ(s.hint->model->s, "Короткая подсказка");
     EXPECT_EQ(log.count("cut to"), 0u);
+}
+
+TEST(HintScreen, TheBoxShowsTheInstructorPicture)
+{
+    HintScene s(R"({"o":1,"s":"Езжайте к точке"})");
+    ASSERT_NE(s.hint, nullptr);
+    auto iv = s.hint->instructoroImage.lock();
+    ASSERT_TRUE(iv);
+    ASSERT_TRUE(iv->image()) << "the interface file gives the image view a picture";
+    EXPECT_FALSE(iv->image()->isMissing()) << iv->image()->name();
+    EXPECT_GT(iv->image()->size().width, 0);
+    s.h.settle();
+    const ui::Rect r = iv->convertRectTo(iv->bounds(), nullptr);
+    ASSERT_FALSE(r.isEmpty());
+    // The face sits in the middle of the picture: light, where the box alone is dark grey.
+    auto px = s.h.pixelAt(r.midX(), r.midY());
+    EXPECT_GT(px[0] + px[1] + px[2], 300) << int(px[0]) << "," << int(px[1]) << "," << int(px[2]);
 }
 
 TEST(HintScreen, SnapshotOfTheHintBox)
