@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -120,20 +121,28 @@ TEST_F(TouchControlsInTheWholeApp, AMovedControlIsDrawnAndTappedAtItsNewPlace)
                                    return std::make_shared<MenuScreen>();
                                });
     ASSERT_TRUE(CloseAllScreens());
-    for (int i = 0; i < 10; ++i)  // the fade-in
-        ASSERT_TRUE(Frame());
 
     ui::Window& window = *gWorld->app->window();
-    const std::vector<uint8_t> pixels = gWorld->app->view().ReadPixels();
+    std::vector<uint8_t> pixels;
     const int width = int(window.pixelWidth());
     auto at = [&](int x, int y) {
         const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 4;
         return std::array<int, 3>{pixels[i], pixels[i + 1], pixels[i + 2]};
     };
-    // The disc's fill above its glyph, in the texture's colour.
+    // The disc's fill above its glyph, in the texture's colour, once its fade-in (of the
+    // game's clock, not of frames) has run.
     const uint32_t fill = SampleWorld_TouchTextureFill("hud_menu");
     const std::array<int, 3> expected = {int(fill >> 16 & 255), int(fill >> 8 & 255), int(fill & 255)};
-    const std::array<int, 3> seen = at(kMenuX + kMenuSize / 2, kMenuY + kMenuSize * 15 / 100);
+    std::array<int, 3> seen{};
+    const auto look = [&] {
+        pixels = gWorld->app->view().ReadPixels();
+        seen = at(kMenuX + kMenuSize / 2, kMenuY + kMenuSize * 15 / 100);
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(seen[size_t(c)] - expected[size_t(c)]) > 6)
+                return false;
+        return true;
+    };
+    FramesUntil(look, std::chrono::seconds(60));
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(seen[size_t(c)], expected[size_t(c)], 6) << "channel " << c;
 
