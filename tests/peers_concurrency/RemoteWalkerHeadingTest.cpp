@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -151,12 +152,13 @@ TEST_F(TwoClientsCamerasApart, TheOtherClientsWalkerKeepsItsOwnHeadingUnderACame
     ASSERT_TRUE(PlaceCamera(watcher, {12.0f, -24.0f, 3.0f}, {-3.0f, -24.0f, 1.5f}));
     bool walkerCameraPlaced = false;
 
-    // The other client: once both are in the game, it walks north for five seconds.
+    // The other client: once both are in the game, it walks north until this app has seen it
+    // walk long enough, however slowly either runs, and is then told to quit.
     const clienttest::TempHome temp{"peers-heading-walker"};
     const std::filesystem::path& home = temp.path();
     ASSERT_TRUE(CopySampleWorldFiles(home / "files")) << "no sample world in " SAMPLE_WORLD_FILES_DIR;
     const std::string script = (home / "walk.txt").string(), output = (home / "walker-output.txt").string();
-    std::ofstream(script) << "1 wait playing 3600\n+1 wait player 30000\n+30 key W 150\n+30 quit\n";
+    std::ofstream(script) << "1 wait playing 3600\n+1 wait player 30000\n+30 key W 18000\n+30 quit\n";
     const std::string server = "127.0.0.1:" + std::to_string(gWorld->server->Port());
     const std::string data = home.string();
     clienttest::RunningProgram walker({CLIENT_PATH, "--headless", "--size", "640x360", "--input", script.c_str(),
@@ -165,9 +167,17 @@ TEST_F(TwoClientsCamerasApart, TheOtherClientsWalkerKeepsItsOwnHeadingUnderACame
                                       output, clienttest::ChildEnvironment({}, false));
     ASSERT_TRUE(walker.started());
     // This app plays on until the walker's run has ended (the deadline only ends a hang).
+    constexpr int kWalkingFrames = 30;
+    constexpr float kWalkedNorth = 3.0f;
+    bool told = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(600);
     while (!walker.exitStatus() && std::chrono::steady_clock::now() < deadline) {
         FrameWithRelay(relay);
+        const WalkerSeen now = Seen();
+        if (!told && now.frames >= kWalkingFrames && now.y - now.startY > kWalkedNorth) {
+            walker.signal(SIGTERM);
+            told = true;
+        }
         for (const JoinedClient& client : gWorld->join->Clients())
             if (!walkerCameraPlaced && client.spawned && !(client.address == watcher))
                 walkerCameraPlaced = PlaceCamera(client.address, {-3.0f, -42.0f, 4.0f}, {-3.0f, -24.0f, 1.5f});
@@ -184,8 +194,8 @@ TEST_F(TwoClientsCamerasApart, TheOtherClientsWalkerKeepsItsOwnHeadingUnderACame
     // This camera looks west (a camera looking north has orientation 0), the walker goes
     // north: a quarter turn apart.
     EXPECT_NEAR(WrapAngle(seen.orientation + kPi / 2.0f), 0.0f, 0.2f) << seen.orientation;
-    ASSERT_GE(seen.frames, 30) << "the walker was seen walking in few frames";
-    EXPECT_GT(seen.y - seen.startY, 3.0f) << "the walker did not go north";
+    ASSERT_GE(seen.frames, kWalkingFrames) << "the walker was seen walking in few frames";
+    EXPECT_GT(seen.y - seen.startY, kWalkedNorth) << "the walker did not go north";
     // Its body faces, and is steered, the way its own client turned it, whatever way this
     // camera looks.
     constexpr float kTolerance = 2.0f * kPi / 180.0f;
