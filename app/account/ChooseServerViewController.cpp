@@ -37,6 +37,9 @@ constexpr const char* kMyServerKey = "MyServer";
 constexpr const char* kMyServerIdKey = "MyServerID";
 constexpr int kChoiceGetRequests = 5;
 constexpr int kChoiceTicksBeforeAlert = 10;
+// The spinner's area. The spinner is built at view load, before any layout pass: its area
+// has this size from the start, since the spinner sizes its dots by it.
+constexpr double kLoaderSide = 80;
 const ui::AnimationOptions kChoiceLinear{ui::TimingCurve::Linear};
 
 std::shared_ptr<ui::GradientLayer> MakeOrangeToRed()
@@ -163,7 +166,7 @@ void ChooseServerViewController::loadView()
     place(*viewForMyServerAndButton, enterButton, "enterButton");
     enterButton->addAction(ui::kTouchUpInside, [this](ui::Control&) { enterInMyServer(); });
 
-    viewForLoader = ui::make<ui::View>();
+    viewForLoader = ui::make<ui::View>(ui::Rect{0, 0, kLoaderSide, kLoaderSide});
     place(root, viewForLoader, "serverLoader");
     viewForLoader->setHidden(true);
 
@@ -217,8 +220,8 @@ void ChooseServerViewController::loadView()
         enterButton->bottomAnchor().equalTo(viewForEnterButton->bottomAnchor()),
         viewForLoader->centerXAnchor().equalTo(grid_->centerXAnchor()),
         viewForLoader->centerYAnchor().equalTo(grid_->centerYAnchor()),
-        viewForLoader->widthAnchor().equalToConstant(80),
-        viewForLoader->heightAnchor().equalToConstant(80),
+        viewForLoader->widthAnchor().equalToConstant(kLoaderSide),
+        viewForLoader->heightAnchor().equalToConstant(kLoaderSide),
     });
 }
 

@@ -619,7 +619,21 @@ void GradientLayer::setType(GradientType t)
 void ShapeLayer::setPath(BezierPath p)
 {
     path_ = std::move(p);
+    pathBounds_ = path_.isEmpty() ? Rect{} : path_.bounds();
     markDirty();
+}
+Rect ShapeLayer::paintedBounds(const Rect& bounds) const
+{
+    if (path_.isEmpty())
+        return bounds;
+    double pad = 0;
+    if (stroke_ && !stroke_->isClear()) {
+        // Square caps reach half the width diagonally past an end, mitred joins up to
+        // the miter limit times half the width past a corner.
+        double half = std::max(lineWidth_, presentationValue("lineWidth").number) / 2;
+        pad = half * std::max(std::sqrt(2.0), join_ == LineJoin::Miter ? miterLimit_ : 1.0);
+    }
+    return bounds.unionWith(pathBounds_.insetBy(-pad, -pad));
 }
 void ShapeLayer::setFillColor(std::optional<Color> c)
 {

@@ -114,6 +114,9 @@ public:
     void setNeedsDisplay();
     // Draws this layer's own content (not background/border/sublayers) in its bounds.
     virtual void drawContent(Canvas& canvas, const Rect& bounds) const;
+    // The box drawContent may paint, in bounds coordinates: the bounds unless the
+    // content reaches past them. Damage and culling use it.
+    virtual Rect paintedBounds(const Rect& bounds) const { return bounds; }
     // Point conversion between this layer and the window's root (model values).
     AffineTransform transformToRoot() const;
     Point convertToRoot(Point p) const { return transformToRoot().apply(p); }
@@ -228,12 +231,15 @@ public:
     bool evenOddFill() const { return evenOdd_; }
     void setEvenOddFill(bool e);
     void drawContent(Canvas& canvas, const Rect& bounds) const override;
+    // The bounds and the path with its stroke, which may lie anywhere.
+    Rect paintedBounds(const Rect& bounds) const override;
 
 protected:
     bool setModelValue(const std::string& keyPath, const AnimValue& v) override;
 
 private:
     BezierPath path_;
+    Rect pathBounds_;  // of path_, kept by setPath
     std::optional<Color> fill_ = Color::black();
     std::optional<Color> stroke_;
     double lineWidth_ = 1;

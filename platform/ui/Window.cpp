@@ -246,7 +246,8 @@ public:
         if (visible) {
             AffineTransform m = localTransform(l).concat(parentToDevice);
             Rect b = l.presentationValue("bounds").rect;
-            own = m.applyToRect(b);
+            // A layer that clips draws inside its bounds; a shape's path may lie anywhere.
+            own = m.applyToRect(l.masksToBounds() ? b : l.paintedBounds(b));
             double ext = shadowExtent(l);
             if (ext > 0) {
                 double s = std::sqrt(std::fabs(parentToDevice.a * parentToDevice.d - parentToDevice.b * parentToDevice.c));

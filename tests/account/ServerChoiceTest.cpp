@@ -9,6 +9,7 @@
 #include "platform/ui/Cp1251.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/UserDefaults.h"
 #include "tests/netgame/NetGameTestSupport.h"
 #include "tools/screenharness/ScreenHarness.h"
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -65,6 +67,38 @@ bool WaitReal(Pred pred, int millis = 5000)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return pred();
+}
+
+// The spinner in its host: a dot an eighth of the host wide, repeated twelve times on a
+// ring about the host's centre, each copy red over the screen and the centre left clear.
+void ExpectSpinnerDrawn(uiharness::ScreenHarness& h, ui::View& host)
+{
+    const ui::Rect f = h.frameInWindow(&host);
+    ASSERT_GT(f.width(), 0);
+    ASSERT_EQ(host.layer().sublayers().size(), 1u);
+    auto* ring = dynamic_cast<ui::ReplicatorLayer*>(host.layer().sublayers()[0].get());
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->instanceCount(), 12);
+    ASSERT_EQ(ring->sublayers().size(), 1u);
+    auto* dot = dynamic_cast<ui::ShapeLayer*>(ring->sublayers()[0].get());
+    ASSERT_NE(dot, nullptr);
+    const ui::Rect d = dot->path().bounds();
+    EXPECT_NEAR(d.width(), f.width() / 8, 0.5);
+    EXPECT_NEAR(d.height(), f.width() / 8, 0.5);
+    h.advance(1.0);  // past every copy's start delay
+    const ui::Point c{f.midX(), f.midY()};
+    const double firstX = f.minX() + f.width() * 3 / 16, firstY = f.minY() + f.width() * 3 / 16;
+    const double radius = std::hypot(firstX - c.x, firstY - c.y);
+    const double start = std::atan2(firstY - c.y, firstX - c.x);
+    auto reddish = [&](double x, double y) {
+        const auto p = h.pixelAt(x, y);
+        return p[0] > p[1] + 30 && p[0] > p[2] + 30;
+    };
+    for (int i = 0; i < 12; ++i) {
+        const double a = start + i * M_PI / 6;
+        EXPECT_TRUE(reddish(c.x + radius * std::cos(a), c.y + radius * std::sin(a))) << "dot " << i;
+    }
+    EXPECT_FALSE(reddish(c.x, c.y));
 }
 
 // The server choice on the screen harness, the web API on loopback serving the list, and
@@ -334,6 +368,17 @@ TEST_F(ServerChoiceTest, AMissingListIsPolledAndShownWhenItArrives)
     EXPECT_TRUE(s->buttons[1]->isEnabled());
     EXPECT_EQ(s->activeButtonGrad->superlayer(), &s->buttons[0]->layer());
     EXPECT_EQ(s->nameOfMyServer->text(), "Black");
+}
+
+// The spinner is built when the screen loads, before the first layout pass.
+TEST_F(ServerChoiceTest, WhileTheListIsMissingTheSpinnerIsDrawn)
+{
+    serve(SixServers(7777, webHost()));
+    web_->answerWithStatus("servers.json", 503);
+    startClient(false);
+    auto* s = open();
+    ASSERT_NE(s, nullptr);
+    ExpectSpinnerDrawn(*h_, *s->viewForLoader);
 }
 
 TEST_F(ServerChoiceTest, NoListAfterTenTicksShowsTheAlertAndStops)

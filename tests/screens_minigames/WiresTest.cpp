@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <set>
+#include <vector>
 
 #include "MiniGameTestSupport.h"
 #include "app/screens/minigames/WiresViewController.h"
@@ -177,5 +180,55 @@ TEST(Wires, MidPlaySnapshot)
     Connect(g, *s, 3, false);
     g.h.tap(g.h.find("left2"));
     g.h.advance(0.3);
-    EXPECT_TRUE(g.h.snapshot("jobs_wires").ok);
+    auto shot = g.h.snapshot("jobs_wires");
+    EXPECT_TRUE(shot.ok) << shot.message;
+}
+
+// The overlay redraws only what changed: a tap on another right-hand wire redraws that
+// column, and the lines that reach into it must be drawn there again, up to their ends.
+TEST(Wires, ALineKeepsItsEndWhenAnotherRightWireIsTapped)
+{
+  for (bool leftFirst : {true, false}) {
+    SCOPED_TRACE(leftFirst ? "left end tapped first" : "right end tapped first");
+    JobGame g(6);
+    auto s = g.open<WireViewController>(GUIID::DIALOG_WIRES, R"({"o":1,"i":30})");
+    ASSERT_NE(s, nullptr);
+    Connect(g, *s, 0, leftFirst);
+    ASSERT_EQ(s->lines.size(), 1u);
+    g.h.advance(0.3);
+    ui::Window& w = g.h.window();
+    w.setNeedsFullRedraw();
+    w.render();
+
+    // Points on the line, so many points back from its right-hand end.
+    const auto& seg = s->lines[0]->path().elements();
+    const ui::Point a = seg[0].p[0], b = seg[1].p[0];
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    const ui::Color c = *s->lines[0]->strokeColor();
+    const std::array<int, 3> lineRgb{(int)std::lround(c.r * 255), (int)std::lround(c.g * 255), (int)std::lround(c.b * 255)};
+    auto lineAt = [&](double back) {
+        const double t = (length - back) / length;
+        const auto p = g.h.pixelAt(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t);
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    for (double back : {2.0, 8.0, 20.0, 60.0})
+        ASSERT_EQ(lineAt(back), lineRgb) << back << " pt before the end, full frame";
+
+    int other = (Partner(*s, 0) + 1) % 5;
+    ASSERT_TRUE(g.h.tap(g.h.find("right" + std::to_string(other))));
+    for (int frame = 0; frame < 6; ++frame) {  // through the bounce, one partial frame at a time
+        g.h.advance(0.05);
+        w.render();
+    }
+    for (double back : {2.0, 8.0, 20.0, 60.0})
+        EXPECT_EQ(lineAt(back), lineRgb) << back << " pt before the end, after the partial redraws";
+    const std::vector<uint8_t> partial(w.pixels(), w.pixels() + (size_t)w.pixelWidth() * w.pixelHeight() * 4);
+    w.setNeedsFullRedraw();
+    w.render();
+    const std::vector<uint8_t> full(w.pixels(), w.pixels() + (size_t)w.pixelWidth() * w.pixelHeight() * 4);
+    size_t differing = 0;
+    for (size_t i = 0; i < full.size(); ++i)
+        differing += partial[i] != full[i];
+    EXPECT_EQ(differing, 0u) << "the partial redraws leave the picture a full frame draws";
+  }
 }

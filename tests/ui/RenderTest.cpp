@@ -239,3 +239,49 @@ TEST(Render, ShadowsDrawOutsideTheView)
     EXPECT_GT(h.pixelAt(80, 64)[3], 100) << "shadow below the view";
     EXPECT_EQ(h.pixelAt(80, 10)[3], 0) << "no shadow above";
 }
+
+// A shape layer left without a frame (as the app's connection lines are) draws its path
+// wherever the path runs: a redraw of part of the window draws it there, a new path
+// clears the old one, a removed layer leaves nothing behind.
+TEST(Render, AShapeWithNoFrameIsRedrawnWherePartOfTheWindowChanges)
+{
+    uiharness::UiHarness h(200, 100);
+    auto host = make<View>(Rect{0, 0, 200, 100});
+    auto patch = make<View>(Rect{150, 30, 40, 40});
+    patch->setBackgroundColor(Color::white());
+    host->addSubview(patch);
+    h.showView(host);
+    auto line = std::make_shared<ShapeLayer>();
+    BezierPath p;
+    p.moveTo({10, 50});
+    p.lineTo({180, 50});
+    line->setPath(p);
+    line->setStrokeColor(Color::red());
+    line->setFillColor(std::nullopt);
+    line->setLineWidth(6);
+    host->layer().addSublayer(line);
+    auto rgba = [&](double x, double y) {
+        auto q = h.pixelAt(x, y);
+        return std::array<int, 4>{q[0], q[1], q[2], q[3]};
+    };
+    const std::array<int, 4> red{255, 0, 0, 255}, white{255, 255, 255, 255}, clear{0, 0, 0, 0};
+    EXPECT_EQ(rgba(20, 50), red);
+    EXPECT_EQ(rgba(170, 50), red);
+
+    patch->setBackgroundColor(Color::black());  // damages only the patch
+    EXPECT_EQ(rgba(170, 50), red) << "over the redrawn patch";
+    EXPECT_EQ(rgba(170, 40), (std::array<int, 4>{0, 0, 0, 255}));
+
+    BezierPath lower;
+    lower.moveTo({10, 80});
+    lower.lineTo({180, 80});
+    line->setPath(lower);
+    EXPECT_EQ(rgba(20, 50), clear) << "old path cleared";
+    EXPECT_EQ(rgba(170, 50), (std::array<int, 4>{0, 0, 0, 255}));
+    EXPECT_EQ(rgba(20, 80), red);
+
+    patch->setBackgroundColor(Color::white());
+    line->removeFromSuperlayer();
+    EXPECT_EQ(rgba(20, 80), clear) << "removed line cleared";
+    EXPECT_EQ(rgba(170, 50), white);
+}
