@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -304,23 +305,151 @@ TouchTextureImage WaterDuDvTexture()
     return image;
 }
 
+// A sprite painted texel by texel from the offset (dx, dy) to its middle, -1..1 across:
+// the painter gives colour and alpha.
+struct EffectTexel {
+    float r, g, b, a;
+};
+
+template <class Painter>
+TouchTextureImage PaintSprite(const std::string& name, int size, Painter&& paint)
+{
+    TouchTextureImage image{name, size, size, std::vector<uint8_t>(size_t(size) * size * 4)};
+    const auto byte = [](float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float dx = (float(x) + 0.5f) / float(size) * 2.0f - 1.0f;
+            const float dy = (float(y) + 0.5f) / float(size) * 2.0f - 1.0f;
+            const EffectTexel t = paint(dx, dy);
+            uint8_t* out = &image.rgba[(size_t(y) * size + x) * 4];
+            out[0] = byte(t.r);
+            out[1] = byte(t.g);
+            out[2] = byte(t.b);
+            out[3] = byte(t.a);
+        }
+    return image;
+}
+
+// A billow's edge: the radius it reaches at angle `angle`, a few lobes turned by `seed` so
+// that the frames of a run differ.
+float BillowEdge(float angle, int seed)
+{
+    const float turn = 1.3f * float(seed);
+    return 0.78f + 0.1f * std::sin(3.0f * angle + turn) + 0.07f * std::sin(5.0f * angle - 0.7f * turn) +
+           0.04f * std::sin(9.0f * angle + 2.1f * turn);
+}
+
+// Smoke and dust: a soft grey billow, lightest in the middle, fading out to a lumpy edge.
+TouchTextureImage SmokeSprite(const std::string& name, int seed, float grey)
+{
+    return PaintSprite(name, 32, [=](float dx, float dy) {
+        const float r = std::sqrt(dx * dx + dy * dy) / BillowEdge(std::atan2(dy, dx), seed);
+        const float a = std::clamp(1.0f - r, 0.0f, 1.0f);
+        const float shade = grey * (0.85f + 0.15f * std::clamp(1.0f - r, 0.0f, 1.0f));
+        return EffectTexel{shade, shade, shade, std::min(1.0f, a * 1.6f)};
+    });
+}
+
+// Water thrown up: a pale blue-white spray of a ring of drops around a thin middle.
+TouchTextureImage SplashSprite(const std::string& name, int seed)
+{
+    return PaintSprite(name, 32, [=](float dx, float dy) {
+        const float angle = std::atan2(dy, dx), d = std::sqrt(dx * dx + dy * dy);
+        const float r = d / BillowEdge(angle, seed);
+        const float drops = 0.5f + 0.5f * std::sin(7.0f * angle + float(seed)) * std::sin(11.0f * d * 3.0f);
+        const float body = std::clamp(1.0f - r, 0.0f, 1.0f);
+        const float a = std::clamp(body * (0.55f + 0.9f * drops * r), 0.0f, 1.0f);
+        return EffectTexel{0.82f + 0.12f * body, 0.9f + 0.08f * body, 1.0f, a};
+    });
+}
+
+// Flame colours by heat (1 in the middle, 0 at the edge): a yellow-white core, orange,
+// then a deep red rim.
+EffectTexel FlameColour(float heat, float alpha)
+{
+    heat = std::clamp(heat, 0.0f, 1.0f);
+    const float g = heat < 0.5f ? 0.2f + 0.7f * heat : 0.55f + 0.4f * (heat - 0.5f) * 2.0f;
+    const float b = heat < 0.7f ? 0.05f : 0.05f + 0.55f * (heat - 0.7f) / 0.3f;
+    return EffectTexel{0.8f + 0.2f * std::min(1.0f, heat * 2.0f), g, b, alpha};
+}
+
+// A flame: a tongue broad at the foot and pointed at the tip (the picture's top), hot in
+// its lower middle.
+TouchTextureImage FlameSprite(const std::string& name, int seed)
+{
+    return PaintSprite(name, 32, [=](float dx, float dy) {
+        // Narrower towards the top (dy -1), with a sway that differs by frame.
+        const float width = 0.35f + 0.4f * (dy + 1.0f) * 0.5f;
+        const float sway = 0.08f * std::sin(2.5f * dy + float(seed));
+        const float u = (dx - sway) / width, v = (dy - 0.25f) / 0.75f;
+        const float r = std::sqrt(u * u + v * v);
+        const float a = std::clamp((1.0f - r) * 2.0f, 0.0f, 1.0f);
+        return FlameColour(1.0f - r, a);
+    });
+}
+
+// A ball of fire: round, its edge lumpy.
+TouchTextureImage FireballSprite(const std::string& name, int seed)
+{
+    return PaintSprite(name, 32, [=](float dx, float dy) {
+        const float r = std::sqrt(dx * dx + dy * dy) / BillowEdge(std::atan2(dy, dx), seed);
+        const float a = std::clamp((1.0f - r) * 2.5f, 0.0f, 1.0f);
+        return FlameColour(1.0f - r, a);
+    });
+}
+
+// A muzzle flash: a yellow-white star of four points.
+TouchTextureImage FlashSprite(const std::string& name, int seed)
+{
+    return PaintSprite(name, 32, [=](float dx, float dy) {
+        const float angle = std::atan2(dy, dx) + 0.4f * float(seed), d = std::sqrt(dx * dx + dy * dy);
+        const float reach = 0.35f + 0.6f * std::pow(std::fabs(std::cos(2.0f * angle)), 4.0f);
+        const float a = std::clamp((1.0f - d / reach) * 2.0f, 0.0f, 1.0f);
+        return FlameColour(1.0f - 0.6f * d / reach, a);
+    });
+}
+
 }  // namespace
 
 std::vector<TouchTextureImage> SampleWorld_EffectTextures()
 {
-    static const char* const kPuffs[] = {
-        "smoke1", "smoke2", "smoke3", "smoke4", "smoke5", "smokeII_3", "rubber1", "rubber2", "rubber3", "rubber4",
-        "rubber5", "splash1", "splash2", "splash3", "splash4", "splash5", "waterspray1", "waterspray2",
-        "waterspray3", "explo01", "explo02", "explo03", "explo04", "explo05", "explo06", "gunflash1", "gunflash2",
-        "gunflash3", "gunflash4", "splash_up1", "splash_up2", "carsplash_01", "carsplash_02", "carsplash_03",
-        "carsplash_04", "boatwake2", "flame1", "flame5", "cloud3", "cloudmasked", "collisionsmoke",
-        "bullethitsmoke", "gunsmoke3", "heathaze"};
+    // Numbered runs: the frames differ in their outline.
+    const auto run = [](const char* stem, int first, int last, const char* format) {
+        std::vector<std::string> names;
+        for (int i = first; i <= last; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, format, stem, i);
+            names.push_back(name);
+        }
+        return names;
+    };
+    std::vector<TouchTextureImage> out;
+    int seed = 0;
+    // Smoke, dust and rubber smoke: grey billows (the kinds' colours darken them further).
+    for (const std::vector<std::string>& names :
+         {run("smoke", 1, 5, "%s%d"), run("rubber", 1, 5, "%s%d"),
+          std::vector<std::string>{"smokeII_3", "cloud3", "cloudmasked", "collisionsmoke", "bullethitsmoke",
+                                   "gunsmoke3"}})
+        for (const std::string& name : names)
+            out.push_back(SmokeSprite(name, ++seed, 0.86f));
+    // Water: splashes, spray, a car's splash and the wake.
+    for (const std::vector<std::string>& names :
+         {run("splash", 1, 5, "%s%d"), run("waterspray", 1, 3, "%s%d"), run("splash_up", 1, 2, "%s%d"),
+          run("carsplash_0", 1, 4, "%s%d"), std::vector<std::string>{"boatwake2"}})
+        for (const std::string& name : names)
+            out.push_back(SplashSprite(name, ++seed));
+    // Fire: the flames' tongues, the explosions' fireballs and the muzzle flashes.
+    out.push_back(FlameSprite("flame1", ++seed));
+    out.push_back(FlameSprite("flame5", ++seed));
+    for (const std::string& name : run("explo0", 1, 6, "%s%d"))
+        out.push_back(FireballSprite(name, ++seed));
+    for (const std::string& name : run("gunflash", 1, 4, "%s%d"))
+        out.push_back(FlashSprite(name, ++seed));
+    // The rest take their colour from their kind: white, soft.
+    out.push_back(SoftSpot("heathaze", 32, 0xFFFFFF, 1.5f));
     static const char* const kSpots[] = {"rainsmall", "blood", "gameleaf01_64", "letter", "bloodsplat2", "gunge",
                                          "gunshell", "pointlight", "raindrop4", "spark", "newspaper02_64", "dot",
                                          "beastie", "raindrip64", "raindripb64", "raindrip64_d", "raindripb64_d"};
-    std::vector<TouchTextureImage> out;
-    for (const char* name : kPuffs)
-        out.push_back(SoftSpot(name, 32, 0xFFFFFF, 1.5f));
     for (const char* name : kSpots)
         out.push_back(SoftSpot(name, 16, 0xFFFFFF, 4.0f));
     out.push_back(WaterTexture());

@@ -1,0 +1,91 @@
+// The client program against the testserver program: the sample world's sprites as a
+// player sees them. A molotov's fire burns in flame colours under grey smoke, not in
+// white; the rocket launcher's HUD icon is a gun's picture, not a blank square.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/support/ClientProgramRuns.h"
+
+namespace {
+
+using namespace clientruns;
+
+// Flame colours: red strongest, then green, blue least (the flame sprites run from a
+// yellow core through orange to a red rim).
+bool FlameColoured(const unsigned char* p) { return p[0] > 150 && p[0] > p[1] + 40 && p[1] > p[2] + 20; }
+
+// A light, colourless pixel: what a white sprite leaves over the street.
+bool Whitish(const unsigned char* p)
+{
+    const int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
+    return lo > 190 && hi - lo < 30;
+}
+
+// A grey pixel lighter than the street (the smoke over it).
+bool LightGrey(const unsigned char* p)
+{
+    const int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
+    return lo > 110 && hi < 200 && hi - lo < 16;
+}
+
+// A molotov (explosion type 1, radius 5) breaks on the street at (0, -20, 1), four metres
+// ahead of the camera, which looks down at it from the side. Once the burst is over
+// (from the second second on) the fire burns there: its flames (the flame sprites, hot
+// colours with a yellow core no larger than a sixth of the tongue) are seen in flame
+// colours with hardly a whitish pixel, and its smoke, drawn with the smoke sprites in
+// the fire smoke's grey, lightens the street beside them.
+TEST(ClientSprites, AFireBurnsInFlameColoursUnderGreySmoke)
+{
+    ClientRun run{"client-fire-sprites-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-25,1,0", "--camera",
+                                       "4,-24,2.5,0,-20,1", "--call", "79:000000000000a0c10000803f010000000000a040"}));
+    std::vector<std::string> shots;
+    const std::string steps = run.ShotSteps("fire", 4, 60, 15, shots);
+    ASSERT_NO_FATAL_FAILURE(run.Play("fire", "1 wait playing 3600\n" + steps + "+1 quit\n"));
+
+    // The fire and the smoke above it, clear of the HUD.
+    constexpr Box kFire = {110, 35, 210, 135};
+    int flame = 0, whitish = 0, smoke = 0;
+    for (const std::string& path : shots) {
+        const ShotImage shot = LoadShot(path);
+        ASSERT_NE(shot, nullptr) << path;
+        flame += CountPixels(shot.get(), 320, kFire, FlameColoured).count;
+        whitish += CountPixels(shot.get(), 320, kFire, Whitish).count;
+        smoke += CountPixels(shot.get(), 320, kFire, LightGrey).count;
+    }
+    EXPECT_GT(flame, 100) << "the flames in flame colours";
+    EXPECT_LT(whitish, flame / 6) << "the flames' white";
+    EXPECT_GT(smoke, 300) << "the grey smoke";
+}
+
+// The player holds the rocket launcher (weapon 35). The HUD's table names no icon of its
+// own for it; it shows the sniper rifle's picture: a light gun shape with a dark outline on
+// a clear ground, which covers about a sixth of the icon's square (the barrel, the body and
+// the grip). A missing texture draws the square all light.
+TEST(ClientSprites, TheRocketLaunchersHudIconIsAGunNotABlankSquare)
+{
+    ClientRun run{"client-launcher-icon-test"};
+    ASSERT_NO_FATAL_FAILURE(
+        run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", "35,5"}));
+    const std::string path = run.File("icon.png");
+    ASSERT_NO_FATAL_FAILURE(run.Play("icon", "1 wait playing 3600\n+60 shot " + path + "\n+1 quit\n"));
+    KeepBesideProgram(path);
+    const ShotImage shot = LoadShot(path);
+    ASSERT_NE(shot, nullptr);
+
+    // The icon's square: 30 to 90 by 105 to 158 reference units, at 320 x 180.
+    constexpr Box kIcon = {12, 40, 33, 59};
+    constexpr int kArea = (kIcon.x1 - kIcon.x0) * (kIcon.y1 - kIcon.y0);
+    const auto light = [](const unsigned char* p) { return std::min({p[0], p[1], p[2]}) > 180; };
+    const auto dark = [](const unsigned char* p) { return std::max({p[0], p[1], p[2]}) < 50; };
+    const int lit = CountPixels(shot.get(), 320, kIcon, light).count;
+    EXPECT_GT(lit, kArea / 12) << "the gun's shape";
+    EXPECT_LT(lit, kArea / 3) << "a blank square";
+    EXPECT_GT(CountPixels(shot.get(), 320, kIcon, dark).count, kArea / 30) << "the shape's outline";
+}
+
+}  // namespace
