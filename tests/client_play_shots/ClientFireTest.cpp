@@ -69,24 +69,39 @@ TEST(ClientFire, TheScorchMarkOfAMolotovIsGoneOnceTheKilledPlayerRespawns)
 {
     // The player on the street south of the square, facing north; at his spawn a molotov
     // (type 1, radius 5) breaks five metres ahead of him, at (0, -20, 1), and his health is
-    // set to 0. He respawns where he spawned, facing the same way.
+    // set to 0. He respawns where he spawned, facing the same way. While he is dead the
+    // camera stays where the server put it, above the street north of the mark looking down
+    // at it, so that the dying player's camera never decides what the picture holds.
     ClientRun run{"client-scorch-test"};
-    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-25,1,0", "--call",
-                                       "79:000000000000a0c10000803f010000000000a040", "--call", "14:00000000"}));
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-25,1,0", "--camera",
+                                       "0,-8,5,0,-20,0", "--call", "79:000000000000a0c10000803f010000000000a040",
+                                       "--call", "14:00000000"}));
 
-    // The street ahead while he dies, before the screen fades, and once he is back.
+    // The mark while he is dead: the molotov's smoke has cleared about 40 frames after he is
+    // in the game and the screen starts to fade out about 110 frames after; the shot is
+    // taken midway, so a server call that comes some frames earlier or later changes
+    // nothing. Then the street ahead once he is back, behind him.
     const std::string scorched = run.File("scorched.png"), respawned = run.File("respawned.png");
     ASSERT_NO_FATAL_FAILURE(
-        run.Play("scorch", "1 wait playing 3600\n+40 shot " + scorched + "\n+300 shot " + respawned + "\n+1 quit\n"));
+        run.Play("scorch", "1 wait playing 3600\n+75 shot " + scorched + "\n+265 shot " + respawned + "\n+1 quit\n"));
     run.server.ReadAvailable();
     ASSERT_NE(run.server.output.find("testserver: player 7 spawned again"), std::string::npos) << run.server.output;
-
-    // The street a few metres ahead, below the walker's arms, either side of his legs.
-    constexpr int kStreet[4] = {60, 108, 240, 150};
+    KeepShot(scorched, "scorched.png");
+    KeepShot(respawned, "respawned.png");
     const ShotImage before = LoadShot(scorched), after = LoadShot(respawned);
     ASSERT_TRUE(before && after);
-    EXPECT_GT(ScorchPixels(before.get(), kStreet[0], kStreet[1], kStreet[2], kStreet[3]), 300)
-        << "the scorch mark on the street";
+
+    // The mark darkens the street at its middle, just below the fire's smoke, to well under
+    // the light of the open street nearer the camera (about 0.6 of it; the fire's flicker
+    // tints it; without a mark the two are the same grey). A ratio, so that the light of
+    // the hour and the fade of the screen count for nothing.
+    constexpr int kMark[4] = {110, 92, 210, 112}, kOpen[4] = {100, 150, 220, 175};
+    const double mark = MeanBrightness(before.get(), kMark[0], kMark[1], kMark[2], kMark[3]);
+    const double open = MeanBrightness(before.get(), kOpen[0], kOpen[1], kOpen[2], kOpen[3]);
+    EXPECT_LT(mark, 0.8 * open) << "the scorch mark on the street";
+
+    // The street a few metres ahead of him, below his arms, either side of his legs.
+    constexpr int kStreet[4] = {60, 108, 240, 150};
     EXPECT_EQ(ScorchPixels(after.get(), kStreet[0], kStreet[1], kStreet[2], kStreet[3]), 0)
         << "the respawn cleared the scorch mark";
 }
