@@ -218,7 +218,9 @@ void ImGuiOverlay_Shutdown()
 
 // ---- 2. Frames ----
 
-void ImGuiOverlay_BeginFrame(int32_t width, int32_t height)
+namespace {
+
+void OverlayBeginFrame(int32_t width, int32_t height, bool screen)
 {
     if (!gOverlay.context || gOverlay.inFrame)
         return;
@@ -238,12 +240,20 @@ void ImGuiOverlay_BeginFrame(int32_t width, int32_t height)
     io.DeltaTime = 1.0f / 30.0f;
     gOverlay.width = float(width);
     gOverlay.height = float(height);
-    gOverlay.lastWidth = width;
-    gOverlay.lastHeight = height;
+    if (screen) {
+        gOverlay.lastWidth = width;
+        gOverlay.lastHeight = height;
+    }
     ImGui::NewFrame();
     gOverlay.inFrame = true;
     gOverlay.pictures = false;
 }
+
+}  // namespace
+
+void ImGuiOverlay_BeginFrame(int32_t width, int32_t height) { OverlayBeginFrame(width, height, true); }
+
+void ImGuiOverlay_BeginOffscreenFrame(int32_t width, int32_t height) { OverlayBeginFrame(width, height, false); }
 
 void ImGuiOverlay_LastFrameSize(int32_t* width, int32_t* height)
 {

@@ -20,6 +20,9 @@ void ImGuiOverlay_Shutdown();
 // camera's raster when both are 0). AddText and AddRectFilled record only between
 // BeginFrame and EndFrame.
 void ImGuiOverlay_BeginFrame(int32_t width = 0, int32_t height = 0);
+// As BeginFrame, for a frame drawn into a camera of its own (a number plate's texture),
+// not the screen: the last frame's size stays the screen's.
+void ImGuiOverlay_BeginOffscreenFrame(int32_t width, int32_t height);
 // The finger on touch slot 0 as the debug windows' pointer (x, y in pixels).
 void ImGuiOverlay_FeedTouch(float x, float y, bool down);
 // Records the frame's draw lists as 2D immediate primitives.
@@ -28,7 +31,7 @@ bool ImGuiOverlay_InFrame();
 // Screen size of the current frame or capture (0 outside one).
 float ImGuiOverlay_ScreenWidth();
 float ImGuiOverlay_ScreenHeight();
-// The size of the last frame begun (0 before the first).
+// The size of the last screen frame begun (0 before the first); offscreen frames leave it.
 void ImGuiOverlay_LastFrameSize(int32_t* width, int32_t* height);
 
 // Pictures drawn once and laid over many frames. Between BeginCapture and EndCapture

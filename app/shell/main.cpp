@@ -290,7 +290,7 @@ int main(int argc, char** argv)
         link.emplace(*options.server);
     // A --frames run times its frames once the game got going: in the game with a server,
     // from the start without one.
-    FrameTiming timing;
+    FrameTiming timing(options.warmUpFrames);
     std::unique_ptr<InputScriptTarget> scriptTarget;
     if (script)
         scriptTarget = MakeHostInputTarget(

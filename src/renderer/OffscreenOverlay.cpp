@@ -33,7 +33,7 @@ void OffscreenOverlay_Begin(OffscreenOverlayPass& pass, rw::Camera* camera, int3
     camera->beginUpdate();
     rw::RGBA colour = {clear[0], clear[1], clear[2], clear[3]};
     camera->clear(&colour, rw::Camera::CLEARIMAGE | rw::Camera::CLEARZ | rw::Camera::CLEARSTENCIL);
-    ImGuiOverlay_BeginFrame(width, height);
+    ImGuiOverlay_BeginOffscreenFrame(width, height);
 }
 
 void OffscreenOverlay_End(OffscreenOverlayPass& pass, rw::Camera* camera)

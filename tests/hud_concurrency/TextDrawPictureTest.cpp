@@ -14,6 +14,7 @@
 
 #include "hud/ImGuiOverlay.h"
 #include "hud/TextDraw.h"
+#include "src/renderer/OffscreenOverlay.h"
 #include "tests/gl3_concurrency/DeviceTestSupport.h"
 
 namespace {
@@ -290,6 +291,48 @@ TEST_F(TextDrawPictures, TheLayerHoldsTheTextsThePagesHaveNoRoomFor)
     bool fromLayer = false;
     EXPECT_EQ(CountDiffering(Draw(width, height, true, true, &fromLayer), letters), 0);
     EXPECT_TRUE(fromLayer);
+}
+
+// A 2D pass into a texture of its own between frames (a new car's number plate, 256 x 64)
+// is not the screen: the texts keep their pictures and the layer, with the same pixels.
+TEST_F(TextDrawPictures, StayWhenAPlateIsDrawnBetweenFrames)
+{
+    const int32_t width = 320, height = 180;
+    std::vector<CRect> areas;
+    const std::vector<uint8_t> letters = KindsLetterByLetter(width, height, &areas);
+    bool fromLayer = false;
+    Draw(width, height, true, true, &fromLayer);
+    ASSERT_TRUE(fromLayer);
+    rw::Raster* raster = nullptr;
+    rw::Texture* texture = nullptr;
+    rw::Camera* plate = nullptr;
+    devicetest::Frame([&] {
+        raster = rw::Raster::create(256, 64, 0, rw::Raster::CAMERATEXTURE | rw::Raster::C8888);
+        texture = raster ? rw::Texture::create(raster) : nullptr;
+        plate = texture ? rw::Camera::create() : nullptr;
+        if (!plate)
+            return;
+        plate->frameBuffer = raster;
+        plate->zBuffer = nullptr;
+        OffscreenOverlayPass pass;
+        const uint8_t white[4] = {255, 255, 255, 255};
+        OffscreenOverlay_Begin(pass, plate, 256, 64, white);
+        ImGuiOverlay_AddRectFilled(10, 10, 100, 40, 0xff000000u);
+        OffscreenOverlay_End(pass, plate);
+    });
+    ASSERT_TRUE(plate);
+    const std::vector<uint8_t> after = Draw(width, height, true, true, &fromLayer);
+    EXPECT_TRUE(fromLayer);
+    for (size_t i = 0; i < draws.size(); ++i)
+        EXPECT_TRUE(draws[i]->HasPicture()) << i;
+    EXPECT_EQ(CountDiffering(after, letters), 0);
+    devicetest::Frame([&] {
+        plate->frameBuffer = nullptr;
+        plate->destroy();
+        texture->raster = nullptr;
+        texture->destroy();
+        raster->destroy();
+    });
 }
 
 // The layer is laid over the frame only where its texts reach (in squares): texts in the

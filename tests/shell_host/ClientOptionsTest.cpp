@@ -43,6 +43,8 @@ TEST(ClientOptions, RefusesWhatIsNotWholeAndSaysWhy)
         {{"--frames", "10x"}, "--frames 10x: N must be a whole number"},
         {{"--frames", "-3"}, "must be a whole number"},
         {{"--frames", "99999999999"}, "must be a whole number"},
+        {{"--warm-up", "-1"}, "--warm-up -1: N must be a whole number of frames, 0 or more"},
+        {{"--warm-up", "5s"}, "--warm-up 5s: N must be a whole number"},
         {{"--size", "0x0"}, "--size 0x0: the width and the height must be at least 1 pixel"},
         {{"--size", "1280x720junk"}, "--size 1280x720junk: wants WIDTHxHEIGHT"},
         {{"--size", "1280x"}, "wants WIDTHxHEIGHT"},
@@ -75,7 +77,7 @@ TEST(ClientOptions, RefusesWhatIsNotWholeAndSaysWhy)
 
 TEST(ClientOptions, TakesEveryFlagWithItsValue)
 {
-    Parsed p = Parse({"--server", "127.0.0.1:7777", "--headless", "--frames", "12", "--screenshot", "shot.png",
+    Parsed p = Parse({"--server", "127.0.0.1:7777", "--headless", "--frames", "12", "--warm-up", "0", "--screenshot", "shot.png",
                       "--size", "3840x2160", "--nick", "Ivan", "--settings", "{\"fps\":30}", "--data-home", "home",
                       "--verbose", "--animviewer", "--check"});
     ASSERT_TRUE(p.ok) << p.error;
@@ -85,6 +87,7 @@ TEST(ClientOptions, TakesEveryFlagWithItsValue)
     EXPECT_TRUE(o.headless && o.verbose && o.animViewer && o.checkOnly);
     EXPECT_FALSE(o.help);
     EXPECT_EQ(o.frames, 12);
+    EXPECT_EQ(o.warmUpFrames, 0);
     EXPECT_EQ(o.screenshot, "shot.png");
     EXPECT_EQ(o.width, 3840);
     EXPECT_EQ(o.height, 2160);
@@ -97,6 +100,7 @@ TEST(ClientOptions, TakesEveryFlagWithItsValue)
     EXPECT_EQ(defaults.options.width, 1280);
     EXPECT_EQ(defaults.options.height, 720);
     EXPECT_EQ(defaults.options.frames, 0);
+    EXPECT_EQ(defaults.options.warmUpFrames, 60);
     EXPECT_FALSE(defaults.options.dataHome);
     EXPECT_TRUE(Parse({"-h"}).options.help);
 }

@@ -46,9 +46,9 @@ TEST(FrameTiming, SplitsCpuByThreadGroupAndCountsNewThreadsFromZero)
     EXPECT_DOUBLE_EQ(split.rasterizerMs, 170);
     EXPECT_DOUBLE_EQ(split.otherMs, 70) << "what no live thread accounts for";
 
-    const std::string line = FrameTimingLine(split, 50, 20.5, 60, "getting into the game");
+    const std::string line = FrameTimingLine(split, 50, 20.5, 7.25, 60, "getting into the game");
     EXPECT_NE(line.find("timing over 50 frames from 60 frames after getting into the game: 50.0 frames a second, "
-                        "20.00 ms a frame (median 20.50); CPU a frame 8.00 ms (game thread 2.00, UI thread 1.20, "
+                        "20.00 ms a frame (median 20.50); CPU a frame 8.00 ms, median 7.25 ms (game thread 2.00, UI thread 1.20, "
                         "rasterizer threads 3.40, other 1.40)"),
               std::string::npos)
         << line;
@@ -63,21 +63,27 @@ TEST(FrameTiming, MedianOfOddAndEvenCounts)
 
 TEST(FrameTiming, TimesOnlyTheFramesAfterTheWarmUpOnceGoing)
 {
-    FrameTiming timing;
-    int frames = 0;
-    for (; frames < 100; ++frames)
-        timing.afterFrame(false, frames);
-    EXPECT_EQ(timing.report("x", frames), "") << "never going: nothing timed";
-    const int going = frames;
-    for (; frames < going + FrameTiming::kWarmUpFrames; ++frames)
-        timing.afterFrame(true, frames);
-    EXPECT_EQ(timing.report("x", frames), "") << "still warming up";
-    timing.afterFrame(true, frames);  // the timing starts here
-    frames += 5;
-    for (int i = 1; i <= 5; ++i)
-        timing.afterFrame(true, frames - 5 + i);
-    EXPECT_NE(timing.report("x", frames).find("timing over 5 frames"), std::string::npos)
-        << timing.report("x", frames);
+    // The default warm-up, none, and a long one (--warm-up).
+    for (const int warmUp : {FrameTiming::kWarmUpFrames, 0, 1500}) {
+        SCOPED_TRACE(warmUp);
+        FrameTiming timing(warmUp);
+        int frames = 0;
+        for (; frames < 100; ++frames)
+            timing.afterFrame(false, frames);
+        EXPECT_EQ(timing.report("x", frames), "") << "never going: nothing timed";
+        const int going = frames;
+        for (; frames < going + warmUp; ++frames)
+            timing.afterFrame(true, frames);
+        EXPECT_EQ(timing.report("x", frames), "") << "still warming up";
+        timing.afterFrame(true, frames);  // the timing starts here
+        frames += 5;
+        for (int i = 1; i <= 5; ++i)
+            timing.afterFrame(true, frames - 5 + i);
+        const std::string line = timing.report("x", frames);
+        EXPECT_NE(line.find("timing over 5 frames from " + std::to_string(warmUp) + " frames after x"),
+                  std::string::npos)
+            << line;
+    }
 }
 
 TEST(FrameTiming, AReadingOfThisProcessSeesTheThreadThatWorked)

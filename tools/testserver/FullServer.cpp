@@ -70,16 +70,25 @@ RemoteStep Step(RemoteStep::Kind kind, SyncVector to = {}, float speed = 0)
 
 }  // namespace
 
-std::vector<RemotePlayerPlan> FullServer::CrowdPlans(int count)
+std::vector<RemotePlayerPlan> FullServer::CrowdPlans(int count, CrowdKind crowdKind)
 {
     std::vector<RemotePlayerPlan> plans;
     count = std::clamp(count, 0, kMaxCrowd);
-    // Half on foot, walkers and runners in turn, and half driving; per kind its members
-    // spread evenly round their loops.
-    const int perKind[3] = {(count + 3) / 4, (count + 1) / 4, count / 2};
+    // Walkers (0), runners (1) and drivers (2): on foot walkers and runners in turn; per
+    // kind its members spread evenly round their loops.
+    const auto kindOf = [crowdKind](int i) {
+        switch (crowdKind) {
+        case CrowdKind::OnFoot: return i % 2;
+        case CrowdKind::Driving: return 2;
+        default: return i % 2 == 1 ? 2 : i % 4 == 0 ? 0 : 1;
+        }
+    };
+    int perKind[3] = {0, 0, 0};
+    for (int i = 0; i < count; ++i)
+        ++perKind[kindOf(i)];
     int index[3] = {0, 0, 0};
     for (int i = 0; i < count; ++i) {
-        const int kind = i % 2 == 1 ? 2 : i % 4 == 0 ? 0 : 1;
+        const int kind = kindOf(i);
         const int n = index[kind]++;
         RemotePlayerPlan plan;
         char name[25];

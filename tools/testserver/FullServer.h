@@ -37,10 +37,14 @@ public:
     // Calls sent per Run, so that a client's queue fills in steps.
     static constexpr int kCallsPerRun = 64;
 
+    // Who the crowd is (--crowd-kind): half on foot and half driving, all on foot, or all
+    // driving.
+    enum class CrowdKind { Both, OnFoot, Driving };
+
     // The crowd's plans: a quarter walk round the square, a quarter run round the pavements
     // of the streets about it, half drive laps of those streets (cars of the sample town's
-    // model), getting out and in again between rounds.
-    static std::vector<RemotePlayerPlan> CrowdPlans(int count);
+    // model), getting out and in again between rounds; on foot, half walk and half run.
+    static std::vector<RemotePlayerPlan> CrowdPlans(int count, CrowdKind kind = CrowdKind::Both);
 
     // firstCrowdId: the player id of the crowd's first player (the crowd's ids are skipped
     // when the player pool is filled, as are the clients').

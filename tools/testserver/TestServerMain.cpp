@@ -60,7 +60,7 @@ const char kUsage[] =
     "                  [--calls-after METRES] [--gui-json SCREEN:JSON] [--feed FILE]\n"
     "                  [--remote-player NAME,SKIN,X,Y,Z[:STEP;...]] [--text-draws N]\n"
     "                  [--player-id N] [--players N]\n"
-    "                  [--full-server] [--crowd N] [--parked-vehicles N]\n";
+    "                  [--full-server] [--crowd N] [--crowd-kind both|foot|cars] [--parked-vehicles N]\n";
 
 const char kFlags[] =
     "Our stand-in for the game server on 127.0.0.1: lets clients join, spawns them and logs\n"
@@ -132,6 +132,8 @@ const char kFlags[] =
     "                            to the client's limits, with one id past each (docs/test-server.md)\n"
     "  --crowd N                 the remote players moving about the town, 0 to 504 (ids from 500\n"
     "                            on, after the --remote-player ones; their cars from 100 on)\n"
+    "  --crowd-kind both|foot|cars  the crowd half on foot and half driving (the default), all on\n"
+    "                            foot (half walking, half running) or all driving\n"
     "  --parked-vehicles N       server vehicles parked round the town, 0 to 1000 (ids 1000 on), then\n"
     "                            one with the id past the pool's (2000)\n"
     "  -h, --help                this text\n";
@@ -157,6 +159,7 @@ int main(int argc, char** argv) {
     size_t colouredVehicle = 0;  // the --vehicle that --vehicle-colours paints: 0 the first
     FullServerOptions fullServer;
     int crowdGiven = -1, parkedGiven = -1;
+    FullServer::CrowdKind crowdKind = FullServer::CrowdKind::Both;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -341,6 +344,12 @@ int main(int argc, char** argv) {
                 return 2;
             }
             remotePlayers.push_back(std::move(*plan));
+        } else if (arg == "--crowd-kind") {
+            const std::string kind = value;
+            if (kind == "both") crowdKind = FullServer::CrowdKind::Both;
+            else if (kind == "foot") crowdKind = FullServer::CrowdKind::OnFoot;
+            else if (kind == "cars") crowdKind = FullServer::CrowdKind::Driving;
+            else return Usage();
         } else if (arg == "--crowd" || arg == "--parked-vehicles") {
             char* end = nullptr;
             const long number = std::strtol(value, &end, 10);
@@ -456,7 +465,7 @@ int main(int argc, char** argv) {
     const uint16_t firstCrowdId = static_cast<uint16_t>(RemotePlayers::kFirstPlayerId + remotePlayers.size());
     fullServer.crowd = std::min(fullServer.crowd, FullServer::kMaxCrowd - static_cast<int>(remotePlayers.size()));
     if (fullServer.crowd < 0) return Usage();
-    for (RemotePlayerPlan& plan : FullServer::CrowdPlans(fullServer.crowd))
+    for (RemotePlayerPlan& plan : FullServer::CrowdPlans(fullServer.crowd, crowdKind))
         remotePlayers.push_back(std::move(plan));
     FullServer full(server, fullServer, firstCrowdId);
     JoinScript join(server, settings, joinOptions);

@@ -81,7 +81,7 @@ bool ParseClientOptions(int argc, const char* const* argv, ClientOptions& option
             options.animViewer = true;
             continue;
         }
-        static const char* const kValued[][2] = {{"--server", "HOST:PORT"}, {"--frames", "N"},
+        static const char* const kValued[][2] = {{"--server", "HOST:PORT"}, {"--frames", "N"}, {"--warm-up", "N"},
                                                  {"--screenshot", "FILE"}, {"--size", "WxH"},
                                                  {"--nick", "NAME"},       {"--settings", "JSON"},
                                                  {"--data-home", "DIR"},   {"--input", "FILE"}};
@@ -117,6 +117,13 @@ bool ParseClientOptions(int argc, const char* const* argv, ClientOptions& option
                 return false;
             }
             options.frames = *frames;
+        } else if (flag == "--warm-up") {
+            const auto frames = StrictInt(value);
+            if (!frames || *frames < 0) {
+                error = "--warm-up " + value + ": N must be a whole number of frames, 0 or more";
+                return false;
+            }
+            options.warmUpFrames = *frames;
         } else if (flag == "--size") {
             if (!ParseSize(value, options, error))
                 return false;
@@ -197,14 +204,17 @@ std::string DataHomeProblem(const std::string& path)
 
 const char* ClientUsage()
 {
-    return "usage: client [--server HOST:PORT] [--headless] [--frames N] [--screenshot FILE]\n"
-           "              [--size WxH] [--nick NAME] [--settings JSON] [--data-home DIR]\n"
-           "              [--input FILE] [--verbose] [--animviewer] [--check]\n"
+    return "usage: client [--server HOST:PORT] [--headless] [--frames N] [--warm-up N]\n"
+           "              [--screenshot FILE] [--size WxH] [--nick NAME] [--settings JSON]\n"
+           "              [--data-home DIR] [--input FILE] [--verbose] [--animviewer] [--check]\n"
            "  --server HOST:PORT the game server to join (none: the game does not connect)\n"
            "  --headless        no window even when a display is there (without a display the\n"
            "                    client runs headless anyway, and says so)\n"
            "  --frames N        exit after N frames (1 or more), printing the frames a second and\n"
-           "                    the CPU a frame from 60 frames after getting into the game\n"
+           "                    the CPU a frame (mean and median) from 60 frames after getting\n"
+           "                    into the game\n"
+           "  --warm-up N       the frames a --frames run leaves untimed after getting into the\n"
+           "                    game (0 or more, default 60)\n"
            "  --screenshot FILE write the last frame as PNG when exiting (its folder must exist)\n"
            "  --size WxH        the game view's size in pixels: landscape (W more than H), at most\n"
            "                    3840x2160 and what the GL context allows (default 1280x720); the\n"

@@ -12,6 +12,7 @@ struct ClientOptions {
     int width = 1280;
     int height = 720;
     int frames = 0;  // 0: until the window closes or the process is interrupted
+    int warmUpFrames = 60;  // --warm-up: frames a --frames run leaves untimed once in the game
     bool headless = false;
     bool verbose = false;    // every native log line, not only errors and chat
     bool checkOnly = false;  // check the flags and exit

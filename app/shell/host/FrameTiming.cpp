@@ -16,6 +16,13 @@ namespace {
 
 double MsOf(const timespec& t) { return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6; }
 
+double ProcessCpuMs()
+{
+    timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    return MsOf(cpu);
+}
+
 double WallMs()
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -47,9 +54,7 @@ CpuReading CpuReading::Now()
 {
     CpuReading reading;
     reading.wallMs = WallMs();
-    timespec cpu{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-    reading.processCpuMs = MsOf(cpu);
+    reading.processCpuMs = ProcessCpuMs();
     DIR* tasks = opendir("/proc/self/task");
     if (!tasks)
         return reading;
@@ -101,16 +106,17 @@ double MedianFrameMs(std::vector<double> frameMs)
     return (*std::max_element(frameMs.begin(), frameMs.begin() + long(middle)) + upper) / 2;
 }
 
-std::string FrameTimingLine(const CpuSplit& split, int frames, double medianMs, int warmUpFrames, const char* from)
+std::string FrameTimingLine(const CpuSplit& split, int frames, double medianMs, double cpuMedianMs, int warmUpFrames,
+                            const char* from)
 {
     const double n = frames > 0 ? double(frames) : 1.0;
     char line[512];
     std::snprintf(line, sizeof line,
                   "client: timing over %d frames from %d frames after %s: %.1f frames a second, %.2f ms a "
-                  "frame (median %.2f); CPU a frame %.2f ms (game thread %.2f, UI thread %.2f, rasterizer threads "
+                  "frame (median %.2f); CPU a frame %.2f ms, median %.2f ms (game thread %.2f, UI thread %.2f, rasterizer threads "
                   "%.2f, other %.2f)",
                   frames, warmUpFrames, from, split.wallMs > 0 ? n * 1000.0 / split.wallMs : 0.0, split.wallMs / n,
-                  medianMs, split.processMs / n, split.gameMs / n, split.uiMs / n, split.rasterizerMs / n, split.otherMs / n);
+                  medianMs, split.processMs / n, cpuMedianMs, split.gameMs / n, split.uiMs / n, split.rasterizerMs / n, split.otherMs / n);
     return line;
 }
 
@@ -118,17 +124,21 @@ void FrameTiming::afterFrame(bool going, int framesSoFar)
 {
     if (goingSince_ < 0 && going)
         goingSince_ = framesSoFar;
-    if (startFrame_ < 0 && goingSince_ >= 0 && framesSoFar - goingSince_ >= kWarmUpFrames) {
+    if (startFrame_ < 0 && goingSince_ >= 0 && framesSoFar - goingSince_ >= warmUpFrames_) {
         uiThread_ = int32_t(syscall(SYS_gettid));
         startFrame_ = framesSoFar;
         start_ = CpuReading::Now();
         lastFrameEndMs_ = start_.wallMs;
+        lastFrameCpuMs_ = start_.processCpuMs;
         return;
     }
     if (startFrame_ >= 0) {
         const double now = WallMs();
         frameMs_.push_back(now - lastFrameEndMs_);
         lastFrameEndMs_ = now;
+        const double cpu = ProcessCpuMs();
+        frameCpuMs_.push_back(cpu - lastFrameCpuMs_);
+        lastFrameCpuMs_ = cpu;
     }
 }
 
@@ -137,5 +147,5 @@ std::string FrameTiming::report(const char* from, int framesSoFar) const
     if (startFrame_ < 0 || framesSoFar <= startFrame_)
         return {};
     return FrameTimingLine(CpuSplit::Between(start_, CpuReading::Now(), uiThread_), framesSoFar - startFrame_,
-                           MedianFrameMs(frameMs_), kWarmUpFrames, from);
+                           MedianFrameMs(frameMs_), MedianFrameMs(frameCpuMs_), warmUpFrames_, from);
 }

@@ -38,31 +38,37 @@ struct CpuSplit {
 };
 
 // "client: timing over N frames ...": frames a second, milliseconds a frame (the mean and
-// the median of medianMs's frames), and the CPU a frame in all and by group. frames must be
-// at least 1.
-std::string FrameTimingLine(const CpuSplit& split, int frames, double medianMs, int warmUpFrames, const char* from);
+// the median of medianMs's frames), and the CPU a frame in all (the mean and the median
+// cpuMedianMs of each frame's process CPU) and by group. frames must be at least 1.
+std::string FrameTimingLine(const CpuSplit& split, int frames, double medianMs, double cpuMedianMs, int warmUpFrames,
+                            const char* from);
 
 // The median of the frame times (ms); 0 for none.
 double MedianFrameMs(std::vector<double> frameMs);
 
 class FrameTiming {
 public:
-    // Frames left untimed once the game got going: the first textures and models of the
-    // spawn load in them.
+    // Frames left untimed once the game got going by default: the first textures and
+    // models of the spawn load in them.
     static constexpr int kWarmUpFrames = 60;
+
+    explicit FrameTiming(int warmUpFrames = kWarmUpFrames) : warmUpFrames_(warmUpFrames) {}
 
     // Once per display refresh on the UI thread, after the refresh: `going` once the
     // client is in the game (or playing without a server); the timing starts
-    // kWarmUpFrames refreshes later.
+    // warmUpFrames refreshes later.
     void afterFrame(bool going, int framesSoFar);
     // The line for the frames timed so far; empty when none were.
     std::string report(const char* from, int framesSoFar) const;
 
 private:
+    int warmUpFrames_;
     int goingSince_ = -1;  // frames run when the game got going; -1 before
     int startFrame_ = -1;  // frames run when the timing started; -1 before
     CpuReading start_;
     double lastFrameEndMs_ = 0;
-    std::vector<double> frameMs_;  // each timed frame's wall time
+    double lastFrameCpuMs_ = 0;
+    std::vector<double> frameMs_;     // each timed frame's wall time
+    std::vector<double> frameCpuMs_;  // each timed frame's process CPU
     int32_t uiThread_ = 0;
 };
