@@ -255,6 +255,23 @@ TEST(TaxiOrder, ACommentWithoutAWindows1251FormIsNotSent)
     EXPECT_TRUE(g.s->orderButton->isUserInteractionEnabled());
 }
 
+// Typed in by the player, an emoji does not enter the comment, so the order still goes out
+// with the text the message can carry.
+TEST(TaxiOrder, ATypedEmojiStaysOutOfTheCommentAndTheOrderIsSent)
+{
+    Order g;
+    g.destination(3000, 4000);
+    ASSERT_TRUE(g.h.tap(g.s->commentTextField.get()));
+    ASSERT_TRUE(g.s->commentTextField->isFirstResponder());
+    g.h.typeText("Жду у входа");
+    g.h.typeText("🙂");
+    g.h.typeText(" №5");
+    EXPECT_EQ(g.s->commentTextField->text(), "Жду у входа №5");
+    ASSERT_TRUE(g.h.tap(g.s->orderButton.get()));
+    EXPECT_EQ(g.sent(), Strings{R"({"t":0,"x":3000,"y":4000,"a":0,"p":0,"m":1,"ma":185,"co":"Жду у входа №5"})"});
+    EXPECT_TRUE(g.searching());
+}
+
 TEST(TaxiOrder, TheServerOpensTheMapAndTheChosenPointBecomesTheDestination)
 {
     Order g;

@@ -15,6 +15,7 @@
 #include "app/shell/ui/ChildScreens.h"
 #include "app/shell/ui/OneFieldMessages.h"
 #include "platform/ui/Codable.h"
+#include "platform/ui/Cp1251.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Layer.h"
 #include "src/core/DebugLog.h"
@@ -515,6 +516,11 @@ void OrderTaxiViewController::refreshAddress()
 
 bool OrderTaxiViewController::textFieldShouldReturn(ui::TextField& field) { return field.resignFirstResponder(); }
 
+bool OrderTaxiViewController::shouldChangeCharacters(ui::TextField&, size_t, size_t, const std::string& replacement)
+{
+    return ui::cp1251::canEncode(replacement);
+}
+
 void OrderTaxiViewController::receiveJSON(const std::string& json)
 {
     auto t = T::decode(json);
@@ -601,7 +607,8 @@ void OrderTaxiViewController::orderButtonTapped()
         .set("m", currentWayPay)
         .set("ma", *cost)
         .set("co", commentTextField->text());
-    // A comment without a Windows-1251 form is not sent (one log line); the form stays.
+    // A comment without a Windows-1251 form (set in code: typing refuses such characters)
+    // is not sent (one log line); the form stays.
     if (!send(w.str()))
         return;
     const int64_t balance = currentWayPay == 1 ? money : moneyCard;

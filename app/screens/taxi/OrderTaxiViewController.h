@@ -73,6 +73,10 @@ public:
     void refreshAddress();
     void didChoosePoint(float x, float y) override;
     bool textFieldShouldReturn(ui::TextField& field) override;
+    // The comment takes only what the order message can carry (Windows-1251): a character
+    // without a form there (an emoji) is not typed in.
+    bool shouldChangeCharacters(ui::TextField& field, size_t location, size_t length,
+                                const std::string& replacement) override;
 
     // The trip cost of a class price over the distance, whole roubles toward zero; none
     // when it is not a number that fits (extreme positions or prices).
