@@ -111,6 +111,8 @@ GAME_HOOK_OBJECT("HudWorld", HudWorld, gHudWorld, &gHudDefaultWorld, Ped, Money,
 bool CHud::ms_shown = false;
 bool CHud::ms_blipsShown = false;
 bool CHud::ms_hidden = false;
+bool CHud::ms_radarDue = false;
+bool CHud::ms_blipsDue = false;
 uint8_t CHud::ms_radarStyle = 1;
 bool CHud::ms_waterShown = false;
 uint8_t CHud::ms_waterLevel = 0;
@@ -552,6 +554,7 @@ void HudDrawRadarDisc(const HudScreen& s)
 
 void CHud::Draw()
 {
+    ms_radarDue = ms_blipsDue = false;
     if (!HudEngineStarted())
         return;
     using namespace rw::gl3;
@@ -564,15 +567,20 @@ void CHud::Draw()
         ms_shown = !ms_shown;
 
     const HudCamera camera = gHudWorld->Camera();
+    // The blips outlast a HUD switched off; a cinematic view hides them with the rest.
+    ms_blipsDue = ms_blipsShown && !camera.cinematic;
     if (!ms_shown || camera.cinematic)
         return;
     const HudScreen s = HudCurrentScreen();
     HudPedView ped;
     ped.exists = gHudWorld->Ped(&ped.facts);
     const HudWeaponView weapon = HudCurrentWeapon(ped);
-    if (!HudDrawCrosshair(s, ped, weapon, camera))
+    if (!HudDrawCrosshair(s, ped, weapon, camera)) {
+        ms_blipsDue = false;  // the viewfinder is all there is
         return;
+    }
     HudDrawPanel(s, ped, weapon);
     HudDrawWantedStars(s);
     HudDrawRadarDisc(s);
+    ms_radarDue = true;
 }

@@ -101,6 +101,11 @@ public:
     static bool ms_shown;
     static bool ms_blipsShown;
     static bool ms_hidden;  // hides the radar map
+    // What this frame's Draw leaves to the radar, which the frame draws right after it:
+    // its view, map and player mark once the HUD reached its disc; its blips while the
+    // HUD is off too, but neither in a cinematic view nor under the camera's viewfinder.
+    static bool ms_radarDue;
+    static bool ms_blipsDue;
     // 1 (the default): the touch layout's radar corner covers the radar's square.
     static uint8_t ms_radarStyle;
     static bool ms_waterShown;

@@ -1488,11 +1488,10 @@ void Render2dStuff()
         pNetGame->GetLabelPool()->Draw();
     GameSteps_Note(GameStep::CHud_Draw);
     CHud::Draw();
-    // The minimap on the HUD's radar disc, then the markers its blips ask for.
+    // The minimap on the HUD's radar disc and its blips, as far as the HUD's pass let them;
+    // then the markers the blips ask for.
     GameSteps_Note(GameStep::CRadar_DrawRadar);
-    CRadar::SetupRadarView();
-    CRadar::DrawRadar();
-    CRadar::DrawBlips();
+    CRadar::DrawAfterHud();
     GameSteps_Note(GameStep::CHud_DrawMarkers);
     CRadar::PlaceBlipMarkers();
     GameSteps_Note(GameStep::ScreenText_Draw);

@@ -80,6 +80,9 @@ public:
     static void SetupRadarView();
     static void DrawRadar();
     static void DrawBlips();
+    // The frame's minimap right after the HUD's pass, as far as that pass let it
+    // (CHud::ms_radarDue, CHud::ms_blipsDue): view and tiles, then blips.
+    static void DrawAfterHud();
     // The full-screen map while the pause menu has it open.
     static void Draw();
 

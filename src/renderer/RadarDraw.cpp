@@ -646,7 +646,8 @@ void DrawPlayerArrow(float x, float y)
 
 void CRadar::DrawBlips()
 {
-    if (RadarHidden())
+    // The minimap's blips stay while the server hides the HUD; the map's do not.
+    if (ms_mapMode ? RadarHidden() : gCamera.wideScreen)
         return;
     if (!ms_mapMode && MinimapMarkersShown()) {
         const CVector2D centre = RadarToScreen(CVector2D(0.0f, 0.0f));
@@ -682,6 +683,16 @@ void CRadar::DrawBlips()
         const CVector2D at = RadarToMapScreen(WorldToRadar(focus.x, focus.y));
         DrawPlayerArrow(at.x, at.y);
     }
+}
+
+void CRadar::DrawAfterHud()
+{
+    if (CHud::ms_radarDue) {
+        SetupRadarView();
+        DrawRadar();
+    }
+    if (CHud::ms_blipsDue)
+        DrawBlips();
 }
 
 // ---- 6. Full-screen map and its touches ----

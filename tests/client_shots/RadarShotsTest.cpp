@@ -132,6 +132,33 @@ TEST(RadarShots, InsideAnInteriorTheRadarShowsNoTown)
     EXPECT_GT(CountIn(shot, 1280, 228, 141, 252, 165, mark), 12) << "the player's mark at the centre";
 }
 
+// The server hides the HUD: the panel, the disc and the minimap's map go, the player's mark
+// with them, but the blips stay where the radar last put them (the map icon and the
+// checkpoint, both within the radar's square).
+TEST(RadarShots, TheBlipsStayWhileTheServerHidesTheHud)
+{
+    const clienttest::TempHome temp{"client-radar-hidden-hud-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    const std::string hidden = (home / "radar-hidden-hud.png").string();
+    const std::string script = "1 wait playing 3600\n+90 shot " + hidden + "\n+1 quit\n";
+    // Call 83 with 1 hides the HUD.
+    ASSERT_NO_FATAL_FAILURE(RunBigClient(home,
+                                         {"--hour", "12", "--weather", "0", "--spawn", "20,50,-30,1,0", "--map-icon",
+                                          "3,-170,150,1,0,FFFFFFFF,1", "--checkpoint", "50,-16,1,4", "--call",
+                                          "83:0100000000"},
+                                         script, "radar-hidden-hud-script.txt"));
+    KeepBesideProgram(hidden);
+    const ShotImage shot = LoadShot(hidden, 1280, 720);
+    ASSERT_NE(shot, nullptr);
+    const auto red = [](int r, int g, int b) { return NearColour(r, g, b, 0xB4, 0x19, 0x1D, 24); };
+    const auto road = [](int r, int g, int b) { return NearColour(r, g, b, 90, 94, 102, 10); };
+    const auto mark = [](int r, int g, int b) { return r > 220 && g > 220 && b > 220; };
+    EXPECT_GT(CountIn(shot, 1280, 165, 78, 315, 228, red), 60) << "the two blips";
+    EXPECT_LT(CountIn(shot, 1280, 165, 78, 315, 228, road), 150) << "no map under them";
+    EXPECT_LT(CountIn(shot, 1280, 228, 141, 252, 165, mark), 4) << "no player's mark";
+}
+
 // Skid marks: the sedan driven north on the street x = 50 at full throttle, then braked
 // hard and left standing; the street behind it, seen by the chase view below the car and
 // beside the dashboard, holds two dark strips. A run that lets the car roll to a stop

@@ -184,16 +184,105 @@ TEST_F(RadarPixels, AnInteriorHasNoMapAndAHudSwitchedOffNoMapAndNoPlayerSprite)
     }
 }
 
-TEST_F(RadarPixels, WhileTheServerHidesTheHudTheMinimapIsNotDrawn)
+// The server's hide takes the minimap's map and the player's sprite, not the blips.
+TEST_F(RadarPixels, WhileTheServerHidesTheHudTheMinimapIsNotDrawnButItsBlipsAre)
 {
-    CHud::ms_hidden = true;
-    const std::vector<uint8_t> pixels = overlay.Draw(160, 120, [] {
-        CRadar::ms_origin = CVector2D(0.0f, 0.0f);
-        CRadar::DrawRadar();
-        CRadar::DrawBlips();
-    });
-    CHud::ms_hidden = false;
+    CHud::SetShownByServer(false);
+    const std::vector<uint8_t> pixels = DrawMinimapWithBlip();
+    CHud::SetShownByServer(true);
     EXPECT_TRUE(Near(PixelAt(pixels, 34, 20), {0, 0, 0, 255}));
+    EXPECT_TRUE(Near(PixelAt(pixels, 46, 19), {0xB4, 0x19, 0x1D, 255}, 3)) << "the blip";
+    EXPECT_TRUE(Near(PixelAt(pixels, 39, 25), {0, 0, 0, 255}, 3)) << "no player's sprite";
 }
 
 }  // namespace
+
+// The frame's minimap after the HUD's pass (CHud::Draw, then CRadar::DrawAfterHud as the
+// frame runs them), in a 160 x 120 frame whose drawable holds the radar: the tiles and the
+// blip as far as the pass let them. Every HUD picture is clear, so only the radar shows.
+struct RadarHudWorld : HudWorld {
+    HudPedFacts ped;
+    HudCamera camera;
+    bool Ped(HudPedFacts* out) override
+    {
+        *out = ped;
+        return true;
+    }
+    int32_t Money() override { return 0; }
+    int32_t WantedLevel() override { return 0; }
+    bool ShowHudSetting() override { return false; }
+    HudCamera Camera() override { return camera; }
+};
+
+class HudRadarPixels : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CGame::currArea = 0;
+        CTimer::SetTimeInMilliseconds(0);
+        CRadar::Initialise();
+        overlay.SetUp(&world, [&] {
+            for (int32_t i = 0; i < kHudSpriteCount; ++i)
+                if (const char* name = Hud_SpriteName(i); name && *name)
+                    overlay.AddTexel(name, rw::RGBA{0, 0, 0, 0});
+            for (const char* name : {"siterocket", "laserdot", "sitesniperm", "siteM16m", "sitelaserm", "laserdotm",
+                                     "viewfinder_128m"})
+                overlay.AddTexel(name, rw::RGBA{0, 0, 0, 0});
+            for (int32_t t = 0; t < CRadar::kTiles; ++t) {
+                char name[16];
+                std::snprintf(name, sizeof name, "radar%02d", t);
+                const Pixel c = TileColour(t);
+                overlay.AddTexel(name, rw::RGBA{uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), 255});
+            }
+            overlay.AddTexel("radar_centre", rw::RGBA{0, 0, 0, 0});
+            CRadar::LoadTextures();
+        });
+    }
+    void TearDown() override
+    {
+        overlay.TearDown([] { CRadar::Shutdown(); });
+        CRadar::Initialise();
+        CGame::currArea = 0;
+    }
+    overlaytest::HudOverlayPixels overlay;
+    RadarHudWorld world;
+};
+
+TEST_F(HudRadarPixels, TheHudsPassLeavesTheMinimapTheBlipsOrNothing)
+{
+    struct Case {
+        const char* name;
+        int32_t mode, weapon;
+        bool cinematic, hiddenByServer;
+        bool tiles, blip;
+    };
+    const Case cases[] = {
+        {"on foot", 4, 0, false, false, true, true},
+        {"the HUD hidden by the server", 4, 0, false, true, false, true},
+        {"the camera raised to the eye", 45, 43, false, false, false, false},
+        {"a cinematic view", 4, 0, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.camera.mode = c.mode;
+        world.camera.cinematic = c.cinematic;
+        world.ped.weaponType = c.weapon;
+        world.ped.meleeWeapon = c.weapon == 0;
+        world.ped.health = 100.0f;
+        CHud::SetShownByServer(!c.hiddenByServer);
+        const int32_t blip = CRadar::AddCoordBlip(kBlipCheckpoint, 0xFF0000FFu, 2, 60.0f, 60.0f, 0.0f);
+        CRadar::ms_blips[CRadar::GetBlipSlot(blip)].scale = 4;
+        const std::vector<uint8_t> pixels = overlay.Draw(160, 120, [] { CRadar::DrawAfterHud(); });
+        CRadar::RemoveBlip(blip);
+        int tiles = 0, red = 0;
+        for (int y = 0; y < devicetest::kSize; ++y)
+            for (int x = 0; x < devicetest::kSize; ++x) {
+                const Pixel p = PixelAt(pixels, x, y);
+                tiles += p.b == 200 && p.a == 255;
+                red += Near(p, {0xB4, 0x19, 0x1D, 255}, 3);
+            }
+        EXPECT_EQ(tiles > 100, c.tiles) << tiles << " tile pixels";
+        EXPECT_EQ(red > 4, c.blip) << red << " blip pixels";
+    }
+    CHud::SetShownByServer(true);
+}
