@@ -335,18 +335,19 @@ TouchTextureImage PaintSprite(const std::string& name, int size, Painter&& paint
 float BillowEdge(float angle, int seed)
 {
     const float turn = 1.3f * float(seed);
-    return 0.78f + 0.1f * std::sin(3.0f * angle + turn) + 0.07f * std::sin(5.0f * angle - 0.7f * turn) +
-           0.04f * std::sin(9.0f * angle + 2.1f * turn);
+    return 0.86f + 0.06f * std::sin(3.0f * angle + turn) + 0.05f * std::sin(5.0f * angle - 0.7f * turn) +
+           0.03f * std::sin(9.0f * angle + 2.1f * turn);
 }
 
-// Smoke and dust: a soft grey billow, lightest in the middle, fading out to a lumpy edge.
-TouchTextureImage SmokeSprite(const std::string& name, int seed, float grey)
+// Smoke and dust: a soft billow, lightest in the middle and a little greyer towards its
+// lumpy edge, where it fades out (the kinds' colours give each smoke its own grey).
+TouchTextureImage SmokeSprite(const std::string& name, int seed)
 {
     return PaintSprite(name, 32, [=](float dx, float dy) {
         const float r = std::sqrt(dx * dx + dy * dy) / BillowEdge(std::atan2(dy, dx), seed);
-        const float a = std::clamp(1.0f - r, 0.0f, 1.0f);
-        const float shade = grey * (0.85f + 0.15f * std::clamp(1.0f - r, 0.0f, 1.0f));
-        return EffectTexel{shade, shade, shade, std::min(1.0f, a * 1.6f)};
+        const float a = std::clamp((1.0f - r) * 2.5f, 0.0f, 1.0f);
+        const float shade = 0.94f + 0.06f * a;
+        return EffectTexel{shade, shade, shade, a};
     });
 }
 
@@ -425,13 +426,13 @@ std::vector<TouchTextureImage> SampleWorld_EffectTextures()
     };
     std::vector<TouchTextureImage> out;
     int seed = 0;
-    // Smoke, dust and rubber smoke: grey billows (the kinds' colours darken them further).
+    // Smoke, dust and rubber smoke: billows (the kinds' colours make them grey).
     for (const std::vector<std::string>& names :
          {run("smoke", 1, 5, "%s%d"), run("rubber", 1, 5, "%s%d"),
           std::vector<std::string>{"smokeII_3", "cloud3", "cloudmasked", "collisionsmoke", "bullethitsmoke",
                                    "gunsmoke3"}})
         for (const std::string& name : names)
-            out.push_back(SmokeSprite(name, ++seed, 0.86f));
+            out.push_back(SmokeSprite(name, ++seed));
     // Water: splashes, spray, a car's splash and the wake.
     for (const std::vector<std::string>& names :
          {run("splash", 1, 5, "%s%d"), run("waterspray", 1, 3, "%s%d"), run("splash_up", 1, 2, "%s%d"),

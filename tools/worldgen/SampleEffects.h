@@ -1,7 +1,7 @@
 #pragma once
 // The sample world's effects: the particle kinds' table (DATA/PARTICLE.CFG), the water
 // (DATA/water.dat: a stretch of shore east of the town) and the textures both draw with
-// (grey smoke billows, pale blue spray, flames, fireballs and flashes in the fire's colours
+// (smoke billows, pale blue spray, flames, fireballs and flashes in the fire's colours
 // and soft white drops for the particles, "waterclear256" and the distortion "waterDUDV"
 // for the water). The textures go into the HUD's texture database.
 
