@@ -31,6 +31,9 @@ own (tests/support/own-display.sh). Builds nothing: build the programs first, e.
   --log DIR                     keep the logs here (default: a new folder in /tmp)
   -h, --help                    print this help
 
+GoogleTest's GTEST_FILTER, when set, narrows every run to the tests it names, e.g.
+  GTEST_FILTER='ClientFire.*' scripts/flake-hunt.sh test_client_play_shots
+
 Each failure is a line in DIR/failures.txt: the program, "whole" or "shuffled SEED", the
 round and the log's file; the last line says how many runs passed, failed and were
 skipped for want of time.

@@ -169,13 +169,18 @@ TEST(Client, TheCarTheServerMakesIsDrawnBesideThePlayer)
 }
 
 // One shot of the sample car parked beside the spawned walker, the camera where the
-// server puts it, with the settings given (none: the game's own).
+// server puts it, with the settings given (none: the game's own). The car runs the light
+// sequence given (5: none, its lights off by day). A sequence flashes the lights by the
+// game's clock from the car's create on, and the create comes a frame or more sooner or
+// later: a shot that does not look at the lights keeps them off, or the street before the
+// car is lit in some runs and not in others.
 ShotImage ShootCar(const std::filesystem::path& home, const std::string& name, int hour, const std::string& heading,
-                   const std::string& camera, const std::string& settings)
+                   const std::string& camera, const std::string& settings, const std::string& lightSequence = "5")
 {
     TestServerProcess server;
     EXPECT_TRUE(server.Start({"--hour", std::to_string(hour), "--weather", "0", "--spawn", "20,3,-15,1,0",
-                              "--vehicle", "400,7,-15,1," + heading, "--camera", camera}));
+                              "--vehicle", "400,7,-15,1," + heading, "--light-sequence", lightSequence, "--camera",
+                              camera}));
     const int port = ListeningPort(server);
     EXPECT_GT(port, 0) << server.output;
     if (port <= 0)
@@ -239,7 +244,7 @@ TEST(Client, AtNoonTheWalkerCastsItsShadowAroundItsFeet)
 }
 
 // At midnight, the camera in front of the parked car: its headlights glow. The car's
-// lights run the record's light sequence (one headlight, then the other), so the brighter
+// lights run the record's light sequence 0 (one headlight, then the other), so the brighter
 // of the two headlight boxes is brighter than the pale front between them by a margin;
 // facing away the car shows no white glow there.
 TEST(Client, AtMidnightTheCarsHeadlightsShowAsCoronas)
@@ -248,7 +253,7 @@ TEST(Client, AtMidnightTheCarsHeadlightsShowAsCoronas)
     const std::filesystem::path& home = temp.path();
     ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     const std::string camera = "0,-15,1.5,7,-15,1";
-    const ShotImage facing = ShootCar(home, "corona-facing", 0, "90", camera, "");
+    const ShotImage facing = ShootCar(home, "corona-facing", 0, "90", camera, "", "0");
     ASSERT_NE(facing, nullptr);
     const double left = MeanBrightness(facing.get(), 120, 95, 140, 110);
     const double middle = MeanBrightness(facing.get(), 150, 95, 170, 110);

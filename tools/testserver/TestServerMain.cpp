@@ -54,7 +54,8 @@ const char kUsage[] =
     "                  [--echo-gui-json] [--hour H] [--weather W] [--camera X,Y,Z,TX,TY,TZ]\n"
     "                  [--spawn SKIN,X,Y,Z,HEADING] [--vehicle MODEL,X,Y,Z,HEADING[,SEAT]]\n"
     "                  [--seat-after METRES] [--pickup MODEL,TYPE,X,Y,Z] [--health-after-pickup H]\n"
-    "                  [--weapon TYPE,AMMO] [--vehicle-colours C1,C2] [--component ID]\n"
+    "                  [--weapon TYPE,AMMO] [--vehicle-colours C1,C2] [--light-sequence N]\n"
+    "                  [--component ID]\n"
     "                  [--remove-component ID] [--checkpoint X,Y,Z,SIZE]\n"
     "                  [--map-icon SLOT,X,Y,Z,ICON,COLOUR,TYPE] [--call ID:HEX]\n"
     "                  [--calls-after METRES] [--gui-json SCREEN:JSON] [--feed FILE]\n"
@@ -85,6 +86,10 @@ const char kFlags[] =
     "                            vehicle each time (ids 1, 2, ...)\n"
     "  --vehicle-colours C1,C2   the two colour numbers, 0 to 255 (default 1,1), of the --vehicle\n"
     "                            given last before it (the first one when none)\n"
+    "  --light-sequence N        the light sequence index, 0 to 255, of the --vehicle given last\n"
+    "                            before it: below 5 the car flashes its lights in that sequence\n"
+    "                            from its create on (default 0, the first: one headlight, then the\n"
+    "                            other, 100 ms each), 5 and above no sequence\n"
     "  --component ID            fits car modification ID (0 to 65535) with the vehicle's create;\n"
     "                            may be given more than once\n"
     "  --remove-component ID     takes car modification ID off the vehicle right after its create\n"
@@ -253,6 +258,12 @@ int main(int argc, char** argv) {
                 colouredVehicle == 0 ? joinOptions.vehicle : joinOptions.moreVehicles[colouredVehicle - 1];
             coloured.colour1 = static_cast<uint8_t>(c1);
             coloured.colour2 = static_cast<uint8_t>(c2);
+        } else if (arg == "--light-sequence") {
+            char* end = nullptr;
+            const long index = std::strtol(value, &end, 10);
+            if (!end || *end || end == value || index < 0 || index > 255) return Usage();
+            TestVehicle& lit = colouredVehicle == 0 ? joinOptions.vehicle : joinOptions.moreVehicles[colouredVehicle - 1];
+            lit.lightSequence = static_cast<uint32_t>(index);
         } else if (arg == "--component" || arg == "--remove-component") {
             char* end = nullptr;
             const long id = std::strtol(value, &end, 10);

@@ -21,6 +21,7 @@ TestVehicleRecord TestVehicle_Record(const TestVehicle& v)
     for (uint32_t offset : {68u, 72u, 88u, 92u})
         TestVehicle_PutFloat(r, offset, -1.0f);
     TestVehicle_Put(r, 96, 0xFFFFFFFFu);  // the default headlight colour (0 would be black light)
+    TestVehicle_Put(r, 158, v.lightSequence);
     TestVehicle_Put(r, 168, 0xFFFF, 2);  // the model's own engine sound
     return r;
 }

@@ -16,6 +16,9 @@ struct TestVehicle {
     float heading = 0.0f;  // degrees
     uint8_t colour1 = 1, colour2 = 1;
     float health = 1000.0f;
+    // The record's light sequence index: below 5 a sequence the car runs from its create on
+    // (0, the zero of a blank record, flashes one headlight, then the other), 5 and up none.
+    uint32_t lightSequence = 0;
     int seat = -1;  // the player is put in after the create: 0 drives, 1 to 8 passenger seats; -1 not
 };
 
