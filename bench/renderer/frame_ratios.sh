@@ -99,7 +99,7 @@ pass_cpu() {
 }
 
 median() {
-  printf '%s\n' "$@" | sort -n | awk -v what="$label" -v of="${of:-pairs}" '{ v[NR] = $1 } END { printf "%s: median of %d " of " %.2f (from %.2f to %.2f)\n", what, NR, (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2), v[1], v[NR] }'
+  printf '%s\n' "$@" | sort -n | awk -v what="$label" -v of="${of:-pairs}" -v f="${digits:-2}" '{ v[NR] = $1 } END { printf "%s: median of %d " of " %." f "f (from %." f "f to %." f "f)\n", what, NR, (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2), v[1], v[NR] }'
 }
 
 if [ "$mode" = crowd ]; then
@@ -141,7 +141,7 @@ if [ "$mode" = crowd ]; then
     done
     label="crowd ${c%%:*} $n, frame ms"; median "${frame[@]}"
     label="crowd ${c%%:*} $n over the empty town"; median "${ratios[@]}"
-    label="crowd ${c%%:*} $n, ms a member"; median "${per[@]}"
+    label="crowd ${c%%:*} $n, ms a member"; digits=4 median "${per[@]}"
   done
   empties=()
   for ((r = 1; r <= runs; ++r)); do empties+=("${cpu[empty,$r]}"); done
