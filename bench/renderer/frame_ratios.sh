@@ -23,7 +23,7 @@
 #                                  [--runs N] [--frames N] [--text-draws N] [--crowd "N ..."]
 #                                  [--kinds "both foot cars"] [--warm-up N]
 # Defaults: build/, 1280x720 for passes and 320x180 for the others, 5 pairs (rounds), 400
-# frames (1500 timed frames for crowd, after a warm-up of 2000), 1000 text draws, crowds of
+# frames (for crowd at least 1500 timed, after a warm-up of 2000), 1000 text draws, crowds of
 # 50, 100, 200 and 400 of the kind both. Needs the build's client, testserver, sample world
 # and, for passes, bench/gl3/bench_gl3.
 set -euo pipefail
