@@ -379,9 +379,22 @@ CNetRemotePlayer* CNetPlayerPool::FindByPed(const CPed* ped) const
 {
     if (!ped)
         return nullptr;
-    for (CNetRemotePlayer* player : slots)
+    // A kept id holds while its player still has this ped (players and peds come and go
+    // without the pool being asked); else the slots are searched.
+    const auto kept = idByPed.find(ped);
+    if (kept != idByPed.end()) {
+        CNetRemotePlayer* player = slots[kept->second];
         if (player && static_cast<const CPed*>(player->GetPed()) == ped)
             return player;
+        idByPed.erase(kept);
+    }
+    for (uint32_t id = 0; id < kSlots; ++id)
+        if (CNetRemotePlayer* player = slots[id]; player && static_cast<const CPed*>(player->GetPed()) == ped) {
+            if (idByPed.size() >= 2 * kSlots)
+                idByPed.clear();  // ids of peds long gone
+            idByPed.emplace(ped, static_cast<uint16_t>(id));
+            return player;
+        }
     return nullptr;
 }
 

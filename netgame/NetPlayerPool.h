@@ -7,6 +7,7 @@
 // player's ped or vehicle (that player's pads, aim and focus swapped in), and takes the
 // players' forwarded sync records (on-foot, passenger, aim, shot). mainThread only.
 #include <cstdint>
+#include <unordered_map>
 
 #include "netgame/NetPoolSlots.h"
 #include "src/peds/PlayerPedServices.h"
@@ -36,7 +37,8 @@ public:
     void Process(CNetGame& game);
     // How many remote players have a ped in the world.
     uint32_t CountInWorld() const;
-    // The remote player whose ped this is, or null (the local ped and others).
+    // The remote player whose ped this is, or null (the local ped and others). Asked for
+    // every ped each world step: the ids found are kept by ped and checked on each look-up.
     CNetRemotePlayer* FindByPed(const CPed* ped) const;
     // After the world's passes: every remote player standing on a vehicle rides on it.
     void ApplyRemoteSurfing();
@@ -45,6 +47,7 @@ public:
 
 private:
     CNetLocalPlayer* localPlayer = nullptr;
+    mutable std::unordered_map<const CPed*, uint16_t> idByPed;  // FindByPed's finds, checked on use
     // The seams this pool answers, as they were before it (put back when it goes).
     int32_t (*savedRemotePlayerId)(const CPed*) = nullptr;
     void (*savedDamageReport)(bool, int32_t, uint32_t, uint32_t, float) = nullptr;

@@ -23,7 +23,7 @@
 #                                  [--runs N] [--frames N] [--text-draws N] [--crowd "N ..."]
 #                                  [--kinds "both foot cars"] [--warm-up N]
 # Defaults: build/, 1280x720 for passes and 320x180 for the others, 5 pairs (rounds), 400
-# frames (1500 timed frames for crowd, after a warm-up of 2000), 1000 text draws, crowds of
+# frames (for crowd at least 1500 timed, after a warm-up of 2000), 1000 text draws, crowds of
 # 50, 100, 200 and 400 of the kind both. Needs the build's client, testserver, sample world
 # and, for passes, bench/gl3/bench_gl3.
 set -euo pipefail
@@ -99,7 +99,7 @@ pass_cpu() {
 }
 
 median() {
-  printf '%s\n' "$@" | sort -n | awk -v what="$label" -v of="${of:-pairs}" '{ v[NR] = $1 } END { printf "%s: median of %d " of " %.2f (from %.2f to %.2f)\n", what, NR, (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2), v[1], v[NR] }'
+  printf '%s\n' "$@" | sort -n | awk -v what="$label" -v of="${of:-pairs}" -v f="${digits:-2}" '{ v[NR] = $1 } END { printf "%s: median of %d " of " %." f "f (from %." f "f to %." f "f)\n", what, NR, (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2), v[1], v[NR] }'
 }
 
 if [ "$mode" = crowd ]; then
@@ -141,7 +141,7 @@ if [ "$mode" = crowd ]; then
     done
     label="crowd ${c%%:*} $n, frame ms"; median "${frame[@]}"
     label="crowd ${c%%:*} $n over the empty town"; median "${ratios[@]}"
-    label="crowd ${c%%:*} $n, ms a member"; median "${per[@]}"
+    label="crowd ${c%%:*} $n, ms a member"; digits=4 median "${per[@]}"
   done
   empties=()
   for ((r = 1; r <= runs; ++r)); do empties+=("${cpu[empty,$r]}"); done
