@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -23,8 +24,9 @@ struct KeptClear {
 };
 
 struct FitRules {
-    // Text drawn smaller than this (points) is reported, shrunk to fit or set so.
-    double minimumFontSize = 6;
+    // Text shrunk to fit below this (points) is reported; labels never shrink below the
+    // kit's own least size, a screen may ask for more.
+    double minimumFontSize = kMinimumReadableFontSize;
     // How far (points) text or a control may pass an edge before it counts.
     double tolerance = 0.5;
     std::vector<KeptClear> keptClear;

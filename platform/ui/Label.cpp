@@ -122,8 +122,7 @@ double Label::effectiveFontSize() const
     if (bounds().width() <= 0 || (lines_ != 1 && bounds().height() <= 0))
         return font_.size;
     AttributedString t = displayedText();
-    double minScale = minScale_ > 0 ? minScale_ : 0.1;
-    double floorSize = std::min(font_.size, std::max(1.0, font_.size * minScale));
+    const double floorSize = std::min(font_.size, std::max(kMinimumReadableFontSize, font_.size * minScale_));
     if (fitsAtSize(t, font_.size))
         return font_.size;
     // Largest size in 0.5-point steps below the font's that fits, found by halving
@@ -153,19 +152,45 @@ Rect Label::drawnTextRect() const
     const Rect b = bounds();
     if (text_.empty() || font_.size <= 0)
         return {b.midX(), b.midY(), 0, 0};
-    // As draw() lays it out.
-    AttributedString t = displayedText();
-    Font f = font_;
-    if (adjusts_) {
-        const double size = effectiveFontSize();
-        if (size < font_.size) {
-            t = ScaledRuns(t, size / font_.size);
-            f = font_.withSize(size);
-        }
-    }
+    const Drawn d = drawn();
     const TextAlignment a = alignment_ == TextAlignment::Natural ? TextAlignment::Left : alignment_;
-    return TextInkRect(t, f, b, a, lines_,
-                       lines_ == 1 && breakMode_ == LineBreakMode::WordWrap ? LineBreakMode::TruncateTail : breakMode_);
+    return TextInkRect(d.text, d.font, b, a, d.lines, d.mode);
+}
+
+Label::Drawn Label::drawn() const
+{
+    Drawn d{displayedText(), font_, lines_,
+            lines_ == 1 && breakMode_ == LineBreakMode::WordWrap ? LineBreakMode::TruncateTail : breakMode_};
+    if (!adjusts_ || text_.empty() || font_.size <= 0)
+        return d;
+    const double size = effectiveFontSize();
+    if (size < font_.size) {
+        d.text = ScaledRuns(d.text, size / font_.size);
+        d.font = font_.withSize(size);
+    }
+    const Rect b = bounds();
+    if (b.width() <= 0 || (lines_ != 1 && b.height() <= 0) || fitsAtSize(displayedText(), size))
+        return d;
+    // Too long even at the least size: cut with an ellipsis, wrapped text on the lines its
+    // height holds.
+    if (d.mode != LineBreakMode::TruncateHead && d.mode != LineBreakMode::TruncateMiddle)
+        d.mode = LineBreakMode::TruncateTail;
+    if (lines_ != 1) {
+        const LineBreakMode wrap =
+            breakMode_ == LineBreakMode::CharWrap ? LineBreakMode::CharWrap : LineBreakMode::WordWrap;
+        const double all = MeasureText(d.text, d.font, b.width(), 0, wrap).height;
+        int held = 1;
+        for (int k = 2; lines_ == 0 || k <= lines_; ++k) {
+            const double h = MeasureText(d.text, d.font, b.width(), k, wrap).height;
+            if (h > b.height() + 0.01)
+                break;
+            held = k;
+            if (h >= all - 0.01)
+                break;
+        }
+        d.lines = held;
+    }
+    return d;
 }
 
 Size Label::intrinsicContentSize() const
@@ -202,18 +227,10 @@ void Label::draw(Canvas& canvas, const Rect&)
 {
     if (text_.empty())
         return;
-    AttributedString t = displayedText();
-    Font f = font_;
-    if (adjusts_) {
-        double size = effectiveFontSize();
-        if (size < font_.size) {
-            t = ScaledRuns(t, size / font_.size);
-            f = font_.withSize(size);
-        }
-    }
+    const Drawn d = drawn();
     Color c = enabled_ ? textColor_ : textColor_.withAlpha(textColor_.a * 0.5);
     TextAlignment a = alignment_ == TextAlignment::Natural ? TextAlignment::Left : alignment_;
-    canvas.drawText(t, f, c, bounds(), a, lines_, lines_ == 1 && breakMode_ == LineBreakMode::WordWrap ? LineBreakMode::TruncateTail : breakMode_, true);
+    canvas.drawText(d.text, d.font, c, bounds(), a, d.lines, d.mode, true);
 }
 
 }  // namespace ui

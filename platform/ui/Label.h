@@ -7,6 +7,11 @@
 
 namespace ui {
 
+// The least font size (points) a label shrinks its text to: about 8.5 pixels in an
+// 800x600 window. Text that does not fit at it is cut with an ellipsis instead (wrapped
+// text keeps the lines its height holds); a font set smaller than it is not shrunk.
+inline constexpr double kMinimumReadableFontSize = 6;
+
 class Label : public View {
 public:
     Label();
@@ -40,7 +45,9 @@ public:
     // The font size drawn now: smaller than font().size when shrinking to fit is on and
     // the text does not fit the bounds at full size: on one line its width, wrapped
     // (numberOfLines 0 or more than 1) the lines it needs within that count and the
-    // height. Never below minimumScaleFactor (0: a tenth) of the size.
+    // height. Never below minimumScaleFactor of the size nor kMinimumReadableFontSize:
+    // text that does not fit there is drawn cut with an ellipsis (wrapped text on as many
+    // lines as the height holds, at least one).
     double effectiveFontSize() const;
     AttributedString displayedText() const;
     // Whether the displayed text, at the size it is drawn, fits the bounds: on one line
@@ -60,6 +67,14 @@ private:
     void changed();
     // Whether the text, its fonts scaled to size, fits the bounds with the label's lines.
     bool fitsAtSize(const AttributedString& text, double size) const;
+    // The text, font, line count and break mode draw() uses.
+    struct Drawn {
+        AttributedString text;
+        Font font;
+        int lines;
+        LineBreakMode mode;
+    };
+    Drawn drawn() const;
     std::string text_;
     std::optional<AttributedString> attributed_;
     Font font_ = Font::system(17);

@@ -148,3 +148,27 @@ TEST(Diner, Snapshot)
     g.h.settle();
     EXPECT_TRUE(g.h.snapshot("hud_diner").ok);
 }
+
+// In the narrowest window the app makes (800x600 is 568 x 426 points) every meal's name,
+// price and satiety stays inside its card at a readable size (what does not fit there is
+// cut with an ellipsis within the caption's frame).
+TEST(Diner, TheMealCaptionsStayInsideTheirCardsAndReadable)
+{
+    for (const auto& [w, hgt] : {std::pair{568.0, 426.0}, std::pair{693.0, 390.0}, std::pair{844.0, 390.0}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(hgt));
+        Diner g(R"({"o":1,"m":500})", w, hgt);
+        for (LittleButtonDinner* meal : {g.d->firstButton.get(), g.d->secondButton.get(), g.d->thirdButton.get(),
+                                         g.d->fouthButton.get(), g.d->fifthButton.get(), g.d->sixthButton.get()}) {
+            ASSERT_NE(meal, nullptr);
+            const ui::Rect card = g.h.frameInWindow(meal);
+            for (const ui::Label* l : {meal->nameLabel.get(), meal->priceLabel.get(), meal->satietyLabel.get()}) {
+                SCOPED_TRACE(l->text());
+                EXPECT_GE(l->effectiveFontSize(), ui::kMinimumReadableFontSize);
+                const ui::Rect text = l->convertRectTo(l->drawnTextRect(), nullptr);
+                EXPECT_LE(text.maxX(), g.h.frameInWindow(l).maxX() + 0.5);
+                EXPECT_LE(text.maxX(), card.maxX()) << "runs past its card";
+                EXPECT_GE(text.minX(), card.minX());
+            }
+        }
+    }
+}

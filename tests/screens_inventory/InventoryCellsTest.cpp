@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/screens/inventory/InventoryCells.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Text.h"
 #include "tools/uiharness/UiHarness.h"
 
@@ -71,14 +72,15 @@ TEST(InventoryItemCell, ShowsTheCountAndForgetsItWhenReused)
 }
 
 // The count badge shows every digit: it widens with the count, and a count too wide for
-// the cell shrinks rather than being cut.
+// the cell shrinks rather than being cut, down to the least readable size; past that (a
+// count no stack reaches) it is cut.
 TEST(InventoryItemCell, TheCountBadgeShowsEveryDigitWithinTheCell)
 {
     uiharness::UiHarness h(200, 200);
     struct Case {
         int64_t count;
         bool fullSize;
-    } cases[] = {{7, true}, {250, true}, {99999, true}, {1234567, true}, {INT64_MAX, false}};
+    } cases[] = {{7, true}, {250, true}, {99999, true}, {1234567, true}, {1234567890, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
         auto cell = CustomCollectionViewCellForInventory::load();
@@ -101,6 +103,16 @@ TEST(InventoryItemCell, TheCountBadgeShowsEveryDigitWithinTheCell)
             << "every digit is drawn";
         cell->removeFromSuperview();
     }
+    auto cell = CustomCollectionViewCellForInventory::load();
+    cell->setFrame({20, 20, 66, 66});
+    h.showView(cell);
+    ItemForInventoryJSON entry;
+    entry.id = 5;
+    const ItemForInventoryWithCount item{entry, INT64_MAX};
+    cell->configure(&item);
+    h.settle();
+    EXPECT_EQ(cell->countOfItem->effectiveFontSize(), ui::kMinimumReadableFontSize);
+    EXPECT_FALSE(cell->countOfItem->textFitsBounds());
 }
 
 TEST(InventoryItemCell, AHeldCellFillsForAboutASecondThenUsesOnce)

@@ -5,6 +5,7 @@
 #include "InventoryTestSupport.h"
 #include "app/screens/inventory/PopUpViewControllerForInventory.h"
 #include "app/shell/NotificationBanners.h"
+#include "app/shell/ui/CustomScrollIndicator.h"
 #include "platform/ui/Codable.h"
 #include "platform/ui/InterfaceFile.h"
 
@@ -632,4 +633,37 @@ TEST(InventoryScreen, WithoutItsInterfaceFileTheScreenIsEmptyButAnswers)
         EXPECT_EQ(g.sent(), Strings{R"({"t":16})"});
     }
     ui::InterfaceFile::addSearchPath(std::string(GAME_SOURCE_DIR) + "/app/resources/interface");
+}
+
+// A stack of thousands reads in full in every column of the grid, the fourth too: the
+// scroll indicator over the grid's right edge covers no count, at the app's window sizes.
+TEST(InventoryScreen, LargeStacksReadInFullInEveryColumn)
+{
+    const std::string opening = OpeningWith({{"it", "[12,99999,0,12,99999,3,1,2400,7,5,12345,6]"}});
+    for (const uiharness::WindowPixels px :
+         {uiharness::WindowPixels{800, 600}, uiharness::WindowPixels{1280, 720}, uiharness::WindowPixels{1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        InventoryScreen g(px, opening);
+        ASSERT_NE(g.s, nullptr);
+        const ui::View& indicator = *g.s->indicator;
+        ASSERT_TRUE(g.h.isVisible(&indicator)) << "forty slots scroll";
+        const struct {
+            int slot;
+            const char* count;
+        } stacks[] = {{0, "99999"}, {3, "99999"}, {6, "12345"}, {7, "2400"}};
+        for (const auto& c : stacks) {
+            SCOPED_TRACE(c.slot);
+            auto* cell = g.itemCell(c.slot);
+            ASSERT_NE(cell, nullptr);
+            const ui::Label& label = *cell->countOfItem;
+            EXPECT_EQ(label.text(), c.count);
+            EXPECT_TRUE(label.textFitsBounds());
+            EXPECT_GE(label.effectiveFontSize(), ui::kMinimumReadableFontSize);
+            const ui::Rect text = label.convertRectTo(label.drawnTextRect(), nullptr);
+            EXPECT_FALSE(text.intersects(g.h.frameInWindow(&indicator))) << "the indicator covers the count";
+            const ui::Rect grid = g.h.frameInWindow(g.s->grid().get());
+            EXPECT_GE(text.minX(), grid.minX());
+            EXPECT_LE(text.maxX(), grid.maxX());
+        }
+    }
 }

@@ -21,6 +21,12 @@ struct InventoryScreen {
     {
         if (!interfaceFiles)
             ui::InterfaceFile::clearSearchPaths();
+        open(opening);
+    }
+    // In a window of so many pixels, as the app's host makes it.
+    InventoryScreen(uiharness::WindowPixels pixels, const std::string& opening) : h(pixels) { open(opening); }
+    void open(const std::string& opening)
+    {
         GameRender::shared().reset();
         RegisterInventoryScreens();
         SetInventoryCatalogueSource([] { return inventoryfixture::Catalogue(); });

@@ -16,7 +16,10 @@
 
 struct StorageScreen {
     using GUIID = GUIManager::GUIID;
-    explicit StorageScreen(const std::string& opening = storagefixture::Opening(0))
+    explicit StorageScreen(const std::string& opening = storagefixture::Opening(0)) { open(opening); }
+    // In a window of so many pixels, as the app's host makes it.
+    StorageScreen(uiharness::WindowPixels pixels, const std::string& opening) : h(pixels) { open(opening); }
+    void open(const std::string& opening)
     {
         GameRender::shared().reset();
         RegisterInventoryScreens();

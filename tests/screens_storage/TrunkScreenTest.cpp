@@ -415,3 +415,38 @@ TEST(TrunkScreen, SnapshotsOfTheWardrobeAndTheAmountPopUp)
     ASSERT_NE(g.popUp(), nullptr);
     EXPECT_TRUE(g.h.snapshot("storage_amount_popup").ok);
 }
+
+// Counts of thousands read in full on both grids' badges (not "24..."), at the app's window
+// sizes.
+TEST(TrunkScreen, CountsOfThousandsReadInFull)
+{
+    const std::string opening =
+        R"({"o":1,"w":12,"mw":50,"ai":[],"sl":25,"tb":0,"bw":6,"cw":100,"sb":30,"nm":0,)"
+        R"("it":[1,2400,0,12,99999,3],"ic":[12,2400,0,1,12345,3]})";
+    for (const uiharness::WindowPixels px : {uiharness::WindowPixels{800, 600}, uiharness::WindowPixels{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        StorageScreen g(px, opening);
+        ASSERT_NE(g.s, nullptr);
+        struct Case {
+            ui::CollectionView* grid;
+            int row;
+            const char* count;
+        } cases[] = {{g.s->collectionView2.get(), 0, "2400"},
+                     {g.s->collectionView2.get(), 3, "99999"},
+                     {g.s->collectionView1.get(), 0, "2400"},
+                     {g.s->collectionView1.get(), 3, "12345"}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.count);
+            auto* cell = dynamic_cast<CustomCollectionViewCells1*>(g.cell(*c.grid, c.row));
+            ASSERT_NE(cell, nullptr);
+            const ui::Label& label = *cell->countLabel;
+            EXPECT_EQ(label.text(), c.count);
+            EXPECT_TRUE(g.h.isVisible(&label));
+            EXPECT_TRUE(label.textFitsBounds()) << "cut";
+            EXPECT_GE(label.effectiveFontSize(), ui::kMinimumReadableFontSize);
+            const ui::Rect badge = g.h.frameInWindow(cell->countView.get()), box = g.h.frameInWindow(cell);
+            EXPECT_GE(badge.minX(), box.minX());
+            EXPECT_LE(badge.maxX(), box.maxX() + 0.01);
+        }
+    }
+}

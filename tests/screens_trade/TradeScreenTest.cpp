@@ -15,6 +15,14 @@ struct TradeScreen : InventoryScreen {
     explicit TradeScreen(const std::string& opening = inventoryfixture::kOpening, bool interfaceFiles = true)
         : InventoryScreen(opening, interfaceFiles)
     {
+        partner();
+    }
+    TradeScreen(uiharness::WindowPixels pixels, const std::string& opening) : InventoryScreen(pixels, opening)
+    {
+        partner();
+    }
+    void partner()
+    {
         reply(R"({"t":17,"en":"Пётр_Сидоров"})");
         h.advance(0.3);
         t = s->tradeVc;
@@ -618,4 +626,31 @@ TEST(TradeScreen, AnOpeningForATradeEmbedsTheTradeScreenATenthOfASecondAfterTheI
     EXPECT_NE(g.s->tradeVc, first);
     EXPECT_EQ(first->view().superview(), nullptr);
     EXPECT_EQ(g.s->tradeVc->nick, "Пётр_Сидоров");
+}
+
+// Counts of thousands read in full on the trade grids' badges (not "24..."), at the app's
+// window sizes.
+TEST(TradeScreen, CountsOfThousandsReadInFull)
+{
+    std::string opening = inventoryfixture::kOpening;
+    const std::string items = R"("it":[1,2400,0,12,99999,3,5,12345,6])";
+    opening.replace(opening.find("\"it\":"), opening.size() - 1 - opening.find("\"it\":"), items);
+    for (const uiharness::WindowPixels px : {uiharness::WindowPixels{800, 600}, uiharness::WindowPixels{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        TradeScreen g(px, opening);
+        ASSERT_NE(g.t, nullptr);
+        for (const auto& [row, count] : {std::pair{0, "2400"}, std::pair{3, "99999"}, std::pair{6, "12345"}}) {
+            SCOPED_TRACE(count);
+            auto* cell = dynamic_cast<CustomCollectionViewCells1*>(g.cell(*g.t->collectionView2, row));
+            ASSERT_NE(cell, nullptr);
+            const ui::Label& label = *cell->countLabel;
+            EXPECT_EQ(label.text(), count);
+            EXPECT_TRUE(g.h.isVisible(&label));
+            EXPECT_TRUE(label.textFitsBounds()) << "cut";
+            EXPECT_GE(label.effectiveFontSize(), ui::kMinimumReadableFontSize);
+            const ui::Rect badge = g.h.frameInWindow(cell->countView.get()), box = g.h.frameInWindow(cell);
+            EXPECT_GE(badge.minX(), box.minX());
+            EXPECT_LE(badge.maxX(), box.maxX() + 0.01);
+        }
+    }
 }

@@ -113,14 +113,14 @@ TEST(Fit, ReportsWhatAPlayerCannotReadOrReach)
              return l.get();
          },
          {Kind::TextCut}},
-        {"shrunk to a few points",
+        {"shrunk as far as labels go and still cut",
          [](ui::View& r) {
              auto l = TextLabel("Приблизительное время на поездку", {10, 10, 40, 30});
              l->setAdjustsFontSizeToFitWidth(true);
              r.addSubview(l);
              return l.get();
          },
-         {Kind::TextTooSmall}},
+         {Kind::TextCut}},
         {"shrunk a little",
          [](ui::View& r) {
              auto l = TextLabel("Сытость: 20 ед.", {10, 10, 90, 30});
@@ -457,3 +457,21 @@ TEST(Fit, HoldsControlsToTheSafeAreaAndTextToTheRegionsKeptClear)
 }
 
 }  // namespace
+
+// Labels stop shrinking at the kit's least size; a screen that asks for more has text
+// shrunk below its own least size reported.
+TEST(Fit, TextShrunkBelowTheScreensLeastSizeIsReported)
+{
+    uiharness::UiHarness h(300, 200);
+    auto root = ui::make<ui::View>(ui::Rect{0, 0, 300, 200});
+    auto l = TextLabel("Сытость: 20 ед.", {10, 10, 70, 30});
+    l->setAdjustsFontSizeToFitWidth(true);
+    root->addSubview(l);
+    h.showView(root);
+    ASSERT_LT(l->effectiveFontSize(), 12);
+    ASSERT_GE(l->effectiveFontSize(), ui::kMinimumReadableFontSize);
+    EXPECT_TRUE(ui::CheckFit(h.window()).empty()) << ui::DescribeFitIssues(ui::CheckFit(h.window()));
+    ui::FitRules rules;
+    rules.minimumFontSize = 12;
+    EXPECT_EQ(KindsFor(ui::CheckFit(h.window(), rules), l.get()), std::vector<Kind>{Kind::TextTooSmall});
+}

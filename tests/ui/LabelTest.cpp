@@ -51,7 +51,7 @@ TEST(Label, WrappedTextShrinksOnlyAsFarAsItsLinesAndHeightNeed)
     } cases[] = {
         {"a short hint wraps at full size", 0, {0, 0, 180, 74}, kHint, 14},
         {"a long hint shrinks to fit the height, still readable", 0, {0, 0, 180, 74}, kLongHint, 9},
-        {"two lines cap a tall label", 2, {0, 0, 180, 300}, kLongHint, 4},
+        {"two lines cap a tall label", 2, {0, 0, 320, 300}, kLongHint, ui::kMinimumReadableFontSize},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -61,6 +61,7 @@ TEST(Label, WrappedTextShrinksOnlyAsFarAsItsLinesAndHeightNeed)
             EXPECT_EQ(size, 14);
             continue;
         }
+        EXPECT_TRUE(label->textFitsBounds());
         ASSERT_LT(size, 14);
         EXPECT_GE(size, c.least) << "shrunk as wrapped text, not as one line";
         Measured at = MeasureAt(*label, size);
@@ -89,6 +90,48 @@ TEST(Label, OneLineShrinksToTheWidthWithItsRunsFonts)
     big.font = Font::named("Montserrat-Medium", size);
     scaled.addAttributes(0, text.string().size(), big);
     EXPECT_LE(MeasureText(scaled, label->font().withSize(size), 0, 1, LineBreakMode::Clip).width, 120.01);
+}
+
+// Text too long for its frame even at the least readable size stops there and is cut with
+// an ellipsis: one line within its width, wrapped text on the lines its height holds.
+TEST(Label, ShrinkingStopsAtTheLeastReadableSizeAndTheRestIsCut)
+{
+    const std::string notice(
+        "Внимание! Сервер будет перезагружен через 5 минут, сохраните прогресс и выйдите");
+    struct Case {
+        const char* name;
+        int lines;
+        Rect frame;
+        int linesDrawn;
+    } cases[] = {
+        {"one line", 1, {0, 0, 90, 20}, 1},
+        {"wrapped, any number of lines", 0, {0, 0, 90, 16}, 2},
+        {"wrapped, two lines at most", 2, {0, 0, 90, 300}, 2},
+        {"wrapped in a frame lower than a line", 0, {0, 0, 90, 5}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto label = ShrinkingLabel(c.frame, c.lines, notice);
+        EXPECT_EQ(label->effectiveFontSize(), ui::kMinimumReadableFontSize);
+        EXPECT_FALSE(label->textFitsBounds()) << "cut, and the fit check says so";
+        const Rect ink = label->drawnTextRect();
+        EXPECT_LE(ink.width(), c.frame.width() + 0.5) << "an ellipsis ends it within the width";
+        const Font least = label->font().withSize(ui::kMinimumReadableFontSize);
+        const double line = least.lineHeight();
+        EXPECT_GT(ink.height(), (c.linesDrawn - 1) * line);
+        EXPECT_LE(ink.height(), c.linesDrawn * line + 0.5);
+        if (c.frame.height() >= line) {
+            EXPECT_LE(ink.height(), c.frame.height() + 0.5);
+        }
+    }
+    // A font set below the least size is drawn as set, not made larger.
+    auto small = ShrinkingLabel({0, 0, 40, 20}, 1, notice);
+    small->setFont(Font::named("Montserrat-Medium", 6));
+    EXPECT_EQ(small->effectiveFontSize(), 6);
+    // A minimum scale above the least size still holds.
+    auto scaled = ShrinkingLabel({0, 0, 40, 20}, 1, notice);
+    scaled->setMinimumScaleFactor(0.75);
+    EXPECT_EQ(scaled->effectiveFontSize(), 14 * 0.75);
 }
 
 TEST(Label, AWrappedHintIsDrawnOnSeveralLines)

@@ -29,6 +29,13 @@ std::shared_ptr<T> Part(const std::shared_ptr<T>& v, ui::View& parent, const cha
     return v;
 }
 
+// A caption's share of the card's width, given up where the card ends first.
+ui::ConstraintRef Share(ui::ConstraintRef c)
+{
+    c->setPriority(750);
+    return c;
+}
+
 std::shared_ptr<ui::Label> SmallWhiteLabel(double size)
 {
     auto l = ui::make<ui::Label>();
@@ -92,17 +99,20 @@ LittleButtonDinner::LittleButtonDinner() : ui::Button(ui::Rect{})
         imgeView->widthAnchor().equalTo(widthAnchor(), 0.3468, 0),
         nameLabel->topAnchor().equalTo(topAnchor(), 20),
         nameLabel->leadingAnchor().equalTo(imgeView->trailingAnchor(), 15),
-        nameLabel->widthAnchor().equalTo(widthAnchor(), 0.45, 0),
+        Share(nameLabel->widthAnchor().equalTo(widthAnchor(), 0.45, 0)),
         nameLabel->heightAnchor().equalTo(heightAnchor(), 0.16, 0),
         priceLabel->leadingAnchor().equalTo(nameLabel->leadingAnchor()),
         priceLabel->topAnchor().equalTo(nameLabel->bottomAnchor(), 5),
-        priceLabel->widthAnchor().equalTo(widthAnchor(), 0.4072, 0),
+        Share(priceLabel->widthAnchor().equalTo(widthAnchor(), 0.4072, 0)),
         priceLabel->heightAnchor().equalTo(heightAnchor(), 0.1081, 0),
         satietyLabel->leadingAnchor().equalTo(priceLabel->leadingAnchor()),
         satietyLabel->topAnchor().equalTo(priceLabel->bottomAnchor(), 5),
-        satietyLabel->widthAnchor().equalTo(widthAnchor(), 0.302, 0),
+        Share(satietyLabel->widthAnchor().equalTo(widthAnchor(), 0.302, 0)),
         satietyLabel->heightAnchor().equalTo(heightAnchor(), 0.1081, 0),
     });
+    // On a narrow card the captions end inside it, giving up their share of the width.
+    for (ui::Label* l : {nameLabel.get(), priceLabel.get(), satietyLabel.get()})
+        ui::LayoutConstraint::activate({l->trailingAnchor().lessThanOrEqualTo(trailingAnchor(), -8)});
 }
 
 void LittleButtonDinner::configure(const std::string& name, int p, int s, const std::string& image)

@@ -163,6 +163,10 @@ void InventoryViewController::connectViews()
         buttonCaptions_.push_back(body.empty() ? nullptr : body.front());
     }
     inventory::SetItemGridFlow(*collectionView_);
+    // The cells end where the scroll indicator (pinned over the grid's right edge) begins:
+    // the fourth column's count badge stays in sight.
+    collectionView_->layout().sectionInset.right += CustomScrollIndicator::kWidth;
+    collectionView_->invalidateLayout();
     hideDetailPanel();
 }
 
@@ -699,7 +703,7 @@ void InventoryViewController::willDisplay(ui::CollectionView&, ui::CollectionVie
 
 std::optional<ui::Size> InventoryViewController::sizeForItem(ui::CollectionView& grid, ui::IndexPath)
 {
-    return inventory::ItemGridCellSize(grid);
+    return inventory::ItemGridCellSize(grid, CustomScrollIndicator::kWidth);
 }
 
 void InventoryViewController::scrollViewDidScroll(ui::ScrollView& s)

@@ -83,9 +83,9 @@ std::shared_ptr<ui::GradientLayer> MakeFadingLine(const ui::Rect& frame)
     return g;
 }
 
-ui::Size ItemGridCellSize(const ui::CollectionView& grid)
+ui::Size ItemGridCellSize(const ui::CollectionView& grid, double keptFreeRight)
 {
-    const double side = std::max(1.0, grid.bounds().width() * 0.25 - 8);
+    const double side = std::max(1.0, (grid.bounds().width() - keptFreeRight) * 0.25 - 8);
     return ui::Size{side, side};
 }
 

@@ -40,8 +40,9 @@ void ClearBorder(ui::View* v);
 std::shared_ptr<ui::GradientLayer> MakeSlotGlow(const ui::Rect& frame);
 std::shared_ptr<ui::GradientLayer> MakeFadingLine(const ui::Rect& frame);
 
-// A grid cell's side: a quarter of the grid's width less the spacing, at least a point.
-ui::Size ItemGridCellSize(const ui::CollectionView& grid);
+// A grid cell's side: a quarter of the grid's width (less what is kept free at its right)
+// less the spacing, at least a point.
+ui::Size ItemGridCellSize(const ui::CollectionView& grid, double keptFreeRight = 0);
 
 // "weight/maximumкг" with the maximum in the dimmed colour, in the label's own font.
 void SetWeightText(int64_t weight, int64_t maximum, ui::Label& label);

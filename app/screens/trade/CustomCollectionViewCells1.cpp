@@ -1,5 +1,8 @@
 #include "app/screens/trade/CustomCollectionViewCells1.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/ui/Image.h"
 
 using ui::Color;
@@ -17,6 +20,7 @@ CustomCollectionViewCells1::CustomCollectionViewCells1()
     countLabel->setFont(ui::Font::named("Montserrat-Bold", 10));
     countLabel->setTextColor(Color::white());
     countLabel->setTextAlignment(ui::TextAlignment::Center);
+    countLabel->setAdjustsFontSizeToFitWidth(true);
     countView->addSubview(countLabel);
     downAndUpImageView = ui::make<ui::ImageView>();
     downAndUpImageView->setName("downAndUpImageView");
@@ -53,6 +57,7 @@ void CustomCollectionViewCells1::applyCount(const ItemForTradekWithParameters* i
     countView->setHidden(false);
     countLabel->setHidden(false);
     countLabel->setText(CountText(*item));
+    setNeedsLayout();  // the badge's width follows the count
 }
 
 void CustomCollectionViewCells1::configure(const ItemForTradekWithParameters* item)
@@ -95,6 +100,15 @@ void CustomCollectionViewCells1::layoutSubviews()
 {
     CustomCollectionViewCells2::layoutSubviews();
     const ui::Rect b = contentView().bounds();
+    // The badge grows leftwards with its count up to the cell's width, so a count of
+    // thousands reads in full; a count wider still shrinks to fit.
+    const ui::Rect badge = countView->frame();
+    const double textW = ui::MeasureText(ui::AttributedString(countLabel->text()), countLabel->font(), 0, 1,
+                                         ui::LineBreakMode::Clip)
+                             .width;
+    const double widest = std::max(0.0, b.width()), narrowest = std::min(badge.width(), widest);
+    const double badgeW = std::clamp(std::ceil(textW) + 6, narrowest, widest);
+    countView->setFrame({b.maxX() - badgeW, badge.y(), badgeW, badge.height()});
     countLabel->setFrame(countView->bounds());
     downAndUpImageView->setFrame({b.x() + 4, b.y() + 4, 12, 12});
     stateImageView->setFrame({b.maxX() - 16, b.y() + 4, 12, 12});

@@ -272,7 +272,9 @@ void TradeViewController::viewDidLayoutSubviews()
     cancelTradeView->setFrame({ax + halfW + m, buttonsY, halfW, 42});
     TradeFillWithCaption(*cancelTradeView);
 
-    const double cw = 150, cx = W - m - cw;
+    // A narrow window takes from the chat column, not the player's grid, so the grid's
+    // cells keep room for a count of thousands.
+    const double cw = std::min(150.0, std::max(110.0, W * 0.2)), cx = W - m - cw;
     const double bx = ax + aw + m, bw = std::max(120.0, cx - m - bx);
     const double side = std::floor((bw - 7 * 4) / 8);
     viewInsideInventory->setFrame({bx, m, bw, H - 3 * m - side});
