@@ -97,6 +97,28 @@ bool Paints(const View& v)
     return false;
 }
 
+// A picture: an image view showing one, or a control that takes no taps and draws (a
+// button left as a mark).
+bool IsPicture(const View& v)
+{
+    if (auto* i = dynamic_cast<const ImageView*>(&v))
+        return i->image() != nullptr;
+    return dynamic_cast<const Control*>(&v) && !IsControl(v) && Paints(v);
+}
+
+// A plain view that paints itself (not only through its subviews): a picture, or a bar or
+// panel of a colour that shows. The window and scroll views are the ground things stand on.
+bool PaintsItself(const View& v, double alpha)
+{
+    if (dynamic_cast<const Label*>(&v) || dynamic_cast<const ScrollView*>(&v) || dynamic_cast<const Window*>(&v) ||
+        dynamic_cast<const VisualEffectView*>(&v))
+        return false;
+    if (IsPicture(v))
+        return true;
+    auto bg = v.backgroundColor();
+    return bg && bg->a * alpha > 0.05;
+}
+
 // A corner of the box that stands inside the other.
 bool HoldsACornerOf(const Rect& holder, const Rect& box, double tolerance)
 {
@@ -174,6 +196,8 @@ public:
                 label(*l, at);
             if (IsControl(v))
                 control(v, box, at);
+            else if (PaintsItself(v, alpha))
+                painted(v, box, at);
         }
         if (auto* sv = dynamic_cast<const ScrollView*>(&v)) {
             const Point cur = sv->contentOffset(), lo = sv->minimumContentOffset(), hi = sv->maximumContentOffset();
@@ -420,8 +444,11 @@ private:
             return "no scrolling shows it whole in " + RectText(vp);
         // An item that stands mostly in view looks whole: what of it the list's edge cuts
         // is cut, scrolling or not. One mostly out of view shows that the list scrolls.
+        // One larger than the viewport cannot show whole: its cut is the list's scrolling.
         const Rect inView = at.item.intersection(vp);
         const bool mostly = at.item.width() > 0 && at.item.height() > 0 &&
+                            at.item.width() <= vp.width() + rules_.tolerance &&
+                            at.item.height() <= vp.height() + rules_.tolerance &&
                             inView.width() >= kMostlyInView * at.item.width() &&
                             inView.height() >= kMostlyInView * at.item.height();
         const auto& strips = rules_.movingStrips;
@@ -436,9 +463,10 @@ private:
     void keptClear(const Item& item)
     {
         for (const KeptClear& k : rules_.keptClear) {
-            const Rect both = item.box.intersection(k.rect);
+            const Rect rect = k.placeIn ? k.placeIn(shown_.size) : k.rect;
+            const Rect both = item.box.intersection(rect);
             if (both.width() > rules_.tolerance && both.height() > rules_.tolerance)
-                add(item, FitIssue::Kind::CoversKeptClear, k.name + " " + RectText(k.rect));
+                add(item, FitIssue::Kind::CoversKeptClear, k.name + " " + RectText(rect));
         }
     }
 
@@ -499,6 +527,17 @@ private:
             return;
         }
         keptClear(item);
+    }
+
+    void painted(const View& v, const Rect& box, const Place& at)
+    {
+        const Rect seen = box.intersection(at.seen);
+        if (seen.isEmpty())
+            return;
+        for (const View* s = v.superview(); s; s = s->superview())
+            if (IsPicture(*s))
+                return;  // the picture it belongs to stands for it
+        keptClear(itemAt(v, seen, at));
     }
 
     void control(const View& v, const Rect& box, const Place& at)

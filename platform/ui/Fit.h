@@ -2,13 +2,14 @@
 // The fit check: what of a laid-out view tree a player cannot read or reach. Labels whose
 // text is cut (truncated, wrapped past its lines, beyond its frame, clipped by a superview
 // or the window's safe area, or lost whole in a frame with no room for a glyph) or drawn smaller than the screen's minimum size; controls that
-// stand outside the window's safe area or are cut by a superview; labels and controls over
-// a region the game keeps clear for its own drawing (the HUD's money, the touch buttons);
-// controls that overlap another control or a text. Text in a clipping container squeezed to
-// nothing is lost with it.
+// stand outside the window's safe area or are cut by a superview; labels, controls and
+// pictures over a region the game keeps clear for its own drawing (the HUD's money, the
+// touch buttons); controls that overlap another control or a text. Text in a clipping
+// container squeezed to nothing is lost with it.
 // Scroll views' contents may run past their scroll view: that is scrolling, not a fault,
 // and what is scrolled out of sight is not checked. UI thread only.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,12 @@
 
 namespace ui {
 
-// A region of the window (points) that the screens must leave free.
+// A region of the window (points) that the screens must leave free; with placeIn, where it
+// stands in a window of the given size (the game's own drawing follows the window).
 struct KeptClear {
     std::string name;
     Rect rect;
+    std::function<Rect(Size window)> placeIn;
 };
 
 struct FitRules {

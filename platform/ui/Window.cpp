@@ -137,8 +137,10 @@ TraitCollection Window::windowTraits() const
     double wp = pixelWidth_ / scale_, hp = pixelHeight_ / scale_;
     TraitCollection t;
     t.displayScale = scale_;
-    t.vertical = hp < 500 ? SizeClass::Compact : SizeClass::Regular;
-    t.horizontal = (t.vertical == SizeClass::Compact && wp < 890) ? SizeClass::Compact : SizeClass::Regular;
+    // A tablet's room both ways: a screen narrower than a large phone is a phone however
+    // tall (a near-square window is 568 points wide at the app's scale).
+    t.vertical = hp < kTabletHeightPoints || wp < kTabletWidthPoints ? SizeClass::Compact : SizeClass::Regular;
+    t.horizontal = (t.vertical == SizeClass::Compact && wp < kTabletWidthPoints) ? SizeClass::Compact : SizeClass::Regular;
     return t;
 }
 

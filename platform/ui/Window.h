@@ -28,6 +28,7 @@ public:
     // never narrower than the narrowest such phone.
     static constexpr double kScreenHeightPoints = 390;
     static constexpr double kMinScreenWidthPoints = 568;
+    static constexpr double kTabletWidthPoints = 890, kTabletHeightPoints = 500;
     // Pixels per point that make a window of this many pixels that phone-like screen: the
     // window's height over kScreenHeightPoints, less when that would leave it narrower than
     // kMinScreenWidthPoints. A larger window of the same shape shows the same screen larger.
@@ -43,8 +44,10 @@ public:
     double scale() const { return scale_; }
     // New overlay size: the root and its autoresizing subviews follow; all is redrawn.
     void resize(int pixelWidth, int pixelHeight, double scale);
-    // Size classes from the size in points (landscape phone: vertical compact, and
-    // horizontal compact when narrower than 890 points; otherwise regular), unless set.
+    // Size classes from the size in points, unless set: regular both ways on a tablet-sized
+    // screen (at least kTabletWidthPoints wide and kTabletHeightPoints tall); else vertical
+    // compact (a phone in landscape), and horizontal compact when narrower than
+    // kTabletWidthPoints.
     TraitCollection windowTraits() const;
     void overrideTraits(std::optional<TraitCollection> traits);
     EdgeInsets windowSafeAreaInsets() const { return safeArea_; }

@@ -183,16 +183,18 @@ inline bool DrawPreview(const ModelSnapshotRequest& request, ModelSnapshotPictur
     return true;
 }
 
-// The store open in a 1280x720 window, its manager and provider on the local web API.
+// The store open in a 1280x720 window unless given, its manager and provider on the local
+// web API.
 struct StoreScene {
-    uiharness::ScreenHarness h{uiharness::WindowPixels{1280, 720}};
+    uiharness::ScreenHarness h;
     StoreServices services;
     std::shared_ptr<foundation::SandboxStoreProvider> provider;
     std::shared_ptr<InAppManager> manager;
 
     explicit StoreScene(const std::string& opening = kOpening,
-                        std::vector<launcher::Donate_Items> catalogue = Catalogue())
-        : services("donate-scene")
+                        std::vector<launcher::Donate_Items> catalogue = Catalogue(),
+                        uiharness::WindowPixels pixels = {1280, 720})
+        : h(pixels), services("donate-scene")
     {
         GameRender::shared().reset();
         EventQueue_Drain();

@@ -98,6 +98,15 @@ TEST(DonateScreen, OpensWithTheBalancesAndTheOffersPage)
     EXPECT_TRUE(s.posts().empty());
 }
 
+// A near-square window is a phone's screen at the app's scale (568 points wide): the store
+// takes the phone layout there and its controls stand apart.
+TEST(DonateScreen, FitsANearSquareWindow)
+{
+    StoreScene s(donatefixture::kOpening, donatefixture::Catalogue(), {700, 620});
+    ASSERT_NE(s.store(), nullptr);
+    EXPECT_EQ(s.h.fitReport(), "");
+}
+
 TEST(DonateScreen, APackPaidThroughTheProviderIsReportedAndTheScreenWaitsMeanwhile)
 {
     StoreScene s;

@@ -164,7 +164,7 @@ TEST(FuelScreen, TheLayoutFollowsTheSizeClasses)
         double width, height;
         int size;
     };
-    for (const Case& c : {Case{844, 390, 0}, Case{1000, 390, 1}, Case{844, 600, 2}}) {
+    for (const Case& c : {Case{844, 390, 0}, Case{1000, 390, 1}, Case{1024, 768, 2}}) {
         JobDialog d(c.width, c.height);
         auto s = d.open<FuelFillViewController>(GUIID::DIALOG_FUELFILL, kOpening);
         d.h.settle();

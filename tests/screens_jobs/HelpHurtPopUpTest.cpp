@@ -53,7 +53,7 @@ TEST(HelpHurtPopUp, TheLayoutIsChosenOnceBySizeClass)
         double width, height;
         double close, title, paragraph;
     };
-    for (const Case& c : {Case{844, 390, 10, 15, 15}, Case{1000, 390, 10, 14, 15}, Case{844, 600, 15, 20, 17}}) {
+    for (const Case& c : {Case{844, 390, 10, 15, 15}, Case{1000, 390, 10, 14, 15}, Case{1024, 768, 15, 20, 17}}) {
         uiharness::UiHarness h(c.width, c.height);
         auto pop = ShowPopUp(h);
         EXPECT_EQ(pop->closePopButton->frame().width(), c.close) << c.width << " x " << c.height;
@@ -73,7 +73,7 @@ TEST(HelpHurtPopUp, TheLayoutIsChosenOnceBySizeClass)
         ui::Rect first = pop->firstLabel->frame(), doctor = pop->doctorView->frame();
         EXPECT_NEAR(doctor.maxX(), first.x() - 5, 0.5) << "the doctor stands beside the first paragraph";
         EXPECT_NEAR(pop->lineView->frame().y(), first.maxY() + 5, 0.5);
-        if (c.height == 600) {
+        if (c.height == 768) {
             EXPECT_TRUE(h.snapshot("jobs_wound_help").ok);
         }
     }

@@ -6,6 +6,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ProgressView.h"
+#include "tests/support/HudKeptClear.h"
 #include "tests/support/ScreenLogCapture.h"
 
 using GUIID = GUIManager::GUIID;
@@ -79,6 +80,8 @@ TEST(EventGoals, TheMainGoalAloneShowsOneSectionWithItsProgress)
     EXPECT_NEAR(g.table().frame().height(), 2 * (g.w() / 30 + 4), 1e-3);
     EXPECT_NE(g.h.findText("Основная цель"), nullptr);
     EXPECT_EQ(g.h.findText("Дополнительные цели"), nullptr);
+    // The goals stand over the game: the HUD's panel shows beside them.
+    g.h.fitRules().keptClear.push_back(HudPanelKeptClear());
     auto snap = g.h.snapshot("pause_event_main_goal");
     EXPECT_TRUE(snap.ok) << snap.message;
 }
@@ -96,6 +99,8 @@ TEST(EventGoals, AdditionalGoalsGetTheirOwnSectionAndTheTableGrows)
     for (int r = 0; r < 3; ++r)
         EXPECT_EQ(g.progressText(1, r), texts[static_cast<size_t>(r)]) << r;
     EXPECT_DOUBLE_EQ(g.bar(1, 1), 0.5);
+    // The goals stand over the game: the HUD's panel shows beside them.
+    g.h.fitRules().keptClear.push_back(HudPanelKeptClear());
     auto snap = g.h.snapshot("pause_event_goals");
     EXPECT_TRUE(snap.ok) << snap.message;
 }

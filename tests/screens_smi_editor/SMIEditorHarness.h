@@ -23,8 +23,9 @@ struct EditorHarness : OpenedScreen<smieditor::SMIViewController, GUIManager::GU
     using Editor = smieditor::SMIViewController;
 
     // body / cars: the catalogue files served ("" leaves a file out).
-    explicit EditorHarness(const std::string& body = smifixture::kBody, const std::string& cars = smifixture::kCars)
-        : OpenedScreen(uiharness::WindowPixels{}, 0.4), web(body, cars)
+    explicit EditorHarness(const std::string& body = smifixture::kBody, const std::string& cars = smifixture::kCars,
+                           uiharness::WindowPixels pixels = {})
+        : OpenedScreen(pixels, 0.4), web(body, cars)
     {
         RegisterSMIEditorScreens();
     }

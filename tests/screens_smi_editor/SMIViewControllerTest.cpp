@@ -273,3 +273,12 @@ TEST(AdvertEditorScreen, LooksRightWhenOpened)
     auto shot = f.h.snapshot("smi_editor_opened");
     EXPECT_TRUE(shot.ok) << shot.message;
 }
+
+// A near-square window is a phone's screen at the app's scale (568 points wide): the editor
+// takes the phone layout there, its send button beside cancel.
+TEST(AdvertEditorScreen, FitsANearSquareWindow)
+{
+    EditorHarness f(smifixture::kBody, smifixture::kCars, {700, 620});
+    ASSERT_NE(f.open(), nullptr);
+    EXPECT_EQ(f.h.fitReport(), "");
+}

@@ -18,7 +18,7 @@ const char kPicturesOpening[] =
     R"({"o":1,"pl":"Кестрел-Вейл","m":2500,"ca":800,"p":[37,52,80,33,48,75,30,45,70],"x":-120,"y":340,"f":1,"s":0})";
 
 struct TaxiPictures : TaxiHarness {
-    TaxiPictures() : TaxiHarness(uiharness::WindowPixels{1280, 720}) {}
+    explicit TaxiPictures(uiharness::WindowPixels pixels = {1280, 720}) : TaxiHarness(pixels) {}
     std::shared_ptr<OrderTaxiViewController> order()
     {
         auto s = open<OrderTaxiViewController>(GUIID::DIALOG_TAXI_ORDER, kPicturesOpening);
@@ -46,6 +46,16 @@ TEST(TaxiPictures, TheOrderFormSearchAndCarFound)
     g.h.route(GUIID::DIALOG_TAXI_ORDER, R"({"t":0,"n":"Артём Волков","nu":"+7 900 555-01-02","a":"Sedan, А123ВС"})");
     g.h.settle();
     EXPECT_TRUE(g.h.snapshot("taxi_order_car_found").ok);
+}
+
+// A near-square window is a phone's screen at the app's scale (568 points wide): the order
+// form takes the phone layout there and its controls stand apart.
+TEST(TaxiPictures, TheOrderFormFitsANearSquareWindow)
+{
+    TaxiPictures g({700, 620});
+    auto s = g.order();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(g.h.fitReport(), "");
 }
 
 TEST(TaxiPictures, TheDestinationMapWithAMark)

@@ -497,4 +497,52 @@ TEST_F(TouchLayout, SampleWorldShipsEveryControlOnScreen)
     }
 }
 
+// The buttons a driver sees stand clear of the dashboard and of each other on windows from
+// 4:3 to wide: the dashboard drawn at the bottom centre (its arrows, dial, health and fuel
+// figures, 169 units of height / 448 either side of the middle, from 351 units down; the
+// launch countdown's figure from 329, while accelerate or launch shows).
+TEST_F(TouchLayout, SampleWorldKeepsTheDrivingButtonsOffTheDashboard)
+{
+    data->Write("data/touchscreen.json", SampleWorld_TouchLayoutFile());
+    struct Box {
+        float x0, y0, x1, y1;
+        bool meets(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+    };
+    // Shown together while driving (drive mode 0 or 3; launch stands in for accelerate in
+    // mode 1, so it is checked in its place).
+    const std::vector<std::string> driving = {"accelerate", "brake", "handbrake", "horn", "nitro", "hydraulic",
+                                              "gun", "move_left", "move_right", "entercar", "helpin", "carcamera",
+                                              "menu", "voice"};
+    for (const auto& [w, h] : {std::pair{640, 360}, std::pair{800, 600}, std::pair{1024, 768}, std::pair{1280, 720},
+                               std::pair{1920, 1080}, std::pair{2532, 1170}}) {
+        SCOPED_TRACE(::testing::Message() << w << " x " << h);
+        SkelGlobals.width = w;
+        SkelGlobals.height = h;
+        TouchLayout_Shutdown();
+        ASSERT_TRUE(TouchLayout_Load("data/touchscreen.json", true));
+        const float c = float(w) / 2, u = float(h) / 448;
+        const Box dashboard{c - 169 * u, 351 * u, c + 169 * u, 444 * u};
+        const Box countdown{c - 10 * u, 329 * u, c + 10 * u, 349 * u};
+        auto box = [](const std::string& name) {
+            const int32_t id = TouchLayout_FindWidgetId(name.c_str());
+            const CVector2D p = gTouchLayoutPos[id], sz = gTouchLayoutSize[id] * gTouchLayoutScale[id];
+            return Box{p.x, p.y, p.x + sz.x, p.y + sz.y};
+        };
+        for (size_t i = 0; i < driving.size(); ++i) {
+            EXPECT_FALSE(box(driving[i]).meets(dashboard)) << driving[i] << " covers the dashboard";
+            for (size_t j = i + 1; j < driving.size(); ++j)
+                EXPECT_FALSE(box(driving[i]).meets(box(driving[j]))) << driving[i] << " and " << driving[j];
+        }
+        // Launching (drive modes 1 and 2): launch or accelerate and the buttons of every seat.
+        for (const std::string& pedal : {std::string("accelerate"), std::string("launch")})
+            for (const std::string& name : {pedal, std::string("entercar"), std::string("helpin"),
+                                            std::string("carcamera"), std::string("menu"), std::string("voice")}) {
+                EXPECT_FALSE(box(name).meets(dashboard)) << name << " covers the dashboard";
+                EXPECT_FALSE(box(name).meets(countdown)) << name << " covers the launch countdown";
+                if (name != pedal)
+                    EXPECT_FALSE(box(name).meets(box(pedal))) << name << " and " << pedal;
+            }
+    }
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Fit.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/VisualEffectView.h"
@@ -434,6 +435,14 @@ TEST(Fit, ReportsControlsThatOverlapButNotWhatIsStackedOnPurpose)
     ExpectKinds(cases, true);
 }
 
+// A picture of the given frame.
+std::shared_ptr<ui::View> Picture(ui::Rect frame)
+{
+    auto i = ui::make<ui::ImageView>(ui::Image::solid(ui::Color::white(), {8, 8}));
+    i->setFrame(frame);
+    return i;
+}
+
 TEST(Fit, HoldsControlsToTheSafeAreaAndTextToTheRegionsKeptClear)
 {
     uiharness::UiHarness h(300, 200);
@@ -454,6 +463,19 @@ TEST(Fit, HoldsControlsToTheSafeAreaAndTextToTheRegionsKeptClear)
     const auto issues = ui::CheckFit(h.window(), rules);
     ASSERT_EQ(KindsFor(issues, caption.get()), std::vector<Kind>{Kind::CoversKeptClear});
     EXPECT_NE(issues[0].describe().find("the HUD's money"), std::string::npos) << issues[0].describe();
+
+    // A picture counts too; a region may follow the window's size.
+    auto figure = Picture({0, 0, 40, 50});
+    h.showView(figure);
+    ui::FitRules placed;
+    placed.keptClear.push_back(
+        {"the HUD's panel", {}, [](ui::Size window) { return ui::Rect{0, 0, window.height / 4, window.height / 4}; }});
+    EXPECT_EQ(KindsFor(ui::CheckFit(h.window(), placed), figure.get()), std::vector<Kind>{Kind::CoversKeptClear});
+    h.window().resize(100, 100, 1);
+    h.settle();
+    figure->setFrame({30, 30, 20, 20});
+    h.settle();
+    EXPECT_EQ(KindsFor(ui::CheckFit(h.window(), placed), figure.get()), std::vector<Kind>{});
 }
 
 }  // namespace

@@ -258,6 +258,18 @@ TEST(Layout, SizeClassesComeFromTheWindowSize)
     EXPECT_EQ(big.windowTraits().horizontal, SizeClass::Regular);
     Window tablet(1180, 820, 1);
     EXPECT_EQ(tablet.windowTraits().vertical, SizeClass::Regular);
+    EXPECT_EQ(tablet.windowTraits().horizontal, SizeClass::Regular);
+    // Windows at the app's screen scale are phones, however square: 4:3 and near-square ones
+    // are 568 points wide (the second 503 tall), 16:9 ones 390 points tall.
+    for (const auto& [w, h] : {std::pair{800, 600}, std::pair{700, 620}, std::pair{640, 640}, std::pair{600, 900},
+                               std::pair{1280, 720}, std::pair{2732, 2048}}) {
+        Window window(w, h, Window::screenScaleForPixels(w, h));
+        EXPECT_EQ(window.windowTraits().vertical, SizeClass::Compact) << w << "x" << h;
+        EXPECT_EQ(window.windowTraits().horizontal, SizeClass::Compact) << w << "x" << h;
+    }
+    // A window tall but phone-wide in points.
+    Window narrowTall(568, 503, 1);
+    EXPECT_EQ(narrowTall.windowTraits().vertical, SizeClass::Compact);
 }
 
 // A screen of 25 views with four constraints each: rows of cards built from chains.

@@ -110,6 +110,7 @@ TEST_F(SnapshotTest, ASnapshotFailsWhenTheScreenDoesNotFitAtItsSizeOrInTheFitWin
     EXPECT_FALSE(narrow.ok);
     EXPECT_EQ(narrow.message.find("1280x720 pixels"), std::string::npos) << narrow.message;
     EXPECT_NE(narrow.message.find("800x600 pixels"), std::string::npos) << narrow.message;
+    EXPECT_EQ(narrow.message.find("640x360 pixels"), std::string::npos) << narrow.message;
 
     button->setFrame({400, 10, 80, 30});
     const auto fits = wide.snapshot("fits");

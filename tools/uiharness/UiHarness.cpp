@@ -244,7 +244,10 @@ std::array<uint8_t, 4> UiHarness::pixelAt(double x, double y)
     return {p[0], p[1], p[2], p[3]};
 }
 
-std::vector<WindowPixels> UiHarness::fitWindows() { return {{1280, 720}, {800, 600}}; }
+std::vector<WindowPixels> UiHarness::fitWindows()
+{
+    return {{640, 360}, {800, 600}, {1280, 720}};
+}
 
 void UiHarness::resizeWindow(WindowPixels pixels)
 {

@@ -945,18 +945,23 @@ std::string SampleWorld_TouchLayoutFile()
         int x, y, width, height;
         bool right, bottom;
     };
+    // Anchored entries give the distance from those edges to the near side. The dashboard
+    // at the bottom centre reaches 181 units either side of the middle and 104 up (480-unit
+    // frame), which leaves 139 units beside it on a 4:3 screen: below its top the driving
+    // buttons stand within that (brake under accelerate, the steering arrows side by side),
+    // the others above it.
     static const Control kControls[] = {
         {"accelerate", 110, 150, 70, 70, true, true},   {"entercar", 110, 240, 60, 60, true, true},
         {"move", 0, 180, 280, 300, false, false},        {"lookaround", 0, 0, 640, 480, false, false},
         {"chat", 235, 10, 220, 90, false, false},        {"aim_melee_gun", 190, 150, 60, 60, true, true},
         {"gun", 190, 230, 60, 60, true, true},           {"gun_two", 30, 160, 50, 50, false, false},
-        {"brake", 200, 100, 80, 80, true, true},         {"handbrake", 290, 100, 80, 80, true, true},
-        {"horn", 380, 90, 60, 60, true, true},           {"passengerentercar", 180, 320, 50, 50, true, true},
+        {"brake", 110, 78, 70, 60, true, true},          {"handbrake", 180, 168, 60, 60, true, true},
+        {"horn", 250, 168, 60, 60, true, true},          {"passengerentercar", 180, 320, 50, 50, true, true},
         {"menu", 60, 10, 50, 40, true, false},           {"voice", 120, 10, 50, 40, true, false},
         {"carcamera", 180, 10, 50, 40, true, false},     {"baton", 290, 180, 60, 60, true, true},
-        {"helpin", 290, 250, 60, 60, true, true},        {"move_left", 20, 100, 80, 80, false, true},
-        {"move_right", 120, 100, 80, 80, false, true},   {"launch", 200, 190, 80, 60, true, true},
-        {"nitro", 380, 170, 60, 60, true, true},         {"hydraulic", 470, 170, 80, 80, true, true},
+        {"helpin", 290, 250, 60, 60, true, true},        {"move_left", 10, 90, 60, 60, false, true},
+        {"move_right", 75, 90, 60, 60, false, true},     {"launch", 200, 190, 80, 60, true, true},
+        {"nitro", 380, 170, 60, 60, true, true},         {"hydraulic", 470, 190, 80, 80, true, true},
         {"dive", 190, 150, 60, 60, true, true},          {"hud_plus", 60, 200, 40, 40, true, false},
         {"hud_minus", 60, 250, 40, 40, true, false},
     };

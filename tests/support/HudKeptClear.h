@@ -1,0 +1,18 @@
+#pragma once
+// The regions of the window that the game's own 2D drawing takes, for screens that stand
+// over the game: a screen's fit check keeps its views off them (ui::FitRules::keptClear).
+
+#include "platform/ui/Fit.h"
+
+// The HUD's status panel (money, water, weapon, health and armour) and the radar disc in the
+// top-left corner, in a window of the given size in points. The HUD measures both axes in
+// 480ths of the window's height, the vertical ones times the aspect scale 15/14
+// (docs/overlay.md): the panel and the disc span 20 to 248 across (with the water
+// indicator) and 25 to 163 down (the disc's shadow).
+inline ui::KeptClear HudPanelKeptClear()
+{
+    return {"the HUD's money, health and radar", {}, [](ui::Size window) {
+                const double k = window.height / 480.0, ky = k * 15.0 / 14.0;
+                return ui::Rect{20 * k, 25 * ky, (248 - 20) * k, (163 - 25) * ky};
+            }};
+}
