@@ -37,8 +37,6 @@ float gCrosshairY = 0.43f;
 namespace {
 
 constexpr float kCameraPi = 3.14159265358979f;
-// The default screen filter, restored after the first-person tint.
-constexpr float kCameraDefaultFilter[3] = {0.0f, 0.0f, 0.0f};
 constexpr float kCameraFollowTuning[15] = {0.900407f, 1.85f, 0.23378f, 0.25f, -0.14f, 0.75f, 1.1f, 1.5f,
                                            0.16f,     1.0f,  1.0f,     4.0f,  0.25f, 1.45f, 0.8f};
 
@@ -166,9 +164,7 @@ void CCamera::Init()
     SetTargetEntity(vehicle ? vehicle : services.LocalPlayerPed());
 
     matrix.SetScaleOne();
-    filterRed = static_cast<int32_t>(kCameraDefaultFilter[0]);
-    filterGreen = static_cast<int32_t>(kCameraDefaultFilter[1]);
-    filterBlue = static_cast<int32_t>(kCameraDefaultFilter[2]);
+    SetDefaultFilterColour();
     filterAlpha = 0;
     filterType = 2;
     gCrosshairX = 0.53f;
@@ -361,9 +357,7 @@ void CCamera::Update()
         firstPersonFilterRaised_ = true;
     } else if (firstPersonFilterRaised_) {
         firstPersonFilterRaised_ = false;
-        filterRed = static_cast<int32_t>(kCameraDefaultFilter[0]);
-        filterGreen = static_cast<int32_t>(kCameraDefaultFilter[1]);
-        filterBlue = static_cast<int32_t>(kCameraDefaultFilter[2]);
+        SetDefaultFilterColour();
     }
     filterType = 2;
 

@@ -43,7 +43,13 @@ public:
     void AddShake(float strength, float x, float y, float z);
     void AddShakeUnscaled(float strength);
     void SetScreenFilter(int32_t red, int32_t green, int32_t blue, int32_t alpha, int32_t type);
+    // The filter colour back to the default, filterType 2, the player weapon mode cleared.
     void ResetScreenFilter();
+    // The default filter colour: the time cycle's current screen-filter colour (0..255 as
+    // floats), installed by the game; black while none is.
+    static void (*ms_defaultFilterColour)(float* rgb);
+    // Sets the filter colour to the default (each component truncated to an integer).
+    void SetDefaultFilterColour();
     void DrawBorders();
     // The sniper scope's black frame round its window while a scoped weapon (types 34, 35
     // and 44) aims through a scope mode (7, 8, 39, 40, 45); anything else draws nothing.

@@ -9,6 +9,7 @@
 #include "src/camera/Camera.h"
 #include "src/camera/CameraServices.h"
 #include "src/camera/ScreenAspect.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/Timer.h"
 #include "src/skel/apple/MainThread.h"
 
@@ -142,10 +143,22 @@ void CCamera::SetScreenFilter(int32_t red, int32_t green, int32_t blue, int32_t 
     filterType = type;
 }
 
+void (*CCamera::ms_defaultFilterColour)(float* rgb) = nullptr;
+GAME_HOOK("CCamera::ms_defaultFilterColour", CCamera::ms_defaultFilterColour);
+
+void CCamera::SetDefaultFilterColour()
+{
+    float rgb[3] = {0.0f, 0.0f, 0.0f};
+    if (ms_defaultFilterColour)
+        ms_defaultFilterColour(rgb);
+    filterRed = static_cast<int32_t>(rgb[0]);
+    filterGreen = static_cast<int32_t>(rgb[1]);
+    filterBlue = static_cast<int32_t>(rgb[2]);
+}
+
 void CCamera::ResetScreenFilter()
 {
-    // The time cycle's screen-filter colour is the default; until it lands, black.
-    filterRed = filterGreen = filterBlue = 0;
+    SetDefaultFilterColour();
     filterType = 2;
     playerWeaponMode = 0;
     playerWeaponModeDuration = 0.0f;

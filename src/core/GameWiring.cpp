@@ -415,6 +415,11 @@ void GameWiring_Install(GameWiringStage stage)
             for (int i = 0; i < 3; ++i)
                 rgb[i] = CTimeCycle::ms_current.water[i];
         };
+        // The camera's default screen filter is the time cycle's filter colour.
+        CCamera::ms_defaultFilterColour = [](float* rgb) {
+            for (int i = 0; i < 3; ++i)
+                rgb[i] = CTimeCycle::ms_current.filter[i];
+        };
         break;
     case GameWiringStage::Peds:
         TouchWorld_InstallGame(true);          // the touch controls read the local ped and its vehicle
@@ -507,6 +512,7 @@ void GameWiring_UninstallGame()
     WaterLevel_InstallBuoyancyQuery(false);
     CPickups::ms_services.waterLevel = nullptr;
     CCam::ms_water = CCam::WaterQuery{};
+    CCamera::ms_defaultFilterColour = nullptr;
     CWorld::ms_processHooks.dropStaleReferences = nullptr;
     CWorld::ms_processHooks.afterPasses = nullptr;
     CWorld::ms_processHooks.updatePlayersAttachedObjects = nullptr;

@@ -71,7 +71,6 @@ int32_t ModelInfoServices_GetAnimBlockRefCount(int32_t index) { return CAnimMana
 float ModelInfoServices_GetLodMultiplier() { return gCamera.lodMultiplier; }
 void ModelInfoServices_SetLodMultiplier(float multiplier) { gCamera.lodMultiplier = gCamera.lodMultiplierCopy = multiplier; }
 
-// Geometries carry no 2D effects until the 2D-effect plugin reads them.
 // The 2D-effect plugin's records are the model infos' C2dEffect.
 int32_t ModelInfoServices_Get2dEffectCount(const rw::Geometry* geometry)
 {

@@ -2,8 +2,8 @@
 // What the model infos use of neighbouring subsystems: texture-dictionary references
 // (texture dictionaries), anim-block references (animation store), the camera's LOD
 // multiplier, and the render plugins' per-atomic data (2D effects, visibility flags,
-// pipelines, the weapon render callback). Each body here is the least that keeps the
-// model infos whole until its subsystem lands; then it forwards there. mainThread only.
+// pipelines, the weapon render callback). Each body forwards to the subsystem that keeps
+// it; the pipeline set-ups are hooks the renderer installs. mainThread only.
 
 #include <cstdint>
 

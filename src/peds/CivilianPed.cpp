@@ -11,12 +11,10 @@ constexpr int32_t kCivilianFirstCarModel = 400;
 constexpr float kCivilianCarModelRange = 211.0f;
 constexpr int32_t kCivilianFallbackCarModel = 415;
 
-// Vehicle model infos do not say yet whether they are cars or bikes: any vehicle model
-// counts until they do.
+// A car or a bike model; any other id (a boat, an aircraft, a trailer, no model) is not.
 bool CivilianIsCarOrBikeModel(int32_t modelIndex)
 {
-    const CBaseModelInfo* info = CModelInfo::GetModelInfo(modelIndex);
-    return info && info->m_type == MITYPE_VEHICLE;
+    return CModelInfo::IsCarModel(modelIndex) || CModelInfo::IsBikeModel(modelIndex);
 }
 
 }  // namespace

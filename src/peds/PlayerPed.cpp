@@ -50,7 +50,7 @@ bool PlayerPedIsPedModel(int32_t modelIndex)
     return info && info->m_type == MITYPE_PED;
 }
 
-// The local player's infinite-sprint switch; the record has no such byte yet.
+// The local player's infinite-sprint byte: nothing in this game ever sets it.
 bool PlayerPedInfiniteSprint() { return false; }
 
 }  // namespace

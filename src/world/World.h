@@ -219,8 +219,8 @@ public:
     static void TriggerRemoteBombs(CEntity* culprit);
     static void AddParticleObjectsOfMap();
 
-    // What the area effects reach of subsystems that are not built yet; each is filled
-    // by the one named. A null entry does nothing.
+    // What the area effects reach of other subsystems; each is filled by the one named
+    // (the game's start-up installs them all). A null entry does nothing.
     struct AreaEffectServices
     {
         // weapons: barrels and pumps an explosion reaches go off

@@ -4,7 +4,7 @@
 // input), so a screen that keeps the fingers from the game keeps them too, and in the
 // first-person view the enter key walks the player to the car's door and in. What the game
 // does is read on the game thread (a step observer installed before the game starts and
-// removed after it ended).
+// removed after it ended). The view puts its screen filter back to the time cycle's colour.
 
 #include <gtest/gtest.h>
 
@@ -160,6 +160,25 @@ TEST_F(PlayerKeysInTheWholeApp, TheDuckKeyCrouchesThePlayer)
     ASSERT_TRUE(GameFrames(30));
     ASSERT_TRUE(TapKey('C'));
     EXPECT_TRUE(FramesUntil([] { return !Look().ducking; })) << "C did not stand the player up";
+}
+
+// With the aim key up the view puts its screen filter back every frame: to the time cycle's
+// filter colour (200 grey at every hour and weather), type 2, not to black.
+TEST_F(PlayerKeysInTheWholeApp, TheViewsScreenFilterIsTheTimeCyclesColour)
+{
+    ASSERT_TRUE(FramesUntil([] { return Look().ped; }));
+    ASSERT_TRUE(GameFrames(10));
+    struct Filter {
+        int32_t red = -1, green = -1, blue = -1, type = -1;
+    };
+    auto seen = std::make_shared<Filter>();
+    ASSERT_TRUE(OnGameThread([seen] {
+        *seen = {gCamera.filterRed, gCamera.filterGreen, gCamera.filterBlue, gCamera.filterType};
+    }));
+    EXPECT_EQ(seen->red, 200);
+    EXPECT_EQ(seen->green, 200);
+    EXPECT_EQ(seen->blue, 200);
+    EXPECT_EQ(seen->type, 2);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "src/core/GameSteps.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Pools.h"
+#include "src/core/Random.h"
 #include "src/core/RenderOptions.h"
 #include "src/peds/CivilianPed.h"
 #include "src/peds/PedType.h"
@@ -38,6 +39,7 @@
 #include "src/world/World.h"
 #include "tests/support/GameThreadWork.h"
 #include "tests/support/HeadlessAppWithServer.h"
+#include "tools/worldgen/SampleWorld.h"
 
 namespace {
 
@@ -550,4 +552,45 @@ TEST_F(AmbientPedsInTheTown, APedFarFromTheCarItIsSentToJumpsCloserOnlyOutOfView
     EXPECT_LE(w->behindTo, w->behindFrom - 6.0f) << "the unseen ped jumped closer, from " << w->behindFrom;
     EXPECT_FALSE(w->behindSeenAfter) << "to a spot out of view, " << w->behindTo << " from the car";
     EXPECT_NEAR(w->aheadTo, w->aheadFrom, 0.5f) << "the ped in view stays";
+}
+
+// The cars a civilian wants are car and bike models, or the model 415 in place of any
+// other number: never the town's boats, trailer, quad or monster truck.
+// Those of the ambient peds about, and of a dozen more made in the town from one fixed
+// random state, so that some of their numbers fall on those models.
+TEST_F(AmbientPedsInTheTown, CiviliansWantOnlyCarsAndBikes)
+{
+    auto wanted = std::make_shared<std::vector<int32_t>>();
+    ASSERT_TRUE(OnGameThread([wanted] {
+        CPedPool* pool = CPools::GetPedPool();
+        int32_t model = -1, type = PEDTYPE_CIVMALE;
+        for (int32_t i = 0; i < pool->GetSize(); ++i) {
+            CPed* ped = pool->GetSlot(i);
+            if (!ped || ped->IsPlayer() || !ped->IsOnFootAndAmbient())
+                continue;
+            const auto* civilian = static_cast<const CCivilianPed*>(ped);
+            wanted->insert(wanted->end(), std::begin(civilian->m_wantedCarModels), std::end(civilian->m_wantedCarModels));
+            model = ped->m_modelIndex;
+            type = ped->m_pedType;
+        }
+        if (model < 0)
+            return;
+        const uint64_t state = GetRandomNumberState();
+        SetRandomNumberState(12345);
+        for (int n = 0; n < 12; ++n) {
+            auto* ped = new CCivilianPed(type, model);
+            wanted->insert(wanted->end(), std::begin(ped->m_wantedCarModels), std::end(ped->m_wantedCarModels));
+            delete ped;
+        }
+        SetRandomNumberState(state);
+    }));
+    ASSERT_GE(wanted->size(), 12u * 16u) << "no ambient ped to copy";
+    // The town's vehicles that are neither cars nor bikes (its helicopters and its light
+    // plane are of the car kind).
+    const std::vector<int32_t> others = {kSampleWorldBoatId, kSampleWorldGunBoatId, kSampleWorldTrailerId,
+                                         kSampleWorldQuadId, kSampleWorldMonsterTruckId};
+    for (int32_t model : *wanted) {
+        EXPECT_TRUE(model == 415 || (model >= 400 && model < 611)) << model;
+        EXPECT_EQ(std::count(others.begin(), others.end(), model), 0) << "a civilian wants model " << model;
+    }
 }
