@@ -162,6 +162,7 @@ TEST(TuningConfirmation, ADiagnosisRunsItsRingForTenSecondsThenTurnsTheRepairScr
 
 TEST(TuningConfirmation, TheRingDrawsItsArcByProgress)
 {
+    TuningWorld w;  // the app's interface files and classes, as at start-up
     auto ring = ProgressView::load();
     ASSERT_TRUE(ring);
     ring->setFrame({0, 0, 400, 300});
