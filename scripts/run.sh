@@ -20,7 +20,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # The client's flags (build/client --help is the authority on their values; a test
 # keeps these lists equal to its own).
 client_switches=(--animviewer --headless --verbose)
-client_valued=(--frames N --screenshot FILE --size WxH --nick NAME --settings JSON --data-home DIR --input FILE)
+client_valued=(--frames N --warm-up N --screenshot FILE --size WxH --nick NAME --settings JSON --data-home DIR --input FILE)
 
 usage() {
   local i
