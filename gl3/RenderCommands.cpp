@@ -12,6 +12,7 @@
 #include "gl3/Shader.h"
 #include "platform/glview/GLViewHost.h"
 #include "src/core/DebugLog.h"
+#include "src/skel/apple/AppBridge.h"
 
 #include <GLES3/gl3.h>
 
@@ -257,9 +258,10 @@ bool executeRenderCommand(uint32_t opcode, RenderQueue::CommandReader& r)
     case kCmdBindFramebuffer: {
         GLenum target = r.U32();
         GLuint name = r.U32();
-        // The game never binds framebuffer 0 itself: 0 means the view's drawable.
+        // The game never binds framebuffer 0 itself: 0 means the game view's drawable,
+        // which the app binds.
         if (name == 0)
-            glview::BindDrawable();
+            BindGameDrawable();
         else
             glBindFramebuffer(target, name);
         break;

@@ -24,6 +24,7 @@
 #include "src/modelinfo/SimpleModelInfo.h"
 #include "src/rw/EntityVisibility.h"
 #include "src/rw/NodeName.h"
+#include "src/rw/RwHelper.h"
 #include "src/rw/TxdStore.h"
 #include "streaming/CdStream.h"
 #include "streaming/CollisionStore.h"
@@ -137,6 +138,7 @@ void CFileLoader::LoadModelFile(const char* path)
     RwUInt32 length = 0, version = 0;
     if (RwStreamFindChunk(stream, rwID_CLUMP, &length, &version))
         if (RpClump* clump = RpClumpStreamRead(stream)) {
+            RpClumpForAllAtomics(clump, ConvertNativeAtomicCB, nullptr);
             RpClumpForAllAtomics(clump, LevelFileSetupPipeline, nullptr);
             // Listed first: the callback takes atomics out of the clump.
             std::vector<RpAtomic*> atomics;
@@ -168,6 +170,7 @@ void CFileLoader::LoadHierFile(const char* path)
             RpClumpDestroy(clump);
             continue;
         }
+        RpClumpForAllAtomics(clump, ConvertNativeAtomicCB, nullptr);
         RpClumpForAllAtomics(clump, LevelFileSetupPipeline, nullptr);
         LevelFileSetClump(info, clump);
     }

@@ -22,6 +22,7 @@
 #include "src/rw/ClumpCollision.h"
 #include "src/rw/EntityVisibility.h"
 #include "src/rw/NodeName.h"
+#include "src/rw/RwHelper.h"
 #include "src/rw/TxdStore.h"
 #include "streaming/CollisionStore.h"
 #include "streaming/FileLoader.h"
@@ -98,6 +99,7 @@ bool CFileLoader::LoadClumpFile(rw::Stream* stream, int32_t id)
     ClumpCollision_SetModelInfo(nullptr);
     if (!clump)
         return false;
+    RpClumpForAllAtomics(clump, ConvertNativeAtomicCB, nullptr);
     RpClumpForAllAtomics(clump, StreamedSetupPipeline, nullptr);
     return Streaming_GetLinks().setClump(mi, clump);
 }
@@ -110,6 +112,7 @@ bool CFileLoader::LoadAtomicFile(rw::Stream* stream, int32_t id)
     RpClump* clump = StreamedReadClump(stream);
     if (!clump)
         return false;
+    RpClumpForAllAtomics(clump, ConvertNativeAtomicCB, nullptr);
     RpClumpForAllAtomics(clump, StreamedSetupPipeline, nullptr);
     // Taken out of the list first: the step moves atomics out of the clump.
     std::vector<RpAtomic*> atomics;

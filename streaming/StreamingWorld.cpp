@@ -28,6 +28,7 @@
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/SimpleModelInfo.h"
 #include "src/modelinfo/TimeModelInfo.h"
+#include "src/renderer/Radar.h"
 #include "src/rw/TxdStore.h"
 #include "src/world/Building.h"
 #include "src/world/Dummy.h"
@@ -428,6 +429,7 @@ void CStreaming::LoadScene(const CVector& position)
     const StreamingLinks& links = Streaming_GetLinks();
     const int32_t level = CZones::FindZoneAt(position);
     DebugLog("[Debug]: Start load scene\n");
+    CRadar::OnSceneLoad(position);
 
     CStreamRecord* prev = nullptr;
     for (CStreamRecord* r = ms_requestedEnd.prev; r != &ms_requestedStart; r = prev) {

@@ -27,12 +27,6 @@ RpAtomic* ClumpInfoSetSkinHierarchy(RpAtomic* atomic, void* hier)
     return atomic;
 }
 
-RpAtomic* ClumpInfoSetBuildingPipeline(RpAtomic* atomic, void*)
-{
-    ModelInfoServices_SetupAtomicPipeline(atomic);
-    return atomic;
-}
-
 // Depth first below the root, each frame before its children; stops at the first match.
 template <typename Match>
 rw::Frame* ClumpInfoSearch(rw::Frame* first, Match& match)
@@ -133,7 +127,7 @@ rw::Object* CClumpModelInfo::CreateInstance()
             CAnimManager::BlendAnimationByHierarchy(clone, anim, ASSOC_REPEAT, 1.0f);
     }
     if (m_type == MITYPE_CLUMP)
-        RpClumpForAllAtomics(clone, ClumpInfoSetBuildingPipeline, nullptr);
+        ModelInfoServices_SetupClumpPipelines(clone);
     return reinterpret_cast<rw::Object*>(clone);
 }
 
@@ -148,7 +142,7 @@ rw::Object* CClumpModelInfo::CreateInstanceAt(const rw::Matrix& matrix)
     *root = matrix;
     RwMatrixMarkChanged(root);
     if (m_type == MITYPE_CLUMP)
-        RpClumpForAllAtomics(clone, ClumpInfoSetBuildingPipeline, nullptr);
+        ModelInfoServices_SetupClumpPipelines(clone);
     return reinterpret_cast<rw::Object*>(clone);
 }
 

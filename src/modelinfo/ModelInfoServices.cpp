@@ -93,18 +93,30 @@ void ModelInfoServices_SetAtomicFlag(rw::Atomic* atomic, uint32_t bits) { Entity
 namespace {
 
 ModelInfoPipelineSetup gModelInfoPipelineSetup = nullptr;
+ModelInfoClumpPipelineSetup gModelInfoClumpPipelineSetup = nullptr;
 ModelInfoPipelineSetup gModelInfoVehiclePipelineSetup = nullptr;
 GAME_HOOK("ModelInfoPipelineSetup", gModelInfoPipelineSetup);
+GAME_HOOK("ModelInfoClumpPipelineSetup", gModelInfoClumpPipelineSetup);
 GAME_HOOK("ModelInfoVehiclePipelineSetup", gModelInfoVehiclePipelineSetup);
 
 }  // namespace
 
-void ModelInfoServices_SetPipelineSetup(ModelInfoPipelineSetup setup) { gModelInfoPipelineSetup = setup; }
+void ModelInfoServices_SetPipelineSetup(ModelInfoPipelineSetup setup, ModelInfoClumpPipelineSetup clumpSetup)
+{
+    gModelInfoPipelineSetup = setup;
+    gModelInfoClumpPipelineSetup = clumpSetup;
+}
 
 void ModelInfoServices_SetupAtomicPipeline(rw::Atomic* atomic)
 {
     if (gModelInfoPipelineSetup && atomic)
         gModelInfoPipelineSetup(atomic);
+}
+
+void ModelInfoServices_SetupClumpPipelines(rw::Clump* clump)
+{
+    if (gModelInfoClumpPipelineSetup && clump)
+        gModelInfoClumpPipelineSetup(clump);
 }
 
 void ModelInfoServices_SetVehiclePipelineSetup(ModelInfoPipelineSetup setup)

@@ -9,6 +9,7 @@
 
 namespace rw {
 struct Atomic;
+struct Clump;
 struct Geometry;
 }
 class C2dEffect;
@@ -33,15 +34,17 @@ void ModelInfoServices_SetLodMultiplier(float multiplier);
 int32_t ModelInfoServices_Get2dEffectCount(const rw::Geometry* geometry);
 C2dEffect* ModelInfoServices_Get2dEffect(const rw::Geometry* geometry, int32_t n);
 
-// Entity-visibility flag bits of an atomic, its building pipeline, and the weapon
-// render callback (draws a weapon only near the camera).
+// Entity-visibility flag bits of an atomic, its building pipeline (or every atomic's of
+// a clump), and the weapon render callback (draws a weapon only near the camera).
 void ModelInfoServices_SetAtomicFlag(rw::Atomic* atomic, uint32_t bits);
 void ModelInfoServices_SetupAtomicPipeline(rw::Atomic* atomic);
-// The custom pipelines install their choice of building pipeline when they are made
-// (they link above this library); until then atomics keep the engine's default
-// pipeline. Null removes it.
+void ModelInfoServices_SetupClumpPipelines(rw::Clump* clump);
+// The custom pipelines install their choice of building pipeline, for an atomic and for
+// a clump, when they are made (they link above this library); until then atomics keep
+// the engine's default pipeline. Null removes it.
 using ModelInfoPipelineSetup = void (*)(rw::Atomic* atomic);
-void ModelInfoServices_SetPipelineSetup(ModelInfoPipelineSetup setup);
+using ModelInfoClumpPipelineSetup = void (*)(rw::Clump* clump);
+void ModelInfoServices_SetPipelineSetup(ModelInfoPipelineSetup setup, ModelInfoClumpPipelineSetup clumpSetup = nullptr);
 // The same for vehicles: their clumps' atomics and tuning parts take the vehicle pipeline
 // (which draws each mesh in its material's colour, the paint a vehicle sets for its draw).
 void ModelInfoServices_SetVehiclePipelineSetup(ModelInfoPipelineSetup setup);

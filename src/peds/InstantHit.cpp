@@ -33,6 +33,7 @@
 #include "src/renderer/Glass.h"
 #include "src/renderer/Particle.h"
 #include "src/renderer/Renderer.h"
+#include "src/renderer/SpecialFX.h"
 #include "src/animation/AnimBlendAssociation.h"
 #include "src/animation/AnimManager.h"
 #include "src/core/Matrix.h"
@@ -291,6 +292,8 @@ bool CWeapon::FireInstantHit(CEntity* shooter, const CVector& start)
             for (int32_t i = 0; i < 16; ++i)
                 CParticle::AddParticle(kInstantHitParticleSpark, heliHit, CVector(0.0f, 0.0f, 0.0f));
     }
+
+    CSpecialFX::AddBulletTrace(from, target, m_type, shooter);
 
     // A ped never shoots its own leader: no hit, no event.
     if (ped && hit && hit == ped->m_leader)

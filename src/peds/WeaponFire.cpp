@@ -443,6 +443,7 @@ bool CWeapon::FireFromCamera(CEntity* shooter)
     CWorld::ms_lineIncludesRiders = false;
     CWorld::ms_lineIncludesWheels = false;
     CWorld::ms_pIgnoredEntity = nullptr;
+    CSpecialFX::AddBulletTrace(camPosition, end, m_type, shooter);
     CPed* ped = shooter->IsPed() ? static_cast<CPed*>(shooter) : nullptr;
     if (hit && hit->IsVehicle())
         RefineVehicleHit(hit, contact, camPosition, end);

@@ -138,7 +138,7 @@ bool CustomPipelines_Create()
         DebugLog("[Error]: the building pipelines could not be made\n");
         return false;
     }
-    ModelInfoServices_SetPipelineSetup(SetupAtomicPipeline);
+    ModelInfoServices_SetPipelineSetup(SetupAtomicPipeline, SetupClumpPipelines);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/foundation/Folders.h"
+#include "platform/glview/GLViewHost.h"
 #include "src/skel/apple/AppBridge.h"
 
 const char* GetGameFilePath(const char* name)
@@ -17,7 +18,8 @@ const char* GetGameFilePath(const char* name)
 
 const char* GetClipboardText() { return "null"; }
 
-void BindGameDrawable() {}
+// The drawable of the view host current on this thread, there being no game view.
+void BindGameDrawable() { glview::BindDrawable(); }
 void OnJsonDataIncoming(int, const char*) {}
 void OnPlayerSpawn() {}
 void OnNativeRenderedSquare(int, const uint8_t*) {}
