@@ -112,9 +112,11 @@ def link_command(build, program):
     return out.strip().splitlines()[-1]
 
 
-def relink(build, libraries, program, archives, scratch):
-    """The program of build linked with the game's archives of libraries whole: the archives
-    it links and the sections the link drops, as (archive, member, section)."""
+def relink(build, libraries, program, archives, scratch, every=False):
+    """The program of build linked with the game's archives of libraries whole (those it
+    links, or, with every, all of them, so that a library the program does not link at all
+    is dropped whole too): the archives linked and the sections the link drops, as
+    (archive, member, section)."""
     # ": && compiler ... && :": the compiler's command only.
     segments, current = [], []
     for word in shlex.split(link_command(build, program)):
@@ -141,6 +143,8 @@ def relink(build, libraries, program, archives, scratch):
                 whole.append(archive)
             continue
         kept.append(word)
+    if every:
+        whole += [os.path.join(libraries, a) for a in sorted(archives) if os.path.join(libraries, a) not in whole]
     command = kept + ["-fuse-ld=lld", "-Wl,--gc-sections", "-Wl,--print-gc-sections",
                       "-Wl,--whole-archive"] + whole + ["-Wl,--no-whole-archive"]
     result = subprocess.run(command, cwd=build, capture_output=True, text=True)
@@ -256,7 +260,7 @@ def main():
     programs = [(build, "client")] + [(tests, p) for p in test_programs(tests)]
     results = {}
     with tempfile.TemporaryDirectory() as scratch, concurrent.futures.ThreadPoolExecutor(jobs) as pool:
-        futures = {pool.submit(relink, b, build, p, archives, scratch): p for (b, p) in programs}
+        futures = {pool.submit(relink, b, build, p, archives, scratch, p == "client"): p for (b, p) in programs}
         for future in concurrent.futures.as_completed(futures):
             results[futures[future]] = future.result()
 
