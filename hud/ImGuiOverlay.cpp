@@ -442,6 +442,34 @@ void ImGuiOverlay_AddConvexPolyFilled(const float* points, int count, uint32_t p
     OverlayList()->AddConvexPolyFilled(at, count, packedRgba);
 }
 
+void ImGuiDraw_AddTexturedQuad(rw::Texture* texture, int32_t count, const rw::Im2DVertex* vertices)
+{
+    if (!OverlayRecording() || !vertices || count < 3)
+        return;
+    ImDrawList* list = OverlayList();
+    const bool textured = texture && texture->raster;
+    if (textured) {
+        texture->addRef();
+        gOverlay.frameTextures.push_back(texture);
+        list->PushTextureID(static_cast<ImTextureID>(texture->raster));
+    }
+    const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
+    list->PrimReserve((count - 2) * 3, count);
+    const ImDrawIdx first = static_cast<ImDrawIdx>(list->_VtxCurrentIdx);
+    for (int32_t i = 0; i < count; ++i) {
+        const rw::Im2DVertex& v = vertices[i];
+        list->PrimWriteVtx(ImVec2(v.x, v.y), textured ? ImVec2(v.u, v.v) : white,
+                           IM_COL32(v.color.red, v.color.green, v.color.blue, v.color.alpha));
+    }
+    for (int32_t i = 1; i + 1 < count; ++i) {
+        list->PrimWriteIdx(first);
+        list->PrimWriteIdx(static_cast<ImDrawIdx>(first + i));
+        list->PrimWriteIdx(static_cast<ImDrawIdx>(first + i + 1));
+    }
+    if (textured)
+        list->PopTextureID();
+}
+
 // ---- Pictures ----
 
 void ImGuiOverlay_BeginCapture(int32_t screenWidth, int32_t screenHeight)

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 namespace rw {
+struct Im2DVertex;
 struct Texture;
 }
 
@@ -79,6 +80,10 @@ void ImGuiOverlay_AddTriangleFilled(float x0, float y0, float x1, float y1, floa
 void ImGuiOverlay_AddTexturedQuad(rw::Texture* texture, const float p[8], const float uv[8], uint32_t packedRgba);
 // points: count (x, y) pairs in order around the shape.
 void ImGuiOverlay_AddConvexPolyFilled(const float* points, int count, uint32_t packedRgba);
+// count engine 2D vertices (the sprites' shared scratch) as one triangle fan about the
+// first, each with its position, texture coordinates and colour; the texture is held as
+// the quad's is. Null texture: untextured. Fewer than 3 vertices draw nothing.
+void ImGuiDraw_AddTexturedQuad(rw::Texture* texture, int32_t count, const rw::Im2DVertex* vertices);
 
 // Server texts with tilde codes ("~r~" colour letters r g b w s y p l, "~h~" lighter,
 // "~n~" new line) laid out in lines: each line is placed by its pivot and alignment

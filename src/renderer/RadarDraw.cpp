@@ -81,11 +81,6 @@ struct MapTouches {
 };
 MapTouches gMapTouches;
 
-uint32_t Pack(Sprite2dColour c)
-{
-    return uint32_t(c.r) | (uint32_t(c.g) << 8) | (uint32_t(c.b) << 16) | (uint32_t(c.a) << 24);
-}
-
 // ---- 2. Sprites and tiles ----
 
 // Icon numbers of the sprites in load order: icon 1 is never loaded, 2..40 are the first
@@ -210,28 +205,23 @@ CVector2D RadarToWorld(const CVector2D& r)
     return CVector2D(x * CRadar::ms_range + CRadar::ms_origin.x, y * CRadar::ms_range + CRadar::ms_origin.y);
 }
 
-// A fan of screen points in one colour or textured.
+// A fan of screen points in one colour or textured, through the sprites' shared scratch.
 void DrawFan(const rw::Texture* texture, const CVector2D* screen, const CVector2D* uv, int32_t count,
              Sprite2dColour colour)
 {
     if (count < 3)
         return;
-    if (!texture) {
-        float points[2 * kMaxClipPoints];
-        for (int32_t i = 0; i < count; ++i) {
-            points[2 * i] = screen[i].x;
-            points[2 * i + 1] = screen[i].y;
+    float points[2 * kMaxClipPoints], uvs[2 * kMaxClipPoints] = {};
+    for (int32_t i = 0; i < count; ++i) {
+        points[2 * i] = screen[i].x;
+        points[2 * i + 1] = screen[i].y;
+        if (uv) {
+            uvs[2 * i] = uv[i].x;
+            uvs[2 * i + 1] = uv[i].y;
         }
-        ImGuiOverlay_AddConvexPolyFilled(points, count, Pack(colour));
-        return;
     }
-    for (int32_t i = 1; i + 1 < count; ++i) {
-        // A triangle as a quad whose last two corners meet.
-        const float p[8] = {screen[0].x, screen[0].y, screen[i].x, screen[i].y,
-                            screen[i + 1].x, screen[i + 1].y, screen[i + 1].x, screen[i + 1].y};
-        const float t[8] = {uv[0].x, uv[0].y, uv[i].x, uv[i].y, uv[i + 1].x, uv[i + 1].y, uv[i + 1].x, uv[i + 1].y};
-        ImGuiOverlay_AddTexturedQuad(const_cast<rw::Texture*>(texture), p, t, Pack(colour));
-    }
+    if (Sprite2d_SetPolygonVertices(count, points, uvs, colour) == count)
+        ImGuiDraw_AddTexturedQuad(const_cast<rw::Texture*>(texture), count, Sprite2d_Scratch());
 }
 
 // The view's turn: the camera's forward, or the target's facing in first person, or
