@@ -112,12 +112,13 @@ void NameTags_DrawFor(CVoiceChatClient* voice)
         rw::Matrix* head = ped ? ped->GetBoneMatrix(kHeadBone) : nullptr;
         if (!head)
             continue;
-        std::snprintf(text, sizeof text, "%s [%d]", player->GetName(), int(player->GetId()));
         const CVector headAt(head->pos.x, head->pos.y, head->pos.z);
         const float d = (headAt - camera).Magnitude();
         const CVector tag(headAt.x, headAt.y, headAt.z + 0.25f + 0.0475f * d);
         if ((tag - camera).Magnitude() > distance)
             continue;
+        // Only the tags within the distance are written: a full server has hundreds beyond it.
+        std::snprintf(text, sizeof text, "%s [%d]", player->GetName(), int(player->GetId()));
         if (!voice) {
             NameTags_DrawTag(tag, text, player->GetColour(), false, player->GetHealth(), player->GetArmour());
             continue;
