@@ -112,12 +112,13 @@ void NameTags_DrawFor(CVoiceChatClient* voice)
         rw::Matrix* head = ped ? ped->GetBoneMatrix(kHeadBone) : nullptr;
         if (!head)
             continue;
-        std::snprintf(text, sizeof text, "%s [%d]", player->GetName(), int(player->GetId()));
         const CVector headAt(head->pos.x, head->pos.y, head->pos.z);
         const float d = (headAt - camera).Magnitude();
         const CVector tag(headAt.x, headAt.y, headAt.z + 0.25f + 0.0475f * d);
         if ((tag - camera).Magnitude() > distance)
             continue;
+        // Only the tags within the distance are written: a full server has hundreds beyond it.
+        std::snprintf(text, sizeof text, "%s [%d]", player->GetName(), int(player->GetId()));
         if (!voice) {
             NameTags_DrawTag(tag, text, player->GetColour(), false, player->GetHealth(), player->GetArmour());
             continue;
@@ -180,20 +181,29 @@ void NameTags_DrawTag(const CVector& point, const char* text, uint32_t colour, b
     float wf = 0, hf = 0;
     if (!ProjectWorldToScreen(point, &screen, &wf, &hf, 1))
         return;
-    if (!CWorld::IsLineOfSightClear(point, gCamera.GetPosition(), true, true, false, false, false, true, false))
-        return;
     float tw = 0, th = 0;
     ImGuiOverlay_CalcTextSize(text, s, &tw, &th);
+    const float w = ImGuiOverlay_ScreenWidth(), h = ImGuiOverlay_ScreenHeight();
+    // Below 560 pixels high the bars keep this height, so that their fill (inside a
+    // 2-pixel frame) shows at all.
+    constexpr float kMinBarHeight = 7.0f;
+    const float m = w * 24.0f / 640.0f, b = std::max(h * 6.0f / 480.0f, kMinBarHeight);
+    // A tag wholly off the screen would draw no pixel: its line of sight is not asked (a
+    // full server has many players beside the view). The bounds take the text's rim and a
+    // font size more; a speaker's icon has a projection of its own, so his tag is kept.
+    if (!speaking) {
+        const float half = std::max(tw / 2, m / 2) + 2 + s;
+        const float top = screen.y - 2 - s, bottom = screen.y + std::max(th + 2, 1.2f * s + 13 + b) + s;
+        if (screen.x + half < 0 || screen.x - half > w || bottom < 0 || top > h)
+            return;
+    }
+    if (!CWorld::IsLineOfSightClear(point, gCamera.GetPosition(), true, true, false, false, false, true, false))
+        return;
     const float c[4] = {float((colour >> 24) & 0xFF) / 255.0f, float((colour >> 16) & 0xFF) / 255.0f,
                         float((colour >> 8) & 0xFF) / 255.0f, 1.0f};
     ImGuiOverlay_AddText(screen.x - tw / 2, screen.y, c, true, s, text);
     if (health >= 0) {
-        const float w = ImGuiOverlay_ScreenWidth(), h = ImGuiOverlay_ScreenHeight();
         const float x = float(int(screen.x)), y = float(int(screen.y));
-        // Below 560 pixels high the bars keep this height, so that their fill (inside a
-        // 2-pixel frame) shows at all.
-        constexpr float kMinBarHeight = 7.0f;
-        const float m = w * 24.0f / 640.0f, b = std::max(h * 6.0f / 480.0f, kMinBarHeight);
         if (armour > 0) {
             DrawBars(x, y + 1.2f * s + 13, m, b, health, gBars.healthBack, gBars.healthFill);
             DrawBars(x, y + 1.2f * s, m, b, armour, gBars.armourBack, gBars.armourFill);

@@ -335,8 +335,28 @@ bool CollisionCrossFace(const CColLine& line, const CColBox& box, const Collisio
 
 }  // namespace
 
+namespace {
+
+// Whether the segment stays out of the sphere about the box's corners: then no point of it
+// is inside the box. Most lines a scan tests pass far from most boxes; the margin keeps a
+// rounding at the sphere's edge on the side of the full test.
+bool CollisionSegmentMissesBoxSphere(const CColLine& line, const CColBox& box)
+{
+    const CVector centre = (box.min + box.max) * 0.5f;
+    const float radiusSq = ((box.max - box.min) * 0.5f).MagnitudeSqr();
+    const CVector d = line.p1 - line.p0;
+    const float length = d.MagnitudeSqr();
+    float t = length > 0.0f ? DotProduct(centre - line.p0, d) / length : 0.0f;
+    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    return (line.p0 + d * t - centre).MagnitudeSqr() > radiusSq * 1.001f + 1.0e-4f;
+}
+
+}  // namespace
+
 bool CCollision::TestLineBox(const CColLine& line, const CColBox& box)
 {
+    if (CollisionSegmentMissesBoxSphere(line, box))
+        return false;
     if (CollisionStrictlyInside(line.p0, box) || CollisionStrictlyInside(line.p1, box))
         return true;
     for (const CollisionBoxFace& face : kCollisionBoxFaces) {

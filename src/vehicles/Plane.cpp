@@ -94,6 +94,7 @@ void CPlane::DeleteRwObject()
             RwFrameDestroy(frame);
         m_rwObject = nullptr;
     }
+    ForgetSteeringWheel();
     CEntity::DeleteRwObject();
 }
 

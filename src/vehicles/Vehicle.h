@@ -19,6 +19,8 @@ struct tHandlingData;
 struct tFlyingHandlingData;
 namespace rw {
 struct Atomic;
+struct Clump;
+struct Frame;
 struct Texture;
 }  // namespace rw
 
@@ -466,7 +468,15 @@ public:
     // zero or control byte.
     void SetPlate(uint8_t kind, const char* first, int32_t firstLength, const char* second, int32_t secondLength);
     void UpdateClumpAlpha();
+    // Turns the "steering_wheel" (else "zk_steering") frame by the steer angle; the frame
+    // is looked for once per clump.
     void UpdateSteeringWheel();
+    // Before the clump goes: a clump made later may take its address.
+    void ForgetSteeringWheel()
+    {
+        m_steeringWheelClump = nullptr;
+        m_steeringWheelFrame = nullptr;
+    }
     static void SetAtomicAlpha(rw::Atomic* atomic, int32_t alpha);
     void CreateExtraAtomics(uint32_t mask);
     void RemoveExtraAtomics();
@@ -478,6 +488,10 @@ public:
     uint8_t m_nitroInstalled = 0;
     uint8_t m_nitroKind = 0;  // component id - 1008
     uint8_t m_hydraulicsInstalled = 0;
+
+    // The clump the steering wheel was looked for in (none: not yet) and what was found.
+    rw::Clump* m_steeringWheelClump = nullptr;
+    rw::Frame* m_steeringWheelFrame = nullptr;
 };
 
 // One slot of the vehicle pool: every kind of vehicle fits in it (each kind checks).

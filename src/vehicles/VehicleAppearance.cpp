@@ -230,9 +230,15 @@ void CVehicle::UpdateSteeringWheel()
     rw::Clump* clump = AppearanceClumpOf(*this);
     if (!clump)
         return;
-    rw::Frame* frame = CClumpModelInfo::FindFrameByName(clump, "steering_wheel");
-    if (!frame)
-        frame = CClumpModelInfo::FindFrameByName(clump, "zk_steering");
+    // A search of every frame by name is too dear for each car each frame; the clump keeps
+    // its frames until it goes (DeleteRwObject forgets it).
+    if (clump != m_steeringWheelClump) {
+        m_steeringWheelClump = clump;
+        m_steeringWheelFrame = CClumpModelInfo::FindFrameByName(clump, "steering_wheel");
+        if (!m_steeringWheelFrame)
+            m_steeringWheelFrame = CClumpModelInfo::FindFrameByName(clump, "zk_steering");
+    }
+    rw::Frame* frame = m_steeringWheelFrame;
     if (!frame)
         return;
     const float angle = m_steerAngle * static_cast<float>(-3.141592653589793);

@@ -76,6 +76,10 @@ TEST(CollisionLineBox, BooleanAndContactAgreeOnTouchingParallelInsideAndCrossing
         {"through an edge", {-2, 1, 1}, {2, 1, 1}, false, false, 0, o, o},
         {"short of the box", {-3, 0, 0}, {-1.5f, 0, 0}, false, false, 0, o, o},
         {"zero length outside", {3, 0, 0}, {3, 0, 0}, false, false, 0, o, o},
+        // Far from the box's middle but inside it, and a long line crossing it: both within
+        // the sphere about its corners, which a line must come into to meet the box.
+        {"near a corner", {-2, 0.99f, 0.99f}, {2, 0.99f, 0.99f}, true, true, 0.25f, {-1, 0.99f, 0.99f}, {-1, 0, 0}},
+        {"long line", {-1000, 0.5f, 0.5f}, {1000, 0.5f, 0.5f}, true, true, 0.4995f, {-1, 0.5f, 0.5f}, {-1, 0, 0}},
     };
     for (const Case& c : cases) {
         const CColLine line = Line(c.a, c.b);

@@ -74,22 +74,35 @@ protected:
             car->m_rwObject = nullptr;
         delete car;
         RpClumpDestroy(clump);
+        for (RpClump* other : otherClumps)
+            RpClumpDestroy(other);
         VehicleAppearanceServices_Set(nullptr);
         gVehicleRenderState = CVehicleRenderState{};
         gAppearanceLog = nullptr;
     }
     // A named frame under the clump's root.
-    RwFrame* AddFrame(const char* name)
+    RwFrame* AddFrame(const char* name, RpClump* to = nullptr)
     {
         RwFrame* frame = RwFrameCreate();
         NodeName_SetName(frame, name);
-        RwFrameAddChild(RpClumpGetFrame(clump), frame);
+        RwFrameAddChild(RpClumpGetFrame(to ? to : clump), frame);
         return frame;
+    }
+    // The car's next clump, as when its model is made anew; the last stays alive (so that
+    // the new one cannot take its address) until the test ends.
+    RpClump* NextClump()
+    {
+        RpClump* next = RpClumpCreate();
+        RpClumpSetFrame(next, RwFrameCreate());
+        otherClumps.push_back(next);
+        car->m_rwObject = reinterpret_cast<rw::Object*>(next);
+        return next;
     }
 
     AppearanceLog log;
     CVehicle* car = nullptr;
     RpClump* clump = nullptr;
+    std::vector<RpClump*> otherClumps;
 };
 
 TEST_F(VehicleAppearanceTest, PlateTextsAreBoundedToPrintableBytes)
@@ -369,8 +382,13 @@ TEST_F(VehicleAppearanceTest, TheSteeringWheelTurnsAboutItsOwnYAxis)
 {
     car->m_steerAngle = 0.5f;
     car->UpdateSteeringWheel();  // no wheel frame: nothing to turn
+    RwFrame* late = AddFrame("zk_steering");
+    car->UpdateSteeringWheel();  // the clump was looked in once: its frames stay as they were
+    EXPECT_NEAR(RwFrameGetMatrix(late)->right.x, 1.0f, 1e-6f);
 
-    RwFrame* wheel = AddFrame("zk_steering");
+    // A new clump is looked in again.
+    RpClump* second = NextClump();
+    RwFrame* wheel = AddFrame("zk_steering", second);
     RwMatrix* matrix = RwFrameGetMatrix(wheel);
     matrix->pos = {0.3f, 0.6f, 0.2f};
     car->UpdateSteeringWheel();
@@ -383,11 +401,14 @@ TEST_F(VehicleAppearanceTest, TheSteeringWheelTurnsAboutItsOwnYAxis)
     EXPECT_FLOAT_EQ(matrix->pos.y, 0.6f);
 
     // The proper name wins over the other.
-    RwFrame* proper = AddFrame("steering_wheel");
-    car->m_steerAngle = 0.0f;
+    RpClump* third = NextClump();
+    RwFrame* other = AddFrame("zk_steering", third);
+    RwFrame* proper = AddFrame("steering_wheel", third);
+    car->m_steerAngle = 0.25f;
     car->UpdateSteeringWheel();
-    EXPECT_NEAR(RwFrameGetMatrix(proper)->right.x, 1.0f, 1e-6f);
-    EXPECT_NEAR(matrix->right.z, 1.0f, 1e-6f);
+    EXPECT_NEAR(RwFrameGetMatrix(proper)->right.z, std::sin(0.25f * 3.14159265f), 1e-6f);
+    EXPECT_NEAR(RwFrameGetMatrix(other)->right.x, 1.0f, 1e-6f);
+    EXPECT_NEAR(matrix->right.z, 1.0f, 1e-6f);  // the last clump's wheel is left alone
 }
 
 TEST_F(VehicleAppearanceTest, GlareNeedsTheCarSquarelyFacingAndFarEnough)
