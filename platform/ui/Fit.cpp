@@ -97,6 +97,26 @@ bool Paints(const View& v)
     return false;
 }
 
+// A control that paints its whole frame (a background colour or picture, or a control
+// that draws itself), not only its title and icon.
+bool PaintsItsFrame(const View& v)
+{
+    if (auto bg = v.backgroundColor(); bg && bg->a > 0.05)
+        return true;
+    if (auto* b = dynamic_cast<const Button*>(&v))
+        return b->backgroundImageForState(b->state()) != nullptr;
+    return dynamic_cast<const Control*>(&v) != nullptr;
+}
+
+// Whether a control on show stands in the view's tree (a panel with its own buttons).
+bool HoldsAControl(const View& v)
+{
+    for (auto& s : v.subviews())
+        if (!s->isHidden() && s->alpha() > 0.01 && (IsControl(*s) || HoldsAControl(*s)))
+            return true;
+    return false;
+}
+
 // A picture: an image view showing one, or a control that takes no taps and draws (a
 // button left as a mark).
 bool IsPicture(const View& v)
@@ -257,6 +277,21 @@ public:
                 if (auto issue = overlap(controls_[i], t))
                     out.push_back(std::move(*issue));
         }
+        for (const Item& p : plains_) {
+            if (covered(p))
+                continue;
+            // Over a control, its own texts go with it.
+            std::vector<const View*> met;
+            for (const Item& c : controls_)
+                if (auto issue = laidOver(p, c)) {
+                    out.push_back(std::move(*issue));
+                    met.push_back(c.view);
+                }
+            for (const Item& t : texts_)
+                if (std::find(met.begin(), met.end(), OwningControl(t.view)) == met.end())
+                    if (auto issue = laidOver(p, t))
+                        out.push_back(std::move(*issue));
+        }
         return out;
     }
 
@@ -413,6 +448,45 @@ private:
                         "over " + Describe(*lower.view) + " " + RectText(lower.box) + " where both show " + RectText(both)};
     }
 
+    // A plain view (a picture, a panel, a bar) painted over a text or a control that paints
+    // its frame, the two meeting where both show, that cuts across it: narrower or lower
+    // than it (a bar through a caption, an arrow on an amount). What is painted first is
+    // ground: anything laid on it shows whole, so only the plain view above is reported.
+    // One larger both ways, or one that holds controls of its own, is a layer over it (a
+    // tint, a frame, a pop-up's panel, a picture standing for the scene): what it hides is
+    // under it, and what it hides for the most part is not checked. Laid on on purpose too: a picture wholly on the
+    // control (its icon, a mark), a badge on its corner, the control's own pictures. Nor
+    // is what a third view paints over, what a pop-up's backdrop puts out of play, or what
+    // scrolls apart.
+    std::optional<FitIssue> laidOver(const Item& plain, const Item& other) const
+    {
+        if (plain.order <= other.order)
+            return std::nullopt;
+        const bool text = dynamic_cast<const Label*>(other.view) != nullptr;
+        if (!text && !PaintsItsFrame(*other.view))
+            return std::nullopt;
+        if (OwningControl(plain.view) || plain.view->isDescendantOf(other.view) || other.view->isDescendantOf(plain.view))
+            return std::nullopt;
+        if (plain.scroll != other.scroll && (plain.scrolls || other.scrolls))
+            return std::nullopt;
+        const Rect both = plain.box.intersection(other.box);
+        if (both.width() <= rules_.tolerance || both.height() <= rules_.tolerance)
+            return std::nullopt;
+        if (outOfPlay(other) || hidden(both, other, plain))
+            return std::nullopt;
+        const Rect &up = plain.frame, &low = other.box;
+        if ((up.width() >= low.width() - rules_.tolerance && up.height() >= low.height() - rules_.tolerance) ||
+            HoldsAControl(*plain.view))
+            return std::nullopt;
+        if (!text && Overhang(plain.box, other.frame) <= rules_.tolerance)
+            return std::nullopt;
+        if (up.width() <= kBadgeShare * low.width() && up.height() <= kBadgeShare * low.height() &&
+            HoldsACornerOf(up, low, rules_.tolerance))
+            return std::nullopt;
+        return FitIssue{FitIssue::Kind::Overlaps, plain.view, plain.box, Describe(*plain.view),
+                        "over " + Describe(*other.view) + " " + RectText(other.box) + " where both show " + RectText(both)};
+    }
+
     void add(const Item& item, FitIssue::Kind kind, std::string detail)
     {
         found_.push_back({item, {kind, item.view, item.box, Describe(*item.view), std::move(detail)}});
@@ -537,6 +611,7 @@ private:
         for (const View* s = v.superview(); s; s = s->superview())
             if (IsPicture(*s))
                 return;  // the picture it belongs to stands for it
+        plains_.push_back(itemAt(v, seen, at));
         keptClear(itemAt(v, seen, at));
     }
 
@@ -568,6 +643,7 @@ private:
     std::vector<Found> found_;
     std::vector<Item> texts_;
     std::vector<Item> controls_;
+    std::vector<Item> plains_;
     std::vector<Cover> covers_;
     std::vector<Cover> backdrops_;
 };
