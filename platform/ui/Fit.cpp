@@ -150,6 +150,19 @@ bool HoldsACornerOf(const Rect& holder, const Rect& box, double tolerance)
     return false;
 }
 
+// Whether the box runs across the other, thinner than it: between its two edges one way,
+// with the other on both sides of it, and over the whole of it the other way (a bar through
+// a button; a button on a thin line only hides a piece of the line). Tap frames that meet
+// at their margins never do.
+bool Crosses(const Rect& box, const Rect& other, double tolerance)
+{
+    const bool inX = box.minX() > other.minX() + tolerance && box.maxX() < other.maxX() - tolerance;
+    const bool overY = box.minY() <= other.minY() + tolerance && box.maxY() >= other.maxY() - tolerance;
+    const bool inY = box.minY() > other.minY() + tolerance && box.maxY() < other.maxY() - tolerance;
+    const bool overX = box.minX() <= other.minX() + tolerance && box.maxX() >= other.maxX() - tolerance;
+    return (inX && overY && box.width() < other.height()) || (inY && overX && box.height() < other.width());
+}
+
 // Whether the middle of the box stands in the area (edges included: a box with no area
 // has its middle on show or not).
 bool InSight(const Rect& box, const Rect& area)
@@ -166,7 +179,8 @@ constexpr double kBadgeShare = 0.6;
 // The least opacity of a backdrop that dims the screen under a pop-up.
 constexpr double kBackdropDim = 0.2;
 // Tap frames hold their pictures with a margin: two controls that share less than this
-// share of the smaller one's area stay reachable, and their pictures need not meet.
+// share of the smaller one's area stay reachable, and their pictures need not meet, unless
+// the upper one runs across the other.
 constexpr double kSliverShare = 0.2;
 
 // Where a view stands. seen: what of the window is on show (clipping superviews and scroll
@@ -429,8 +443,9 @@ private:
         const Item& lower = control.order > other.order ? other : control;
         if (outOfPlay(lower) || hidden(both, lower, upper))
             return std::nullopt;
-        if (!text && both.width() * both.height() < kSliverShare * std::min(control.box.width() * control.box.height(),
-                                                                            other.box.width() * other.box.height()))
+        if (!text && !Crosses(upper.box, lower.box, rules_.tolerance) &&
+            both.width() * both.height() < kSliverShare * std::min(control.box.width() * control.box.height(),
+                                                                   other.box.width() * other.box.height()))
             return std::nullopt;
         const Rect &up = upper.frame, &low = lower.frame;
         const bool badge = up.width() <= kBadgeShare * low.width() && up.height() <= kBadgeShare * low.height() &&

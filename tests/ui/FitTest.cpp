@@ -433,6 +433,13 @@ TEST(Fit, ReportsControlsAndPicturesThatOverlapButNotWhatIsStackedOnPurpose)
              return Stack(r, {List({200, 300}, TextLabel("Недоступен", {10, 40, 100, 20})), SquareButton({60, 30, 34, 34})});
          },
          {}},
+        {"a scroll bar that takes taps run through a button",
+         [](ui::View& r) { return Stack(r, {SquareButton({100, 150, 160, 30}), SquareButton({150, 0, 10, 200})}); },
+         {Kind::Overlaps}},
+        {"a button over a line that runs under it",
+         [](ui::View& r) { return Stack(r, {SquareButton({0, 100, 300, 3}), SquareButton({120, 75, 50, 50})}); }, {}},
+        {"two buttons whose tap frames meet at their margins",
+         [](ui::View& r) { return Stack(r, {SquareButton({10, 10, 100, 40}), SquareButton({100, 10, 100, 40})}); }, {}},
         {"a scroll bar run through a button's caption",
          [](ui::View& r) {
              auto go = TitledButton("ПРОДОЛЖИТЬ", {100, 120, 160, 40});
