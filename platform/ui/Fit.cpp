@@ -210,6 +210,7 @@ public:
             return;
         const Rect box = v.convertRectTo(v.bounds(), nullptr);
         order_ = next_++;
+        if (getenv("FITDUMP")) { int d=0; for (const View* s=&v; s; s=s->superview()) ++d; std::fprintf(stderr, "%*s%d %s %s ctl=%d scroll=%p seen=%s\n", d, "", order_, Describe(v).c_str(), RectText(box).c_str(), (int)IsControl(v), (void*)at.scroll, RectText(at.seen).c_str()); }
         // What this view paints over the ones before it.
         if (auto bg = v.backgroundColor(); bg && bg->a * alpha >= 0.6) {
             const Rect cover = box.intersection(at.seen);
@@ -455,7 +456,8 @@ private:
         const bool within = Overhang(upper.box, lower.frame) <= rules_.tolerance;
         if (text && &upper == &other && within)
             return std::nullopt;
-        if (text && &upper == &control && !Paints(*control.view))
+        const bool lowerIsMark = !text && !IsControl(*lower.view);
+        if (((text && &upper == &control) || lowerIsMark) && !Paints(*upper.view))
             return std::nullopt;
         if (!text && within && up.width() * up.height() <= 0.5 * low.width() * low.height())
             return std::nullopt;
@@ -627,6 +629,10 @@ private:
             if (IsPicture(*s))
                 return;  // the picture it belongs to stands for it
         plains_.push_back(itemAt(v, seen, at));
+        // A button that takes no taps (a mark, a "+" whose tap area is another view) still
+        // reads as a button: a control over it overlaps it as it would a control.
+        if (dynamic_cast<const Button*>(&v))
+            controls_.push_back(itemAt(v, seen, at));
         keptClear(itemAt(v, seen, at));
     }
 

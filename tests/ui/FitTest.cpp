@@ -440,6 +440,15 @@ TEST(Fit, ReportsControlsAndPicturesThatOverlapButNotWhatIsStackedOnPurpose)
          [](ui::View& r) { return Stack(r, {SquareButton({0, 100, 300, 3}), SquareButton({120, 75, 50, 50})}); }, {}},
         {"two buttons whose tap frames meet at their margins",
          [](ui::View& r) { return Stack(r, {SquareButton({10, 10, 100, 40}), SquareButton({100, 10, 100, 40})}); }, {}},
+        {"an arrow over a mark, a button whose tap area is another view",
+         [](ui::View& r) {
+             auto plus = SquareButton({100, 10, 25, 25});
+             plus->setUserInteractionEnabled(false);
+             auto arrow = ui::make<ui::Button>(ui::Rect{88, 0, 40, 38});
+             arrow->addSubview(Picture({12, 8, 15, 22}));
+             return Stack(r, {plus, ui::make<ui::Button>(ui::Rect{128, 0, 30, 50}), arrow});
+         },
+         {Kind::Overlaps}},
         {"a scroll bar run through a button's caption",
          [](ui::View& r) {
              auto go = TitledButton("ПРОДОЛЖИТЬ", {100, 120, 160, 40});

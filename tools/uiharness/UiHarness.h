@@ -112,8 +112,9 @@ public:
     // ui::Window::kMinScreenWidthPoints) and a near-square one (700x620).
     static std::vector<WindowPixels> fitWindows();
     // The fit issues of the window as it stands, and in each of fitWindows() (laid out
-    // there, then back), each line starting with the window it was seen in.
-    std::string fitReport();
+    // there, then back), each line starting with the window it was seen in; with a name,
+    // without the lines the known faults' list gives under it (see snapshot).
+    std::string fitReport(const std::string& knownAs = {});
     // Gives the window another size (pixels, at the screen scale) and lays it out.
     void resizeWindow(WindowPixels pixels);
     bool writePNG(const std::string& path);
@@ -133,6 +134,7 @@ private:
     void resizeWindow(int pixelWidth, int pixelHeight, double scale);
     SnapshotResult comparePicture(const std::string& name, int tolerance, double maxBadShare);
     std::string fitIssuesHere(const std::string& where);
+    std::string fitReportAll();
     void collect(ui::View* v, const std::function<void(ui::View*)>& fn);
     ui::ManualClock clock_;
     std::shared_ptr<ui::Window> window_;
