@@ -57,10 +57,12 @@ void ViewControllerWithHint::viewDidLoad()
         hintLabel = ui::make<ui::Label>();
         view().addSubview(hintLabel);
     }
-    // The hint box is the label's container; its width follows the screen's height.
+    // The hint box is the label's container; its width follows the screen's height, and gives
+    // way where the window leaves less room beside the HUD's panel (the interface file).
     ui::View* box = hintLabel->superview();
     if (box && box != &view()) {
         widthOfHint = box->widthAnchor().equalToConstant(view().frame().height() / 1.38);
+        widthOfHint->setPriority(999);
         widthOfHint->setActive(true);
     }
     hintLabel->setAdjustsFontSizeToFitWidth(true);

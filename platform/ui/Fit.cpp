@@ -97,6 +97,26 @@ bool Paints(const View& v)
     return false;
 }
 
+// A control that paints its whole frame (a background colour or picture, or a control
+// that draws itself), not only its title and icon.
+bool PaintsItsFrame(const View& v)
+{
+    if (auto bg = v.backgroundColor(); bg && bg->a > 0.05)
+        return true;
+    if (auto* b = dynamic_cast<const Button*>(&v))
+        return b->backgroundImageForState(b->state()) != nullptr;
+    return dynamic_cast<const Control*>(&v) != nullptr;
+}
+
+// Whether a control on show stands in the view's tree (a panel with its own buttons).
+bool HoldsAControl(const View& v)
+{
+    for (auto& s : v.subviews())
+        if (!s->isHidden() && s->alpha() > 0.01 && (IsControl(*s) || HoldsAControl(*s)))
+            return true;
+    return false;
+}
+
 // A picture: an image view showing one, or a control that takes no taps and draws (a
 // button left as a mark).
 bool IsPicture(const View& v)
@@ -130,6 +150,19 @@ bool HoldsACornerOf(const Rect& holder, const Rect& box, double tolerance)
     return false;
 }
 
+// Whether the box runs across the other, thinner than it: between its two edges one way,
+// with the other on both sides of it, and over the whole of it the other way (a bar through
+// a button; a button on a thin line only hides a piece of the line). Tap frames that meet
+// at their margins never do.
+bool Crosses(const Rect& box, const Rect& other, double tolerance)
+{
+    const bool inX = box.minX() > other.minX() + tolerance && box.maxX() < other.maxX() - tolerance;
+    const bool overY = box.minY() <= other.minY() + tolerance && box.maxY() >= other.maxY() - tolerance;
+    const bool inY = box.minY() > other.minY() + tolerance && box.maxY() < other.maxY() - tolerance;
+    const bool overX = box.minX() <= other.minX() + tolerance && box.maxX() >= other.maxX() - tolerance;
+    return (inX && overY && box.width() < other.height()) || (inY && overX && box.height() < other.width());
+}
+
 // Whether the middle of the box stands in the area (edges included: a box with no area
 // has its middle on show or not).
 bool InSight(const Rect& box, const Rect& area)
@@ -146,7 +179,8 @@ constexpr double kBadgeShare = 0.6;
 // The least opacity of a backdrop that dims the screen under a pop-up.
 constexpr double kBackdropDim = 0.2;
 // Tap frames hold their pictures with a margin: two controls that share less than this
-// share of the smaller one's area stay reachable, and their pictures need not meet.
+// share of the smaller one's area stay reachable, and their pictures need not meet, unless
+// the upper one runs across the other.
 constexpr double kSliverShare = 0.2;
 
 // Where a view stands. seen: what of the window is on show (clipping superviews and scroll
@@ -176,6 +210,7 @@ public:
             return;
         const Rect box = v.convertRectTo(v.bounds(), nullptr);
         order_ = next_++;
+        if (getenv("FITDUMP")) { int d=0; for (const View* s=&v; s; s=s->superview()) ++d; std::fprintf(stderr, "%*s%d %s %s ctl=%d scroll=%p seen=%s\n", d, "", order_, Describe(v).c_str(), RectText(box).c_str(), (int)IsControl(v), (void*)at.scroll, RectText(at.seen).c_str()); }
         // What this view paints over the ones before it.
         if (auto bg = v.backgroundColor(); bg && bg->a * alpha >= 0.6) {
             const Rect cover = box.intersection(at.seen);
@@ -256,6 +291,21 @@ public:
             for (const Item& t : texts_)
                 if (auto issue = overlap(controls_[i], t))
                     out.push_back(std::move(*issue));
+        }
+        for (const Item& p : plains_) {
+            if (covered(p))
+                continue;
+            // Over a control, its own texts go with it.
+            std::vector<const View*> met;
+            for (const Item& c : controls_)
+                if (auto issue = laidOver(p, c)) {
+                    out.push_back(std::move(*issue));
+                    met.push_back(c.view);
+                }
+            for (const Item& t : texts_)
+                if (std::find(met.begin(), met.end(), OwningControl(t.view)) == met.end())
+                    if (auto issue = laidOver(p, t))
+                        out.push_back(std::move(*issue));
         }
         return out;
     }
@@ -394,8 +444,9 @@ private:
         const Item& lower = control.order > other.order ? other : control;
         if (outOfPlay(lower) || hidden(both, lower, upper))
             return std::nullopt;
-        if (!text && both.width() * both.height() < kSliverShare * std::min(control.box.width() * control.box.height(),
-                                                                            other.box.width() * other.box.height()))
+        if (!text && !Crosses(upper.box, lower.box, rules_.tolerance) &&
+            both.width() * both.height() < kSliverShare * std::min(control.box.width() * control.box.height(),
+                                                                   other.box.width() * other.box.height()))
             return std::nullopt;
         const Rect &up = upper.frame, &low = lower.frame;
         const bool badge = up.width() <= kBadgeShare * low.width() && up.height() <= kBadgeShare * low.height() &&
@@ -405,12 +456,52 @@ private:
         const bool within = Overhang(upper.box, lower.frame) <= rules_.tolerance;
         if (text && &upper == &other && within)
             return std::nullopt;
-        if (text && &upper == &control && !Paints(*control.view))
+        const bool lowerIsMark = !text && !IsControl(*lower.view);
+        if (((text && &upper == &control) || lowerIsMark) && !Paints(*upper.view))
             return std::nullopt;
         if (!text && within && up.width() * up.height() <= 0.5 * low.width() * low.height())
             return std::nullopt;
         return FitIssue{FitIssue::Kind::Overlaps, upper.view, upper.box, Describe(*upper.view),
                         "over " + Describe(*lower.view) + " " + RectText(lower.box) + " where both show " + RectText(both)};
+    }
+
+    // A plain view (a picture, a panel, a bar) painted over a text or a control that paints
+    // its frame, the two meeting where both show, that cuts across it: narrower or lower
+    // than it (a bar through a caption, an arrow on an amount). What is painted first is
+    // ground: anything laid on it shows whole, so only the plain view above is reported.
+    // One larger both ways, or one that holds controls of its own, is a layer over it (a
+    // tint, a frame, a pop-up's panel, a picture standing for the scene): what it hides is
+    // under it, and what it hides for the most part is not checked. Laid on on purpose too: a picture wholly on the
+    // control (its icon, a mark), a badge on its corner, the control's own pictures. Nor
+    // is what a third view paints over, what a pop-up's backdrop puts out of play, or what
+    // scrolls apart.
+    std::optional<FitIssue> laidOver(const Item& plain, const Item& other) const
+    {
+        if (plain.order <= other.order)
+            return std::nullopt;
+        const bool text = dynamic_cast<const Label*>(other.view) != nullptr;
+        if (!text && !PaintsItsFrame(*other.view))
+            return std::nullopt;
+        if (OwningControl(plain.view) || plain.view->isDescendantOf(other.view) || other.view->isDescendantOf(plain.view))
+            return std::nullopt;
+        if (plain.scroll != other.scroll && (plain.scrolls || other.scrolls))
+            return std::nullopt;
+        const Rect both = plain.box.intersection(other.box);
+        if (both.width() <= rules_.tolerance || both.height() <= rules_.tolerance)
+            return std::nullopt;
+        if (outOfPlay(other) || hidden(both, other, plain))
+            return std::nullopt;
+        const Rect &up = plain.frame, &low = other.box;
+        if ((up.width() >= low.width() - rules_.tolerance && up.height() >= low.height() - rules_.tolerance) ||
+            HoldsAControl(*plain.view))
+            return std::nullopt;
+        if (!text && Overhang(plain.box, other.frame) <= rules_.tolerance)
+            return std::nullopt;
+        if (up.width() <= kBadgeShare * low.width() && up.height() <= kBadgeShare * low.height() &&
+            HoldsACornerOf(up, low, rules_.tolerance))
+            return std::nullopt;
+        return FitIssue{FitIssue::Kind::Overlaps, plain.view, plain.box, Describe(*plain.view),
+                        "over " + Describe(*other.view) + " " + RectText(other.box) + " where both show " + RectText(both)};
     }
 
     void add(const Item& item, FitIssue::Kind kind, std::string detail)
@@ -537,6 +628,11 @@ private:
         for (const View* s = v.superview(); s; s = s->superview())
             if (IsPicture(*s))
                 return;  // the picture it belongs to stands for it
+        plains_.push_back(itemAt(v, seen, at));
+        // A button that takes no taps (a mark, a "+" whose tap area is another view) still
+        // reads as a button: a control over it overlaps it as it would a control.
+        if (dynamic_cast<const Button*>(&v))
+            controls_.push_back(itemAt(v, seen, at));
         keptClear(itemAt(v, seen, at));
     }
 
@@ -568,6 +664,7 @@ private:
     std::vector<Found> found_;
     std::vector<Item> texts_;
     std::vector<Item> controls_;
+    std::vector<Item> plains_;
     std::vector<Cover> covers_;
     std::vector<Cover> backdrops_;
 };

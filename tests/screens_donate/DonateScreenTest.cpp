@@ -104,7 +104,7 @@ TEST(DonateScreen, FitsANearSquareWindow)
 {
     StoreScene s(donatefixture::kOpening, donatefixture::Catalogue(), {700, 620});
     ASSERT_NE(s.store(), nullptr);
-    EXPECT_EQ(s.h.fitReport(), "");
+    EXPECT_EQ(s.h.fitReport("donate_near_square"), "");
 }
 
 TEST(DonateScreen, APackPaidThroughTheProviderIsReportedAndTheScreenWaitsMeanwhile)

@@ -329,6 +329,14 @@ TEST(Fit, ReportsWhatAPlayerCannotReadOrReach)
     EXPECT_EQ(KindsFor(ui::CheckFit(h.window()), l.get()), std::vector<Kind>{Kind::TextCut});
 }
 
+// A picture of the given frame.
+std::shared_ptr<ui::View> Picture(ui::Rect frame)
+{
+    auto i = ui::make<ui::ImageView>(ui::Image::solid(ui::Color::white(), {8, 8}));
+    i->setFrame(frame);
+    return i;
+}
+
 // A button that draws a picture-like square of its own and no title.
 std::shared_ptr<ui::Button> SquareButton(ui::Rect frame)
 {
@@ -337,7 +345,7 @@ std::shared_ptr<ui::Button> SquareButton(ui::Rect frame)
     return b;
 }
 
-TEST(Fit, ReportsControlsThatOverlapButNotWhatIsStackedOnPurpose)
+TEST(Fit, ReportsControlsAndPicturesThatOverlapButNotWhatIsStackedOnPurpose)
 {
     // The view named is the one painted last, where an overlap is reported.
     const std::vector<Case> cases = {
@@ -425,6 +433,62 @@ TEST(Fit, ReportsControlsThatOverlapButNotWhatIsStackedOnPurpose)
              return Stack(r, {List({200, 300}, TextLabel("Недоступен", {10, 40, 100, 20})), SquareButton({60, 30, 34, 34})});
          },
          {}},
+        {"a scroll bar that takes taps run through a button",
+         [](ui::View& r) { return Stack(r, {SquareButton({100, 150, 160, 30}), SquareButton({150, 0, 10, 200})}); },
+         {Kind::Overlaps}},
+        {"a button over a line that runs under it",
+         [](ui::View& r) { return Stack(r, {SquareButton({0, 100, 300, 3}), SquareButton({120, 75, 50, 50})}); }, {}},
+        {"two buttons whose tap frames meet at their margins",
+         [](ui::View& r) { return Stack(r, {SquareButton({10, 10, 100, 40}), SquareButton({100, 10, 100, 40})}); }, {}},
+        {"an arrow over a mark, a button whose tap area is another view",
+         [](ui::View& r) {
+             auto plus = SquareButton({100, 10, 25, 25});
+             plus->setUserInteractionEnabled(false);
+             auto arrow = ui::make<ui::Button>(ui::Rect{88, 0, 40, 38});
+             arrow->addSubview(Picture({12, 8, 15, 22}));
+             return Stack(r, {plus, ui::make<ui::Button>(ui::Rect{128, 0, 30, 50}), arrow});
+         },
+         {Kind::Overlaps}},
+        {"a scroll bar run through a button's caption",
+         [](ui::View& r) {
+             auto go = TitledButton("ПРОДОЛЖИТЬ", {100, 120, 160, 40});
+             go->setBackgroundColor(ui::Color::white());
+             return Stack(r, {go, Opaque({150, 0, 4, 200})});
+         },
+         {Kind::Overlaps}},
+        {"an arrow over the edge of a text",
+         [](ui::View& r) { return Stack(r, {TextLabel("1500000 +", {10, 10, 100, 20}), Picture({70, 5, 30, 30})}); },
+         {Kind::Overlaps}},
+        {"a panel under its contents",
+         [](ui::View& r) {
+             return Stack(r, {Opaque({10, 10, 280, 180}), TextLabel("Ваш адрес", {20, 20, 100, 20}),
+                              SquareButton({250, 150, 40, 30}), Picture({0, 0, 16, 16})});
+         },
+         {}},
+        {"an icon wholly on its button",
+         [](ui::View& r) { return Stack(r, {SquareButton({10, 10, 120, 40}), Picture({16, 15, 30, 30})}); }, {}},
+        {"a tint over a card and its texts",
+         [](ui::View& r) {
+             auto tint = ui::make<ui::View>(ui::Rect{0, 0, 150, 100});
+             tint->setBackgroundColor(ui::Color{0, 0, 0, 0.4});
+             return Stack(r, {TextLabel("Недоступен", {10, 40, 100, 20}), SquareButton({10, 70, 60, 20}), tint});
+         },
+         {}},
+        {"a mark on a button's corner",
+         [](ui::View& r) { return Stack(r, {SquareButton({10, 10, 60, 40}), Picture({60, 4, 14, 14})}); }, {}},
+        {"a picture beside a bare tap area",
+         [](ui::View& r) { return Stack(r, {ui::make<ui::Button>(ui::Rect{0, 0, 80, 60}), Picture({60, 10, 40, 40})}); }, {}},
+        {"a picture under a control's caption",
+         [](ui::View& r) {
+             auto b = TitledButton("ПРОДОЛЖИТЬ", {100, 120, 160, 40});
+             return Stack(r, {b, Picture({160, 110, 40, 40})});
+         },
+         {Kind::Overlaps}},
+        {"a picture fixed over a list that scrolls under it",
+         [](ui::View& r) {
+             return Stack(r, {List({200, 300}, TextLabel("Недоступен", {10, 40, 100, 20})), Picture({60, 30, 34, 34})});
+         },
+         {}},
         {"a button over a text of a list that cannot scroll",
          [](ui::View& r) {
              return Stack(r, {List({200, 100}, TextLabel("Недоступен", {10, 40, 100, 20})), SquareButton({60, 30, 34, 34})});
@@ -433,14 +497,6 @@ TEST(Fit, ReportsControlsThatOverlapButNotWhatIsStackedOnPurpose)
     };
     // Nothing else in these trees is at fault.
     ExpectKinds(cases, true);
-}
-
-// A picture of the given frame.
-std::shared_ptr<ui::View> Picture(ui::Rect frame)
-{
-    auto i = ui::make<ui::ImageView>(ui::Image::solid(ui::Color::white(), {8, 8}));
-    i->setFrame(frame);
-    return i;
 }
 
 TEST(Fit, HoldsControlsToTheSafeAreaAndTextToTheRegionsKeptClear)

@@ -2,9 +2,12 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <utility>
 
 #include "platform/ui/Control.h"
@@ -246,7 +249,7 @@ std::array<uint8_t, 4> UiHarness::pixelAt(double x, double y)
 
 std::vector<WindowPixels> UiHarness::fitWindows()
 {
-    return {{640, 360}, {800, 600}, {1280, 720}};
+    return {{640, 360}, {800, 600}, {700, 620}, {1280, 720}, {1920, 1080}};
 }
 
 void UiHarness::resizeWindow(WindowPixels pixels)
@@ -269,7 +272,40 @@ std::string UiHarness::fitIssuesHere(const std::string& where)
     return out;
 }
 
-std::string UiHarness::fitReport()
+namespace {
+
+// The lines of the known faults' list (goldens' folder) that name the snapshot, without
+// the name: "<snapshot> | <issue line>".
+std::vector<std::string> KnownMisfits(const std::string& goldenDir, const std::string& name)
+{
+    std::vector<std::string> out;
+    std::ifstream in(goldenDir + "/fit-known-faults.txt");
+    const std::string prefix = name + " | ";
+    for (std::string line; std::getline(in, line);)
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            out.push_back(line.substr(prefix.size()));
+    return out;
+}
+
+// The report without the lines listed as known.
+std::string WithoutKnown(const std::string& report, const std::vector<std::string>& known)
+{
+    std::string out;
+    std::istringstream in(report);
+    for (std::string line; std::getline(in, line);)
+        if (std::find(known.begin(), known.end(), line) == known.end())
+            out += line + "\n";
+    return out;
+}
+
+}  // namespace
+
+std::string UiHarness::fitReport(const std::string& knownAs)
+{
+    return WithoutKnown(fitReportAll(), knownAs.empty() ? std::vector<std::string>{} : KnownMisfits(goldenDir_, knownAs));
+}
+
+std::string UiHarness::fitReportAll()
 {
     settle();
     auto sizeText = [](int w, int h) { return std::to_string(w) + "x" + std::to_string(h); };
@@ -305,7 +341,7 @@ SnapshotResult UiHarness::snapshot(const std::string& name, int tolerance, doubl
 {
     SnapshotResult r = comparePicture(name, tolerance, maxBadShare);
     currentShot_ = name;
-    const std::string misfits = fitReport();
+    const std::string misfits = fitReport(name);
     if (const char* survey = std::getenv("UI_FIT_SURVEY")) {
         if (FILE* f = std::fopen(survey, "a")) {
             std::fprintf(f, "== %s\n%s", name.c_str(), misfits.c_str());

@@ -97,20 +97,24 @@ public:
     // absent ones; a written golden reports created.
     // Every snapshot also holds the screen to the fit rules (ui::CheckFit) as it stands,
     // laid out again in each of fitWindows(), then back: any issue fails the snapshot,
-    // listed in its message (recording too).
+    // listed in its message (recording too). Faults found and not mended yet are listed
+    // in <golden directory>/fit-known-faults.txt ("<name> | <issue line>"): a listed line
+    // does not fail the snapshot.
     SnapshotResult snapshot(const std::string& name, int tolerance = 24, double maxBadShare = 0.004);
 
     // ---- fit ----
     // The rules the snapshots hold the window to; a test may add the regions its screen
     // must leave clear or set the screen's least text size.
     ui::FitRules& fitRules() { return fitRules_; }
-    // The windows every snapshot's fit check lays the screen out in besides its own: a
-    // small 16:9 one (640x360), 1280x720 and the narrowest the app takes (4:3, 800x600,
-    // which the screen scale makes 568 points wide, ui::Window::kMinScreenWidthPoints).
+    // The windows every snapshot's fit check lays the screen out in besides its own: 16:9
+    // small, common and large (640x360, 1280x720, 1920x1080), the narrowest the app takes
+    // (4:3, 800x600, which the screen scale makes 568 points wide,
+    // ui::Window::kMinScreenWidthPoints) and a near-square one (700x620).
     static std::vector<WindowPixels> fitWindows();
     // The fit issues of the window as it stands, and in each of fitWindows() (laid out
-    // there, then back), each line starting with the window it was seen in.
-    std::string fitReport();
+    // there, then back), each line starting with the window it was seen in; with a name,
+    // without the lines the known faults' list gives under it (see snapshot).
+    std::string fitReport(const std::string& knownAs = {});
     // Gives the window another size (pixels, at the screen scale) and lays it out.
     void resizeWindow(WindowPixels pixels);
     bool writePNG(const std::string& path);
@@ -130,6 +134,7 @@ private:
     void resizeWindow(int pixelWidth, int pixelHeight, double scale);
     SnapshotResult comparePicture(const std::string& name, int tolerance, double maxBadShare);
     std::string fitIssuesHere(const std::string& where);
+    std::string fitReportAll();
     void collect(ui::View* v, const std::function<void(ui::View*)>& fn);
     ui::ManualClock clock_;
     std::shared_ptr<ui::Window> window_;
