@@ -433,13 +433,10 @@ private:
         const bool text = dynamic_cast<const Label*>(other.view) != nullptr;
         if (text && OwningControl(other.view))
             return std::nullopt;
-        if (control.view->isDescendantOf(other.view) || other.view->isDescendantOf(control.view))
+        const auto met = meet(control, other);
+        if (!met)
             return std::nullopt;
-        if (control.scroll != other.scroll && (control.scrolls || other.scrolls))
-            return std::nullopt;
-        const Rect both = control.box.intersection(other.box);
-        if (both.width() <= rules_.tolerance || both.height() <= rules_.tolerance)
-            return std::nullopt;
+        const Rect both = *met;
         const Item& upper = control.order > other.order ? control : other;
         const Item& lower = control.order > other.order ? other : control;
         if (outOfPlay(lower) || hidden(both, lower, upper))
@@ -465,6 +462,20 @@ private:
                         "over " + Describe(*lower.view) + " " + RectText(lower.box) + " where both show " + RectText(both)};
     }
 
+    // Where two items of separate trees that do not scroll apart meet, by more than the
+    // tolerance each way.
+    std::optional<Rect> meet(const Item& a, const Item& b) const
+    {
+        if (a.view->isDescendantOf(b.view) || b.view->isDescendantOf(a.view))
+            return std::nullopt;
+        if (a.scroll != b.scroll && (a.scrolls || b.scrolls))
+            return std::nullopt;
+        const Rect both = a.box.intersection(b.box);
+        if (both.width() <= rules_.tolerance || both.height() <= rules_.tolerance)
+            return std::nullopt;
+        return both;
+    }
+
     // A plain view (a picture, a panel, a bar) painted over a text or a control that paints
     // its frame, the two meeting where both show, that cuts across it: narrower or lower
     // than it (a bar through a caption, an arrow on an amount). What is painted first is
@@ -482,13 +493,10 @@ private:
         const bool text = dynamic_cast<const Label*>(other.view) != nullptr;
         if (!text && !PaintsItsFrame(*other.view))
             return std::nullopt;
-        if (OwningControl(plain.view) || plain.view->isDescendantOf(other.view) || other.view->isDescendantOf(plain.view))
+        const auto met = OwningControl(plain.view) ? std::nullopt : meet(plain, other);
+        if (!met)
             return std::nullopt;
-        if (plain.scroll != other.scroll && (plain.scrolls || other.scrolls))
-            return std::nullopt;
-        const Rect both = plain.box.intersection(other.box);
-        if (both.width() <= rules_.tolerance || both.height() <= rules_.tolerance)
-            return std::nullopt;
+        const Rect both = *met;
         if (outOfPlay(other) || hidden(both, other, plain))
             return std::nullopt;
         const Rect &up = plain.frame, &low = other.box;

@@ -5,6 +5,8 @@
 #include "ClubTestSupport.h"
 #include "app/screens/computer_club/ClubTableCells.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "tests/support/LongestServerTexts.h"
 
 namespace {
 GamesTableViewCell* Row(ComputereClubViewController& c, int r)
@@ -199,4 +201,23 @@ TEST(ComputerClubCharts, ReopenedChartsShowOnlyTheNewBadge)
     EXPECT_FALSE(Shown(c->lentochkaView, *c));
     EXPECT_FALSE(Shown(c->confiteView, *c));
     EXPECT_FALSE(Shown(c->inGameLabel, *c));
+}
+
+// The longest nicknames and win counts the server sends, the player's own among them: the
+// rating, the player's row and the lobby read whole in every window.
+TEST(ComputerClubCharts, TheLongestNicksAndCountsFitEveryWindow)
+{
+    const std::string& nick = longest::kNick;
+    const std::string& wins = longest::kCountText;
+    ClubHarness f(uiharness::WindowPixels{1280, 720});
+    auto* c = f.open(R"({"o":1,"ps":[)" + wins + "," + wins + R"(,0,8,3,27],"yn":")" + nick + R"("})");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(f.h.fitReport(), "") << "the lobby";
+    ASSERT_TRUE(f.tap(c->chartsButton.get()));
+    f.reply(R"({"yt":[2,7,0,1,12,3],"yg":[)" + wins + R"(,9,0,55,2,17],"t0":[")" + nick + R"(",)" + wins + R"(,")" + nick +
+            R"(",)" + wins + "]}");
+    f.h.advance(0.5);
+    ASSERT_TRUE(c->inCharts());
+    EXPECT_EQ(c->likeCellView->nameLabel->text(), ui::Uppercased(nick));
+    EXPECT_EQ(f.h.fitReport(), "") << "the charts";
 }

@@ -19,6 +19,7 @@
 #include "platform/ui/Codable.h"
 #include "platform/ui/Label.h"
 #include "tools/screenharness/ScreenHarness.h"
+#include "tests/support/LongestServerTexts.h"
 
 using GUIID = GUIManager::GUIID;
 
@@ -401,3 +402,33 @@ TEST_F(DialogWindowScreen, ALongMessageScrollsInsideTheCardWithItsOwnBar)
 }
 
 }  // namespace
+
+// The longest texts a server's dialog carries: a 64-character header, a message of many
+// long lines, list rows and tab-list cells with nicknames and 32-bit sums. Each style reads
+// whole (or scrolls) in every window the fit check lays it out in.
+TEST(DialogWindowLongestTexts, EachStyleFitsEveryWindow)
+{
+    RegisterDialogWindow();
+    std::string header;
+    while (header.size() < 64)
+        header += "Ш";  // two bytes each: 32 wide letters
+    std::string message, rows, tabRows = std::string("Игрок\tСумма\tСтатус\n");
+    for (int i = 0; i < 20; ++i) {
+        message += "Строка " + std::to_string(i) + ": " + longest::kNick + " перевёл вам " + longest::kCountText + " рублей\n";
+        rows += longest::kNick + " " + longest::kCountText + "\n";
+        tabRows += longest::kNick + "\t" + longest::kCountText + "\tне в сети\n";
+    }
+    const struct {
+        int style;
+        const std::string& content;
+    } cases[] = {{0, message}, {1, message}, {2, rows}, {4, rows}, {5, tabRows}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        uiharness::ScreenHarness h(uiharness::WindowPixels{1280, 720});
+        h.route(GUIID::DIALOG_WINDOW_VEXA, Opening(c.style, header, c.content, "Подтвердить", "Отменить"));
+        h.settle();
+        ASSERT_NE(h.find("dialogWindow"), nullptr);
+        EXPECT_EQ(h.fitReport(), "");
+    }
+    GUIManager::registerHostedView("DialogWindowView", nullptr);
+}

@@ -6,6 +6,7 @@
 #include "FamilyTestSupport.h"
 #include "app/screens/faction/FactionCells.h"
 #include "app/screens/faction/StaffViewController.h"
+#include "tests/support/LongestServerTexts.h"
 
 using Strings = std::vector<std::string>;
 using GUIID = GUIManager::GUIID;
@@ -220,4 +221,18 @@ TEST(FactionStaff, TheRowsKeepTheirRankWholeOnANarrowScreen)
         for (ui::Label* l : labels)
             EXPECT_GE(l->bounds().width() + 0.5, l->intrinsicContentSize().width) << l->name() << " \"" << l->text() << "\"";
     }
+}
+
+// The longest nicknames in the list and in a member's details read whole in every window.
+TEST(FactionStaff, TheLongestNicksFitEveryWindow)
+{
+    const std::string nick = "\"" + longest::kNick + "\"";
+    StaffScreen g(R"({"page":9,"type":0,"np":[)" + nick + "," + nick + "," + nick + "," + nick + "," + nick +
+                  R"(],"rs":[501,4,1,502,10,0,503,4,1,504,1,2,505,7,0]})");
+    ASSERT_NE(g.staff, nullptr);
+    EXPECT_EQ(g.names(), std::vector<std::string>(5, longest::kNick));
+    g.reply(familyfixture::StaffDetails(longest::kNick.c_str(), 4, 1, "Старшина"));
+    AnswerPreviews();
+    g.f.h.advance(0.5);
+    EXPECT_EQ(g.f.h.fitReport("faction_staff_longest_nicks"), "");
 }

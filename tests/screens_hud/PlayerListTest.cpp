@@ -3,6 +3,7 @@
 #include "HudTestSupport.h"
 #include "app/screens/hud/TabViewController.h"
 #include "app/shell/ViewController.h"
+#include "tests/support/LongestServerTexts.h"
 
 using GUIID = GUIManager::GUIID;
 using Strings = std::vector<std::string>;
@@ -249,4 +250,17 @@ TEST(PlayerList, SnapshotWithCyrillicNicksReadsWell)
             {12, 3, 45, 8, 1, 27, 60, 5, 99}, {34, 40, 87, 120, 56, 48, 210, 65, 999}, 0);
     g.h.settle();
     EXPECT_TRUE(g.h.snapshot("hud_player_list").ok);
+}
+
+// The longest nicknames, the highest id and 32-bit levels and pings read whole in every
+// window the fit check lays the list out in.
+TEST(PlayerList, TheLongestNicksAndCountsFitEveryWindow)
+{
+    PlayerList g;
+    std::string nicks;
+    for (int i = 0; i < 9; ++i)
+        nicks += (i ? "|" : "") + longest::kNick;
+    g.event({999, 998, 997, 996, 995, 994, 993, 992, 991}, nicks, Ints(9, longest::kCount), Ints(9, longest::kCount), 0);
+    ASSERT_NE(g.screen(), nullptr);
+    EXPECT_EQ(g.h.fitReport(), "");
 }

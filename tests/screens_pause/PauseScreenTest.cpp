@@ -6,6 +6,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/UserDefaults.h"
+#include "tests/support/LongestServerTexts.h"
 
 using GUIID = GUIManager::GUIID;
 using nlohmann::json;
@@ -324,4 +325,18 @@ TEST(PauseMenu, TabletSnapshot)
     EXPECT_EQ(menu->timeLabel->text(), "10:01");
     auto r = p.h.snapshot("pause_menu_tablet");
     EXPECT_TRUE(r.ok) << r.message;
+}
+
+// The longest nickname and the highest id the game names the player by read whole in every
+// window the fit check lays the menu out in.
+TEST(PauseMenu, TheLongestNickFitsEveryWindow)
+{
+    PauseHarness p;
+    ui::UserDefaults::standard().set("MyServer", kSavedRed);
+    LocalPlayerView_Publish(999, longest::kNick.c_str());
+    auto menu = p.open<PauseScreenViewController>(GUIID::DIALOG_PAUSEMENU, R"({"o":1})");
+    ASSERT_NE(menu, nullptr);
+    p.h.advance(75.0);
+    ASSERT_NE(menu->nickName->text().find(longest::kNick), std::string::npos) << menu->nickName->text();
+    EXPECT_EQ(p.h.fitReport(), "");
 }

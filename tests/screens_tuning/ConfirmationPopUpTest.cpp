@@ -5,6 +5,7 @@
 #include "app/screens/tuning/PopUpViewController.h"
 #include "platform/ui/CollectionView.h"
 #include "tests/screens_tuning/TuningScreenFixture.h"
+#include "tests/support/LongestServerTexts.h"
 
 using namespace tuning;
 using tuningtest::Strings;
@@ -197,4 +198,17 @@ TEST(TuningConfirmation, DiagnosisRingLooksAt1280x720)
     w.tap(card->fixButton.get());
     w.h.advance(4.3);
     EXPECT_TRUE(w.h.snapshot("tuning_diagnosis_ring").ok);
+}
+
+// A price as high as the server's 32-bit sums reads whole in every window.
+TEST(TuningConfirmation, TheHighestPriceFitsEveryWindow)
+{
+    for (int premium : {0, 1}) {
+        SCOPED_TRACE(premium);
+        TuningWorld w(uiharness::WindowPixels{1280, 720});
+        auto card = ShowConfirmation(*w.host);
+        card->configureForTuning(longest::kCountText, Part(57 + premium, 37, premium));
+        w.h.advance(0.5);
+        EXPECT_EQ(w.h.fitReport(), "");
+    }
 }

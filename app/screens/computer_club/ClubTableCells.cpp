@@ -38,6 +38,14 @@ void LayOutPlayerRow(const PlayerRowParts& p, ui::Size row, int size)
     p.countWinsLabel.setFrame({winsLeft, -oy, std::max(0.0, W - 10 - ox - winsLeft), H});
 }
 
+void FitPlayerRowTexts(ui::Label& nameLabel, ui::Label& countWinsLabel)
+{
+    nameLabel.setNumberOfLines(3);
+    nameLabel.setLineBreakMode(ui::LineBreakMode::CharWrap);
+    nameLabel.setAdjustsFontSizeToFitWidth(true);
+    countWinsLabel.setAdjustsFontSizeToFitWidth(true);
+}
+
 }  // namespace computerclub
 
 // ---- A player of the top list -----------------------------------------------------------------
@@ -55,6 +63,7 @@ GamesTableViewCell::GamesTableViewCell(std::string reuseIdentifier) : ui::TableV
     // The picture is drawn at 40 % of the width and 60 % of the height about its centre.
     gameView->layer().setTransform(ui::Transform3D::scale(0.4, 0.6, 0.6));
     countWinsLabel = makeLabel(ui::TextAlignment::Center, size == 2 ? 17 : 14);
+    computerclub::FitPlayerRowTexts(*nameLabel, *countWinsLabel);
     setBackgroundColor(Color{0.036, 0.038, 0.036, 0.5});
     addSubview(backView);  // on the row itself, over its content view
     for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{

@@ -54,4 +54,7 @@ struct PlayerRowParts {
     ui::Label& countWinsLabel;
 };
 void LayOutPlayerRow(const PlayerRowParts& parts, ui::Size row, int size);
+// The nickname and the wins as long as the server sends them: the name takes up to three
+// lines, and both shrink a little where that is not enough.
+void FitPlayerRowTexts(ui::Label& nameLabel, ui::Label& countWinsLabel);
 }  // namespace computerclub

@@ -29,11 +29,11 @@ LikeCellView::LikeCellView()
     posistionLabel->setText("12");
     placeView = ui::make<ui::ImageView>();
     nameLabel = WhiteLabel(ui::TextAlignment::Left, regular ? 14 : size == 1 ? 9 : 7);
-    nameLabel->setAdjustsFontSizeToFitWidth(true);
     gameView = ui::make<ui::ImageView>();
     // The picture is drawn at 40 % of the width and 60 % of the height about its centre.
     gameView->layer().setTransform(ui::Transform3D::scale(0.4, 0.6, 0.6));
     countWinsLabel = WhiteLabel(ui::TextAlignment::Center, regular ? 17 : 14);
+    computerclub::FitPlayerRowTexts(*nameLabel, *countWinsLabel);
     setBackgroundColor(Color{0.036, 0.038, 0.036, 0.5});
     addSubview(backView);
     for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{

@@ -99,10 +99,14 @@ TabPlayerCell::TabPlayerCell(const std::string& reuseIdentifier)
         nickLabel->leadingAnchor().equalTo(idLabel->trailingAnchor(), 10),
         nickLabel->trailingAnchor().equalTo(content.centerXAnchor()),
         levelLabel->leadingAnchor().equalTo(content.centerXAnchor(), 10),
-        levelLabel->widthAnchor().equalTo(content.widthAnchor(), 0.4, 0),
+        // A level as long as the server sends ends before the ping's column and shrinks.
+        levelLabel->trailingAnchor().lessThanOrEqualTo(pingLabel->leadingAnchor(), -8),
         pingLabel->trailingAnchor().equalTo(content.trailingAnchor(), -20),
         pingLabel->widthAnchor().equalTo(content.widthAnchor(), 0.13, 0),
     });
+    auto levelWidth = levelLabel->widthAnchor().equalTo(content.widthAnchor(), 0.4, 0);
+    levelWidth->setPriority(999);
+    levelWidth->setActive(true);
     for (auto* l : {&idLabel, &nickLabel, &levelLabel, &pingLabel})
         ui::LayoutConstraint::activate({(*l)->heightAnchor().equalTo(backView->heightAnchor()),
                                         (*l)->centerYAnchor().equalTo(backView->centerYAnchor())});

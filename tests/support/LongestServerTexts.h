@@ -1,0 +1,18 @@
+#pragma once
+// The longest values the server's messages carry in the fields the screens show, for the
+// screens' fit checks: what a screen must show whole (or wrap, or shrink no further than
+// the least readable size) in every window.
+
+#include <cstdint>
+#include <string>
+
+namespace longest {
+
+// A nickname: "Nick_Name", 3 to 24 Latin letters, the widest letters there are.
+inline const std::string kNick = "Wwwwwwwwwww_Wwwwwwwwwwww";
+static_assert(sizeof("Wwwwwwwwwww_Wwwwwwwwwwww") - 1 == 24);
+// A count the server keeps in 32 bits (money, wins, points).
+inline constexpr int64_t kCount = 2147483647;
+inline const std::string kCountText = std::to_string(kCount);
+
+}  // namespace longest
