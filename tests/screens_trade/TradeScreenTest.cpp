@@ -5,6 +5,7 @@
 #include "app/screens/trade/TradeViewController.h"
 #include "platform/ui/Switch.h"
 #include "tests/screens_inventory/InventoryTestSupport.h"
+#include "tests/support/LongestServerTexts.h"
 #include "tests/support/ReadableText.h"
 #include "tests/support/ScreenLogCapture.h"
 
@@ -664,7 +665,7 @@ TEST(TradeScreen, ALongPartnersNickIsReadableInsideItsCaptions)
     std::string hostile;
     while (hostile.size() < 300)
         hostile += "Александр_Константинов";
-    for (const auto& [nick, cut] : {std::pair{std::string("Александр_Константинов12"), false}, std::pair{hostile, true}}) {
+    for (const auto& [nick, cut] : {std::pair{longest::kNick, false}, std::pair{hostile, true}}) {
         SCOPED_TRACE(nick);
         TradeScreen g(uiharness::WindowPixels{800, 600}, inventoryfixture::kOpening);
         g.reply(R"({"t":17,"en":")" + nick + R"("})");
