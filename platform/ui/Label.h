@@ -7,10 +7,10 @@
 
 namespace ui {
 
-// The least font size (points) a label shrinks its text to: about 8.5 pixels in an
+// The least font size (points) a label shrinks its text to: about 11 pixels in an
 // 800x600 window. Text that does not fit at it is cut with an ellipsis instead (wrapped
 // text keeps the lines its height holds); a font set smaller than it is not shrunk.
-inline constexpr double kMinimumReadableFontSize = 6;
+inline constexpr double kMinimumReadableFontSize = 8;
 
 class Label : public View {
 public:

@@ -12,6 +12,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/UserDefaults.h"
 #include "tests/netgame/NetGameTestSupport.h"
+#include "tests/support/ReadableText.h"
 #include "tools/screenharness/ScreenHarness.h"
 #include "tools/webapi/LocalWebApi.h"
 
@@ -430,6 +431,33 @@ TEST_F(ServerChoiceTest, TheSavedServerPanelReadsWell)
     h_->advance(0.5);
     const auto result = h_->snapshot("server_choice_my_server");
     EXPECT_TRUE(result.ok) << result.message;
+}
+
+// A server name far longer than its card (the list sets no bound) at 800x600: it reads at
+// 8 points and ends in an ellipsis inside its card and the window.
+TEST_F(ServerChoiceTest, ALongServerNameIsReadableAndCutInsideItsCard)
+{
+    auto list = SixServers(7777, webHost());
+    std::string longName;
+    while (longName.size() < 300)
+        longName += "Kestrel Vale Roleplay Сервер Номер Один ";
+    list[5].firstname = longName;  // the first card
+    serve(list);
+    startClient(true);
+    h_ = std::make_unique<uiharness::ScreenHarness>(uiharness::WindowPixels{800, 600});
+    auto* s = open();
+    ASSERT_NE(s, nullptr);
+    h_->advance(0.5);
+    auto* c = cell(s, 0);
+    ASSERT_NE(c, nullptr);
+    auto name = c->name.lock();
+    ASSERT_NE(name, nullptr);
+    ASSERT_EQ(name->text(), longName);
+    readable::ExpectReadableAndCutInside(*h_, *name);
+    const ui::Rect card = h_->frameInWindow(c);
+    const ui::Rect ink = name->convertRectTo(name->drawnTextRect(), nullptr);
+    EXPECT_GE(ink.minX(), card.minX());
+    EXPECT_LE(ink.maxX(), card.maxX());
 }
 
 // ---- the cell alone ----

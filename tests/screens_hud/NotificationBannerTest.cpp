@@ -8,6 +8,7 @@
 #include "app/shell/NotificationBanners.h"
 #include "app/shell/ViewController.h"
 #include "platform/ui/Layer.h"
+#include "tests/support/ReadableText.h"
 #include "tests/support/ScreenLogCapture.h"
 
 using GUIID = GUIManager::GUIID;
@@ -330,4 +331,25 @@ TEST(NotificationBanner, SnapshotOfStackedBannersReadsWell)
     g.h.route(GUIID::NOTIFICATION, Notice(4, "Новое задание: доставьте груз в порт", 60, 3, 1));
     g.h.advance(2.5);
     EXPECT_TRUE(g.h.snapshot("hud_notifications").ok);
+}
+
+// The longest notice the server may send (1024 bytes and more, cut there) at 800x600: its
+// two lines read at 8 points, the rest cut with an ellipsis within the banner and the window.
+TEST(NotificationBanner, TheLongestNoticeIsReadableAndCutInsideItsBanner)
+{
+    std::string text;
+    while (text.size() < NotificationView::kMaxTextBytes + 200)
+        text += "Внимание! Сервер будет перезагружен через 5 минут, сохраните прогресс. ";
+    Banners g(uiharness::WindowPixels{800, 600});
+    g.h.route(GUIID::NOTIFICATION, Notice(4, text, 30, 1, 2));
+    auto list = g.shown();
+    ASSERT_EQ(list.size(), 1u);
+    g.h.advance(0.5);
+    auto label = list[0]->text.lock();
+    ASSERT_NE(label, nullptr);
+    readable::ExpectReadableAndCutInside(g.h, *label);
+    const ui::Rect banner = g.h.frameInWindow(list[0].get());
+    const ui::Rect ink = label->convertRectTo(label->drawnTextRect(), nullptr);
+    EXPECT_LE(ink.maxX(), banner.maxX());
+    EXPECT_LE(ink.maxY(), banner.maxY());
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ProgressView.h"
 #include "tests/support/HudKeptClear.h"
+#include "tests/support/ReadableText.h"
 #include "tests/support/ScreenLogCapture.h"
 
 using GUIID = GUIManager::GUIID;
@@ -20,6 +21,11 @@ const char* const kThreeExtra =
 
 struct Goals : PauseHarness {
     explicit Goals(const std::string& opening)
+    {
+        s = open<EventViewControllerWithHint>(GUIID::DIALOG_TUTORIAL, opening);
+        h.settle();
+    }
+    Goals(uiharness::WindowPixels pixels, const std::string& opening) : PauseHarness(pixels)
     {
         s = open<EventViewControllerWithHint>(GUIID::DIALOG_TUTORIAL, opening);
         h.settle();
@@ -209,4 +215,25 @@ TEST(EventGoals, ShortProgressListsAndAZeroTargetDoNotFail)
     EXPECT_EQ(g.progressText(1, 0), "5 из 0");
     EXPECT_DOUBLE_EQ(g.bar(1, 0), 1);
     EXPECT_EQ(g.progressText(1, 1), "0 из 0");
+}
+
+// The longest goal the server may send (1024 bytes and more, cut there) at 800x600: the
+// main goal's row reads at 8 points and ends in an ellipsis inside its row and the window.
+TEST(EventGoals, TheLongestMainGoalIsReadableAndCutInsideItsRow)
+{
+    std::string goal;
+    while (goal.size() < ModelEventhint::kMaxGoalBytes + 200)
+        goal += "Доберитесь до автосалона и купите первую машину. ";
+    Goals g(uiharness::WindowPixels{800, 600},
+            R"({"o":1,"m":4,"mq":")" + goal + R"(","mt":3,"ma":10,"aq":[],"at":[],"aa":[],"t":1})");
+    ASSERT_TRUE(g.s->model.has_value());
+    auto* row = g.row(0, 0);
+    ASSERT_NE(row, nullptr);
+    auto title = row->titleCell.lock();
+    ASSERT_NE(title, nullptr);
+    readable::ExpectReadableAndCutInside(g.h, *title);
+    const ui::Rect cell = g.h.frameInWindow(row);
+    const ui::Rect ink = title->convertRectTo(title->drawnTextRect(), nullptr);
+    EXPECT_GE(ink.minY(), cell.minY() - 0.5);
+    EXPECT_LE(ink.maxY(), cell.maxY() + 0.5);
 }

@@ -18,6 +18,11 @@
 struct PauseHarness {
     explicit PauseHarness(double widthPoints = 844, double heightPoints = 390) : h(widthPoints, heightPoints)
     {
+        start();
+    }
+    explicit PauseHarness(uiharness::WindowPixels pixels) : h(pixels) { start(); }
+    void start()
+    {
         RegisterPauseScreens();
         RenderOptions::showTouchControls = true;
         LocalPlayerView_Publish(kLocalPlayerIdNone, "");

@@ -5,6 +5,8 @@
 #include "app/screens/trade/TradeViewController.h"
 #include "platform/ui/Switch.h"
 #include "tests/screens_inventory/InventoryTestSupport.h"
+#include "tests/support/LongestServerTexts.h"
+#include "tests/support/ReadableText.h"
 #include "tests/support/ScreenLogCapture.h"
 
 using Strings = std::vector<std::string>;
@@ -652,5 +654,28 @@ TEST(TradeScreen, CountsOfThousandsReadInFull)
             EXPECT_GE(badge.minX(), box.minX());
             EXPECT_LE(badge.maxX(), box.maxX() + 0.01);
         }
+    }
+}
+
+// The partner's nick at 800x600, as long as a player's name runs (24 characters) and far
+// longer (the server sets no bound): both captions that hold it read at 8 points, wrapped
+// onto their second line, and what does not fit there is cut inside its box and the window.
+TEST(TradeScreen, ALongPartnersNickIsReadableInsideItsCaptions)
+{
+    std::string hostile;
+    while (hostile.size() < 300)
+        hostile += "Александр_Константинов";
+    for (const auto& [nick, cut] : {std::pair{longest::kNick, false}, std::pair{hostile, true}}) {
+        SCOPED_TRACE(nick);
+        TradeScreen g(uiharness::WindowPixels{800, 600}, inventoryfixture::kOpening);
+        g.reply(R"({"t":17,"en":")" + nick + R"("})");
+        g.h.advance(0.3);
+        g.t = g.s->tradeVc;
+        ASSERT_NE(g.t, nullptr);
+        ASSERT_EQ(g.t->nick, nick);
+        g.h.settle();
+        readable::ExpectReadableAndCutInside(g.h, *g.t->moneyFromLabel, cut);
+        readable::ExpectReadableAndCutInside(g.h, *g.t->nickLabel, cut);
+        EXPECT_EQ(g.t->moneyFromLabel->attributedText()->string(), "ДЕНЬГИ ОТ " + nick);
     }
 }

@@ -242,9 +242,9 @@ TEST(LittleButton, LayoutFollowsTheSizeClassAtConstruction)
         b->layoutIfNeeded();
     }
     EXPECT_EQ(compact->nameLabel->frame(), Rect(53.6, 13, 92.8, 35));
-    EXPECT_EQ(compact->priceLabel->frame(), Rect(53.6, 43, 92.8, 25));
+    EXPECT_EQ(compact->priceLabel->frame(), Rect(20, 43, 160, 25));
     EXPECT_EQ(regular->nameLabel->frame(), Rect(53.6, 15, 92.8, 35));
-    EXPECT_EQ(regular->priceLabel->frame(), Rect(53.6, 60, 92.8, 20));
+    EXPECT_EQ(regular->priceLabel->frame(), Rect(20, 60, 160, 20));
     EXPECT_EQ(compact->price, 0);
     EXPECT_EQ(compact->backgroundColor(), Color::rgb(0, 0, 0, 0.75));
     TraitCollection::setCurrent(saved);

@@ -101,7 +101,7 @@ public:
         wrap->setFont(Font::named("Montserrat-Regular", 12));
         wrap->setTextColor(Color::white(0.8));
         root.addSubview(wrap);
-        auto shrink = make<Label>(Rect{220, 128, 90, 20});
+        auto shrink = make<Label>(Rect{220, 128, 110, 20});
         shrink->setName("shrink");
         shrink->setText("Сжимается по ширине");
         shrink->setFont(Font::named("Montserrat-Bold", 15));

@@ -105,7 +105,7 @@ TEST(Label, ShrinkingStopsAtTheLeastReadableSizeAndTheRestIsCut)
         int linesDrawn;
     } cases[] = {
         {"one line", 1, {0, 0, 90, 20}, 1},
-        {"wrapped, any number of lines", 0, {0, 0, 90, 16}, 2},
+        {"wrapped, any number of lines", 0, {0, 0, 90, 22}, 2},
         {"wrapped, two lines at most", 2, {0, 0, 90, 300}, 2},
         {"wrapped in a frame lower than a line", 0, {0, 0, 90, 5}, 1},
     };

@@ -121,8 +121,11 @@ void CardCollectionCell::layoutSubviews()
     anotherLabel->setFrame({10, lineTop, W - 20, 0.0688 * H});
     iconView->setFrame({0.1 * W, H / 2 + 15 - 0.25 * H, 0.8 * W, 0.5 * H});
     const double below = iconView->frame().maxY(), priceHeight = 0.0588 * H;
-    oldPriceLabel->setFrame({7.5, below, 0.3412 * W, priceHeight});
-    newPriceLabel->setFrame({W - 11.75 - 0.3412 * W, below, 0.3412 * W, priceHeight});
+    // On a narrow card the two prices share the width, each a half less the margins and a
+    // gap.
+    const double priceWidth = 0.3412 * W < 40 ? W / 2 - 12 : 0.3412 * W;
+    oldPriceLabel->setFrame({7.5, below, priceWidth, priceHeight});
+    newPriceLabel->setFrame({W - 11.75 - priceWidth, below, priceWidth, priceHeight});
     textLabel->setFrame({0.1 * W, below, 0.8 * W, priceHeight});
     attributedLabel->setFrame(textLabel->frame());
     const double buttonWidth = 0.8139 * W, buttonHeight = 0.175 * H;

@@ -321,12 +321,25 @@ void MainDonateViewController::layoutHeaderAndRows()
     const double W = view().bounds().width(), H = view().bounds().height();
     const double rowHeight = 0.08888888889 * H;
     exitButton->setFrame({W - 0.06089583333 * W, 0, 0.06089583333 * W, rowHeight});
-    // The upper row from 70 points in, its arrows 2.5 points outside it.
+    // The upper row from 70 points in, 0.4 of the width, its arrows 2.5 points outside it.
+    // A tab is a tenth of the width; on a narrow screen "KESTREL PASS" takes the room its
+    // title needs and the shorter titles share the rest of a row short enough that its next
+    // arrow, narrower there, ends before the rouble badge's plus.
     std::shared_ptr<ui::Button> upper[] = {goodsButton, servicesButton, passButton, casesButton};
-    for (int tag = 0; tag < 4; ++tag)
-        upper[tag]->setFrame({70 + tag * 0.1 * W, 0, 0.1 * W, rowHeight});
+    const bool narrow = W < 600;
+    const double upperWidth = narrow ? 206 : 0.4 * W, arrowWidth = narrow ? 32 : 40;
+    const double passWidth = std::max(0.1 * W, 69.0), otherWidth = (upperWidth - passWidth) / 3;
+    double upperX = 70;
+    for (int tag = 0; tag < 4; ++tag) {
+        const double width = tag == 2 ? passWidth : otherWidth;
+        upper[tag]->setFrame({upperX, 0, width, rowHeight});
+        // Narrow tabs keep their titles apart.
+        const double inset = otherWidth < 60 ? 3 : 0;
+        upper[tag]->setTitleEdgeInsets({0, inset, 0, inset});
+        upperX += width;
+    }
     previousTopPageButton->setFrame({70 - 2.5 - 40, 0, 40, rowHeight});
-    nextTopPageButton->setFrame({70 + 0.4 * W + 2.5, 0, 40, rowHeight});
+    nextTopPageButton->setFrame({upperX + 2.5, 0, arrowWidth, rowHeight});
     const double balanceWidth = 0.1614583333 * W;
     bitcoinLabel->setFrame({exitButton->frame().minX() - 10.5 - balanceWidth, 0, balanceWidth, rowHeight});
     const double plus = size == 2 ? 35 : 25;

@@ -176,7 +176,9 @@ void VipView::layoutSubviews()
     const double pw = 0.3 * W;
     vipView->setFrame({vipTitleLabel->frame().midX() - pw / 2, vipTitleLabel->frame().maxY() + 10, pw, 0.6 * H});
     const double bw = 0.2 * W, top = vipView->frame().maxY() + 20;
-    vipRedButton->setFrame({vipView->frame().midX() - bw / 2, top, bw, std::max(0.0, vipTable->frame().maxY() - top)});
+    // Down to the table's foot, and at least 40 high where a tall screen puts it below that.
+    const double buttonH = std::max(vipTable->frame().maxY() - top, std::min(40.0, H - top));
+    vipRedButton->setFrame({vipView->frame().midX() - bw / 2, top, bw, std::max(0.0, buttonH)});
     const double oldTop = vipView->frame().maxY() - 10;
     oldPriceLabel->setFrame({vipRedButton->frame().minX(), oldTop, bw, std::max(0.0, top - 10 - oldTop)});
 }

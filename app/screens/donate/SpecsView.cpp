@@ -3,6 +3,7 @@
 #include "app/screens/donate/SpecsView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "app/screens/donate/DonateLook.h"
@@ -63,6 +64,8 @@ void SpecsView::layoutSubviews()
     const double w = bounds().width(), h = bounds().height();
     const double rowHeight = 0.052141527 * h, barHeight = 0.04841713222 * h;
     double top = 18;
+    // A narrow panel keeps smaller margins.
+    const double left = w < 150 ? 12 : 18, right = w < 150 ? 12 : 16;
     struct Row {
         ui::Label& caption;
         ui::Label& value;
@@ -76,12 +79,15 @@ void SpecsView::layoutSubviews()
     };
     for (Row& r : rows) {
         // On a narrow panel the caption ends where the value begins (both shrink to fit)
-        // rather than running under it.
-        const double captionWidth = std::max(0.0, std::min(r.captionWidth * w, w - 16 - r.valueWidth * w - 18));
-        r.caption.setFrame({18, top, captionWidth, rowHeight});
-        r.value.setFrame({w - 16 - r.valueWidth * w, top, r.valueWidth * w, rowHeight});
+        // rather than running under it; the value, drawn from the right, keeps no more room
+        // than its text needs there.
+        const double valueWidth =
+            std::min(r.valueWidth * w, std::max(0.15 * w, std::ceil(r.value.intrinsicContentSize().width) + 2));
+        const double captionWidth = std::max(0.0, std::min(r.captionWidth * w, w - right - valueWidth - left));
+        r.caption.setFrame({left, top, captionWidth, rowHeight});
+        r.value.setFrame({w - right - valueWidth, top, valueWidth, rowHeight});
         const double barTop = top + rowHeight + 10.5;
-        r.bar.setFrame({18, barTop, w - 16 - 18, barHeight});
+        r.bar.setFrame({left, barTop, w - right - left, barHeight});
         top = barTop + barHeight + 11.5;
     }
 }
@@ -106,6 +112,7 @@ void SpecsView::configure()
     capacityProgressView->setProgress(float(specs[2]) * 0.25f);
     trunkCountLabel->setText(std::to_string(specs[3]) + " кг");
     trunkProgressView->setProgress(float(specs[3]) / 7800.0f);
+    setNeedsLayout();  // the values' widths place the captions
 }
 
 SaleView::SaleView()

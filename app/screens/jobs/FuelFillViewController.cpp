@@ -298,6 +298,8 @@ void FuelFillViewController::fitCaptions()
             if (text.height > box.height)
                 size = std::min(size, base.size * box.height / text.height);
         }
+        // Never below the least readable size: what does not fit there is cut by the label.
+        size = std::max(size, std::min(base.size, ui::kMinimumReadableFontSize));
         for (LittleButton* b : fuelButtons())
             if ((b->*label)->font().size != size)
                 (b->*label)->setFont(base.withSize(size));

@@ -186,6 +186,14 @@ void WireViewController::setupLayout()
     auto size = [&](ui::View& v, double w, double h) {
         return std::vector<ui::ConstraintRef>{v.widthAnchor().equalTo(W, w, 0), v.heightAnchor().equalTo(H, h, 0)};
     };
+    // A caption that a narrow screen widens to the room its text needs at the least readable
+    // size (the column is wider).
+    auto sizeAtLeast = [&](ui::View& v, double w, double h, double least) {
+        auto share = v.widthAnchor().equalTo(W, w, 0);
+        share->setPriority(999);
+        return std::vector<ui::ConstraintRef>{share, v.widthAnchor().greaterThanOrEqualToConstant(least),
+                                              v.heightAnchor().equalTo(H, h, 0)};
+    };
     std::vector<ui::ConstraintRef> c = {
         mainView->leadingAnchor().equalTo(root.leadingAnchor()),
         mainView->trailingAnchor().equalTo(root.trailingAnchor()),
@@ -216,8 +224,8 @@ void WireViewController::setupLayout()
                                                          fixedWiresCountLabel.get(), fixedWiresLabel.get(),
                                                          lineView.get(), helpButton.get(), exitButton.get()})
         c.push_back(v->centerXAnchor().equalTo(leftView->centerXAnchor()));
-    for (auto& s : {size(*secsLabel, 0.0546875, 0.03229167), size(*secsCountLabel, 0.0703125, 0.10416667),
-                    size(*leftTimeLabel, 0.1484375, 0.03229167), size(*fixedWiresCountLabel, 0.18020833, 0.07395833),
+    for (auto& s : {sizeAtLeast(*secsLabel, 0.0546875, 0.03229167, 36), size(*secsCountLabel, 0.0703125, 0.10416667),
+                    sizeAtLeast(*leftTimeLabel, 0.1484375, 0.03229167, 92), size(*fixedWiresCountLabel, 0.18020833, 0.07395833),
                     size(*fixedWiresLabel, 0.1796875, 0.03229167), size(*lineView, 0.184375, 0.01),
                     size(*helpButton, 0.1458333, 0.09791667), size(*informationLabel, 0.12604167, 0.03229167)})
         c.insert(c.end(), s.begin(), s.end());

@@ -287,7 +287,8 @@ void SmiViewController::layoutAdvertFrame()
         // corners square, so that all of it stands on the screen and it looks the same.
         continueButton->trailingAnchor().equalTo(root.trailingAnchor()),
         continueButton->centerYAnchor().equalTo(root.centerYAnchor()),
-        continueButton->widthAnchor().equalTo(root.widthAnchor(), C, -6),
+        // At least wide enough for its turned title at the least readable size.
+        continueButton->widthAnchor().greaterThanOrEqualToConstant(36),
         continueButton->heightAnchor().equalTo(root.heightAnchor(), 0.283333333, 0),
         firstLineView->leadingAnchor().equalTo(adtView->leadingAnchor(), L),
         wide ? secondLineView->centerXAnchor().equalTo(root.centerXAnchor())
@@ -295,6 +296,9 @@ void SmiViewController::layoutAdvertFrame()
         wide ? thirdLineView->trailingAnchor().equalTo(adtView->trailingAnchor(), -178.5)
              : thirdLineView->trailingAnchor().equalTo(sendButton->trailingAnchor()),
     };
+    auto tabWidth = continueButton->widthAnchor().equalTo(root.widthAnchor(), C, -6);
+    tabWidth->setPriority(999);
+    c.push_back(tabWidth);
     for (auto* line : {firstLineView.get(), secondLineView.get(), thirdLineView.get()})
         c.insert(c.end(), {line->topAnchor().equalTo(adtView->topAnchor(), 16.5), line->widthAnchor().equalToConstant(1),
                            line->heightAnchor().equalTo(root.heightAnchor(), 0.46041667, 0)});
@@ -333,10 +337,10 @@ void SmiViewController::layoutTypeBlock()
         share->setPriority(999);
         c.push_back(share);
         c.push_back(label.widthAnchor().greaterThanOrEqualTo(root.widthAnchor(), widths[i], 0));
-        c.push_back(label.widthAnchor().greaterThanOrEqualToConstant(compact ? 61 : 0));
+        c.push_back(label.widthAnchor().greaterThanOrEqualToConstant(compact ? 70 : 0));
         c.push_back(label.heightAnchor().equalTo(root.heightAnchor(), 0.0375, 0));
         ui::Switch& s = *kinds[i];
-        c.push_back(i == 0 ? s.leadingAnchor().equalTo(buyLabel->leadingAnchor(), compact ? 65 : 90)
+        c.push_back(i == 0 ? s.leadingAnchor().equalTo(buyLabel->leadingAnchor(), compact ? 76 : 90)
                            : s.leadingAnchor().equalTo(buySwitch->leadingAnchor()));
         c.push_back(s.centerYAnchor().equalTo(label.centerYAnchor(), regular ? 0 : -6));
         c.push_back(s.widthAnchor().equalTo(root.widthAnchor(), 0.03645833333, 0));

@@ -206,14 +206,16 @@ void KestrelPassCell::layoutSubviews()
           std::tuple{cellViewStandard, upperLabelStandard, getButtonStandard, lockViewStandard, checkMarkStandard,
                      standartImage}}) {
         const double bw = boxView->bounds().width(), bh = boxView->bounds().height();
-        title->setFrame({0, 0, bw, 0.25 * bh});
+        // The title holds two lines of its least size; the picture starts below it.
+        const double titleH = std::max(0.25 * bh, 20.0);
+        title->setFrame({0, 0, bw, titleH});
         button->setFrame({0, bh - 0.2 * bh, bw, 0.2 * bh});
         const double cw = compact ? 0.2170 * bw : 30, ch = compact ? 0.2047 * bh : 30;
         check->setFrame({bw - cw / 2, 0.25 * bh - ch / 2, cw, ch});
         const double side = 0.1548 * bw;
         lock->setFrame({bw - 7 - side, bh - 6.5 - side, side, side});
         const ui::Rect b = boxView->frame();
-        image->setFrame({b.minX() + (bw - 0.7 * bw) / 2, b.minY() + 0.25 * bh, 0.7 * bw, 0.65 * bh});
+        image->setFrame({b.minX() + (bw - 0.7 * bw) / 2, b.minY() + titleH, 0.7 * bw, std::max(0.0, 0.9 * bh - titleH)});
     }
     // Centred on the line's right end, half of it in the next column.
     // At least as wide as its price needs at 9 points.

@@ -572,8 +572,12 @@ void MainKestrelPassView::layoutSubviews()
     const double tasksX = W / 2 + 40 - bw / 2, passX = tasksX - 7 - bw;
     const double nameTop = std::max(10.0, bh / 2), upperTop = nameTop - 10 < 0 ? 0 : nameTop - 10;
     nameSeasonLabel->setFrame({39, nameTop, 0.28 * W, 22});
-    leaderLabel->setFrame({39, nameTop + 22 + 4, 110, 18});
-    leaderNickLabel->setFrame({39 + 110 + 2, nameTop + 22 + 4, std::max(0.0, 0.28 * W - 112), 18});
+    // On a narrow screen the caption narrows and the leader's nick runs up to the tabs.
+    const bool narrow = W < 600;
+    const double leaderWidth = narrow ? 88 : 110;
+    leaderLabel->setFrame({39, nameTop + 22 + 4, leaderWidth, 18});
+    const double nickX = 39 + leaderWidth + 2, nickEnd = narrow ? passX - 6 : 39 + 0.28 * W;
+    leaderNickLabel->setFrame({nickX, nameTop + 22 + 4, std::max(0.0, nickEnd - nickX), 18});
     kestrelPassButton->setFrame({passX, upperTop, bw, bh});
     tasksButton->setFrame({tasksX, upperTop, bw, bh});
     maraphonButton->setFrame({passX, upperTop + bh + 6.5, bw, bh});
@@ -582,13 +586,20 @@ void MainKestrelPassView::layoutSubviews()
     levelView->setFrame({panelX, upperTop, std::max(0.0, W - 39 - panelX), 2 * bh + 6.5});
     const double pw = levelView->bounds().width(), ph = levelView->bounds().height();
     leftTimeLabel->setFont(donate::Bold(regular ? 20 : 12.5));
-    leftTimeLabel->setFrame({(pw - 0.2427 * W) / 2, 6, 0.2427 * W, 0.0308 * H});
-    const double barTop = leftTimeLabel->frame().maxY() + 9;
+    // A narrow panel takes the time on two lines.
+    leftTimeLabel->setNumberOfLines(narrow ? 2 : 1);
+    if (narrow)
+        leftTimeLabel->setFrame({4, 4, std::max(0.0, pw - 8), 26});
+    else
+        leftTimeLabel->setFrame({(pw - 0.2427 * W) / 2, 6, 0.2427 * W, 0.0308 * H});
+    const double barTop = leftTimeLabel->frame().maxY() + (narrow ? 4 : 9);
     const double barH = std::max(6.0, regular ? 0.45 * bh : ph - 9 - barTop);
     levelProgressView->setFrame({21, regular ? ph - 15 - barH : barTop, std::max(0.0, pw - 42), barH});
     const ui::Rect bar = levelProgressView->frame();
-    pointsLevelLabel->setFrame({bar.midX() - 0.1807 * W / 2, bar.minY(), 0.1807 * W, bar.height()});
     const double lw = (regular ? 0.0394 : 0.0594) * W, lh = regular ? 0.5 * bh : bh;
+    // The points stand on the bar's middle, clear of the level's badge on its left.
+    const double pointsX = std::max(bar.midX() - 0.1807 * W / 2, lw - 8 + 2);
+    pointsLevelLabel->setFrame({pointsX, bar.minY(), std::max(0.0, std::min(0.1807 * W, bar.maxX() - pointsX)), bar.height()});
     levelLabel->setFrame({panelX - 8, levelView->frame().minY() + bar.midY() - lh / 2, lw, lh});
     if (shownPage_) {
         const double top = maraphonButton->frame().maxY() + 10;

@@ -3,6 +3,8 @@
 
 #include "app/screens/pass/MaraphonLabel.h"
 
+#include <algorithm>
+
 #include "app/screens/donate/DonateLook.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Layer.h"
@@ -69,7 +71,9 @@ void MaraphonLabel::layoutSubviews()
         centred(*timeLeftView, 0.4588235294 * bw, 0.4588235294 * bw, bw, bh);
     }
     const double gap = tablet ? 10 : 5, lh = 0.3382352941 * h;
-    taskLabel->setFrame({bw + gap, 6.5, 0.7707774799 * w, lh});
-    timeLeftLabel->setFrame({bw + gap, h - 4.5 - lh, 0.8507774799 * w, lh});
+    // Both lines run to the header's right edge, a little in from it.
+    const double lw = std::max(0.0, w - bw - gap - 6);
+    taskLabel->setFrame({bw + gap, 6.5, lw, lh});
+    timeLeftLabel->setFrame({bw + gap, h - 4.5 - lh, lw, lh});
     lineView->setFrame({0, h / 2 - 0.5, std::max(0.0, w - 8), 1});
 }

@@ -3,6 +3,8 @@
 
 #include "app/screens/pass/MaraphonView.h"
 
+#include <algorithm>
+
 #include "app/screens/donate/DonateLook.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Layer.h"
@@ -89,10 +91,14 @@ void MaraphonView::layoutSubviews()
         const ui::Rect caption{50, H - 26.5 - 0.15 * H, 0.2804166667 * W, 0.15 * H};
         toOpenNextLevelLabel->setFrame(caption);
         const double vh = 0.085625 * H;
-        toOpenNextLevelTimeLabel->setFrame({caption.maxX() + 40, caption.midY() - vh / 2, 0.11 * W, vh});
+        // The clock stands on the box's left end: the box runs on by the clock's width so
+        // that its centred time stays clear of it.
+        toOpenNextLevelTimeLabel->setFrame({caption.maxX() + 40, caption.midY() - vh / 2, 0.11 * W + 25, vh});
         const ui::Rect value = toOpenNextLevelTimeLabel->frame();
         clockView->setFrame({value.minX() - 12.5, value.midY() - 12.5, 25, 25});
-        marLabel->setFrame({W - 30 - 0.3 * W, clockView->frame().midY() - 0.09 * H, 0.3 * W, 0.18 * H});
+        // A narrow screen widens the header leftwards, up to the time's box.
+        const double marX = W < 600 ? std::min(W - 30 - 0.3 * W, value.maxX() + 8) : W - 30 - 0.3 * W;
+        marLabel->setFrame({marX, clockView->frame().midY() - 0.09 * H, W - 30 - marX, 0.18 * H});
     } else {
         toOpenNextLevelLabel->setFont(donate::Bold(18));
         toOpenNextLevelTimeLabel->setFont(donate::Bold(18));

@@ -74,9 +74,11 @@ PopUpTasks::PopUpTasks()
     moneyAwardLabel = TaskLabel("", donate::Bold(13), Color::rgb(93, 221, 39), ui::TextAlignment::Left);
     expAwardLabel = TaskLabel("", donate::Bold(13), Color::white(), ui::TextAlignment::Left);
     expAwardLabel->setAdjustsFontSizeToFitWidth(true);
+    expAwardLabel->setNumberOfLines(2);
     closeButton = donate::PictureButton("ЗАКРЫТЬ", "littleGrayButtonBackground", 13);
     changeButton = donate::PictureButton("ПОМЕНЯТЬ ЗА 10 KC", "littleRedButtonBackground", 13);
     changeButton->setBackgroundColor(donate::kRed);
+    changeButton->titleLabel().setAdjustsFontSizeToFitWidth(true);  // the price may run long
     for (ui::Button* b : {closeButton.get(), changeButton.get()})
         b->setClipsToBounds(true);
     for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{
@@ -106,8 +108,8 @@ void PopUpTasks::layoutSubviews()
     const double expW = 0.024 * W, expH = 0.048 * H, plateH = secondView->frame().height();
     expView->setFrame({coins.midX() - expW / 2, (plateH - expH) / 2, expW, expH});
     const double labelX = moneyAwardLabel->frame().minX();
-    expAwardLabel->setFrame({labelX, expView->frame().midY() - 0.02 * H,
-                             std::max(0.0, secondView->frame().width() - 16 - labelX), 0.04 * H});
+    // The points' line may wrap onto a second line of the plate on a narrow pop-up.
+    expAwardLabel->setFrame({labelX, 2, std::max(0.0, secondView->frame().width() - 16 - labelX), std::max(0.0, plateH - 4)});
     const double buttonTop = secondView->frame().maxY() + 20;
     closeButton->setFrame({50, buttonTop, 0.359 * W, 0.12 * H});
     changeButton->setFrame({closeButton->frame().maxX() + 23, buttonTop, 0.359 * W, 0.12 * H});

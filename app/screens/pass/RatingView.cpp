@@ -3,6 +3,8 @@
 
 #include "app/screens/pass/RatingView.h"
 
+#include <algorithm>
+
 #include "app/screens/donate/DonateLook.h"
 #include "app/shell/ui/ListCells.h"
 #include "platform/ui/Image.h"
@@ -92,7 +94,8 @@ void RatingView::layoutSubviews()
     inRatingLabel->setFrame({card.midX() - 0.182 * W, ribbon.maxY() + 16, 0.364 * W, 0.05 * H});
     placeLabel->setFrame(Centred(ribbon.midX(), ribbon.midY() - 3, 0.175 * W, 0.068 * H));
     const double buttonH = (compact ? 0.15 : 0.13) * H;
-    refreshButton->setFrame(Centred(card.midX(), card.maxY() - 4, 0.204 * W, buttonH));
+    // On the card's lower edge, but never past the page's.
+    refreshButton->setFrame(Centred(card.midX(), std::min(card.maxY() - 4, H - buttonH / 2), 0.204 * W, buttonH));
     const double listX = card.maxX() + 15, listW = std::max(0.0, W - 35.5 - listX);
     headerView->setFrame({listX, card.minY(), listW, 35});
     ratingTableView->setFrame({listX, card.minY() + 35, listW,

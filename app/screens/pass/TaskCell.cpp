@@ -33,6 +33,7 @@ TaskCell::TaskCell()
     contentView().layer().setCornerRadius(7.5);
     upperLabel = CellLabel(11);
     upperLabel->setAdjustsFontSizeToFitWidth(true);
+    upperLabel->setNumberOfLines(2);  // the premium notice wraps on a narrow card
     upperLabel->setBackgroundColor(kHeader);
     upperLabel->layer().setCornerRadius(7.5);
     upperLabel->layer().setMaskedCorners(ui::kCornerMinXMinY | ui::kCornerMaxXMinY);

@@ -239,11 +239,11 @@ void SMIView::layoutForSizeClass()
         share->setPriority(999);
         c.push_back(share);
         c.push_back(label.widthAnchor().greaterThanOrEqualTo(widthAnchor(), labelWidths[i], 0));
-        c.push_back(label.widthAnchor().greaterThanOrEqualToConstant(compact ? 61 : 0));
+        c.push_back(label.widthAnchor().greaterThanOrEqualToConstant(compact ? 70 : 0));
         c.push_back(i == 0 ? label.topAnchor().equalTo(typeAdtLabel->bottomAnchor(), 24.5)
                            : label.topAnchor().equalTo(labels[i - 1]->bottomAnchor(), 15.5));
         ui::Switch& s = *switches[i];
-        c.push_back(i == 0 ? s.leadingAnchor().equalTo(buyLabel->leadingAnchor(), compact ? 65 : 90)
+        c.push_back(i == 0 ? s.leadingAnchor().equalTo(buyLabel->leadingAnchor(), compact ? 76 : 90)
                            : s.leadingAnchor().equalTo(buySwitch->leadingAnchor()));
         c.push_back(s.centerYAnchor().equalTo(label.centerYAnchor(), tall ? 0 : -6));
         c.push_back(s.widthAnchor().equalTo(widthAnchor(), 0.03645833333, 0));

@@ -125,6 +125,7 @@ OrderProcessingViewController::OrderProcessingViewController(const std::string& 
         l->setTextAlignment(ui::TextAlignment::Left);
         l->setNumberOfLines(2);
     }
+    timeLabel->setNumberOfLines(3);  // the longest caption: three lines on the narrowest screen
     thirdLineView = Named(ui::make<ui::ImageView>(TaxiArt("line")), "thirdLineView");
     costLabel = Named(BoldLabel("Стоимость заказа:", 12.5, kCaption), "costLabel");
     costCountLabel = Named(BoldLabel("", 15, Color::white()), "costCountLabel");
@@ -237,7 +238,7 @@ void OrderProcessingViewController::layoutInformation()
     ui::LayoutConstraint::activate({
         informationLabel->centerXAnchor().equalTo(box.centerXAnchor()),
         informationLabel->topAnchor().equalTo(box.topAnchor(), 8),
-        firstPointLabel->leadingAnchor().equalTo(box.leadingAnchor(), variant == 'A' ? 25 : 40),
+        firstPointLabel->leadingAnchor().equalTo(box.leadingAnchor(), variant == 'A' ? 15 : 40),
         firstPointLabel->topAnchor().equalTo(box.topAnchor(), variant == 'A' ? 35 : variant == 'B' ? 50.5 : 40),
         secondPointLabel->topAnchor().equalTo(firstPointLabel->bottomAnchor(), 4),
         distanceLabel->topAnchor().equalTo(secondPointLabel->bottomAnchor(), 8),
@@ -253,10 +254,14 @@ void OrderProcessingViewController::layoutInformation()
         typeOrder->topAnchor().equalTo(costCountLabel->bottomAnchor(), 12),
         typeOrderValue->topAnchor().equalTo(typeOrder->bottomAnchor(), 6),
     });
-    for (ui::Label* l : {firstPointLabel.get(), secondPointLabel.get(), distanceLabel.get(), timeLabel.get()})
+    for (ui::Label* l : {firstPointLabel.get(), secondPointLabel.get(), distanceLabel.get(), timeLabel.get()}) {
+        // Never lower than its lines at the least readable size.
+        auto share = l->heightAnchor().equalTo(root.heightAnchor(), lineH, 0);
+        share->setPriority(999);
         ui::LayoutConstraint::activate({l->leadingAnchor().equalTo(firstPointLabel->leadingAnchor()),
-                                        l->trailingAnchor().equalTo(thirdLineView->leadingAnchor(), -10),
-                                        l->heightAnchor().equalTo(root.heightAnchor(), lineH, 0)});
+                                        l->trailingAnchor().equalTo(thirdLineView->leadingAnchor(), -10), share,
+                                        l->heightAnchor().greaterThanOrEqualToConstant(l->numberOfLines() * 10)});
+    }
     for (ui::Label* l : {costCountLabel.get(), typeOrder.get(), typeOrderValue.get()})
         ui::LayoutConstraint::activate({l->leadingAnchor().equalTo(costLabel->leadingAnchor()),
                                         l->trailingAnchor().equalTo(costLabel->trailingAnchor())});

@@ -259,6 +259,9 @@ void OrderTaxiViewController::layoutCard()
         payView->addSubview(v);
     ui::View& card = *padView;
     const double pointSide = tall ? 0.04 : 0.035625;
+    auto addressShare = orderAdressLabel->widthAnchor().equalTo(root.widthAnchor(), 0.08, 0);
+    addressShare->setPriority(999);
+    addressShare->setActive(true);
     ui::LayoutConstraint::activate({
         card.centerXAnchor().equalTo(root.centerXAnchor()),
         card.centerYAnchor().equalTo(root.centerYAnchor()),
@@ -281,8 +284,9 @@ void OrderTaxiViewController::layoutCard()
         payView->widthAnchor().equalTo(root.widthAnchor(), tall ? 0.148125 : 0.145125, 0),
         payView->heightAnchor().equalTo(root.heightAnchor(), tall ? 0.15 : 0.173125, 0),
         payLabel->topAnchor().equalTo(payView->topAnchor(), 10.5),
-        payLabel->leadingAnchor().equalTo(payView->leadingAnchor(), 14),
-        payLabel->trailingAnchor().equalTo(payView->trailingAnchor(), -14),
+        // The caption takes the box's width, so that it reads at 8 points on the narrowest screen.
+        payLabel->leadingAnchor().equalTo(payView->leadingAnchor(), 5),
+        payLabel->trailingAnchor().equalTo(payView->trailingAnchor(), -5),
         payLabel->heightAnchor().equalTo(root.heightAnchor(), 0.0260417, 0),
         chooseWaySwitch->centerXAnchor().equalTo(payView->centerXAnchor()),
         chooseWaySwitch->centerYAnchor().equalTo(payView->centerYAnchor(), compact ? 4 : tall ? 6 : 0),
@@ -314,7 +318,7 @@ void OrderTaxiViewController::layoutCard()
         yourAdressLabel->heightAnchor().equalTo(root.heightAnchor(), 0.0239583, 0),
         orderAdressLabel->leadingAnchor().equalTo(yourAdressLabel->leadingAnchor()),
         orderAdressLabel->centerYAnchor().equalTo(pointB->centerYAnchor()),
-        orderAdressLabel->widthAnchor().equalTo(root.widthAnchor(), 0.08, 0),
+        orderAdressLabel->widthAnchor().greaterThanOrEqualToConstant(60),  // its caption at 8 points
         orderAdressLabel->heightAnchor().equalTo(root.heightAnchor(), 0.0239583, 0),
         changeAdressButton->leadingAnchor().equalTo(orderAdressLabel->trailingAnchor(), 10),
         changeAdressButton->centerYAnchor().equalTo(orderAdressLabel->centerYAnchor()),
@@ -653,11 +657,12 @@ void OrderTaxiViewController::showSearchView()
         cancel->heightAnchor().equalTo(root.heightAnchor(), 0.0208333, 0),
         first->centerXAnchor().equalTo(card.centerXAnchor()),
         first->topAnchor().equalTo(card.topAnchor(), 32.5),
-        first->widthAnchor().equalTo(root.widthAnchor(), 0.1361458, 0),
+        // The two lines take the card's width within its margins.
+        first->widthAnchor().equalTo(card.widthAnchor(), 1, -28),
         first->heightAnchor().equalTo(root.heightAnchor(), 0.0260417, 0),
         second->centerXAnchor().equalTo(card.centerXAnchor()),
         second->topAnchor().equalTo(first->topAnchor(), 22),
-        second->widthAnchor().equalTo(root.widthAnchor(), 0.1861458, 0),
+        second->widthAnchor().equalTo(card.widthAnchor(), 1, -28),
         second->heightAnchor().equalTo(root.heightAnchor(), 0.0260417, 0),
     });
     cancel->addAction(ui::kTouchUpInside, [this](ui::Control&) { closeSearchView(); });
@@ -712,7 +717,7 @@ void OrderTaxiViewController::showCarFound(const OrderAcceptedJSON& found)
         card.heightAnchor().equalTo(root.heightAnchor(), 0.2645833, 0),
         title->centerXAnchor().equalTo(card.centerXAnchor()),
         title->topAnchor().equalTo(card.topAnchor(), small ? 12 : 17),
-        title->widthAnchor().equalTo(root.widthAnchor(), 0.1560417, 0),
+        title->widthAnchor().equalTo(card.widthAnchor(), 1, -50),  // clear of the cancel cross
         title->heightAnchor().equalTo(root.heightAnchor(), 0.0260417, 0),
         cancel->topAnchor().equalTo(card.topAnchor(), 11.5),
         cancel->trailingAnchor().equalTo(card.trailingAnchor(), -18.5),

@@ -208,6 +208,12 @@ void TradeViewController::viewDidLoad()
         g->setCollectionDelegate(this);
         g->setDataSource(this);
     }
+    // The partner's nick may be long: both captions wrap onto a second line before they
+    // shrink, and cut the rest with an ellipsis at the least readable size.
+    for (ui::Label* l : {nickLabel.get(), moneyFromLabel.get()}) {
+        l->setNumberOfLines(2);
+        l->setAdjustsFontSizeToFitWidth(true);
+    }
     setNickTexts();
     outputMoneyLabel->setText("0 ₽");
     onTap(*chatView, [this] { openChat(); });
@@ -264,7 +270,7 @@ void TradeViewController::viewDidLayoutSubviews()
     insideSumView->setFrame({2, 2, halfW - 12, 26});
     textField->setFrame(insideSumView->bounds());
     moneyFromView->setFrame({ax + halfW + m, moneyY, halfW, 56});
-    moneyFromLabel->setFrame({4, 4, halfW - 8, 18});
+    moneyFromLabel->setFrame({4, 2, halfW - 8, 21});
     outputMoneyLabel->setFrame({4, 24, halfW - 8, 28});
     const double buttonsY = H - m - 42;
     tradeView->setFrame({ax, buttonsY, halfW, 42});

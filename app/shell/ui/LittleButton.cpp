@@ -37,9 +37,10 @@ LittleButton::LittleButton() : LittleButton(FromInterfaceFile{})
         nameLabel->topAnchor().equalTo(topAnchor(), compact ? 13 : 15),
         nameLabel->widthAnchor().equalTo(widthAnchor(), 0.464, 0),
         nameLabel->heightAnchor().equalTo(heightAnchor(), 0.35, 0),
-        priceLabel->leadingAnchor().equalTo(nameLabel->leadingAnchor()),
+        // The price is the longer text: it takes most of the button's width.
+        priceLabel->centerXAnchor().equalTo(centerXAnchor()),
         priceLabel->topAnchor().equalTo(nameLabel->bottomAnchor(), compact ? -5 : 10),
-        priceLabel->widthAnchor().equalTo(nameLabel->widthAnchor()),
+        priceLabel->widthAnchor().equalTo(widthAnchor(), 0.8, 0),
         priceLabel->heightAnchor().equalToConstant(compact ? 25 : 20),
     });
 }
