@@ -1,7 +1,8 @@
 // The client program against the testserver program, headless at 640 x 360: the first
 // frames after a join. No driving control flashes up (the controls that the hidden set had
-// switched off do not fade out once the on-foot set shows), and the view opens behind the
-// walker as it stays, not inside him pulling out.
+// switched off do not fade out once the on-foot set shows); until the spawn the view the
+// game holds out of the game shows the world, not an empty sky; and the view opens behind
+// the walker as it stays, not inside him pulling out.
 
 #include <gtest/gtest.h>
 
@@ -63,8 +64,17 @@ TEST(ClientJoin, TheFirstFramesShowNoDrivingControlsAndTheViewStartsBehindTheWal
         for (const DrivingControl& control : kDrivingControls)
             EXPECT_LT(ControlPixels(shot.get(), control), 10) << control.name << " in " << shots[i];
         const Pixels torso = CountPixels(shot.get(), kJoinWidth, {0, 0, kJoinWidth, kJoinHeight}, WalkerGreen);
-        if (torso.count == 0)
-            continue;  // before the spawn
+        if (torso.count == 0) {
+            // Before the spawn: the lower half, right of the HUD and the logo, is mostly
+            // ground and walls, colours the sky (blue well above red) never has.
+            const Box lowerHalf{120, kJoinHeight / 2, kJoinWidth, kJoinHeight};
+            const int world = CountPixels(shot.get(), kJoinWidth, lowerHalf, [](const unsigned char* p) {
+                                  return p[2] < p[0] + 20;
+                              }).count;
+            const int all = (lowerHalf.x1 - lowerHalf.x0) * (lowerHalf.y1 - lowerHalf.y0);
+            EXPECT_GT(world, all / 3) << "the view before the spawn is the sky: " << shots[i];
+            continue;
+        }
         if (firstWithWalker < 0)
             firstWithWalker = int(i);
         // Seen from behind as in the settled view: the torso of the same size in the middle,
