@@ -486,7 +486,7 @@ std::vector<SampleWorldInstance> SampleWorld_Instances(const std::string& place)
         out.push_back({kGroundId, 380, 290, 0, 0});
         out.push_back({kTallId, 385, 285, 0, 0});
         out.push_back({kMidId, 360, 262, 0, 45});
-        out.push_back({kLowId, 405, 300, 0, 0});
+        out.push_back({kLowId, 396, 318, 0, 0});
         out.push_back({kMidId, 352, 312, 0, 90});
     } else if (place == "hamlet") {
         for (const float x : {1550.0f, 1650.0f})
