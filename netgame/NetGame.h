@@ -237,6 +237,8 @@ struct NetGameProgress {
     uint32_t connectionAttempts = 0;
     int32_t notice = NETNOTICE_NONE;
     uint32_t othersInGame = 0;
+    bool localSpawned = false;  // the local player's character is in the game
+    bool localSeated = false;   // and sits in a vehicle
 };
 NetGameProgress NetGame_GetProgress();
 // The game files' config/protocol.json, opened through the data folder's resolver (a

@@ -87,4 +87,27 @@ TEST(ClientJoin, TheFirstFramesShowNoDrivingControlsAndTheViewStartsBehindTheWal
     EXPECT_GE(firstWithWalker, 0) << "the walker within the first frames";
 }
 
+// The server seats the player in the car beside him once he has walked 3 m; the script
+// waits for the seat however long the walk took, so the shot 20 frames on is the driving
+// view with its controls, not the walker on his way.
+TEST(ClientJoin, AScriptWaitingForTheSeatCountsItsShotFromTheDriversSeat)
+{
+    ClientRun run{"client-seat-wait-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--vehicle",
+                                       "400,3,-20,1,0", "--seat-after", "3"}));
+    const std::string seated = run.File("seated.png");
+    ASSERT_NO_FATAL_FAILURE(run.Play(
+        "seat", "1 wait playing 3600\n+10 key W 120\n+1 wait seated 900\n+20 shot " + seated + "\n+1 quit\n",
+        "640x360"));
+    const ShotImage shot = LoadShot(seated, kJoinWidth, kJoinHeight);
+    ASSERT_NE(shot, nullptr);
+    // The driving set's pedals at the right edge, as the seated layout places them.
+    constexpr DrivingControl kPedals[] = {{"the accelerator", {555, 250, 610, 295}, 40, 160, 60},
+                                          {"the brake pedal", {555, 300, 610, 345}, 190, 50, 40}};
+    for (const DrivingControl& pedal : kPedals)
+        EXPECT_GT(ControlPixels(shot.get(), pedal), 600) << pedal.name;
+    // Above the dashboard (whose lamps are green) and left of the controls.
+    EXPECT_EQ(CountPixels(shot.get(), kJoinWidth, {0, 0, 540, 280}, WalkerGreen).count, 0) << "the walker on his way";
+}
+
 }  // namespace

@@ -114,7 +114,7 @@ TEST(ClientCamera, AViewAlongAWallShowsTheWallOutToThePicturesEdge)
 {
     ClientRun run{"client-wall-view-test"};
     ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,-72,-12,1,0"}));
-    const ShotImage picture = ShotOncePlaying(run.home, run.port, "wall-view", 320, 180);
+    const ShotImage picture = ShotOnceSpawned(run.home, run.port, "wall-view", 320, 180);
     ASSERT_TRUE(picture);
     // Rows below the radar and above the badge; the wall further in is brick either way.
     const double inner = BrickShare(picture.get(), 40, 60, 56, 155);

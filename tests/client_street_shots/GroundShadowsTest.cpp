@@ -60,7 +60,7 @@ ShotImage ShootGround(const std::string& name, const std::vector<std::string>& f
     EXPECT_NO_FATAL_FAILURE(run.Start(flags));
     if (run.port == 0)
         return ShotImage(nullptr, stbi_image_free);
-    ShotImage picture = ShotOncePlaying(run.home, run.port, name, kGroundShotWidth, kGroundShotHeight, settings);
+    ShotImage picture = ShotOnceSpawned(run.home, run.port, name, kGroundShotWidth, kGroundShotHeight, settings);
     EXPECT_TRUE(run.server.WaitFor("testserver: player 7 spawned", std::chrono::seconds(5))) << run.server.output;
     return picture;
 }

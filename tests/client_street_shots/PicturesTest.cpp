@@ -90,7 +90,9 @@ TEST_P(ClientPictures, AtItsHourAndWeatherThePictureIsItsGolden)
         flags.insert(flags.end(), {"--vehicle", "400,3,-20,1,0,0"});
     ClientRun run{"client-pictures-test"};
     ASSERT_NO_FATAL_FAILURE(run.Start(flags));
-    const ShotImage picture = ShotOncePlaying(run.home, run.port, c.name, kWidth, kHeight);
+    // Counted from the seat in the car: the car's lights and smoke start from it.
+    const ShotImage picture =
+        ShotOnceSpawned(run.home, run.port, c.name, kWidth, kHeight, "", c.inCar ? "seated" : "spawned");
     ASSERT_TRUE(run.server.WaitFor("testserver: player 7 spawned", std::chrono::seconds(5))) << run.server.output;
     ASSERT_NE(picture, nullptr);
     const std::filesystem::path path = goldens / (std::string(c.name) + ".png");
