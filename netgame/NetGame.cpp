@@ -217,7 +217,6 @@ void CNetGame::Process()
 {
     if (GetState() == NETSTATE_IDLE)
         return;
-    // Remote players and vehicles join here as their pools land.
     services->ApplyClockAndWeather(clockHour, clockMinute, weather);
 
     const uint32_t t = now();
