@@ -406,8 +406,8 @@ bool CPhysical::ApplyFriction(float limit, const CColPoint& contact)
     const CVector force = d * impulse;
     ApplyFrictionMoveForce(force);
     ApplyFrictionTurnForce(force, offset);
-    // A fast scrape of something hard on the ground of the first surface group throws four
-    // sparks along it (not off glass or a tree's trunk: surfaces 2 and 4).
+    // A fast scrape with a surface of the hard group throws four sparks along the slide,
+    // unless what it scrapes is of surface 2 or 4.
     if (v > 0.1f && contact.surfaceB != 2 && contact.surfaceB != 4 &&
         CSurfaceTable::GetSurfaceGroup(contact.surfaceA) == 1 && ms_collisionHooks.frictionSpark) {
         const CVector velocity = d * (v * 0.25f);

@@ -235,7 +235,7 @@ TEST_F(PhysicalResponse, FrictionSlowsButNeverReversesAPedPhysicsBody)
 
 // Sparks of a scrape: four at the contact, thrown along the slide at a quarter of its
 // speed, when a body (not a walker) slides faster than 0.1 with a surface of the hard group
-// against anything but glass and a tree's trunk.
+// (group 1) against anything but surfaces 2 and 4.
 std::vector<std::pair<CVector, CVector>> gSparks;
 
 TEST_F(PhysicalResponse, AFastScrapeOfHardGroundThrowsFourSparksAlongIt)
@@ -247,8 +247,8 @@ TEST_F(PhysicalResponse, AFastScrapeOfHardGroundThrowsFourSparksAlongIt)
         size_t sparks;
     };
     const Case cases[] = {
-        {"metal on tarmac", 1.0f, 6, 1, 4},  {"too slow", 0.05f, 6, 1, 0},      {"soft ground", 1.0f, 0, 1, 0},
-        {"on glass", 1.0f, 6, 2, 0},         {"on a tree's trunk", 1.0f, 6, 4, 0},
+        {"hard on surface 1", 1.0f, 6, 1, 4}, {"too slow", 0.05f, 6, 1, 0},   {"not of the hard group", 1.0f, 0, 1, 0},
+        {"on surface 2", 1.0f, 6, 2, 0},      {"on surface 4", 1.0f, 6, 4, 0},
     };
     CPhysical::ms_collisionHooks.frictionSpark = [](const CVector& point, const CVector& velocity) {
         gSparks.emplace_back(point, velocity);
