@@ -87,7 +87,7 @@ TEST(EffectShots, TheBuoyFloatsInTheSea)
     ClientRun run{"client-buoy-test"};
     ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", spawn, "--camera", camera}));
     const std::string path = run.File("buoy.png");
-    ASSERT_NO_FATAL_FAILURE(run.Play("buoy", "1 wait playing 3600\n+120 shot " + path + "\n+1 quit\n"));
+    ASSERT_NO_FATAL_FAILURE(run.Play("buoy", "1 wait spawned 3600\n+120 shot " + path + "\n+1 quit\n"));
     KeepBesideProgram(path);
     const ShotImage shot = LoadShot(path);
     ASSERT_NE(shot, nullptr);
@@ -161,7 +161,7 @@ void ShootDriving(const std::filesystem::path& home, const std::string& name, Sh
     ASSERT_GT(port, 0) << server.output;
     const std::string path = (home / name).string();
     const std::string script = (home / (name + ".txt")).string();
-    std::ofstream(script) << "1 wait playing 3600\n+60 key W 200\n+40 shot " << path
+    std::ofstream(script) << "1 wait spawned 3600\n+60 key W 200\n+40 shot " << path
                           << "\n+1 quit\n";
     ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script));
     KeepBesideProgram(path);

@@ -333,7 +333,7 @@ TEST(Client, TheDefaultStartShowsTheHudsPicturesTheChatBesideItAndTheCarFromBehi
     // start: how many frames joining takes depends on the machine's load.
     const std::string path = run.File("default-start.png");
     ASSERT_NO_FATAL_FAILURE(
-        run.Play("default-start", "1 wait playing 3600\n+220 shot " + path + "\n+1 quit\n", "1280x720"));
+        run.Play("default-start", "1 wait spawned 3600\n+220 shot " + path + "\n+1 quit\n", "1280x720"));
     KeepBesideProgram(path);
     const ShotImage picture = LoadShot(path, 1280, 720);
     ASSERT_NE(picture, nullptr);

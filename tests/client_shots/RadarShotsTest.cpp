@@ -70,7 +70,7 @@ TEST(RadarShots, TheRadarTheCheckpointAndThePausedMapShowWhatTheServerSet)
     ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     const std::string street = (home / "radar-street.png").string();
     const std::string map = (home / "radar-map.png").string();
-    const std::string script = "1 wait playing 3600\n+90 shot " + street + "\n+1 tap 240 153\n" +
+    const std::string script = "1 wait spawned 3600\n+90 shot " + street + "\n+1 tap 240 153\n" +
                                "+1 wait PauseScreenViewController 600\n+30 tap " + std::to_string(kMapTileX) + " " +
                                std::to_string(kMapTileY) + "\n+60 shot " + map + "\n+1 quit\n";
     ASSERT_NO_FATAL_FAILURE(RunBigClient(home,
@@ -119,7 +119,7 @@ TEST(RadarShots, InsideAnInteriorTheRadarShowsNoTown)
     const std::filesystem::path& home = temp.path();
     ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     const std::string inside = (home / "radar-interior.png").string();
-    const std::string script = "1 wait playing 3600\n+90 shot " + inside + "\n+1 quit\n";
+    const std::string script = "1 wait spawned 3600\n+90 shot " + inside + "\n+1 quit\n";
     // Call 156 sets the interior: 1.
     ASSERT_NO_FATAL_FAILURE(RunBigClient(
         home, {"--hour", "12", "--weather", "0", "--spawn", "20,50,-30,1,0", "--call", "156:01"}, script,
@@ -143,7 +143,7 @@ TEST(RadarShots, TheBlipsStayWhileTheServerHidesTheHud)
     const std::filesystem::path& home = temp.path();
     ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     const std::string hidden = (home / "radar-hidden-hud.png").string();
-    const std::string script = "1 wait playing 3600\n+90 shot " + hidden + "\n+1 quit\n";
+    const std::string script = "1 wait spawned 3600\n+90 shot " + hidden + "\n+1 quit\n";
     // Call 83 with 1 hides the HUD.
     ASSERT_NO_FATAL_FAILURE(RunBigClient(home,
                                          {"--hour", "12", "--weather", "0", "--spawn", "20,50,-30,1,0", "--map-icon",
@@ -172,7 +172,7 @@ TEST(RadarShots, UnderTheCamerasViewfinderNoRadarIsDrawn)
     const std::string rest = run.File("camera-rest.png"), aim = run.File("camera-viewfinder.png");
     const std::string output = run.File("client-output.txt");
     ASSERT_NO_FATAL_FAILURE(run.Play("viewfinder",
-                                     "1 wait playing 3600\n+60 shot " + rest + "\n+1 key Delete 120\n+60 shot " + aim +
+                                     "1 wait spawned 3600\n+60 shot " + rest + "\n+1 key Delete 120\n+60 shot " + aim +
                                          "\n+80 quit\n",
                                      "640x360", output));
     KeepBesideProgram(rest);
@@ -198,7 +198,7 @@ TEST(RadarShots, UnderTheCamerasViewfinderNoRadarIsDrawn)
 void ShootBraking(const std::filesystem::path& home, const std::string& name, bool brake)
 {
     const std::string path = (home / name).string();
-    const std::string script = std::string("1 wait playing 3600\n+60 key W 100\n") +
+    const std::string script = std::string("1 wait spawned 3600\n+60 key W 100\n") +
                                (brake ? "+100 key S 40\n+130" : "+270") + " shot " + path + "\n+1 quit\n";
     ASSERT_NO_FATAL_FAILURE(RunBigClient(home,
                                          {"--hour", "12", "--weather", "0", "--spawn", "20,50,-120,1,0", "--vehicle",
