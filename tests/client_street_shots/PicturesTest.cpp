@@ -103,6 +103,9 @@ TEST_P(ClientPictures, AtItsHourAndWeatherThePictureIsItsGolden)
     const Difference d = Compare(picture.get(), golden.get(), c.inCar);
     EXPECT_LE(d.differentPixels, kDifferentPixelsAllowed);
     EXPECT_LE(d.meanDistance, kMeanSlack);
+    // A picture that strays is kept beside the test program, to be looked at.
+    if (d.differentPixels > kDifferentPixelsAllowed || d.meanDistance > kMeanSlack)
+        KeepBesideProgram(run.File(std::string(c.name) + ".png"));
 }
 
 INSTANTIATE_TEST_SUITE_P(OnFootAndInTheCar, ClientPictures, testing::ValuesIn(kCases),
