@@ -3,8 +3,8 @@
 // panel in the top-left corner (money, water, weapon icon and ammunition, health,
 // armour or suit, wanted stars) and the radar's disc. Sizes are in units of a
 // 640 x 480 reference screen (docs/overlay.md). What the HUD reads of the player, the
-// camera and the settings comes through HudWorld, so that each answer is filled in as
-// its subsystem lands. mainThread only.
+// camera and the settings comes through HudWorld (the player ped installs its answers;
+// tests give their own). mainThread only.
 
 #include <cstddef>
 #include <cstdint>
@@ -60,7 +60,7 @@ struct HudPedFacts {
 };
 
 // What the HUD reads of its neighbours. The default answers from the game's globals:
-// no ped until the player ped lands, the player-info money, the net game's wanted level,
+// no ped (the player ped's answers give it, PlayerPedHud.cpp), the player-info money, the net game's wanted level,
 // the settings' "ShowHud" and the main camera.
 class HudWorld {
 public:

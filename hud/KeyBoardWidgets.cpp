@@ -1,4 +1,5 @@
-// The keyboard's stand-in for the touch layout: the hidden flag and the history buttons.
+// The keyboard's own controls while no touch layout has installed its own (tests): the
+// hidden flag and the history buttons.
 
 #include "hud/KeyBoardWidgets.h"
 

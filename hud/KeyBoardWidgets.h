@@ -1,6 +1,6 @@
 #pragma once
-// What the chat keyboard asks of the other on-screen controls, behind one seam so that
-// the touch layout can take it over when it lands and tests can record the calls. The
+// What the chat keyboard asks of the other on-screen controls, behind one seam: the
+// touch layout installs its own (TouchLayout.cpp) and tests record the calls. The
 // default keeps a hidden flag for the controls to read and runs the keyboard's two
 // history buttons itself (widget slots 26 and 27) as plain touch buttons. mainThread only.
 

@@ -50,6 +50,9 @@ std::atomic<int32_t> gPublishedState{-1};
 std::atomic<uint32_t> gPublishedAttempts{0};
 std::atomic<int32_t> gPublishedNotice{NETNOTICE_NONE};
 std::atomic<uint32_t> gPublishedOthers{0};
+// The local player's character: spawned in the game, and seated in a vehicle.
+std::atomic<bool> gPublishedSpawned{false};
+std::atomic<bool> gPublishedSeated{false};
 
 const char kChatConnecting[] = "Соединение к KESTREL VALE";
 const char kChatConnectFailed[] =
@@ -100,6 +103,8 @@ CNetGame::~CNetGame()
         gPublishedAttempts.store(0, std::memory_order_release);
         gPublishedNotice.store(NETNOTICE_NONE, std::memory_order_release);
         gPublishedOthers.store(0, std::memory_order_release);
+        gPublishedSpawned.store(false, std::memory_order_release);
+        gPublishedSeated.store(false, std::memory_order_release);
     }
 }
 
@@ -212,7 +217,6 @@ void CNetGame::Process()
 {
     if (GetState() == NETSTATE_IDLE)
         return;
-    // Remote players and vehicles join here as their pools land.
     services->ApplyClockAndWeather(clockHour, clockMinute, weather);
 
     const uint32_t t = now();
@@ -245,9 +249,14 @@ void CNetGame::Process()
     // records applied.
     if (playerPool && GetState() == NETSTATE_CONNECTED)
         playerPool->Process(*this);
-    if (pNetGame == this)
-        gPublishedOthers.store(playerPool && GetState() == NETSTATE_CONNECTED ? playerPool->CountInWorld() : 0,
-                               std::memory_order_release);
+    if (pNetGame == this) {
+        const bool connected = GetState() == NETSTATE_CONNECTED;
+        gPublishedOthers.store(playerPool && connected ? playerPool->CountInWorld() : 0, std::memory_order_release);
+        const bool spawned = connected && localSpawned;
+        const CPed* ped = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
+        gPublishedSpawned.store(spawned, std::memory_order_release);
+        gPublishedSeated.store(spawned && ped && ped->m_inVehicle, std::memory_order_release);
+    }
     if (GetState() != NETSTATE_CONNECTED)
         services->HoldOutOfGameView();
     GetAudioStreaming()->ReportStreamPositions();
@@ -454,6 +463,8 @@ void NetGame_CreateOnce(NetGameOptions options)
     gPublishedAttempts.store(0, std::memory_order_release);
     gPublishedNotice.store(NETNOTICE_NONE, std::memory_order_release);
     gPublishedOthers.store(0, std::memory_order_release);
+    gPublishedSpawned.store(false, std::memory_order_release);
+    gPublishedSeated.store(false, std::memory_order_release);
     gPublishedState.store(pNetGame->GetState(), std::memory_order_release);
 }
 
@@ -471,6 +482,8 @@ NetGameProgress NetGame_GetProgress()
     progress.connectionAttempts = gPublishedAttempts.load(std::memory_order_acquire);
     progress.notice = gPublishedNotice.load(std::memory_order_acquire);
     progress.othersInGame = gPublishedOthers.load(std::memory_order_acquire);
+    progress.localSpawned = gPublishedSpawned.load(std::memory_order_acquire);
+    progress.localSeated = gPublishedSeated.load(std::memory_order_acquire);
     return progress;
 }
 

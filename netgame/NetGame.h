@@ -237,6 +237,8 @@ struct NetGameProgress {
     uint32_t connectionAttempts = 0;
     int32_t notice = NETNOTICE_NONE;
     uint32_t othersInGame = 0;
+    bool localSpawned = false;  // the local player's character is in the game
+    bool localSeated = false;   // and sits in a vehicle
 };
 NetGameProgress NetGame_GetProgress();
 // The game files' config/protocol.json, opened through the data folder's resolver (a
@@ -250,18 +252,18 @@ bool NetGame_Initialise();
 // ProtocolSettings::Load's sentence, naming the file and what in it is wrong.
 std::string NetGame_GetInitialiseError();
 void NetGame_ClearInitialiseError();
-// The decoded parameters of a server call whose handler has not landed yet:
-// integer, bit and float fields in order (floats as their bits), texts and raw
-// byte fields in order.
+// The decoded parameters of a server call: integer, bit and float fields in order
+// (floats as their bits), texts and raw byte fields in order.
 struct NetCallFields {
     std::vector<uint32_t> values;
     std::vector<std::string> texts;
 };
 // A float field as it came, bit for bit.
 float NetGame_FieldFloat(uint32_t bits);
-// Stand-in for those handlers: logs the call (never its texts).
-void NetGame_PendingServerCall(const char* name, const NetCallFields& fields);
-void NetGame_RegisterPendingCalls(RakClientInterface* client);
+// A decoded call that no handler takes (a layout without one, a custom sub-type of no
+// kind): logged (never its texts) and ignored.
+void NetGame_UnhandledServerCall(const char* name, const NetCallFields& fields);
+void NetGame_RegisterDecodedCalls(RakClientInterface* client);
 // The server's custom command (decoded): sub-type 33 switches the full-screen effect,
 // 26 sets the route drawn to a fixed target, 15 fits or takes off car parts, the flag
 // sub-types go to NetServerFlags.cpp and the rest to NetGame_OnCustomCommand.

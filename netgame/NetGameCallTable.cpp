@@ -1,9 +1,9 @@
-// The server's calls whose handlers belong to subsystems still to come: each is
-// decoded in full against its layout, with bounds (a short block, an id beyond
-// its pool, an over-long text or a number outside its kind's range, NetRanges.h, is
-// refused with a log line before anything of the call is applied), and the decoded
-// fields are handed to NetGame_PendingServerCall until its handler lands. The
-// show-dialog call has its handler here: the decoded dialog goes to the app; the
+// The server's calls decoded against their layouts: each is decoded in full, with
+// bounds (a short block, an id beyond its pool, an over-long text or a number outside
+// its kind's range, NetRanges.h, is refused with a log line before anything of the call
+// is applied), and the decoded fields go to the handler of its kind; a layout with no
+// handler is logged and ignored (NetGame_UnhandledServerCall). The show-dialog call has
+// its handler here: the decoded dialog goes to the app; the
 // camera calls go to the game camera; the text-draw, label and screen-text calls go
 // to their pools and slots (NetTextPools.cpp).
 //
@@ -863,7 +863,7 @@ bool Decode(const CallLayout& call, const RpcParameters* p, NetCallFields* out)
 // The transport dispatches every call to one function per id; the call id is not
 // passed, so each id gets its own trampoline.
 template <uint8_t Id>
-void OnPendingCall(RpcParameters* p)
+void OnDecodedCall(RpcParameters* p)
 {
     const CallLayout* call = Find(Id);
     NetCallFields fields;
@@ -905,22 +905,22 @@ void OnPendingCall(RpcParameters* p)
     else if (call->special == Special::PedCall)
         NetGame_OnPedCall(Id, fields);
     else
-        NetGame_PendingServerCall(call->name, fields);
+        NetGame_UnhandledServerCall(call->name, fields);
 }
 
 template <size_t... I>
 constexpr auto MakeTrampolines(std::index_sequence<I...>)
 {
-    return std::array<RpcFunction, sizeof...(I)>{&OnPendingCall<static_cast<uint8_t>(I)>...};
+    return std::array<RpcFunction, sizeof...(I)>{&OnDecodedCall<static_cast<uint8_t>(I)>...};
 }
 const auto kTrampolines = MakeTrampolines(std::make_index_sequence<256>{});
 
 }  // namespace
 
-void NetGame_PendingServerCall(const char* name, const NetCallFields& fields)
+void NetGame_UnhandledServerCall(const char* name, const NetCallFields& fields)
 {
-    DebugLog("[DBG-2]: net game: %s with %zu values and %zu texts (no handler yet)\n", name, fields.values.size(),
-             fields.texts.size());
+    DebugLog("[Error]: net game: %s with %zu values and %zu texts has no handler; ignored\n", name,
+             fields.values.size(), fields.texts.size());
 }
 
 void NetGame_OnChatMessage(const NetCallFields& fields)
@@ -951,7 +951,7 @@ void NetGame_OnCustomRoute(const NetCallFields& fields)
 
 void NetGame_OnCustom(const NetCallFields& fields)
 {
-    // values[0] is the sub-type; the rest wait for their subsystems.
+    // values[0] is the sub-type; the flag and command sub-types follow below.
     if (fields.values.size() >= 2 && fields.values[0] == 33) {
         // The full-screen effect: 255 off, another index on.
         ScreenEffects_Set(static_cast<uint8_t>(fields.values[1]));
@@ -975,7 +975,7 @@ void NetGame_OnCustom(const NetCallFields& fields)
         return;
     if (NetGame_OnCustomCommand(fields))
         return;
-    NetGame_PendingServerCall("RPC_CUSTOM", fields);
+    NetGame_UnhandledServerCall("RPC_CUSTOM", fields);
 }
 
 std::string NetGame_StoreLimitsJson(const NetCallFields& fields)
@@ -1087,7 +1087,7 @@ NetPlayerList NetGame_PlayerList()
     return list;
 }
 
-void NetGame_RegisterPendingCalls(RakClientInterface* client)
+void NetGame_RegisterDecodedCalls(RakClientInterface* client)
 {
     static int32_t ids[sizeof kCalls / sizeof kCalls[0]];
     for (size_t i = 0; i < sizeof kCalls / sizeof kCalls[0]; ++i) {

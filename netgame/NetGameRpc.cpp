@@ -164,5 +164,5 @@ void NetGame_RegisterRpcs(RakClientInterface* client)
 {
     for (size_t i = 0; i < sizeof kRpcIds / sizeof kRpcIds[0]; ++i)
         client->RegisterRpc(&kRpcIds[i], kHandlers[i]);
-    NetGame_RegisterPendingCalls(client);
+    NetGame_RegisterDecodedCalls(client);
 }

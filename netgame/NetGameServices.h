@@ -1,8 +1,8 @@
 #pragma once
 // What the net game asks of its neighbours (the app bridge, the chat, the camera,
-// the local ped, voice and audio streams), behind one seam so that each can be
-// filled in as its subsystem lands and tests can record the calls. The default
-// object reaches the app through the bridge and logs the rest. mainThread only.
+// the local ped, voice and audio streams), behind one seam so that tests can record the
+// calls. The default object is the game's own: it reaches the app through the bridge and
+// the other subsystems directly. mainThread only.
 
 class CVehicle;
 class CEntity;

@@ -18,6 +18,7 @@
 
 #include "hud/ImGuiOverlay.h"
 #include "hud/ScreenText.h"
+#include "hud/Speedometer.h"
 #include "hud/TextDraw.h"
 #include "hud/TextLabel.h"
 #include "netgame/NetGame.h"
@@ -155,11 +156,9 @@ void CNetTextDrawPool::DrawServerLogo()
     const float markY = badgeY > 0.0f || logoKind > 54 ? badgeY : logoKind == 29 ? 415.0f : 408.90762f;
     if (badgeNumber != 0) {
         Sprite2d_DrawAt(&numberedMark, inset + markX * sx, 404.90762f * sy, 30.0f * sx, 20.0f * sy, white);
-        // The number in digits 4 units high (the HUD's digits take over when the HUD lands).
-        char digits[16];
-        std::snprintf(digits, sizeof digits, "%u", badgeNumber);
-        const float colour[4] = {1, 1, 1, 1};
-        ImGuiOverlay_AddText(inset + (markX + 10.0f) * sx, 416.90762f * sy, colour, false, 4.0f * sy, digits);
+        // The number in the dashboard's digits, 4 units wide and high, no dim zeros.
+        Speedometer_DrawNumber(int32_t(badgeNumber), false, inset + (markX + 10.0f) * sx, 416.90762f * sy, 4.0f * sx,
+                               4.0f * sx);
     } else {
         Sprite2d_DrawAt(&mark, inset + markX * sx, markY * sy, 16.0f * sx, 10.0f * sy, white);
     }

@@ -54,8 +54,8 @@ struct StreamingLinks {
     // Model infos of clump kinds (clump, vehicle, ped) take a converted clump; false
     // when the model refuses it (the clump is then destroyed by the callee).
     bool (*setClump)(CBaseModelInfo* modelInfo, rw::Clump* clump);
-    // What the world-driven part reads of subsystems still to come. The island mode of
-    // the game settings (0, 1 or 2; default 0).
+    // What the world-driven part reads of the settings and the renderer. The island
+    // mode of the game settings (0, 1 or 2; default 0).
     int32_t (*islandMode)();
     // The renderer's flag that a visible entity's model is not loaded (default: never).
     bool (*isModelMissing)();

@@ -293,9 +293,7 @@ int main(int argc, char** argv)
     FrameTiming timing(options.warmUpFrames);
     std::unique_ptr<InputScriptTarget> scriptTarget;
     if (script)
-        scriptTarget = MakeHostInputTarget(
-            *app, [&link] { return link && link->inGame(); },
-            [&link] { return link && link->othersInGame() > 0; });
+        scriptTarget = MakeHostInputTarget(*app, [&link](GameMoment moment) { return link && link->reached(moment); });
     bool scriptFailed = false;
     while (!gInterrupted && (options.frames == 0 || app->frames() < options.frames)) {
         if (script) {

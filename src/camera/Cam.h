@@ -2,7 +2,7 @@
 // One camera record of the game camera: the state of the mode it runs, the point it
 // looks at and the placement (source, front, up, field of view) its mode processor
 // writes. CCamera holds three and turns the active one into the engine camera.
-// Mode processors register themselves per mode (CCam_SetProcessor) as they land.
+// Mode processors register themselves per mode (CCam_SetProcessor) at start-up.
 // mainThread only.
 
 #include <cstdint>

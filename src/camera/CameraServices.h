@@ -1,8 +1,8 @@
 #pragma once
 // What the camera reads of its neighbours: the local player's ped and vehicle, their
 // states and flags, the world's line-of-sight and zone queries and the water height.
-// One seam so that each answer is filled in as its subsystem lands and tests can give
-// their own. Until then the default object answers as an empty world: no player, no
+// One seam: the game installs its answers at start-up (the player ped's, PlayerPedSpawn.cpp)
+// and tests give their own. Without them the default object answers as an empty world: no player, no
 // vehicle, nothing in the way, no zone flags, water at 0, no sound to
 // set. mainThread only.
 

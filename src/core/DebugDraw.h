@@ -38,7 +38,7 @@ struct DebugTextFontState {
 };
 
 // What the debug overlays ask of the font, the debug character set and the line
-// drawing. One seam, so that tests can watch and the font fills it in when it lands.
+// drawing. One seam: the game installs the font's answers at start-up and tests watch.
 // The default prints with the render helpers' debug character set, sets engine render
 // states and draws lines as 3D immediate-mode line lists, and has no font state to set.
 class DebugDrawServices {

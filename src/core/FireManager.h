@@ -63,7 +63,7 @@ bool Fires_DouseAtPoint(CFireManager* manager, float x, float y, float z, float 
 CFire* Fires_FindNearest(CFireManager* manager, float* outDistance, float x, float y);
 
 // What the fires ask of peds, vehicles, the world, particles, shadows and lights. One
-// seam, so that each answer is filled in as its subsystem lands and tests give their
+// seam: the game installs its answers at start-up (FiresGame.cpp) and tests give their
 // own. The default answers as an empty world: entities of no known kind, no local
 // player, and effects that go nowhere.
 enum : int32_t { kFireEntityOther = 0, kFireEntityVehicle = 2, kFireEntityPed = 3 };

@@ -97,6 +97,9 @@
 
 namespace {
 
+// The small spark a scrape throws (particle kind 1).
+constexpr int32_t kFrictionSparkParticle = 1;
+
 void SetDrawDistanceFactor(float factor) { GameSettings::drawDistanceFactor = factor; }
 
 // The debug texts print with the game's font state.
@@ -319,6 +322,10 @@ void GameWiring_Install(GameWiringStage stage)
         Particle_InstallGameServices(true);
         Particle_InstallGameSeams(true);
         CObject::ms_services.damageParticles = ObjectDamage_Particles;  // a broken object bursts
+        // A body scraping along hard ground throws sparks.
+        CPhysical::ms_collisionHooks.frictionSpark = [](const CVector& point, const CVector& velocity) {
+            CParticle::AddParticle(kFrictionSparkParticle, point, velocity);
+        };
         // A car's knocks throw their debris only where the camera sees it.
         gAutomobileDamageEffects.isOnScreen = EntityOnScreen;
         break;
@@ -507,6 +514,7 @@ void GameWiring_UninstallGame()
     Weather_InstallGameServices(false);
     Particle_InstallGameSeams(false);
     CObject::ms_services.damageParticles = nullptr;
+    CPhysical::ms_collisionHooks.frictionSpark = nullptr;
     Particle_InstallGameServices(false);
     gAutomobileDamageEffects.isOnScreen = nullptr;
     WaterLevel_InstallBuoyancyQuery(false);

@@ -1,8 +1,8 @@
 #pragma once
 // What the pads, the player info and the controller configuration read of their
 // neighbours: the touch widgets and the camera, the local ped and its vehicle, the
-// world around them and the net game's calls about vehicles. One seam so that each
-// answer is filled in as its subsystem lands and tests can give their own. Until then
+// world around them and the net game's calls about vehicles. One seam: the game installs
+// its answers at start-up (PlayerPedServices.cpp) and tests give their own. Without them
 // the default object answers as an empty world (a camera in an ordinary mode, no
 // entity, no call made) whose touch widgets are the widget table's. mainThread only.
 

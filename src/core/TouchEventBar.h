@@ -12,8 +12,8 @@
 class CPed;
 
 // What the touch bar asks of peds, the world, the camera, the widgets, the net game's
-// players and the sprite drawing. One seam, so that each answer is filled in as its
-// subsystem lands and tests give their own. The default answers as an empty world: no
+// players and the sprite drawing. One seam: the game installs its answers at start-up
+// (TouchEventBarGame.cpp) and tests give their own. The default answers as an empty world: no
 // local ped, no peds around, nothing on screen, nothing drawn.
 class TouchEventBarServices {
 public:

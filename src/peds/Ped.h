@@ -458,8 +458,8 @@ public:
     static void RemovePhysicsHooks();
 
     static CPedPathServices ms_pathServices;
-    // What the ped's drawing asks of its vehicle until the vehicles exist: the vehicle's
-    // world matrix, and its clump when the ped is its driver (null otherwise).
+    // What the ped's drawing asks of its vehicle, installed by the vehicles (Vehicle.cpp):
+    // the vehicle's world matrix, and its clump when the ped is its driver (null otherwise).
     static const rw::Matrix* (*ms_vehicleMatrix)(const CVehicle* vehicle);
     static rw::Clump* (*ms_vehicleDriverClump)(const CVehicle* vehicle, const CPed* ped);
     // Set by the renderer while its secondary scene pass draws (the local player's head shows).

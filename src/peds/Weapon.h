@@ -16,7 +16,7 @@ class CVehicle;
 class CWeaponInfo;
 
 // What firing asks of the camera, the player, the net game and the tables of shots,
-// projectiles and explosions. Installed by them as they land; tests give their own.
+// projectiles and explosions. The game installs its answers at start-up; tests give their own.
 // Empty: the game camera's mode, view and aim ray; no local player, no session (nothing reported),
 // no fast reload, hits on peds change nothing, nothing is launched.
 struct CWeaponServices

@@ -26,14 +26,16 @@ namespace {
 
 // 1. Names and look-ups -------------------------------------------------------------
 
-// The key table: fixed 32-byte names in type order; 43..46 are empty.
+// The key table: fixed 32-byte names in type order; 45 and 46 are empty. The camera and the
+// second sniper rifle carry the names of their behaviour, so that the file can give them a
+// model: without one the server's give of the camera would be dropped.
 const char kWeaponKeyNames[kNumWeaponTypes][kWeaponNameSize] = {
     "UNARMED", "BRASSKNUCKLE", "GOLFCLUB", "NIGHTSTICK", "KNIFE", "BASEBALLBAT", "SHOVEL", "POOLCUE",
     "KATANA", "CHAINSAW", "DILDO1", "DILDO2", "VIBE1", "VIBE2", "FLOWERS", "CANE", "GRENADE", "TEARGAS",
     "MOLOTOV", "ROCKET", "ROCKET_HS", "FREEFALL_BOMB", "PISTOL", "PISTOL_SILENCED", "DESERT_EAGLE",
     "SHOTGUN", "SAWNOFF", "SPAS12", "MICRO_UZI", "MP5", "AK47", "M4", "TEC9", "COUNTRYRIFLE",
     "SNIPERRIFLE", "RLAUNCHER", "RLAUNCHER_HS", "FTHROWER", "MINIGUN", "DETONATOR", "HELLICANON",
-    "CAMERA", "EXTINGUISHER", "", "", "", "",
+    "CAMERA", "EXTINGUISHER", "PED_CAMERA", "SNIPERRIFLE_ALT", "", "",
 };
 
 const char* const kWeaponFireTypeNames[] = {"MELEE", "INSTANT_HIT", "PROJECTILE", "AREA_EFFECT", "CAMERA"};

@@ -1,10 +1,10 @@
 #pragma once
 // What the vehicle pipeline reads of its neighbours: the entity code's two material
 // extensions (the reflection intensity and coefficient), the world renderer's vehicle
-// reflection texture and the vehicle code's late-round mark on added parts. One seam so
-// that each is filled in as its subsystem lands and tests can set them. The default
-// object answers "nothing there" (no extensions, no mark) but for the reflection pass's
-// texture.
+// reflection texture and the vehicle code's late-round mark on added parts. One seam: the
+// game installs its answers at start-up (CustomPipelines_InstallGameServices) and tests
+// set their own. The default object answers "nothing there" (no extensions, no mark) but
+// for the reflection pass's texture.
 // mainThread only.
 
 #include <cstdint>

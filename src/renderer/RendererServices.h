@@ -1,8 +1,8 @@
 #pragma once
 // What the world renderer reads of its neighbours: the scene camera's view, the
 // on-screen and occlusion tests, streaming's requests, the local player's vehicle, the
-// area, the hour and the big-building levels. One seam so that tests give a camera and
-// a world of their own and subsystems still to come fill their answers in. The default
+// area, the hour and the big-building levels. One seam: the game installs its answers at
+// start-up (RendererGame.cpp) and tests give a camera and a world of their own. The default
 // object reads the game camera and its engine camera, tests an entity's bounding sphere
 // (and for big entities its box corners) against the camera's frustum, asks the box
 // occlusion and streaming, and answers "none" for the player's vehicle (the game's

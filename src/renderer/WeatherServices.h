@@ -1,7 +1,7 @@
 #pragma once
 // What the weather asks of its neighbours: the camera, the local player, zones, the
-// world's line tests, particles, the time cycle, audio and the random source. One seam
-// so that each is filled in as its subsystem lands and tests can drive and record the
+// world's line tests, particles, the time cycle, audio and the random source. One seam:
+// the game installs its answers (WeatherGame.cpp) and tests drive and record the
 // weather. The default object answers from what exists (the random generator, the
 // screen size, the rain-streak texture by name) and the rest as "nothing there":
 // no hit, no ped, no audio entity, particles dropped. mainThread only.

@@ -1,7 +1,7 @@
 #pragma once
 // What the scene lights and the render helpers read of their neighbours: the time cycle's
-// current values and the camera's zone. One seam so that each is filled in as its
-// subsystem lands and tests can set the values. Until the time cycle exists the default
+// current values and the camera's zone. One seam: the time cycle installs the game's
+// answers at start-up (TimeCycle.cpp) and tests set their own. Without it the default
 // object answers a fixed midday (the colours the lights are created with, a high sun and
 // black fog) and the camera is never in a sheltered zone. mainThread only.
 

@@ -2,11 +2,11 @@
 // What entity visibility reads of its neighbours: the camera's mode and distance
 // multipliers, the entities the world renderer queues, the vehicle and draw-distance
 // values of model kinds that have no class yet, the local player's skin, and the world
-// renderer's own entity draw. One seam so that each answer is filled in as its
-// subsystem lands and tests can give their own. The default object reads the camera's
+// renderer's own entity draw. One seam: the world renderer installs the game's
+// answers (Renderer.cpp) and tests give their own. The default object reads the camera's
 // mode and level-of-detail multiplier from the game camera; the rest answers as an
-// empty world until its subsystem lands: a ped multiplier of 1, entities
-// without engine objects, no skin, and no entity drawn. mainThread only.
+// empty world: a ped multiplier of 1, entities without engine objects, no skin, and no
+// entity drawn. mainThread only.
 
 #include <cstdint>
 

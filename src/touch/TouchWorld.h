@@ -1,8 +1,8 @@
 #pragma once
 // What the touch controls read of the game around them each frame: the local ped, its
 // vehicle and the vehicle near it, the camera, the net game's state and server flags,
-// the app's menu overlay and the voice chat. One seam so that each answer is filled in as
-// its subsystem lands and tests can script their own. The default answers for peds and
+// the app's menu overlay and the voice chat. One seam: the game installs its answers at
+// start-up (TouchWorldGame.cpp) and tests script their own. The default answers for peds and
 // vehicles as an empty world (no ped, no vehicle); the camera, net game, pause menu and
 // voice answers come from those subsystems (TouchWorld.cpp). mainThread only.
 

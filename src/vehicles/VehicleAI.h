@@ -46,7 +46,8 @@ struct CVehicleClassList
     int32_t count;
 };
 
-// What the AI asks of subsystems still to come; null answers as noted.
+// What the AI asks of the vehicle records (CraneList.h), which this game never fills;
+// null answers as noted.
 struct CVehicleAIServices
 {
     // The vehicle records' tracked entities (null: nothing is tracked).

@@ -1,7 +1,7 @@
 #pragma once
 // What the vehicle's occupant and damage rules ask of the peds, the population, the
-// player's record and the camera. One seam so that each answer is filled in as its
-// subsystem lands and tests can give their own; a null hook answers as noted. mainThread only.
+// player's record and the camera. One seam: the game installs its answers at start-up
+// (PlayerWeaponServices.cpp) and tests give their own; a null hook answers as noted. mainThread only.
 
 #include <cstdint>
 

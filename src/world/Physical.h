@@ -92,6 +92,8 @@ struct CPhysicalCollisionHooks
     CPhysical* (*localPlayerPed)() = nullptr;
     void (*reportCollision)(CEntity* a, CEntity* b, int32_t surfaceA, int32_t surfaceB, float impulse,
                             float speed) = nullptr;
+    // Sparks where a body scrapes along hard ground: one spark particle at the point.
+    void (*frictionSpark)(const CVector& point, const CVector& velocity) = nullptr;
 };
 
 class CPhysical : public CEntity

@@ -28,7 +28,7 @@
 CPhysicalCollisionHooks CPhysical::ms_collisionHooks;
 GAME_HOOK_TABLE("CPhysical::ms_collisionHooks", CPhysicalCollisionHooks, CPhysical::ms_collisionHooks, objectInfo,
                 objectApplyDamage, pedInfo, pedHitByVehicle, vehicleInfo, vehicleSetCollisionProcessed, vehicleInitTimers,
-                localPlayerPed, reportCollision);
+                localPlayerPed, reportCollision, frictionSpark);
 
 // 1. Reading the kinds through their hooks -----------------------------------------
 

@@ -13,6 +13,7 @@
 #include "src/core/HookRegistry.h"
 #include "src/world/Physical.h"
 #include "streaming/ColPoint.h"
+#include "streaming/SurfaceTable.h"
 
 CPhysical::VehicleTypeReader CPhysical::ms_vehicleType = nullptr;
 CPhysical::PedStandingOnReader CPhysical::ms_pedStandingOn = nullptr;
@@ -405,6 +406,14 @@ bool CPhysical::ApplyFriction(float limit, const CColPoint& contact)
     const CVector force = d * impulse;
     ApplyFrictionMoveForce(force);
     ApplyFrictionTurnForce(force, offset);
+    // A fast scrape with a surface of the hard group throws four sparks along the slide,
+    // unless what it scrapes is of surface 2 or 4.
+    if (v > 0.1f && contact.surfaceB != 2 && contact.surfaceB != 4 &&
+        CSurfaceTable::GetSurfaceGroup(contact.surfaceA) == 1 && ms_collisionHooks.frictionSpark) {
+        const CVector velocity = d * (v * 0.25f);
+        for (int i = 0; i < 4; ++i)
+            ms_collisionHooks.frictionSpark(contact.point, velocity);
+    }
     return true;
 }
 

@@ -78,7 +78,7 @@ std::vector<CraftPlace> DriveCraft(const char* name, int model, float x, float y
         return {};
     if (!settingsIni.empty())
         std::ofstream(run.home / "files" / "settings.ini") << settingsIni;
-    run.Play("craft", "1 wait playing 3600\n" + steps + "+" + std::to_string(tailFrames) + " quit\n");
+    run.Play("craft", "1 wait spawned 3600\n" + steps + "+" + std::to_string(tailFrames) + " quit\n");
     run.server.ReadAvailable();
     return DriverPlaces(run.server.output);
 }
@@ -189,7 +189,7 @@ std::vector<ShotImage> ShotsOfTheGeneratorsSpot(const char* name, int first, int
     if (run.port <= 0)
         return {};
     std::vector<std::string> shots;
-    run.Play("look", "1 wait playing 3600\n" + run.ShotSteps(name, count, first, 1, shots) + "+1 quit\n");
+    run.Play("look", "1 wait spawned 3600\n" + run.ShotSteps(name, count, first, 1, shots) + "+1 quit\n");
     return LoadShots(shots);
 }
 
@@ -277,7 +277,7 @@ std::vector<ShotImage> FiringShots(const char* name, const std::vector<std::stri
     if (run.port <= 0)
         return {};
     std::vector<std::string> shots;
-    std::string script = "1 wait playing 3600\n" + first;
+    std::string script = "1 wait spawned 3600\n" + first;
     if (settle > 0)
         script += "+" + std::to_string(settle) + " shot " + run.File("settled.png") + "\n";
     script += run.ShotSteps(name, kGunshipBefore + 1, gap, gap, shots);
@@ -456,7 +456,7 @@ TEST(ClientCraft, TheWhipCarsAntennaStandsAboveItsRoof)
                                        std::to_string(kSampleWorldWhipCarId) + ",-2.5,-11,0.8,0", "--vehicle",
                                        std::to_string(kSampleWorldCarId) + ",2.5,-11,0.8,0"}));
     const std::string shot = run.File("whip.png");
-    ASSERT_NO_FATAL_FAILURE(run.Play("whip", "1 wait playing 3600\n+90 shot " + shot + "\n+1 quit\n", "640x360"));
+    ASSERT_NO_FATAL_FAILURE(run.Play("whip", "1 wait spawned 3600\n+90 shot " + shot + "\n+1 quit\n", "640x360"));
     KeepShot(shot, "whip.png");
     const ShotImage picture = LoadShot(shot, 640, 360);
     ASSERT_TRUE(picture) << "no shot";
@@ -483,7 +483,7 @@ TEST(ClientCraft, TheChaseViewOfATractorWithItsTrailerStandsBehindTheWholeRig)
                                        "--vehicle-colours", "5,5", "--vehicle", "435,0,-22.75,0.9,0",
                                        "--vehicle-colours", "7,7", "--call", "148:02000100"}));
     const std::string shot = run.File("rig.png");
-    ASSERT_NO_FATAL_FAILURE(run.Play("rig", "1 wait playing 3600\n+120 shot " + shot + "\n+1 quit\n", "640x360"));
+    ASSERT_NO_FATAL_FAILURE(run.Play("rig", "1 wait spawned 3600\n+120 shot " + shot + "\n+1 quit\n", "640x360"));
     KeepShot(shot, "rig.png");
     const ShotImage picture = LoadShot(shot, 640, 360);
     ASSERT_TRUE(picture) << "no shot";

@@ -1,7 +1,8 @@
 // The client program against the testserver program, headless at 640 x 360: the first
 // frames after a join. No driving control flashes up (the controls that the hidden set had
-// switched off do not fade out once the on-foot set shows), and the view opens behind the
-// walker as it stays, not inside him pulling out.
+// switched off do not fade out once the on-foot set shows); until the spawn the view the
+// game holds out of the game shows the world, not an empty sky; and the view opens behind
+// the walker as it stays, not inside him pulling out.
 
 #include <gtest/gtest.h>
 
@@ -63,8 +64,17 @@ TEST(ClientJoin, TheFirstFramesShowNoDrivingControlsAndTheViewStartsBehindTheWal
         for (const DrivingControl& control : kDrivingControls)
             EXPECT_LT(ControlPixels(shot.get(), control), 10) << control.name << " in " << shots[i];
         const Pixels torso = CountPixels(shot.get(), kJoinWidth, {0, 0, kJoinWidth, kJoinHeight}, WalkerGreen);
-        if (torso.count == 0)
-            continue;  // before the spawn
+        if (torso.count == 0) {
+            // Before the spawn: the lower half, right of the HUD and the logo, is mostly
+            // ground and walls, colours the sky (blue well above red) never has.
+            const Box lowerHalf{120, kJoinHeight / 2, kJoinWidth, kJoinHeight};
+            const int world = CountPixels(shot.get(), kJoinWidth, lowerHalf, [](const unsigned char* p) {
+                                  return p[2] < p[0] + 20;
+                              }).count;
+            const int all = (lowerHalf.x1 - lowerHalf.x0) * (lowerHalf.y1 - lowerHalf.y0);
+            EXPECT_GT(world, all / 3) << "the view before the spawn is the sky: " << shots[i];
+            continue;
+        }
         if (firstWithWalker < 0)
             firstWithWalker = int(i);
         // Seen from behind as in the settled view: the torso of the same size in the middle,
@@ -75,6 +85,29 @@ TEST(ClientJoin, TheFirstFramesShowNoDrivingControlsAndTheViewStartsBehindTheWal
         EXPECT_LE(torso.maxX - torso.minX, walker.maxX - walker.minX + 10) << shots[i];
     }
     EXPECT_GE(firstWithWalker, 0) << "the walker within the first frames";
+}
+
+// The server seats the player in the car beside him once he has walked 3 m; the script
+// waits for the seat however long the walk took, so the shot 20 frames on is the driving
+// view with its controls, not the walker on his way.
+TEST(ClientJoin, AScriptWaitingForTheSeatCountsItsShotFromTheDriversSeat)
+{
+    ClientRun run{"client-seat-wait-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--vehicle",
+                                       "400,3,-20,1,0", "--seat-after", "3"}));
+    const std::string seated = run.File("seated.png");
+    ASSERT_NO_FATAL_FAILURE(run.Play(
+        "seat", "1 wait playing 3600\n+10 key W 120\n+1 wait seated 900\n+20 shot " + seated + "\n+1 quit\n",
+        "640x360"));
+    const ShotImage shot = LoadShot(seated, kJoinWidth, kJoinHeight);
+    ASSERT_NE(shot, nullptr);
+    // The driving set's pedals at the right edge, as the seated layout places them.
+    constexpr DrivingControl kPedals[] = {{"the accelerator", {555, 250, 610, 295}, 40, 160, 60},
+                                          {"the brake pedal", {555, 300, 610, 345}, 190, 50, 40}};
+    for (const DrivingControl& pedal : kPedals)
+        EXPECT_GT(ControlPixels(shot.get(), pedal), 600) << pedal.name;
+    // Above the dashboard (whose lamps are green) and left of the controls.
+    EXPECT_EQ(CountPixels(shot.get(), kJoinWidth, {0, 0, 540, 280}, WalkerGreen).count, 0) << "the walker on his way";
 }
 
 }  // namespace

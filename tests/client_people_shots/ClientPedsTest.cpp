@@ -39,7 +39,7 @@ TEST(ClientPeds, ThePlayerSwimsWithWHeld)
     ClientRun run{"client-swim-test"};
     ASSERT_NO_FATAL_FAILURE(
         run.Start({"--hour", "12", "--weather", "0", "--spawn", "20," + std::to_string(x) + ",0,1,90"}));
-    ASSERT_NO_FATAL_FAILURE(run.Play("swim", "1 wait playing 3600\n+60 key W 400\n+420 quit\n"));
+    ASSERT_NO_FATAL_FAILURE(run.Play("swim", "1 wait spawned 3600\n+60 key W 400\n+420 quit\n"));
     run.server.ReadAvailable();
     const auto places = OnFootAfter(run.server.output);
     ASSERT_GE(places.size(), 3u) << run.server.output;
@@ -106,7 +106,7 @@ TEST(ClientPeds, AnArmedPlayerHoldsAimsAndFiresThePistolAndTheEnterKeyHeldSendsO
     // Delete raises the gun (the lock-on button), left Ctrl fires; then F held 12 frames.
     const std::string rest = run.File("rest.png");
     std::vector<std::string> firing;
-    const std::string script = "1 wait playing 3600\n+60 shot " + rest + "\n+1 key Delete 150\n+40 key Ctrl 60\n" +
+    const std::string script = "1 wait spawned 3600\n+60 shot " + rest + "\n+1 key Delete 150\n+40 key Ctrl 60\n" +
                                run.ShotSteps("fire", 8, 20, 1, firing);
     const std::string output = run.File("client-output.txt");
     ASSERT_NO_FATAL_FAILURE(run.Play("gun", script + "+120 key F 12\n+150 quit\n", "640x360", output));
@@ -154,7 +154,7 @@ TEST(ClientPeds, TheServersChainsawIsGivenAndHeldInTheHand)
         run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", "9,1"}));
     const std::string held = run.File("held.png"), output = run.File("client-output.txt");
     ASSERT_NO_FATAL_FAILURE(
-        run.Play("chainsaw", "1 wait playing 3600\n+60 shot " + held + "\n+1 quit\n", "640x360", output));
+        run.Play("chainsaw", "1 wait spawned 3600\n+60 shot " + held + "\n+1 quit\n", "640x360", output));
     const std::string printed = testfiles::ReadFile(output);
     EXPECT_EQ(CountOf(printed, "weapon 9 has no model"), 0u) << printed;
 
@@ -191,7 +191,7 @@ TEST(ClientPeds, TheRocketLaunchersRocketLightsTheStreetInFlight)
         run.Start({"--hour", "0", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", "35,5"}));
     const std::string sight = run.File("sight.png"), output = run.File("client-output.txt");
     std::vector<std::string> flight;
-    const std::string script = "1 wait playing 3600\n+60 key Delete 120\n+40 shot " + sight + "\n+1 key Ctrl 3\n" +
+    const std::string script = "1 wait spawned 3600\n+60 key Delete 120\n+40 shot " + sight + "\n+1 key Ctrl 3\n" +
                                run.ShotSteps("flight", 10, 3, 3, flight) + "+60 quit\n";
     ASSERT_NO_FATAL_FAILURE(run.Play("rocket", script, "640x360", output));
     const std::string printed = testfiles::ReadFile(output);
@@ -256,7 +256,7 @@ TEST(ClientPeds, ADeadPedBleedsAPoolUnderItself)
                                        "0,-18,7,0,-13.5,0", "--call", DeadServerPedCall(0, 20, 0.0f, -14.0f)}));
     const std::string early = run.File("early.png"), late = run.File("late.png");
     ASSERT_NO_FATAL_FAILURE(
-        run.Play("pool", "1 wait playing 3600\n+30 shot " + early + "\n+420 shot " + late + "\n+1 quit\n", "640x360"));
+        run.Play("pool", "1 wait spawned 3600\n+30 shot " + early + "\n+420 shot " + late + "\n+1 quit\n", "640x360"));
     const GunShot before = LoadGunShot(early), after = LoadGunShot(late);
     ASSERT_TRUE(before.image && after.image);
     KeepShot(late, "blood-pool.png");
@@ -273,7 +273,7 @@ TEST(ClientPeds, ACarDrivenOverABodyLeavesBloodyTracks)
                                        "400,50,-115,1,0,0", "--call", DeadServerPedCall(0, 20, 49.1f, -80.0f)}));
     // W held until the car is well past the body, then the shots as it rolls on.
     std::vector<std::string> shots;
-    const std::string script = "1 wait playing 3600\n+30 key W 240\n" + run.ShotSteps("past", 12, 60, 8, shots);
+    const std::string script = "1 wait spawned 3600\n+30 key W 240\n" + run.ShotSteps("past", 12, 60, 8, shots);
     ASSERT_NO_FATAL_FAILURE(run.Play("run-over", script + "+1 quit\n", "640x360"));
     run.server.ReadAvailable();
     // The road behind the car, below its tail lights and left of the HUD's red button.
@@ -298,7 +298,7 @@ TEST(ClientPeds, TheDuckButtonCrouchesThePlayerAndStandsItUp)
 {
     ClientRun run{"client-duck-test"};
     ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0"}));
-    ASSERT_NO_FATAL_FAILURE(run.Play("duck", "1 wait playing 3600\n+60 key Tab\n+120 key Tab\n+120 quit\n"));
+    ASSERT_NO_FATAL_FAILURE(run.Play("duck", "1 wait spawned 3600\n+60 key Tab\n+120 key Tab\n+120 quit\n"));
     run.server.ReadAvailable();
     const std::string& log = run.server.output;
     const size_t firstDuck = log.find(" ducking");
@@ -337,7 +337,7 @@ TEST(ClientPeds, TheAimingCrosshairIsAsWideAsThePistolsSpreadAndGrowsWhileFiring
         run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", "22,50"}));
     const std::string aim = run.File("aim.png"), firing = run.File("firing.png");
     ASSERT_NO_FATAL_FAILURE(run.Play("aim",
-                                     "1 wait playing 3600\n+60 key Delete 200\n+90 shot " + aim +
+                                     "1 wait spawned 3600\n+60 key Delete 200\n+90 shot " + aim +
                                          "\n+1 key Ctrl 60\n+50 shot " + firing + "\n+80 quit\n",
                                      "640x360"));
     const GunShot still = LoadGunShot(aim), spread = LoadGunShot(firing);
@@ -366,7 +366,7 @@ TEST(ClientPeds, ShotsThroughACarsWindscreenCrackIt)
                                        "22,50", "--vehicle", "400,2,-2.2,1,180", "--vehicle-colours", "3,3"}));
     const std::string before = run.File("before.png"), after = run.File("after.png");
     ASSERT_NO_FATAL_FAILURE(run.Play("windscreen",
-                                     "1 wait playing 3600\n+60 shot " + before +
+                                     "1 wait spawned 3600\n+60 shot " + before +
                                          "\n+1 key Delete 150\n+40 key Ctrl 60\n+150 shot " + after + "\n+1 quit\n",
                                      "640x360"));
     run.server.ReadAvailable();
@@ -413,7 +413,7 @@ TEST(ClientPeds, ThePistolAimedAlongTheDraggedCameraShootsWhereTheViewLooks)
         run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", "22,50"}));
     const std::string down = run.File("down.png");
     ASSERT_NO_FATAL_FAILURE(run.Play("camera-aim",
-                                     "1 wait playing 3600\n+60 key Delete 330\n+40 drag 430 100 430 300 20\n"
+                                     "1 wait spawned 3600\n+60 key Delete 330\n+40 drag 430 100 430 300 20\n"
                                      "+30 shot " + down + "\n+1 key Ctrl 20\n+60 drag 430 300 430 60 20\n"
                                      "+1 drag 430 300 430 60 20\n+30 key Ctrl 20\n+60 quit\n",
                                      "640x360"));
@@ -450,7 +450,7 @@ TEST(ClientPeds, TheShotgunIsRaisedAlongTheCameraWhileTheTargetButtonIsHeld)
         run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", "25,20"}));
     const std::string rest = run.File("rest.png"), aim = run.File("aim.png");
     ASSERT_NO_FATAL_FAILURE(run.Play("shotgun",
-                                     "1 wait playing 3600\n+60 shot " + rest + "\n+1 key Delete 120\n+60 shot " +
+                                     "1 wait spawned 3600\n+60 shot " + rest + "\n+1 key Delete 120\n+60 shot " +
                                          aim + "\n+80 quit\n",
                                      "640x360"));
     const GunShot atRest = LoadGunShot(rest), aiming = LoadGunShot(aim);

@@ -47,7 +47,7 @@ TEST(ClientPeers, TheFeedOpensTheInventoryWithTheCataloguesItemsAndTheServerPrin
 
     const std::string shot = run.File("store.png"), inventory = run.File("inventory.png");
     ASSERT_NO_FATAL_FAILURE(run.Play("tap",
-                                     "1 wait playing 3600\n"
+                                     "1 wait spawned 3600\n"
                                      "+1 wait InventoryViewController 1800\n"
                                      "+20 shot " + inventory + "\n"
                                      "+1 tap " + std::to_string(kStoreTabX) + " " + std::to_string(kStoreTabY) + "\n"
@@ -104,7 +104,7 @@ TEST(ClientPeers, AScriptedRemotePlayerWalksPastAndDrivesOffWithItsNameTagOverIt
     constexpr int kShots = 40, kEvery = 15;
     std::vector<std::string> shots;
     ASSERT_NO_FATAL_FAILURE(run.Play(
-        "watch", "1 wait playing 3600\n" + run.ShotSteps("shot", kShots, kEvery, kEvery, shots) + "+1 quit\n",
+        "watch", "1 wait spawned 3600\n" + run.ShotSteps("shot", kShots, kEvery, kEvery, shots) + "+1 quit\n",
         "640x360"));
     ASSERT_TRUE(run.server.WaitFor("remote player 500 joined and spawned", std::chrono::seconds(5)))
         << run.server.output;
@@ -149,7 +149,7 @@ TEST(ClientPeers, ABikerFarDownTheRoadIsNotDrawnWhileANearOneIs)
                                        "Near_Biker,100,-3,10,1:wait 600", "--remote-player",
                                        "Far_Biker,100,4,65,1:wait 600"}));
     const std::string shot = run.File("road.png");
-    ASSERT_NO_FATAL_FAILURE(run.Play("look", "1 wait playing 3600\n+120 shot " + shot + "\n+1 quit\n", "640x360"));
+    ASSERT_NO_FATAL_FAILURE(run.Play("look", "1 wait spawned 3600\n+120 shot " + shot + "\n+1 quit\n", "640x360"));
     ASSERT_TRUE(run.server.WaitFor("remote player 501 joined and spawned", std::chrono::seconds(5)))
         << run.server.output;
     const ShotImage picture = LoadShot(shot, 640, 360);
@@ -174,7 +174,7 @@ TEST(ClientPeers, ANameTagsHealthBarShowsItsFillOnASmallScreen)
     ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--remote-player",
                                        "Near_Biker,100,-3,10,1:wait 600"}));
     const std::string shot = run.File("tag.png");
-    ASSERT_NO_FATAL_FAILURE(run.Play("look", "1 wait playing 3600\n+120 shot " + shot + "\n+1 quit\n", "640x360"));
+    ASSERT_NO_FATAL_FAILURE(run.Play("look", "1 wait spawned 3600\n+120 shot " + shot + "\n+1 quit\n", "640x360"));
     ASSERT_TRUE(run.server.WaitFor("remote player 500 joined and spawned", std::chrono::seconds(5)))
         << run.server.output;
     KeepShot(shot, "tag.png");
@@ -366,7 +366,7 @@ std::string PeerScript(const std::filesystem::path& home, PeerRun& run, const Pe
 {
     const std::string script = (home / (run.name + ".txt")).string();
     std::ofstream out(script);
-    out << "1 wait playing 3600\n+1 wait player 30000\n";
+    out << "1 wait spawned 3600\n+1 wait player 30000\n";
     int frame = 0;
     size_t next = 0;
     for (int k = 0; k < shots; ++k) {

@@ -35,7 +35,7 @@ TEST(ClientSurf, APlayerDroppedOnACarRoofLandsOnItAndRidesAlongAsTheCarDrivesOff
          "--remote-player",
          "Petr_Sidorov,100,6.4,-1.6,1:car 401," + car + ",0;enter;wait 1;drive 8," + std::to_string(kDriveToY) +
              ",0.8,3;wait 600"}));
-    ASSERT_NO_FATAL_FAILURE(run.Play("ride", "1 wait playing 3600\n+900 quit\n"));
+    ASSERT_NO_FATAL_FAILURE(run.Play("ride", "1 wait spawned 3600\n+900 quit\n"));
     ASSERT_TRUE(run.server.WaitFor("remote player 500 joined and spawned", std::chrono::seconds(5)))
         << run.server.output;
 

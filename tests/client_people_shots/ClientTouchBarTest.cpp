@@ -65,7 +65,7 @@ TEST(ClientTouchBar, AFingerHeldOnAnotherPlayerDrawsTheRingOverHimAndSendsTheAct
     // ones that miss him let go after 100 ms.
     const auto holdShot = [&](int i) { return run.File("hold" + std::to_string(i) + ".png"); };
     int holds = 0;
-    std::string script = "1 wait playing 3600\n+60 shot " + run.File("before.png") + "\n";
+    std::string script = "1 wait spawned 3600\n+60 shot " + run.File("before.png") + "\n";
     for (int y = 200; y <= 275; y += 25)
         for (int x = 380; x <= 440; x += 20) {
             // A quarter of a second into the hold: found, not yet sent.

@@ -41,7 +41,7 @@ TEST(ClientViews, TheSecondViewKeyPressInTheCarLooksFromTheDriversSeat)
     ASSERT_NO_FATAL_FAILURE(
         run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,5,1,0", "--vehicle", "400,3,5,1,0,0"}));
     const std::string chase = run.File("chase.png"), seat = run.File("seat.png");
-    ASSERT_NO_FATAL_FAILURE(run.Play("views", "1 wait playing 3600\n+60 shot " + chase + "\n+1 key V 3\n+10 key V 3\n"
+    ASSERT_NO_FATAL_FAILURE(run.Play("views", "1 wait spawned 3600\n+60 shot " + chase + "\n+1 key V 3\n+10 key V 3\n"
                                               "+60 shot " + seat + "\n+5 quit\n"));
     const ViewCounts behind = CountView(chase), inside = CountView(seat);
     EXPECT_GT(behind.paleLow.count, 2000) << "the chase view shows the car's body";
@@ -57,7 +57,7 @@ TEST(ClientViews, TheSecondViewKeyPressOnFootLooksFromTheWalkersHead)
     ClientRun run{"client-first-person-foot-test"};
     ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0"}));
     const std::string follow = run.File("follow.png"), eye = run.File("eye.png");
-    ASSERT_NO_FATAL_FAILURE(run.Play("views", "1 wait playing 3600\n+60 shot " + follow + "\n+1 key V 3\n+10 key V 3\n"
+    ASSERT_NO_FATAL_FAILURE(run.Play("views", "1 wait spawned 3600\n+60 shot " + follow + "\n+1 key V 3\n+10 key V 3\n"
                                               "+60 shot " + eye + "\n+5 quit\n"));
     const ViewCounts behind = CountView(follow), inside = CountView(eye);
     EXPECT_GT(behind.green.count, 100) << "the follow view shows the walker";
@@ -90,7 +90,7 @@ TEST(ClientViews, TheLockOnViewLooksOverTheShoulderAtTheLockedPed)
 
     const std::string follow = run.File("follow.png");
     std::vector<std::string> locked;
-    std::string script = "1 wait playing 3600\n+90 shot " + follow + "\n+1 key Delete 150\n";
+    std::string script = "1 wait spawned 3600\n+90 shot " + follow + "\n+1 key Delete 150\n";
     for (int i = 0; i < 6; ++i) {
         locked.push_back(run.File("locked" + std::to_string(i) + ".png"));
         script += "+20 shot " + locked.back() + "\n";
@@ -119,7 +119,7 @@ TEST(ClientViews, TheAnimViewerFlagStartsTheModelViewerAroundThePlayer)
     ClientRun run{"client-model-viewer-test"};
     ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0"}));
     const std::string follow = run.File("follow.png"), viewer = run.File("viewer.png");
-    const auto shot = [](const std::string& path) { return "1 wait playing 3600\n+60 shot " + path + "\n+5 quit\n"; };
+    const auto shot = [](const std::string& path) { return "1 wait spawned 3600\n+60 shot " + path + "\n+5 quit\n"; };
     ASSERT_NO_FATAL_FAILURE(run.Play("follow", shot(follow)));
     ASSERT_NO_FATAL_FAILURE(run.Play("viewer", shot(viewer), "320x180", "", {"--animviewer"}));
     const ViewCounts near = CountView(follow), far = CountView(viewer);
@@ -139,7 +139,7 @@ TEST(ClientViews, ABoundKeySwitchesTheDebugCameraWhichFliesWhileThePlayerStands)
     std::ofstream(run.home / "files" / "settings.ini") << "[Bindings]\nSWITCH_DEBUG_CAM_ON = kbd:K\n";
 
     const std::string before = run.File("before.png"), flown = run.File("flown.png"), back = run.File("back.png");
-    ASSERT_NO_FATAL_FAILURE(run.Play("debug", "1 wait playing 3600\n+60 shot " + before + "\n+1 key K 3\n+5 key W 40\n"
+    ASSERT_NO_FATAL_FAILURE(run.Play("debug", "1 wait spawned 3600\n+60 shot " + before + "\n+1 key K 3\n+5 key W 40\n"
                                               "+45 shot " + flown + "\n+1 key K 3\n+60 shot " + back + "\n+5 quit\n"));
     run.server.ReadAvailable();
     const ViewCounts a = CountView(before), b = CountView(flown), c = CountView(back);

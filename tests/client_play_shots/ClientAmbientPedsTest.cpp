@@ -75,7 +75,7 @@ TEST(ClientAmbientPeds, AmbientPedsWalkIntoTheChaseViewOnTheTownsPavements)
     // skips its spawn on frames whose streaming took long.
     std::vector<std::string> shots;
     ASSERT_NO_FATAL_FAILURE(
-        run.Play("stand", "1 wait playing 3600\n" + run.ShotSteps("town", 14, 200, 100, shots) + "+5 quit\n"));
+        run.Play("stand", "1 wait spawned 3600\n" + run.ShotSteps("town", 14, 200, 100, shots) + "+5 quit\n"));
 
     int withPeds = 0;
     std::string counts;

@@ -60,7 +60,7 @@ TEST(ClientCamera, TheChaseViewFollowsTheCarRoundACornerAndTheLookKeysTurnItBehi
     const std::string parked = run.File("parked.png"), behind = run.File("behind.png");
     const std::string straight = run.File("straight.png"), turned = run.File("turned.png");
     // Q and E together are the car's look-behind keys; W drives, D steers right.
-    ASSERT_NO_FATAL_FAILURE(run.Play("drive", "1 wait playing 3600\n"
+    ASSERT_NO_FATAL_FAILURE(run.Play("drive", "1 wait spawned 3600\n"
                                               "+60 shot " + parked + "\n"
                                               "+1 key Q 20\n"
                                               "+0 key E 20\n"
@@ -114,7 +114,7 @@ TEST(ClientCamera, AViewAlongAWallShowsTheWallOutToThePicturesEdge)
 {
     ClientRun run{"client-wall-view-test"};
     ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,-72,-12,1,0"}));
-    const ShotImage picture = ShotOncePlaying(run.home, run.port, "wall-view", 320, 180);
+    const ShotImage picture = ShotOnceSpawned(run.home, run.port, "wall-view", 320, 180);
     ASSERT_TRUE(picture);
     // Rows below the radar and above the badge; the wall further in is brick either way.
     const double inner = BrickShare(picture.get(), 40, 60, 56, 155);

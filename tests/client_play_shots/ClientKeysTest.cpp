@@ -53,7 +53,7 @@ TEST(ClientKeys, AKeyHeldWhenATextFieldTakesTheKeyboardIsLetGo)
     // W held for 900 frames; the dialog's placeholder tapped once it shows (the field takes
     // the keyboard), so W's release comes while the field has it; 300 frames more to walk.
     ASSERT_NO_FATAL_FAILURE(run.Play("keys",
-                                     "1 wait playing 3600\n+30 key W 900\n+1 wait UIHostingController 900\n"
+                                     "1 wait spawned 3600\n+30 key W 900\n+1 wait UIHostingController 900\n"
                                      "+15 tap 320 183\n+300 quit\n",
                                      "640x360"));
     run.server.ReadAvailable();

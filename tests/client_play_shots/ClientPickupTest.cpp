@@ -37,7 +37,7 @@ TEST(ClientPickup, AServerPickupIsDrawnTakenOnceAndTheKilledPlayerRespawnsAtTheS
                                        pickup, "--health-after-pickup", "0"}));
 
     const std::string before = run.File("before.png"), after = run.File("after.png");
-    ASSERT_NO_FATAL_FAILURE(run.Play("walk", "1 wait playing 3600\n"
+    ASSERT_NO_FATAL_FAILURE(run.Play("walk", "1 wait spawned 3600\n"
                                              "+45 shot " + before + "\n"
                                              "+1 key W 90\n"
                                              "+30 shot " + after + "\n"
@@ -93,7 +93,7 @@ TEST(ClientPickup, AShotgunPickupArmsThePlayerAndTheShopSellsItOnlyForItsPrice)
         }
         ASSERT_NO_FATAL_FAILURE(run.Start(flags));
         ASSERT_NO_FATAL_FAILURE(
-            run.Play("walk-and-fire", "1 wait playing 3600\n+45 key W 50\n+80 key Ctrl 40\n+80 quit\n"));
+            run.Play("walk-and-fire", "1 wait spawned 3600\n+45 key W 50\n+80 key Ctrl 40\n+80 quit\n"));
         run.server.ReadAvailable();
         const std::string& log = run.server.output;
         EXPECT_EQ(CountOf(log, "testserver: pickup 0 taken"), c.taken ? 1u : 0u) << log;

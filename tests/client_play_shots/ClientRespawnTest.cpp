@@ -34,7 +34,7 @@ TEST(ClientRespawn, TheKilledPlayerFadesOutAndBackInBehindTheCameraWithHisCharac
     // A shot every few frames from the spawn until well after the respawn (the fade out
     // starts about 2 s after the death, the respawn comes 2 s later and fades in for 4 s).
     const auto shot = [&](int i) { return run.File("shot" + std::to_string(i) + ".png"); };
-    std::string script = "1 wait playing 3600\n";
+    std::string script = "1 wait spawned 3600\n";
     for (int i = 0; i < kShots; ++i)
         script += "+" + std::to_string(kFramesApart) + " shot " + shot(i) + "\n";
     ASSERT_NO_FATAL_FAILURE(run.Play("respawn", script + "+1 quit\n"));

@@ -45,7 +45,7 @@ TEST(ClientSprites, AFireBurnsInFlameColoursUnderGreySmoke)
                                        "4,-24,2.5,0,-20,1", "--call", "79:000000000000a0c10000803f010000000000a040"}));
     std::vector<std::string> shots;
     const std::string steps = run.ShotSteps("fire", 4, 60, 15, shots);
-    ASSERT_NO_FATAL_FAILURE(run.Play("fire", "1 wait playing 3600\n" + steps + "+1 quit\n"));
+    ASSERT_NO_FATAL_FAILURE(run.Play("fire", "1 wait spawned 3600\n" + steps + "+1 quit\n"));
 
     // The fire and the smoke above it, clear of the HUD.
     constexpr Box kFire = {110, 35, 210, 135};
@@ -72,7 +72,7 @@ TEST(ClientSprites, TheRocketLaunchersHudIconIsAGunNotABlankSquare)
     ASSERT_NO_FATAL_FAILURE(
         run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", "35,5"}));
     const std::string path = run.File("icon.png");
-    ASSERT_NO_FATAL_FAILURE(run.Play("icon", "1 wait playing 3600\n+60 shot " + path + "\n+1 quit\n"));
+    ASSERT_NO_FATAL_FAILURE(run.Play("icon", "1 wait spawned 3600\n+60 shot " + path + "\n+1 quit\n"));
     KeepBesideProgram(path);
     const ShotImage shot = LoadShot(path);
     ASSERT_NE(shot, nullptr);

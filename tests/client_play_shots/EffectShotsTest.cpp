@@ -35,7 +35,7 @@ void ShootShore(const std::filesystem::path& home, const std::string& name, Shot
     int port = 0;
     ASSERT_NO_FATAL_FAILURE(
         StartServer(server, {"--hour", "12", "--weather", "0", "--camera", "120,0,40,320,0,0"}, &port));
-    *out = ShotOncePlaying(home, port, name, 320, 180);
+    *out = ShotOnceSpawned(home, port, name, 320, 180);
     KeepBesideProgram((home / (name + ".png")).string());
     ASSERT_NE(*out, nullptr);
 }
@@ -87,7 +87,7 @@ TEST(EffectShots, TheBuoyFloatsInTheSea)
     ClientRun run{"client-buoy-test"};
     ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", spawn, "--camera", camera}));
     const std::string path = run.File("buoy.png");
-    ASSERT_NO_FATAL_FAILURE(run.Play("buoy", "1 wait playing 3600\n+120 shot " + path + "\n+1 quit\n"));
+    ASSERT_NO_FATAL_FAILURE(run.Play("buoy", "1 wait spawned 3600\n+120 shot " + path + "\n+1 quit\n"));
     KeepBesideProgram(path);
     const ShotImage shot = LoadShot(path);
     ASSERT_NE(shot, nullptr);
@@ -111,7 +111,7 @@ void ShootTownFromTheSea(const std::filesystem::path& home, const std::string& n
     int port = 0;
     ASSERT_NO_FATAL_FAILURE(
         StartServer(server, {"--hour", "12", "--weather", "0", "--camera", "320,0,6,150,0,2"}, &port));
-    *out = ShotOncePlaying(home, port, name, 320, 180, ReflectionSettings(reflection));
+    *out = ShotOnceSpawned(home, port, name, 320, 180, ReflectionSettings(reflection));
     KeepBesideProgram((home / (name + ".png")).string());
     ASSERT_NE(*out, nullptr);
 }
@@ -161,7 +161,7 @@ void ShootDriving(const std::filesystem::path& home, const std::string& name, Sh
     ASSERT_GT(port, 0) << server.output;
     const std::string path = (home / name).string();
     const std::string script = (home / (name + ".txt")).string();
-    std::ofstream(script) << "1 wait playing 3600\n+60 key W 200\n+40 shot " << path
+    std::ofstream(script) << "1 wait spawned 3600\n+60 key W 200\n+40 shot " << path
                           << "\n+1 quit\n";
     ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script));
     KeepBesideProgram(path);
@@ -203,7 +203,7 @@ void ShootSkyInWeather(const std::filesystem::path& home, const std::string& nam
     ASSERT_TRUE(server.Start({"--hour", "12", "--weather", weather, "--camera", "0,-20,3,0,40,30"}));
     const int port = ListeningPort(server);
     ASSERT_GT(port, 0) << server.output;
-    *out = ShotOncePlaying(home, port, name, 320, 180);
+    *out = ShotOnceSpawned(home, port, name, 320, 180);
     KeepBesideProgram((home / (name + ".png")).string());
     ASSERT_NE(*out, nullptr);
 }
@@ -265,7 +265,7 @@ void ShootParkedCar(const std::filesystem::path& home, const std::string& name, 
                                         {"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--vehicle",
                                          "400,3,-20,1,0", "--vehicle-colours", "0,0", "--camera", "3,-27,5,3,-20,1"},
                                         &port));
-    *out = ShotOncePlaying(home, port, name, 320, 180, ReflectionSettings(reflection));
+    *out = ShotOnceSpawned(home, port, name, 320, 180, ReflectionSettings(reflection));
     KeepBesideProgram((home / (name + ".png")).string());
     ASSERT_NE(*out, nullptr);
 }

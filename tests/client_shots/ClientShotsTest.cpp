@@ -64,7 +64,7 @@ TEST(Client, ScreenshotsAtNoonAndMidnightShowTheTownUnderTheSkyOfTheHour)
         int port = 0;
         ASSERT_NO_FATAL_FAILURE(StartServer(
             server, {"--hour", std::to_string(shot.hour), "--weather", "0", "--camera", "0,-170,45,0,-40,0"}, &port));
-        const ShotImage picture = ShotOncePlaying(home, port, "shot" + std::to_string(shot.hour), 320, 180);
+        const ShotImage picture = ShotOnceSpawned(home, port, "shot" + std::to_string(shot.hour), 320, 180);
         ASSERT_TRUE(server.WaitFor("testserver: player", std::chrono::seconds(5))) << server.output;
         ASSERT_NE(picture, nullptr);
         const unsigned char* image = picture.get();
@@ -112,7 +112,7 @@ TEST(Client, TheSpawnedPlayerStandsInTheTownAndTheCameraFollowsIt)
 {
     ClientRun run{"client-player-test"};
     ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,3,-23,1,0"}));
-    const ShotImage picture = ShotOncePlaying(run.home, run.port, "player", 320, 180);
+    const ShotImage picture = ShotOnceSpawned(run.home, run.port, "player", 320, 180);
     ASSERT_TRUE(run.server.WaitFor("testserver: player 7 spawned", std::chrono::seconds(5))) << run.server.output;
     ASSERT_NE(picture, nullptr);
     const unsigned char* image = picture.get();
@@ -146,7 +146,7 @@ TEST(Client, TheCarTheServerMakesIsDrawnBesideThePlayer)
     ClientRun run{"client-car-test"};
     ASSERT_NO_FATAL_FAILURE(
         run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,3,-23,1,0", "--vehicle", "400,7,-15,1,90"}));
-    const ShotImage picture = ShotOncePlaying(run.home, run.port, "car", 320, 180);
+    const ShotImage picture = ShotOnceSpawned(run.home, run.port, "car", 320, 180);
     ASSERT_TRUE(run.server.WaitFor("testserver: player 7 spawned", std::chrono::seconds(5))) << run.server.output;
 
     ASSERT_NE(picture, nullptr);
@@ -185,7 +185,7 @@ ShotImage ShootCar(const std::filesystem::path& home, const std::string& name, i
     EXPECT_GT(port, 0) << server.output;
     if (port <= 0)
         return ShotImage(nullptr, free);
-    ShotImage picture = ShotOncePlaying(home, port, name, 320, 180, settings);
+    ShotImage picture = ShotOnceSpawned(home, port, name, 320, 180, settings);
     EXPECT_TRUE(server.WaitFor("testserver: player 7 spawned", std::chrono::seconds(5))) << server.output;
     return picture;
 }
@@ -286,7 +286,7 @@ TEST(Client, TheServersCarWearsItsTwoColoursAndTheSpoilerItFits)
         int port = 0;
         ASSERT_NO_FATAL_FAILURE(StartServer(server, args, &port));
         const ShotImage picture =
-            ShotOncePlaying(home, port, std::string("car-") + colours + (removed ? "-off" : ""), 320, 180);
+            ShotOnceSpawned(home, port, std::string("car-") + colours + (removed ? "-off" : ""), 320, 180);
         ASSERT_TRUE(server.WaitFor("testserver: player 7 spawned", std::chrono::seconds(5))) << server.output;
         ASSERT_NE(picture, nullptr);
         const unsigned char* image = picture.get();
@@ -333,7 +333,7 @@ TEST(Client, TheDefaultStartShowsTheHudsPicturesTheChatBesideItAndTheCarFromBehi
     // start: how many frames joining takes depends on the machine's load.
     const std::string path = run.File("default-start.png");
     ASSERT_NO_FATAL_FAILURE(
-        run.Play("default-start", "1 wait playing 3600\n+220 shot " + path + "\n+1 quit\n", "1280x720"));
+        run.Play("default-start", "1 wait spawned 3600\n+220 shot " + path + "\n+1 quit\n", "1280x720"));
     KeepBesideProgram(path);
     const ShotImage picture = LoadShot(path, 1280, 720);
     ASSERT_NE(picture, nullptr);

@@ -4,7 +4,8 @@
 // rings stand in the street ahead; the pause menu's map shows the whole town and the
 // blip. A second program run drives the car and brakes hard: the street behind it keeps
 // the skid marks that a run without braking does not leave. Pictures are kept beside the
-// test program to look at after a run.
+// test program to look at after a run. Under the photo camera's viewfinder no radar is
+// drawn.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/ClientProgramRuns.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -68,7 +70,7 @@ TEST(RadarShots, TheRadarTheCheckpointAndThePausedMapShowWhatTheServerSet)
     ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     const std::string street = (home / "radar-street.png").string();
     const std::string map = (home / "radar-map.png").string();
-    const std::string script = "1 wait playing 3600\n+90 shot " + street + "\n+1 tap 240 153\n" +
+    const std::string script = "1 wait spawned 3600\n+90 shot " + street + "\n+1 tap 240 153\n" +
                                "+1 wait PauseScreenViewController 600\n+30 tap " + std::to_string(kMapTileX) + " " +
                                std::to_string(kMapTileY) + "\n+60 shot " + map + "\n+1 quit\n";
     ASSERT_NO_FATAL_FAILURE(RunBigClient(home,
@@ -117,7 +119,7 @@ TEST(RadarShots, InsideAnInteriorTheRadarShowsNoTown)
     const std::filesystem::path& home = temp.path();
     ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     const std::string inside = (home / "radar-interior.png").string();
-    const std::string script = "1 wait playing 3600\n+90 shot " + inside + "\n+1 quit\n";
+    const std::string script = "1 wait spawned 3600\n+90 shot " + inside + "\n+1 quit\n";
     // Call 156 sets the interior: 1.
     ASSERT_NO_FATAL_FAILURE(RunBigClient(
         home, {"--hour", "12", "--weather", "0", "--spawn", "20,50,-30,1,0", "--call", "156:01"}, script,
@@ -141,7 +143,7 @@ TEST(RadarShots, TheBlipsStayWhileTheServerHidesTheHud)
     const std::filesystem::path& home = temp.path();
     ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     const std::string hidden = (home / "radar-hidden-hud.png").string();
-    const std::string script = "1 wait playing 3600\n+90 shot " + hidden + "\n+1 quit\n";
+    const std::string script = "1 wait spawned 3600\n+90 shot " + hidden + "\n+1 quit\n";
     // Call 83 with 1 hides the HUD.
     ASSERT_NO_FATAL_FAILURE(RunBigClient(home,
                                          {"--hour", "12", "--weather", "0", "--spawn", "20,50,-30,1,0", "--map-icon",
@@ -159,6 +161,36 @@ TEST(RadarShots, TheBlipsStayWhileTheServerHidesTheHud)
     EXPECT_LT(CountIn(shot, 1280, 228, 141, 252, 165, mark), 4) << "no player's mark";
 }
 
+// The server gives the photo camera (weapon 43); the target button (Delete) held brings its
+// viewfinder, and the viewfinder is all the HUD draws: the minimap's roads and rim, seen
+// there before, are gone, while the viewfinder's white corners stand about the centre.
+TEST(RadarShots, UnderTheCamerasViewfinderNoRadarIsDrawn)
+{
+    ClientRun run{"client-radar-viewfinder-test"};
+    ASSERT_NO_FATAL_FAILURE(
+        run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", "43,36"}));
+    const std::string rest = run.File("camera-rest.png"), aim = run.File("camera-viewfinder.png");
+    const std::string output = run.File("client-output.txt");
+    ASSERT_NO_FATAL_FAILURE(run.Play("viewfinder",
+                                     "1 wait spawned 3600\n+60 shot " + rest + "\n+1 key Delete 120\n+60 shot " + aim +
+                                         "\n+80 quit\n",
+                                     "640x360", output));
+    KeepBesideProgram(rest);
+    KeepBesideProgram(aim);
+    EXPECT_EQ(CountOf(testfiles::ReadFile(output), "weapon 43 has no model"), 0u);
+    const ShotImage before = LoadShot(rest, 640, 360), after = LoadShot(aim, 640, 360);
+    ASSERT_NE(before, nullptr);
+    ASSERT_NE(after, nullptr);
+    // The minimap's disc at 640 x 360, left of the viewfinder's top-left corner.
+    const auto road = [](int r, int g, int b) { return NearColour(r, g, b, 90, 94, 102, 12); };
+    const auto white = [](int r, int g, int b) { return std::min({r, g, b}) > 225; };
+    EXPECT_GT(CountIn(before, 640, 78, 35, 152, 120, road), 1500) << "the minimap's roads before the aim";
+    EXPECT_GT(CountIn(before, 640, 78, 35, 152, 120, white), 200) << "its rim";
+    EXPECT_LT(CountIn(after, 640, 78, 35, 152, 120, road), 150) << "no minimap under the viewfinder";
+    EXPECT_LT(CountIn(after, 640, 78, 35, 152, 120, white), 20) << "no rim";
+    EXPECT_GT(CountIn(after, 640, 155, 55, 215, 100, white), 300) << "the viewfinder's top-left corner";
+}
+
 // Skid marks: the sedan driven north on the street x = 50 at full throttle, then braked
 // hard and left standing; the street behind it, seen by the chase view below the car and
 // beside the dashboard, holds two dark strips. A run that lets the car roll to a stop
@@ -166,7 +198,7 @@ TEST(RadarShots, TheBlipsStayWhileTheServerHidesTheHud)
 void ShootBraking(const std::filesystem::path& home, const std::string& name, bool brake)
 {
     const std::string path = (home / name).string();
-    const std::string script = std::string("1 wait playing 3600\n+60 key W 100\n") +
+    const std::string script = std::string("1 wait spawned 3600\n+60 key W 100\n") +
                                (brake ? "+100 key S 40\n+130" : "+270") + " shot " + path + "\n+1 quit\n";
     ASSERT_NO_FATAL_FAILURE(RunBigClient(home,
                                          {"--hour", "12", "--weather", "0", "--spawn", "20,50,-120,1,0", "--vehicle",

@@ -45,7 +45,7 @@ TEST(ClientCheckpoint, TheGlassBlockShowsThroughTheCheckpointsRing)
     ClientRun run{"client-checkpoint-ring-test"};
     ASSERT_NO_FATAL_FAILURE(
         run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--checkpoint", "0,-8,0,4"}));
-    const ShotImage picture = ShotOncePlaying(run.home, run.port, "checkpoint-ring", kRingShotWidth, kRingShotHeight);
+    const ShotImage picture = ShotOnceSpawned(run.home, run.port, "checkpoint-ring", kRingShotWidth, kRingShotHeight);
     ASSERT_TRUE(run.server.WaitFor("testserver: player 7 spawned", std::chrono::seconds(5))) << run.server.output;
     ASSERT_NE(picture, nullptr);
     const RingShotColour band = RingShotMean(picture.get(), {210, 88, 270, 99});

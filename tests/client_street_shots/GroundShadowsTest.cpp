@@ -60,7 +60,7 @@ ShotImage ShootGround(const std::string& name, const std::vector<std::string>& f
     EXPECT_NO_FATAL_FAILURE(run.Start(flags));
     if (run.port == 0)
         return ShotImage(nullptr, stbi_image_free);
-    ShotImage picture = ShotOncePlaying(run.home, run.port, name, kGroundShotWidth, kGroundShotHeight, settings);
+    ShotImage picture = ShotOnceSpawned(run.home, run.port, name, kGroundShotWidth, kGroundShotHeight, settings);
     EXPECT_TRUE(run.server.WaitFor("testserver: player 7 spawned", std::chrono::seconds(5))) << run.server.output;
     return picture;
 }
@@ -136,7 +136,7 @@ TEST(ClientSkidMarks, HalfWayThroughItsFadeASkidMarkIsStillSeenFaint)
     ASSERT_NO_FATAL_FAILURE(run.Start(
         {"--hour", "12", "--weather", "0", "--spawn", "20,50,-120,1,0", "--vehicle", "400,50,-120,1,0,0"}));
     const std::string fading = run.File("skid-fading.png"), gone = run.File("skid-gone.png");
-    ASSERT_NO_FATAL_FAILURE(run.Play("skid", "1 wait playing 3600\n+60 key W 100\n+100 key S 40\n+450 shot " + fading +
+    ASSERT_NO_FATAL_FAILURE(run.Play("skid", "1 wait spawned 3600\n+60 key W 100\n+100 key S 40\n+450 shot " + fading +
                                                  "\n+250 shot " + gone + "\n+1 quit\n",
                                      "640x360"));
     KeepShot(fading, "skid-fading.png");

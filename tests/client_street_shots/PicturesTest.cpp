@@ -90,7 +90,9 @@ TEST_P(ClientPictures, AtItsHourAndWeatherThePictureIsItsGolden)
         flags.insert(flags.end(), {"--vehicle", "400,3,-20,1,0,0"});
     ClientRun run{"client-pictures-test"};
     ASSERT_NO_FATAL_FAILURE(run.Start(flags));
-    const ShotImage picture = ShotOncePlaying(run.home, run.port, c.name, kWidth, kHeight);
+    // Counted from the seat in the car: the car's lights and smoke start from it.
+    const ShotImage picture =
+        ShotOnceSpawned(run.home, run.port, c.name, kWidth, kHeight, "", c.inCar ? "seated" : "spawned");
     ASSERT_TRUE(run.server.WaitFor("testserver: player 7 spawned", std::chrono::seconds(5))) << run.server.output;
     ASSERT_NE(picture, nullptr);
     const std::filesystem::path path = goldens / (std::string(c.name) + ".png");
@@ -101,6 +103,9 @@ TEST_P(ClientPictures, AtItsHourAndWeatherThePictureIsItsGolden)
     const Difference d = Compare(picture.get(), golden.get(), c.inCar);
     EXPECT_LE(d.differentPixels, kDifferentPixelsAllowed);
     EXPECT_LE(d.meanDistance, kMeanSlack);
+    // A picture that strays is kept beside the test program, to be looked at.
+    if (d.differentPixels > kDifferentPixelsAllowed || d.meanDistance > kMeanSlack)
+        KeepBesideProgram(run.File(std::string(c.name) + ".png"));
 }
 
 INSTANTIATE_TEST_SUITE_P(OnFootAndInTheCar, ClientPictures, testing::ValuesIn(kCases),

@@ -139,7 +139,7 @@ TEST_F(AudioStreamCalls, TheServerStartsReplacesControlsAndRemovesStreams)
     EXPECT_EQ(streaming->StreamCount(), 1u);
     Control(-1, 0);
     EXPECT_EQ(streaming->StreamCount(), 0u);
-    EXPECT_FALSE(Logged("no handler yet"));
+    EXPECT_FALSE(Logged("has no handler"));
 }
 
 TEST_F(AudioStreamCalls, AStreamOnAVehicleThatNeverComesIsDroppedAtTheNextAudioService)

@@ -116,7 +116,7 @@ TEST_F(HudCalls, TheServersSwitchesReachTheHud)
         EXPECT_EQ(ReadHud(), c.after);
         EXPECT_EQ(Chat_View().suppressed, c.suppressedAfter);
     }
-    EXPECT_FALSE(nettest::Logged("no handler yet"));
+    EXPECT_FALSE(nettest::Logged("has no handler"));
 }
 
 // A new session on the server forgets the water and suit indicators with the other flags.

@@ -528,7 +528,7 @@ TEST_F(NetPlayers, ThePlayerCallsMakeHoldKillAndRemoveRemotePlayersAndRefuseBadO
     EXPECT_EQ(CPools::GetPedPool()->GetUsedCount(), pedsWithLocal);
     EXPECT_EQ(CPlayerInfo::Players[kRemoteId].ped, nullptr);
     EXPECT_EQ(NetGame_GetProgress().othersInGame, 0u) << "gone";
-    EXPECT_FALSE(Logged("no handler yet"));
+    EXPECT_FALSE(Logged("has no handler"));
     DebugLog_SetSink(nullptr);
     gLog.clear();
 }
@@ -1095,7 +1095,7 @@ TEST_F(NetPlayers, NoneOfThePlayerCallsIsLeftPending)
         server->SendCall(call, s, Client());
         for (int i = 0; i < 6; ++i)
             Frame();
-        EXPECT_FALSE(Logged("no handler yet")) << int(call);
+        EXPECT_FALSE(Logged("has no handler")) << int(call);
     }
     DebugLog_SetSink(nullptr);
     gLog.clear();

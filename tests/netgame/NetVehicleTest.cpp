@@ -1140,7 +1140,7 @@ TEST_F(NetVehicles, TheEnterAndExitCallsMoveARemotePedIntoAndOutOfItsSeat)
     enter(kRemotePlayer, 20, 0);
     EXPECT_FALSE(ped->m_inVehicle);
     EXPECT_EQ(car->m_driver, CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped);
-    EXPECT_EQ(LogLines("no handler yet"), 0);
+    EXPECT_EQ(LogLines("has no handler"), 0);
 }
 
 // The local player's enter and exit calls as the server receives them: the server's id of
@@ -1769,7 +1769,7 @@ TEST_F(NetVehicles, NoneOfTheLocalPlayerOrVehicleCallsIsLeftPending)
             b.u32(0);  // long enough for every layout; id 0 (no vehicle) everywhere
         gLog.clear();
         Send(call, b.s);
-        EXPECT_FALSE(Logged("no handler yet")) << int(call);
+        EXPECT_FALSE(Logged("has no handler")) << int(call);
     }
     // The zeros froze the player and chose area 0.
     CPlayerInfo::Players[CPlayerInfo::FocusPlayer].SetControlFrozen(false);

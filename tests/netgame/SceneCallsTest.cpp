@@ -275,7 +275,7 @@ TEST_F(SceneCalls, TheClockWeatherAndPlayerColoursAreTheServers)
     name.WriteBytes(reinterpret_cast<const uint8_t*>("Anna"), 4);
     BitStream_WriteU8(name, 0);
     Send(RPC_SET_PLAYER_NAME, name);
-    EXPECT_FALSE(Logged("no handler yet"));
+    EXPECT_FALSE(Logged("has no handler"));
 }
 
 TEST_F(SceneCalls, AnAppliedAnimationReachesThePedWithItsOptions)
@@ -466,7 +466,7 @@ TEST_F(SceneCalls, TheServersPedsTakeTheirHealthPlaceAndHeading)
     BitStream_WriteU16(stop, 40);
     Send(RPC_PED_CLEAR_ANIMATION, stop);
     EXPECT_FLOAT_EQ(ped->GetPosition().x, 25.0f);
-    EXPECT_FALSE(Logged("no handler yet"));
+    EXPECT_FALSE(Logged("has no handler"));
 }
 
 TEST_F(SceneCalls, TheCustomListsReachTheirScreensAsText)
@@ -550,7 +550,7 @@ TEST_F(SceneCalls, TheCustomSwitchesReachTheCameraLogoAndTuningVehicle)
         BitStream_WriteU16(s, 0);
         Send(RPC_CUSTOM, s);
     }
-    EXPECT_FALSE(Logged("no handler yet"));
+    EXPECT_FALSE(Logged("has no handler"));
 }
 
 TEST_F(SceneCalls, ARefusalSaysItsCodeAndTheConnectionIsTriedAgain)
@@ -587,7 +587,7 @@ TEST_F(SceneCalls, NoneOfTheseCallsIsLeftPending)
             BitStream_WriteU32(s, 0);  // long enough for every layout; id 0 everywhere
         gLog.clear();
         Send(call, s);
-        EXPECT_FALSE(Logged("no handler yet")) << int(call);
+        EXPECT_FALSE(Logged("has no handler")) << int(call);
     }
     for (int sub = 0; sub < 256; ++sub) {
         BitStream s;
@@ -596,7 +596,7 @@ TEST_F(SceneCalls, NoneOfTheseCallsIsLeftPending)
             BitStream_WriteU32(s, 0);
         gLog.clear();
         Send(RPC_CUSTOM, s);
-        EXPECT_FALSE(Logged("no handler yet")) << "custom " << sub;
+        EXPECT_FALSE(Logged("has no handler")) << "custom " << sub;
     }
 }
 

@@ -470,7 +470,7 @@ TEST_F(WorldCalls, NoneOfTheseCallsIsLeftPending)
             BitStream_WriteU32(s, 0);  // long enough for every layout; id 0 everywhere
         gLog.clear();
         Send(call, s);
-        EXPECT_FALSE(Logged("no handler yet")) << int(call);
+        EXPECT_FALSE(Logged("has no handler")) << int(call);
     }
 }
 

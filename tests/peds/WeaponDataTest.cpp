@@ -188,7 +188,7 @@ TEST(WeaponDataLookups, NamesSlotsAndCheckedTypes)
         int32_t type;
     };
     const Case table[] = {{"UNARMED", 0}, {"PISTOL", 22}, {"EXTINGUISHER", 42}, {"pistol", -1}, {"", -1},
-                          {"PED_CAMERA", -1}, {"PISTOL_SILENCED_X", -1}};
+                          {"PED_CAMERA", 43}, {"SNIPERRIFLE_ALT", 44}, {"PISTOL_SILENCED_X", -1}};
     for (const Case& c : table)
         EXPECT_EQ(CWeaponInfo::FindWeaponType(c.name), c.type) << c.name;
     LogCapture log;

@@ -22,6 +22,8 @@ public:
     std::vector<std::string> shown;
     bool inGame = false;
     bool othersInGame = false;
+    bool spawned = false;
+    bool seated = false;
     bool shotsWork = true;
 
     void touch(bool down, int x, int y) override
@@ -44,8 +46,16 @@ public:
     {
         return std::find(shown.begin(), shown.end(), className) != shown.end();
     }
-    bool playing() override { return inGame; }
-    bool anotherPlayer() override { return othersInGame; }
+    bool reached(GameMoment moment) override
+    {
+        switch (moment) {
+        case GameMoment::Playing: return inGame;
+        case GameMoment::Spawned: return spawned;
+        case GameMoment::Seated: return seated;
+        case GameMoment::AnotherPlayer: return othersInGame;
+        }
+        return false;
+    }
 
 private:
     void note(const std::string& what) { done.push_back(std::to_string(frame) + ": " + what); }
@@ -193,6 +203,17 @@ TEST(InputScript, AWaitHoldsTheStepsAfterItAndFailsWhenItRunsOut)
     pair.othersInGame = true;
     EXPECT_EQ(RunScript(together, pair, 6, 20), InputScript::Status::Finished);
     EXPECT_EQ(pair.done, std::vector<std::string>{"9: shot /tmp/met.png"}) << "counted from the frame it was met";
+    // Nor for the player's character, and the character for its seat in a vehicle.
+    InputScript seat = Parsed("1 wait playing\n+1 wait spawned 50\n+1 wait seated 50\n+2 shot /tmp/seated.png\n");
+    RecordingTarget joining;
+    joining.inGame = true;
+    EXPECT_EQ(RunScript(seat, joining, 1, 5), InputScript::Status::Running);
+    joining.spawned = true;
+    EXPECT_EQ(RunScript(seat, joining, 6, 8), InputScript::Status::Running);
+    EXPECT_TRUE(joining.done.empty());
+    joining.seated = true;
+    EXPECT_EQ(RunScript(seat, joining, 9, 20), InputScript::Status::Finished);
+    EXPECT_EQ(joining.done, std::vector<std::string>{"11: shot /tmp/seated.png"});
     InputScript alone = Parsed("1 wait player 4\n+1 quit\n");
     RecordingTarget nobody;
     nobody.inGame = true;

@@ -280,17 +280,18 @@ inline void KeepBesideProgram(const std::string& path)
                                std::filesystem::copy_options::overwrite_existing, ignored);
 }
 
-// The client run against the server until it plays, then 150 frames on, its picture of
-// width x height taken (as name.png in the home) and loaded; settings, when given, is the
-// game's settings text (--settings). With KESTREL_TEST_SHOTS naming a folder the picture is
-// kept there too.
-inline ShotImage ShotOncePlaying(const std::filesystem::path& home, int port, const std::string& name, int width,
-                                 int height, const std::string& settings = "")
+// The client run against the server until the player's character is in the game (or,
+// with moment "seated", sits in its vehicle), then 150 frames on, its picture of width x
+// height taken (as name.png in the home) and loaded; settings, when given, is the game's
+// settings text (--settings). With KESTREL_TEST_SHOTS naming a folder the picture is kept
+// there too.
+inline ShotImage ShotOnceSpawned(const std::filesystem::path& home, int port, const std::string& name, int width,
+                                 int height, const std::string& settings = "", const char* moment = "spawned")
 {
     const std::string shot = (home / (name + ".png")).string(), script = (home / (name + ".txt")).string();
     {
         std::ofstream out(script);
-        out << "1 wait playing 3600\n+150 shot " << shot << "\n+1 quit\n";
+        out << "1 wait " << moment << " 3600\n+150 shot " << shot << "\n+1 quit\n";
     }
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     std::vector<const char*> extra;

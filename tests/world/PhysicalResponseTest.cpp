@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "src/core/Timer.h"
@@ -230,6 +231,43 @@ TEST_F(PhysicalResponse, FrictionSlowsButNeverReversesAPedPhysicsBody)
     still.m_moveSpeed = CVector(0, 0, -1);  // no tangential motion, nothing to rub
     EXPECT_FALSE(still.ApplyFriction(1.0f, Contact(CVector(0, 0, -1), CVector(0, 0, 1))));
     EXPECT_EQ(still.m_movePush, CVector(0, 0, 0));
+}
+
+// Sparks of a scrape: four at the contact, thrown along the slide at a quarter of its
+// speed, when a body (not a walker) slides faster than 0.1 with a surface of the hard group
+// (group 1) against anything but surfaces 2 and 4.
+std::vector<std::pair<CVector, CVector>> gSparks;
+
+TEST_F(PhysicalResponse, AFastScrapeOfHardGroundThrowsFourSparksAlongIt)
+{
+    struct Case {
+        const char* name;
+        float speed;
+        uint8_t surfaceA, surfaceB;
+        size_t sparks;
+    };
+    const Case cases[] = {
+        {"hard on surface 1", 1.0f, 6, 1, 4}, {"too slow", 0.05f, 6, 1, 0},   {"not of the hard group", 1.0f, 0, 1, 0},
+        {"on surface 2", 1.0f, 6, 2, 0},      {"on surface 4", 1.0f, 6, 4, 0},
+    };
+    CPhysical::ms_collisionHooks.frictionSpark = [](const CVector& point, const CVector& velocity) {
+        gSparks.emplace_back(point, velocity);
+    };
+    for (const Case& c : cases) {
+        gSparks.clear();
+        CPhysical body;
+        Body(body, ENTITY_TYPE_VEHICLE);
+        body.m_moveSpeed = CVector(c.speed, 0, 0);
+        CColPoint contact = Contact(CVector(0, 0, -1), CVector(0, 0, 1), c.surfaceB);
+        contact.surfaceA = c.surfaceA;
+        ASSERT_TRUE(body.ApplyFriction(1.0f, contact)) << c.name;
+        ASSERT_EQ(gSparks.size(), c.sparks) << c.name;
+        for (const auto& [point, velocity] : gSparks) {
+            ExpectNear(point, CVector(0, 0, -1), c.name);
+            ExpectNear(velocity, CVector(c.speed * 0.25f, 0, 0), c.name);
+        }
+    }
+    CPhysical::ms_collisionHooks.frictionSpark = nullptr;
 }
 
 TEST_F(PhysicalResponse, FrictionPairsShareTheirSlidingSpeedButSkipVehiclesAgainstPeds)

@@ -566,6 +566,7 @@ TEST_F(SampleWorldTest, WeaponAndFightDataLoadFromTheDataArchive)
     EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_PISTOL)->m_modelId, kSampleWorldPistolId);
     EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_SHOTGUN)->m_modelId, kSampleWorldShotgunId);
     EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_M4)->m_modelId, kSampleWorldRifleId);
+    EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_PED_CAMERA)->m_modelId, kSampleWorldCameraId);
     EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_GRENADE)->m_modelId, -1);
 
     TempDataDir empty;  // no files: built-in moves, no styles, the table's defaults

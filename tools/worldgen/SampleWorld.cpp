@@ -481,6 +481,13 @@ std::vector<SampleWorldInstance> SampleWorld_Instances(const std::string& place)
         out.push_back({kCashMachineId, kSampleWorldCashMachineX, kSampleWorldCashMachineY, 0, 90});
         // A buoy afloat in the sea east of the town.
         out.push_back({kBuoyId, kSampleWorldBuoyX, kSampleWorldBuoyY, kSampleWaterLevel, 0});
+        // A seafront north of the sea, in the view the game holds while the player is not
+        // in the game (from 427.6, 242.1, 12.9 towards the north-west).
+        out.push_back({kGroundId, 380, 290, 0, 0});
+        out.push_back({kTallId, 385, 285, 0, 0});
+        out.push_back({kMidId, 360, 262, 0, 45});
+        out.push_back({kLowId, 396, 318, 0, 0});
+        out.push_back({kMidId, 352, 312, 0, 90});
     } else if (place == "hamlet") {
         for (const float x : {1550.0f, 1650.0f})
             for (const float y : {1550.0f, 1650.0f})

@@ -51,6 +51,11 @@ WorldgenModel GunShape(int32_t id)
         m.boxes = {GunBox(-0.6f, -0.06f, 0.0f, 0.6f, 0.06f, 0.12f, 0),
                    GunBox(-0.04f, -0.025f, -0.13f, 0.04f, 0.025f, 0.0f, 1)};
         break;
+    case kSampleWorldCameraId:
+        // A small black body in the hand, its lens forward along the arm.
+        m.boxes = {GunBox(-0.05f, -0.07f, -0.03f, 0.05f, 0.07f, 0.06f, 0),
+                   GunBox(0.05f, -0.025f, -0.01f, 0.1f, 0.025f, 0.04f, 0)};
+        break;
     default: break;
     }
     return m;
@@ -91,6 +96,7 @@ const std::vector<SampleWorldWeaponModel>& SampleWorld_WeaponModels()
         {kSampleWorldNightstickId, "vx_nightstick", 50.0f},
         {kSampleWorldChainsawId, "vx_chainsaw", 50.0f},
         {kSampleWorldLauncherId, "vx_launcher", 50.0f},
+        {kSampleWorldCameraId, "vx_camera", 50.0f},
     };
     return models;
 }
@@ -130,7 +136,8 @@ std::string SampleWorld_WeaponFile()
                       rifle = std::to_string(kSampleWorldRifleId),
                       nightstick = std::to_string(kSampleWorldNightstickId),
                       chainsaw = std::to_string(kSampleWorldChainsawId),
-                      launcher = std::to_string(kSampleWorldLauncherId);
+                      launcher = std::to_string(kSampleWorldLauncherId),
+                      camera = std::to_string(kSampleWorldCameraId);
     const std::string muzzle = Worldgen_Number(kSampleWorldPistolMuzzle[0]) + " " +
                                Worldgen_Number(kSampleWorldPistolMuzzle[1]) + " " +
                                Worldgen_Number(kSampleWorldPistolMuzzle[2]);
@@ -158,6 +165,8 @@ std::string SampleWorld_WeaponFile()
            "12 21 3203 0.0 0.0 0.0 0.0\n"
            "$ CAMERA INSTANT_HIT 120.0 120.0 -1 -1 9 colt45 100 40 0.65 0.0 0.045 0 0 1.0 1.0 9 27 12 9 27 12 21 3003 "
            "0.0 0.0 0.0 0.0\n"
+           "$ PED_CAMERA CAMERA 100.0 100.0 " + camera + " -1 9 colt45 36 0 0.1 0.0 0.02 0 0 1.0 1.0 9 27 12 9 27 12 "
+           "21 1 0.0 0.0 0.0 0.0\n"
            "* PISTOL fp_colt45 3 21 6 3 21 6\n"
            "ENDWEAPONDATA\n";
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The slot cell of the trade grids (and of the storage grids to come): the inventory's
+// The slot cell of the trade and storage grids: the inventory's
 // small item cell (picture and count badge) with the count's text, the direction arrow
 // and its mark. A slot is occupied exactly when imageCell is visible. UI thread only.
 

@@ -164,7 +164,19 @@ void GameServerLink::Poll()
     }
 }
 
-uint32_t GameServerLink::othersInGame() const { return inGame_ ? NetGame_GetProgress().othersInGame : 0; }
+bool GameServerLink::reached(GameMoment moment) const
+{
+    if (!inGame_)
+        return false;
+    const NetGameProgress progress = NetGame_GetProgress();
+    switch (moment) {
+    case GameMoment::Playing: return true;
+    case GameMoment::Spawned: return progress.localSpawned;
+    case GameMoment::Seated: return progress.localSeated;
+    case GameMoment::AnotherPlayer: return progress.othersInGame > 0;
+    }
+    return false;
+}
 
 std::string GameServerLink::NoticeLine() const
 {

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "app/shell/host/InputScript.h"
+
 struct GameServerAddress {
     std::string host;  // a host name or dotted IPv4 address: letters, digits, '.', '-'
     uint16_t port = 0;
@@ -44,9 +46,10 @@ public:
     bool posted() const { return posted_; }
     bool inGame() const { return inGame_; }
     bool everInGame() const { return everInGame_; }
-    // The other players in the game with this one (their peds in this client's world), as
-    // the game thread last counted them.
-    uint32_t othersInGame() const;
+    // How far the game has got, as the input script's waits ask, as the game thread last
+    // published it: in the game, the player's character spawned, seated in a vehicle,
+    // another player's ped in this client's world.
+    bool reached(GameMoment moment) const;
     // A connection attempt failed and none got through since.
     bool unreachable() const { return unreachable_; }
     // The net game could not be made (its protocol settings were refused): this

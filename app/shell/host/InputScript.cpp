@@ -65,6 +65,19 @@ std::string RestAfterTwoWords(std::string_view line)
     return std::string(line.substr(i));
 }
 
+// A wait's word for how far the game has got; nothing for a screen's class.
+std::optional<GameMoment> GameMomentNamed(const std::string& word)
+{
+    static constexpr std::pair<std::string_view, GameMoment> kMoments[] = {{"playing", GameMoment::Playing},
+                                                                          {"spawned", GameMoment::Spawned},
+                                                                          {"seated", GameMoment::Seated},
+                                                                          {"player", GameMoment::AnotherPlayer}};
+    for (const auto& [name, moment] : kMoments)
+        if (word == name)
+            return moment;
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<InputScript> InputScript::Parse(const std::string& text, std::string* error)
@@ -171,8 +184,8 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
         } else if (command == "wait") {
             const auto most = optionalFrames(3, kDefaultWait);
             if (args < 1 || args > 2 || !most)
-                return fail("wait wants SCREEN [FRAMES] (a screen's class, playing or player) and at most how many "
-                            "frames");
+                return fail("wait wants SCREEN [FRAMES] (a screen's class, playing, spawned, seated or player) and at "
+                            "most how many frames");
             step.kind = Step::Kind::Wait;
             step.text = std::string(words[2]);
             step.frames = *most;
@@ -249,9 +262,8 @@ InputScript::Status InputScript::step(int frame, InputScriptTarget& target)
         if (s.kind == Step::Kind::Wait) {
             if (waitingSince_ == 0)
                 waitingSince_ = frame;
-            const bool met = s.text == "playing"  ? target.playing()
-                             : s.text == "player" ? target.anotherPlayer()
-                                                  : target.screenShown(s.text);
+            const std::optional<GameMoment> moment = GameMomentNamed(s.text);
+            const bool met = moment ? target.reached(*moment) : target.screenShown(s.text);
             if (!met) {
                 if (frame - waitingSince_ >= s.frames) {
                     failure_ = "line " + std::to_string(s.line) + ": waited " + std::to_string(s.frames) +
@@ -327,8 +339,8 @@ bool ShownIn(const ui::ViewController* vc, const std::string& className, int dep
 
 class HostInputTarget final : public InputScriptTarget {
 public:
-    HostInputTarget(ApplicationHost& app, std::function<bool()> playing, std::function<bool()> anotherPlayer)
-        : app_(app), playing_(std::move(playing)), anotherPlayer_(std::move(anotherPlayer))
+    HostInputTarget(ApplicationHost& app, std::function<bool(GameMoment)> reached)
+        : app_(app), reached_(std::move(reached))
     {
     }
 
@@ -346,21 +358,19 @@ public:
         const ui::Window* window = app_.window();
         return window && ShownIn(window->rootViewController(), className, 0);
     }
-    bool playing() override { return playing_ && playing_(); }
-    bool anotherPlayer() override { return anotherPlayer_ && anotherPlayer_(); }
+    bool reached(GameMoment moment) override { return reached_ && reached_(moment); }
 
 private:
     // Apart from the window's own pointer ids (the mouse's and the fingers').
     static constexpr int64_t kScriptFinger = INT64_MIN + 1;
     ApplicationHost& app_;
-    std::function<bool()> playing_;
-    std::function<bool()> anotherPlayer_;
+    std::function<bool(GameMoment)> reached_;
 };
 
 }  // namespace
 
-std::unique_ptr<InputScriptTarget> MakeHostInputTarget(ApplicationHost& app, std::function<bool()> playing,
-                                                       std::function<bool()> anotherPlayer)
+std::unique_ptr<InputScriptTarget> MakeHostInputTarget(ApplicationHost& app,
+                                                       std::function<bool(GameMoment)> reached)
 {
-    return std::make_unique<HostInputTarget>(app, std::move(playing), std::move(anotherPlayer));
+    return std::make_unique<HostInputTarget>(app, std::move(reached));
 }

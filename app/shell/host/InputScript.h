@@ -17,7 +17,8 @@
 //   shot FILE            what is shown, written as a PNG (its folder must exist)
 //   wait SCREEN [FRAMES] the script waits until a screen of that class is shown (at most
 //                        FRAMES, 1800); "wait playing" until the player is in the game,
-//                        "wait player" until another player is in it too
+//                        "wait spawned" until its character is, "wait seated" until that
+//                        sits in a vehicle, "wait player" until another player is in it too
 //   quit                 ends the run
 // UI thread.
 
@@ -30,6 +31,10 @@
 #include <vector>
 
 class ApplicationHost;
+
+// What a script's game waits wait for: the player in the game, its character in it, that
+// character seated in a vehicle, another player in the game with this one.
+enum class GameMoment { Playing, Spawned, Seated, AnotherPlayer };
 
 // What a script acts on: the app as the window would drive it.
 class InputScriptTarget {
@@ -44,9 +49,8 @@ public:
     // A view controller of that class is on screen (the window's root, its children and
     // what they present, at any depth).
     virtual bool screenShown(const std::string& className) = 0;
-    virtual bool playing() = 0;
-    // Another player is in the game with this one.
-    virtual bool anotherPlayer() = 0;
+    // How far the game has got (the waits "playing", "spawned", "seated" and "player").
+    virtual bool reached(GameMoment moment) = 0;
 };
 
 class InputScript {
@@ -96,7 +100,7 @@ private:
     std::string failure_;
 };
 
-// The app in the host as a script's target; `playing` says whether the player is in the
-// game, `anotherPlayer` whether another player is in it too (the client's server link).
-std::unique_ptr<InputScriptTarget> MakeHostInputTarget(ApplicationHost& app, std::function<bool()> playing,
-                                                       std::function<bool()> anotherPlayer);
+// The app in the host as a script's target; `reached` says how far the game has got (the
+// client's server link).
+std::unique_ptr<InputScriptTarget> MakeHostInputTarget(ApplicationHost& app,
+                                                       std::function<bool(GameMoment)> reached);

@@ -1,6 +1,6 @@
 #pragma once
 // Makers of screens that one screen area opens inside another and another module builds,
-// by class name: the module registers its maker when it lands; until then making one
+// by class name: the module registers its maker at start-up; making a name with no maker
 // logs a line and gives none. Registration from any thread; making on the UI thread.
 
 #include <functional>
