@@ -58,7 +58,7 @@ TEST_F(PlayerShootsOnTheSampleWorld, ThePistolHurtsArmourFirstKillsAtZeroAndRelo
     ASSERT_EQ(pistol->m_clipSize, 12) << "the world's weapon table";
     const float damage = static_cast<float>(pistol->m_damage) * scale;
     ASSERT_GT(damage, 10.0f);
-    const int32_t slot = player.GiveWeapon(WEAPONTYPE_PISTOL, 30);
+    const int32_t slot = GiveStreamedWeapon(player, WEAPONTYPE_PISTOL, 30);
     ASSERT_GE(slot, 0);
     player.SetCurrentWeaponSlot(slot);
     Step();
@@ -152,7 +152,7 @@ TEST_F(PlayerShootsOnTheSampleWorld, AShotgunBlastThrowsThePedDownAPistolShotDoe
 TEST_F(PlayerShootsOnTheSampleWorld, HoldingTheTargetButtonWithNobodyAheadRaisesTheGunAndLettingGoLowersIt)
 {
     CPlayerPed& player = Player();
-    const int32_t slot = player.GiveWeapon(WEAPONTYPE_PISTOL, 30);
+    const int32_t slot = GiveStreamedWeapon(player, WEAPONTYPE_PISTOL, 30);
     ASSERT_GE(slot, 0);
     player.SetCurrentWeaponSlot(slot);
     Step();

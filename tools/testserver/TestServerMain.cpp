@@ -456,6 +456,24 @@ int main(int argc, char** argv) {
         else
             DebugLog("[Debug]: testserver: a death call without its reason and killer\n");
     });
+    // The damage call: a hit between the sender and another player.
+    server.RegisterCall(kTestCallDamage, [&server](const ReceivedCall& call) {
+        DebugLog("[Debug]: testserver: %s:%u called %u with %u bits\n",
+                 server.Peer().AddressToText(call.sender.binaryAddress), call.sender.port, call.id, call.bitCount);
+        BitStream in(call.parameters.data(), static_cast<int>(call.parameters.size()), false);
+        uint8_t taken = 0;
+        uint16_t player = 0;
+        uint32_t amountBits = 0, weapon = 0, part = 0;
+        if (!in.ReadBits(&taken, 1, true) || !BitStream_ReadU16(in, &player) || !BitStream_ReadU32(in, &amountBits) ||
+            !BitStream_ReadU32(in, &weapon) || !BitStream_ReadU32(in, &part)) {
+            DebugLog("[Debug]: testserver: a damage call cut short\n");
+            return;
+        }
+        float amount = 0.0f;
+        std::memcpy(&amount, &amountBits, sizeof amount);
+        DebugLog("[Debug]: testserver: damage %s player %u: %.1f of weapon %u on part %u\n",
+                 taken ? "from" : "to", unsigned(player), double(amount), unsigned(weapon), unsigned(part));
+    });
     server.RegisterCall(kTestCallPickupTaken, [&server, healthAfterPickup](const ReceivedCall& call) {
         BitStream in(call.parameters.data(), static_cast<int>(call.parameters.size()), false);
         uint32_t slot = 0;
