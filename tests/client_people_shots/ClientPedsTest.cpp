@@ -406,7 +406,8 @@ std::vector<ShotRecord> ShotsIn(const std::string& log)
 // Aiming the pistol along the camera (the camera-aim setting is on by default): a drag down
 // the screen tilts the view to the street a few metres ahead, and the shots fired then land
 // there, on the ground north of the player; dragged back up to the horizon, the shots fly
-// off over the square and hit nothing. The server's shot records say where they went.
+// off over the square and hit nothing. The server's shot records say where they went. Each
+// press is held 60 frames: the pistol shoots once a lap of its fire animation (18 frames).
 TEST(ClientPeds, ThePistolAimedAlongTheDraggedCameraShootsWhereTheViewLooks)
 {
     ClientRun run{"client-camera-aim-test"};
@@ -415,8 +416,8 @@ TEST(ClientPeds, ThePistolAimedAlongTheDraggedCameraShootsWhereTheViewLooks)
     const std::string down = run.File("down.png");
     ASSERT_NO_FATAL_FAILURE(run.Play("camera-aim",
                                      "1 wait playing 3600\n+60 key Delete 330\n+40 drag 430 100 430 300 20\n"
-                                     "+30 shot " + down + "\n+1 key Ctrl 20\n+60 drag 430 300 430 60 20\n"
-                                     "+1 drag 430 300 430 60 20\n+30 key Ctrl 20\n+60 quit\n",
+                                     "+30 shot " + down + "\n+1 key Ctrl 60\n+60 drag 430 300 430 60 20\n"
+                                     "+1 drag 430 300 430 60 20\n+30 key Ctrl 60\n+60 quit\n",
                                      "640x360"));
     KeepShot(down, "camera-aim-down.png");
     run.server.ReadAvailable();
@@ -440,10 +441,8 @@ TEST(ClientPeds, ThePistolAimedAlongTheDraggedCameraShootsWhereTheViewLooks)
 }
 
 
-// The shotgun has no free-aim view of its own (the follow view stays), but with the
-// camera-aim setting on (its default) holding the target button aims it along the camera:
-// the player raises it from the hip, where it sticks out to the right with the red arm,
-// to point ahead into the view, the arm drawn in and up.
+// Holding the target button raises the shotgun: the player lifts it from the hip, where
+// it hangs down with the red arm, to point ahead into the view, the arm drawn up.
 TEST(ClientPeds, TheShotgunIsRaisedAlongTheCameraWhileTheTargetButtonIsHeld)
 {
     ClientRun run{"client-shotgun-aim-test"};
@@ -461,8 +460,8 @@ TEST(ClientPeds, TheShotgunIsRaisedAlongTheCameraWhileTheTargetButtonIsHeld)
     const Pixels armOut = Find(atRest, RedArm, 40, 600), armUp = Find(aiming, RedArm, 40, 600);
     ASSERT_GT(armOut.count, 200) << "the red arm at rest";
     ASSERT_GT(armUp.count, 100) << "the red arm aiming";
-    EXPECT_GT(armOut.maxX, 420) << "at rest the arm reaches out to the right";
-    EXPECT_LT(armUp.maxX, armOut.maxX - 20) << "aiming, the arm is drawn in to point ahead";
+    EXPECT_GT(armOut.maxY - armOut.minY, 2 * (armOut.maxX - armOut.minX)) << "at rest the arm hangs";
+    EXPECT_LT(armUp.maxY, armOut.maxY - 20) << "aiming, the arm is drawn up to point ahead";
     EXPECT_LT(armUp.y, armOut.y - 5) << "and raised";
 }
 
