@@ -1002,8 +1002,6 @@ public:
     // ---- The attack and aim states (PedAttack.cpp); target may be null ----
     // The animation group's package is in memory (a weapon's streams in with its model).
     static bool IsAnimGroupLoaded(int32_t group);
-    // The ped has an animated clump and the group's package is in memory.
-    bool CanPlayWeaponAnims(int32_t group);
     void SetAimGun(CEntity* target);
     // raise: up or down; isExplicit false: up while the aim request stands.
     void SetWeaponStance(bool raise, bool isExplicit);

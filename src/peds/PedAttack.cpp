@@ -125,11 +125,6 @@ bool AttackIsLocalPlayer(const CPed* ped) { return ped && ped == GetLocalPlayerP
 
 }  // namespace
 
-bool CPed::CanPlayWeaponAnims(int32_t group)
-{
-    return AttackClump(this) && RpAnimBlendClumpGetData(AttackClump(this)) && IsAnimGroupLoaded(group);
-}
-
 bool CPed::IsAnimGroupLoaded(int32_t group)
 {
     const char* name = CAnimManager::GetAnimBlockName(group);

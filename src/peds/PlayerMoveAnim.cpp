@@ -55,6 +55,7 @@ enum : uint32_t {
     kMoveGunRight = 184,
     kMoveRollLeft = 186,
     kMoveRollRight = 187,
+    kMoveWeaponFire = 245,
     kMoveWeaponCrouchFire = 246,
     kMoveWeaponFourth = 248,
 };
@@ -545,6 +546,12 @@ void CPlayerPed::UpdateGunMoveAnims()
     }
     for (uint32_t id : {kMoveGunBwd, kMoveGunFwd, kMoveGunLeft, kMoveGunRight})
         PlayerMoveFadeOut(PlayerMoveGet(clump, id));
+    // Both are partial: blending the raised gun in would fade out the fire animation
+    // that holds the arm up for the shot (and the next shot's blend fade it again, each
+    // frame), so it waits while one plays.
+    for (uint32_t id : {kMoveWeaponFire, kMoveWeaponCrouchFire})
+        if (const CAnimBlendAssociation* fire = PlayerMoveGet(clump, id); fire && !PlayerMoveFading(fire))
+            return;
     PlayerMoveEnsure(clump, kMoveGroupMan, kMoveGunStand, 4.0f);
 }
 

@@ -56,7 +56,6 @@ enum : int32_t {
     kPlayerWeaponLastMelee = 9,
     kPlayerWeaponModeLockOn = 11,
     kPlayerWeaponModeFreeAim = 46,
-    kPlayerWeaponHandNode = 6,  // the right hand holds the gun
     kPlayerWeaponAnimWeaponFirst = 245,
     kPlayerWeaponDuckMs = 60000,
     kPlayerWeaponStateFlee = 38,
@@ -216,9 +215,6 @@ void CPlayerPed::ControlWeapons()
     const bool firePressed = pad->IsButton17JustPressed();
     if (fireDown && !sprinting && selectedIsCurrent) {
         m_fireHeld = m_state == PED_STATE_ATTACK ? (m_fireHeld || firePressed) : false;
-        const CWeaponInfo* info = PlayerWeaponInfoOf(type);
-        const bool ready = weapon.m_state == WEAPONSTATE_READY;
-        const bool animated = info && CanPlayWeaponAnims(info->m_animGroup);
         const bool pressOnly = type == WEAPONTYPE_FREEFALL_BOMB || type == WEAPONTYPE_COUNTRYRIFLE ||
                                type == WEAPONTYPE_DETONATOR;
         if (type == WEAPONTYPE_UNARMED && !m_attackTarget) {
@@ -228,24 +224,13 @@ void CPlayerPed::ControlWeapons()
                 else
                     SetAttack(nullptr);
             }
-        } else if (!animated) {
-            // Without the weapon's animations there is no swing to time the shot: a gun
-            // fires whenever it is ready, from its muzzle in the hand as the fire frame
-            // would (a shot from the body's centre meets the head the aim leans forward).
-            if (info && info->m_fireType != WEAPON_FIRE_MELEE && ready && (!pressOnly || firePressed)) {
-                CVector muzzle = info->m_fireOffset;
-                if (GetBoneMatrix(ConvertPedNode2BoneTag(kPlayerWeaponHandNode)))
-                    TransformToNode(muzzle, kPlayerWeaponHandNode);
-                else
-                    muzzle = MultiplyMatrixVector(m_matrix, muzzle);
-                weapon.Fire(this, &muzzle);
-            }
         } else if (m_attackTarget) {
             SetAttack(m_attackTarget);
         } else if (pressOnly) {
             if (firePressed)
                 SetAttack(nullptr);
-        } else if (weapon.m_state != WEAPONSTATE_RELOADING && m_state != PED_STATE_AIM_GUN) {
+        } else if (weapon.m_state != WEAPONSTATE_RELOADING && (m_state != PED_STATE_AIM_GUN || m_canShootAhead)) {
+            // In the aim state the gun fires once its stance has it raised with room ahead.
             SetAttack(nullptr);
         }
     }

@@ -77,10 +77,14 @@ TEST(ClientJoin, TheFirstFramesShowNoDrivingControlsAndTheViewStartsBehindTheWal
         }
         if (firstWithWalker < 0)
             firstWithWalker = int(i);
-        // Seen from behind as in the settled view: the torso of the same size in the middle,
-        // not the inside of the walker filling the picture's foot. (On the spawn's own frame
-        // the view still looks down a little more steeply: the torso stands lower.)
-        EXPECT_NEAR(torso.count, walker.count, 0.15 * walker.count) << shots[i];
+        // Seen from behind as in the settled view: the torso of the same height in the
+        // middle, not the inside of the walker filling the picture's foot. (On the spawn's
+        // own frame the view still looks down a little more steeply: the torso stands lower.
+        // While the view comes round from behind his left, the hanging left arm hides some
+        // of the torso: its pixels may be fewer, never more.)
+        const int height = torso.maxY - torso.minY, settledHeight = walker.maxY - walker.minY;
+        EXPECT_NEAR(height, settledHeight, 0.15 * settledHeight) << shots[i];
+        EXPECT_LT(torso.count, 1.15 * walker.count) << shots[i];
         EXPECT_NEAR(torso.x, walker.x, 12.0) << shots[i];
         EXPECT_LE(torso.maxX - torso.minX, walker.maxX - walker.minX + 10) << shots[i];
     }

@@ -68,8 +68,6 @@ bool GunMetal(const unsigned char* p) { return p[0] < 45 && p[1] < 45 && p[2] < 
 bool Flash(const unsigned char* p) { return p[0] > 235 && p[1] > 200 && p[2] < 200; }
 // The guns' dull brown stocks and the chainsaw's housing (not the pure red arm).
 bool Stock(const unsigned char* p) { return p[0] < 130 && p[1] >= 15 && p[1] < 95 && p[0] >= p[1] + 8 && p[1] >= p[2] + 5; }
-// The figure's pure red right arm.
-bool RedArm(const unsigned char* p) { return p[0] > 60 && p[1] < 12 && p[2] < 12; }
 
 // The pixels of a kind in the picture's middle, below the row top and left of the column
 // right (the HUD and the touch buttons left out).
@@ -113,17 +111,18 @@ TEST(ClientPeds, AnArmedPlayerHoldsAimsAndFiresThePistolAndTheEnterKeyHeldSendsO
     run.server.ReadAvailable();
     const std::string printed = testfiles::ReadFile(output);
 
-    // At rest the gun is in the hand: its metal just past the end of the red arm (below the
-    // horizon, where the towers' dark windows are not).
+    // At rest the gun is in the hand of the hanging arm: its metal just below the end of
+    // the red arm, under it (below the horizon, where the towers' dark windows are not).
     const GunShot still = LoadGunShot(rest);
     ASSERT_TRUE(still.image);
     KeepShot(rest, "gun-rest.png");
-    const Pixels arm = Find(still, RedArm), gun = Find(still, GunMetal, 150);
+    const Pixels arm = Find(still, RedArm), gun = CountPixels(still.image.get(), 640, {130, 150, 480, 360}, GunMetal);
     ASSERT_GT(arm.count, 200) << "the player's red arm";
     EXPECT_GT(gun.count, 60) << "the pistol's metal";
-    EXPECT_GE(gun.minX, arm.maxX - 40) << "at the hand";
-    EXPECT_LE(gun.minX, arm.maxX + 10) << "at the hand";
-    EXPECT_LE(std::abs((gun.minY + gun.maxY) / 2 - (arm.minY + arm.maxY) / 2), 30) << "at the arm's height";
+    EXPECT_GE(gun.minY, arm.maxY - 20) << "at the hand";
+    EXPECT_LE(gun.minY, arm.maxY + 10) << "at the hand";
+    EXPECT_GE(gun.minX, arm.minX - 10) << "under the arm";
+    EXPECT_LE(gun.maxX, arm.maxX + 10) << "under the arm";
 
     // Firing: the server hears the shots, and the flash shows at the gun's muzzle.
     EXPECT_GE(CountOf(run.server.output, "sent message 206 "), 3u) << "shot reports";
@@ -145,8 +144,8 @@ TEST(ClientPeds, AnArmedPlayerHoldsAimsAndFiresThePistolAndTheEnterKeyHeldSendsO
 }
 
 // The server gives the chainsaw, which the sample world holds as a model of its own: it is
-// given without a refusal and shows in the hand: its brown housing at the end of the red
-// arm, its blade's metal reaching out beyond it.
+// given without a refusal and shows in the hand of the hanging arm: its brown housing at
+// the end of the red arm, its blade's metal reaching down beyond it.
 TEST(ClientPeds, TheServersChainsawIsGivenAndHeldInTheHand)
 {
     ClientRun run{"client-chainsaw-test"};
@@ -161,14 +160,16 @@ TEST(ClientPeds, TheServersChainsawIsGivenAndHeldInTheHand)
     const GunShot shot = LoadGunShot(held);
     ASSERT_TRUE(shot.image);
     KeepShot(held, "chainsaw-held.png");
-    const Pixels arm = Find(shot, RedArm), housing = Find(shot, Stock, 150), blade = Find(shot, GunMetal, 150, 620);
+    const Pixels arm = Find(shot, RedArm), housing = Find(shot, Stock, 150),
+                 blade = CountPixels(shot.image.get(), 640, {130, 150, 620, 360}, GunMetal);
     ASSERT_GT(arm.count, 200) << "the player's red arm";
     EXPECT_GT(housing.count, 150) << "the chainsaw's housing";
-    EXPECT_GE(housing.minX, arm.maxX - 40) << "in the hand";
-    EXPECT_LE(housing.minX, arm.maxX + 10) << "in the hand";
+    EXPECT_GE(housing.minY, arm.maxY - 40) << "in the hand";
+    EXPECT_LE(housing.minY, arm.maxY + 10) << "in the hand";
+    EXPECT_LE(std::abs(housing.x - (arm.minX + arm.maxX) / 2.0), 20.0) << "under the arm";
     EXPECT_GT(blade.count, 60) << "the chainsaw's blade";
-    EXPECT_GE(blade.minX, housing.maxX - 10) << "out of the housing";
-    EXPECT_GT(blade.maxX, housing.maxX + 40) << "reaching out past it";
+    EXPECT_GE(blade.minY, housing.minY) << "out of the housing";
+    EXPECT_GT(blade.maxY, housing.maxY + 20) << "reaching down past it";
 }
 
 // Light added to a pixel since the shot before that is warm: red up by more than 30 and
@@ -405,7 +406,8 @@ std::vector<ShotRecord> ShotsIn(const std::string& log)
 // Aiming the pistol along the camera (the camera-aim setting is on by default): a drag down
 // the screen tilts the view to the street a few metres ahead, and the shots fired then land
 // there, on the ground north of the player; dragged back up to the horizon, the shots fly
-// off over the square and hit nothing. The server's shot records say where they went.
+// off over the square and hit nothing. The server's shot records say where they went. Each
+// press is held 60 frames: the pistol shoots once a lap of its fire animation (18 frames).
 TEST(ClientPeds, ThePistolAimedAlongTheDraggedCameraShootsWhereTheViewLooks)
 {
     ClientRun run{"client-camera-aim-test"};
@@ -414,8 +416,8 @@ TEST(ClientPeds, ThePistolAimedAlongTheDraggedCameraShootsWhereTheViewLooks)
     const std::string down = run.File("down.png");
     ASSERT_NO_FATAL_FAILURE(run.Play("camera-aim",
                                      "1 wait spawned 3600\n+60 key Delete 330\n+40 drag 430 100 430 300 20\n"
-                                     "+30 shot " + down + "\n+1 key Ctrl 20\n+60 drag 430 300 430 60 20\n"
-                                     "+1 drag 430 300 430 60 20\n+30 key Ctrl 20\n+60 quit\n",
+                                     "+30 shot " + down + "\n+1 key Ctrl 60\n+60 drag 430 300 430 60 20\n"
+                                     "+1 drag 430 300 430 60 20\n+30 key Ctrl 60\n+60 quit\n",
                                      "640x360"));
     KeepShot(down, "camera-aim-down.png");
     run.server.ReadAvailable();
@@ -439,10 +441,8 @@ TEST(ClientPeds, ThePistolAimedAlongTheDraggedCameraShootsWhereTheViewLooks)
 }
 
 
-// The shotgun has no free-aim view of its own (the follow view stays), but with the
-// camera-aim setting on (its default) holding the target button aims it along the camera:
-// the player raises it from the hip, where it sticks out to the right with the red arm,
-// to point ahead into the view, the arm drawn in and up.
+// Holding the target button raises the shotgun: the player lifts it from the hip, where
+// it hangs down with the red arm, to point ahead into the view, the arm drawn up.
 TEST(ClientPeds, TheShotgunIsRaisedAlongTheCameraWhileTheTargetButtonIsHeld)
 {
     ClientRun run{"client-shotgun-aim-test"};
@@ -460,8 +460,8 @@ TEST(ClientPeds, TheShotgunIsRaisedAlongTheCameraWhileTheTargetButtonIsHeld)
     const Pixels armOut = Find(atRest, RedArm, 40, 600), armUp = Find(aiming, RedArm, 40, 600);
     ASSERT_GT(armOut.count, 200) << "the red arm at rest";
     ASSERT_GT(armUp.count, 100) << "the red arm aiming";
-    EXPECT_GT(armOut.maxX, 420) << "at rest the arm reaches out to the right";
-    EXPECT_LT(armUp.maxX, armOut.maxX - 20) << "aiming, the arm is drawn in to point ahead";
+    EXPECT_GT(armOut.maxY - armOut.minY, 2 * (armOut.maxX - armOut.minX)) << "at rest the arm hangs";
+    EXPECT_LT(armUp.maxY, armOut.maxY - 20) << "aiming, the arm is drawn up to point ahead";
     EXPECT_LT(armUp.y, armOut.y - 5) << "and raised";
 }
 

@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "src/animation/AnimBlendAssociation.h"
+#include "src/animation/AnimBlendHierarchy.h"
+#include "src/animation/AnimManager.h"
 #include "src/camera/Camera.h"
 #include "src/core/PlayerInfo.h"
 #include "src/peds/CivilianPed.h"
@@ -58,7 +62,7 @@ TEST_F(PlayerShootsOnTheSampleWorld, ThePistolHurtsArmourFirstKillsAtZeroAndRelo
     ASSERT_EQ(pistol->m_clipSize, 12) << "the world's weapon table";
     const float damage = static_cast<float>(pistol->m_damage) * scale;
     ASSERT_GT(damage, 10.0f);
-    const int32_t slot = player.GiveWeapon(WEAPONTYPE_PISTOL, 30);
+    const int32_t slot = GiveStreamedWeapon(player, WEAPONTYPE_PISTOL, 30);
     ASSERT_GE(slot, 0);
     player.SetCurrentWeaponSlot(slot);
     Step();
@@ -98,10 +102,11 @@ TEST_F(PlayerShootsOnTheSampleWorld, ThePistolHurtsArmourFirstKillsAtZeroAndRelo
     EXPECT_TRUE(target->m_state == PED_STATE_DIE || target->m_state == PED_STATE_DEAD);
     EXPECT_LE(target->m_health, 1.0f);
 
-    // Held fire: the rest of the clip goes, then the pistol reloads for its time and
-    // fires again.
+    // Held fire: the rest of the clip goes, a shot each lap of the fire animation's loop
+    // (0.6 s; at most 12 laps, 360 frames), then the pistol reloads for its time and fires
+    // again once its fire animation reaches the fire time.
     int32_t frames = 0;
-    while (player.m_weapons[slot].m_state != WEAPONSTATE_RELOADING && frames++ < 100)
+    while (player.m_weapons[slot].m_state != WEAPONSTATE_RELOADING && frames++ < 400)
         Step({kSampleShotPadFire});
     ASSERT_EQ(player.m_weapons[slot].m_state, WEAPONSTATE_RELOADING);
     EXPECT_EQ(player.m_weapons[slot].m_ammoTotal, 30 - 12);
@@ -111,9 +116,15 @@ TEST_F(PlayerShootsOnTheSampleWorld, ThePistolHurtsArmourFirstKillsAtZeroAndRelo
         Step({kSampleShotPadFire});
         ++reloading;
     }
-    EXPECT_NEAR(reloading * 20, pistol->m_reloadTime, 40);
+    // The reload lasts its time, and past it until the reload animation is nine tenths
+    // through: that starts when the last shot's fire animation passes its loop's end.
+    const CAnimBlendAssociation* reloadAnim = CAnimManager::GetAnimAssociationById(pistol->m_animGroup, 247);
+    ASSERT_TRUE(reloadAnim && reloadAnim->hierarchy) << "the pistol's reload animation";
+    const float untilAnimated =
+        1000.0f * (pistol->m_animLoopEnd - pistol->m_animFireTime + 0.9f * reloadAnim->hierarchy->m_totalLength);
+    EXPECT_NEAR(reloading * 20, std::max(static_cast<float>(pistol->m_reloadTime), untilAnimated), 40);
     EXPECT_EQ(player.m_weapons[slot].m_ammoTotal, 18);
-    Step({kSampleShotPadFire}, 3);
+    Step({kSampleShotPadFire}, 40);
     EXPECT_LT(player.m_weapons[slot].m_ammoTotal, 18) << "firing again after the reload";
 
     // Letting go of the target button drops the lock.
@@ -152,7 +163,7 @@ TEST_F(PlayerShootsOnTheSampleWorld, AShotgunBlastThrowsThePedDownAPistolShotDoe
 TEST_F(PlayerShootsOnTheSampleWorld, HoldingTheTargetButtonWithNobodyAheadRaisesTheGunAndLettingGoLowersIt)
 {
     CPlayerPed& player = Player();
-    const int32_t slot = player.GiveWeapon(WEAPONTYPE_PISTOL, 30);
+    const int32_t slot = GiveStreamedWeapon(player, WEAPONTYPE_PISTOL, 30);
     ASSERT_GE(slot, 0);
     player.SetCurrentWeaponSlot(slot);
     Step();

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/rw/Clump.h"
+#include "netgame/NetLocalPlayer.h"
 #include "platform/ui/Window.h"
 #include "src/camera/Camera.h"
 #include "src/core/GameSteps.h"
@@ -72,8 +73,8 @@ struct TownView {
 };
 std::mutex gTownMutex;
 TownView gTown;
-// Set by a test: the game thread hands the player a pistol at its next frame (the sample
-// world's weapons have no models, so the server's give-weapon call refuses them).
+// Set by a test: the game thread hands the player a pistol at its next frame through the
+// net game's handler of the server's give-weapon call (the suite's server gives none).
 std::atomic<bool> gGivePistol{false};
 constexpr int32_t kPistol = 22;
 
@@ -109,7 +110,7 @@ void ObserveTown(GameStep step, const char*, void*)
     CPlayerPed* player = GetLocalPlayerPed();
     v.player = player != nullptr;
     if (player && gGivePistol.exchange(false))
-        player->SetCurrentWeaponSlot(player->GiveWeapon(kPistol, 60));
+        CNetLocalPlayer::GiveWeapon(player, kPistol, 60);
     if (player)
         v.ammo = player->GetWeapon().m_ammoTotal;
     for (auto [slot, control] : {std::pair{kWidgetAimMeleeGun, &v.aim}, std::pair{kWidgetGun, &v.fire}})

@@ -356,6 +356,8 @@ inline bool SamplePaint(const unsigned char* p)
     return lo > 150 && hi - lo < 40;
 }
 inline bool WalkerGreen(const unsigned char* p) { return p[1] > 50 && p[0] * 3 < p[1] && p[2] * 3 < p[1]; }
+// The figure's pure red right arm.
+inline bool RedArm(const unsigned char* p) { return p[0] > 60 && p[1] < 12 && p[2] < 12; }
 inline bool PickupMagenta(const unsigned char* p)
 {
     return p[0] > 120 && p[2] > 120 && p[1] * 2 < p[0] && p[1] * 2 < p[2];

@@ -119,6 +119,20 @@ protected:
         return *ped;
     }
 
+    // The weapon given as the server's give-weapon call gives it: its model streamed in
+    // first (and before it the animation group its line names). The slot, or -1.
+    static int32_t GiveStreamedWeapon(CPed& ped, int32_t type, int32_t ammo)
+    {
+        if (!CStreaming::IsInitialised())
+            CStreaming::Initialise();
+        const int32_t model = CWeaponInfo::GetWeaponInfo(type)->m_modelId;
+        for (int32_t attempt = 0; model >= 0 && attempt < 4 && !CStreaming::IsLoaded(model); ++attempt) {
+            CStreaming::RequestModel(model, 0);
+            CStreaming::FlushRequests(false);
+        }
+        return ped.GiveWeapon(type, ammo);
+    }
+
     // A ped of the type at (x, y) facing heading, deleted after the test.
     CCivilianPed& PlaceWalker(float x, float y, float heading = 0.0f, ePedType type = PEDTYPE_CIVMALE)
     {

@@ -660,8 +660,10 @@ TEST_F(SampleWorldTest, ArchiveEntriesAreFoundByNameAndStreamThroughTheReader)
         expectedNames.insert(std::string(v.name) + ".dff");
     for (const char* block : {kSampleWorldSwimBlock, kSampleWorldBikeBlock, kSampleWorldCoachBlock})
         expectedNames.insert(std::string(block) + ".ifp");
-    for (const SampleWorldWeaponModel& w : SampleWorld_WeaponModels())
+    for (const SampleWorldWeaponModel& w : SampleWorld_WeaponModels()) {
         expectedNames.insert(std::string(w.name) + ".dff");
+        expectedNames.insert(std::string(w.animBlock) + ".ifp");  // the group its line names
+    }
     std::set<std::string> names;
     NameTable table;
     ASSERT_NE(NameTable_Init(&table, 256), nullptr);  // room for every entry: the test is of the names, not the room

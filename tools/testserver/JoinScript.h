@@ -91,6 +91,7 @@ enum : uint8_t {
     kTestCallAction = 98,  // a 32-bit sub-code, then its parameters
     kTestCallSetHealth = 14,
     kTestCallDeath = 53,  // the dying player's reason (8 bits) and killer (16 bits)
+    kTestCallDamage = 115,  // taken (1 bit), the other player, amount, weapon, body part
     kTestCallGiveWeapon = 22,
     kTestCallCheckpointSet = 107,
     kTestCallMapIconSet = 56,

@@ -422,16 +422,15 @@ int main(int argc, char** argv) {
         DebugLog("[Error]: testserver: no voice relay on port %u\n", server.Port() + 2u);
 
     // Every call is logged; none is answered.
-    for (int id = 1; id < 256; ++id) {
-        server.RegisterCall(static_cast<uint8_t>(id), [&server](const ReceivedCall& call) {
-            DebugLog("[Debug]: testserver: %s:%u called %u with %u bits\n",
-                     server.Peer().AddressToText(call.sender.binaryAddress), call.sender.port, call.id, call.bitCount);
-        });
-    }
-    // The action call: its sub-code, and a player's id after it when one follows.
-    server.RegisterCall(kTestCallAction, [&server](const ReceivedCall& call) {
+    const auto logCall = [&server](const ReceivedCall& call) {
         DebugLog("[Debug]: testserver: %s:%u called %u with %u bits\n",
                  server.Peer().AddressToText(call.sender.binaryAddress), call.sender.port, call.id, call.bitCount);
+    };
+    for (int id = 1; id < 256; ++id)
+        server.RegisterCall(static_cast<uint8_t>(id), logCall);
+    // The action call: its sub-code, and a player's id after it when one follows.
+    server.RegisterCall(kTestCallAction, [logCall](const ReceivedCall& call) {
+        logCall(call);
         BitStream in(call.parameters.data(), static_cast<int>(call.parameters.size()), false);
         uint32_t subCode = 0;
         uint16_t player = 0;
@@ -445,9 +444,8 @@ int main(int argc, char** argv) {
             DebugLog("[Debug]: testserver: action %u\n", subCode);
     });
     // The death call: its reason (the weapon or cause) and the killer's id.
-    server.RegisterCall(kTestCallDeath, [&server](const ReceivedCall& call) {
-        DebugLog("[Debug]: testserver: %s:%u called %u with %u bits\n",
-                 server.Peer().AddressToText(call.sender.binaryAddress), call.sender.port, call.id, call.bitCount);
+    server.RegisterCall(kTestCallDeath, [logCall](const ReceivedCall& call) {
+        logCall(call);
         BitStream in(call.parameters.data(), static_cast<int>(call.parameters.size()), false);
         uint8_t reason = 0;
         uint16_t killer = 0;
@@ -455,6 +453,23 @@ int main(int argc, char** argv) {
             DebugLog("[Debug]: testserver: player died of %u, killer %u\n", unsigned(reason), unsigned(killer));
         else
             DebugLog("[Debug]: testserver: a death call without its reason and killer\n");
+    });
+    // The damage call: a hit between the sender and another player.
+    server.RegisterCall(kTestCallDamage, [logCall](const ReceivedCall& call) {
+        logCall(call);
+        BitStream in(call.parameters.data(), static_cast<int>(call.parameters.size()), false);
+        uint8_t taken = 0;
+        uint16_t player = 0;
+        uint32_t amountBits = 0, weapon = 0, part = 0;
+        if (!in.ReadBits(&taken, 1, true) || !BitStream_ReadU16(in, &player) || !BitStream_ReadU32(in, &amountBits) ||
+            !BitStream_ReadU32(in, &weapon) || !BitStream_ReadU32(in, &part)) {
+            DebugLog("[Debug]: testserver: a damage call cut short\n");
+            return;
+        }
+        float amount = 0.0f;
+        std::memcpy(&amount, &amountBits, sizeof amount);
+        DebugLog("[Debug]: testserver: damage %s player %u: %.1f of weapon %u on part %u\n",
+                 taken ? "from" : "to", unsigned(player), double(amount), unsigned(weapon), unsigned(part));
     });
     server.RegisterCall(kTestCallPickupTaken, [&server, healthAfterPickup](const ReceivedCall& call) {
         BitStream in(call.parameters.data(), static_cast<int>(call.parameters.size()), false);

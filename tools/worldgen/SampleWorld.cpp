@@ -1094,6 +1094,76 @@ static AnimGenAnimation SampleWorldShotDeath(const char* name, float length)
     return anim;
 }
 
+// An arm's turn as a key: `angle` radians about the axis (0 x, 1 y, 2 z) at `time`.
+static AnimGenKey SampleWorldArmKey(int axis, float angle, float time)
+{
+    AnimGenKey key;
+    key.rot[axis] = std::sin(angle / 2.0f);
+    key.rot[3] = std::cos(angle / 2.0f);
+    key.time = time;
+    return key;
+}
+
+// The figure's arms stand out sideways at rest (its bones carry no rest turn): a quarter
+// turn about y lets the right arm (along +x) hang, the other way the left (along -x).
+constexpr float kSampleWorldArmQuarter = 1.57079633f;
+
+static AnimGenSequence SampleWorldArmSequence(const char* bone, std::vector<AnimGenKey> keys)
+{
+    AnimGenSequence sequence;
+    sequence.name = bone;
+    sequence.keys = std::move(keys);
+    return sequence;
+}
+
+// Standing at ease: pelvis and spine upright, both arms hanging, held for `length`.
+static AnimGenAnimation SampleWorldIdlePose(const char* name, float length)
+{
+    AnimGenAnimation anim = AnimGen_Pose(name, {"Pelvis", "Spine"}, 0.0f, length);
+    const float q = kSampleWorldArmQuarter;
+    anim.sequences.push_back(
+        SampleWorldArmSequence("R UpperArm", {SampleWorldArmKey(1, q, 0.0f), SampleWorldArmKey(1, q, length)}));
+    anim.sequences.push_back(
+        SampleWorldArmSequence("L UpperArm", {SampleWorldArmKey(1, -q, 0.0f), SampleWorldArmKey(1, -q, length)}));
+    return anim;
+}
+
+// The right arm held straight ahead (a quarter turn about z), the gun in the hand pointing
+// where the ped faces; `lift` raises it at the middle of the move (a shot's kick), over
+// `length`.
+static AnimGenAnimation SampleWorldGunPose(const char* name, float length, float lift)
+{
+    AnimGenAnimation anim;
+    anim.name = name;
+    AnimGenKey middle = SampleWorldArmKey(2, kSampleWorldArmQuarter, length / 2.0f);
+    if (lift != 0.0f) {
+        // Raised by `lift` about -y, then turned ahead: turn(z, quarter) * turn(y, -lift).
+        const float c = std::cos(kSampleWorldArmQuarter / 2.0f), s = std::sin(kSampleWorldArmQuarter / 2.0f);
+        const float cl = std::cos(lift / 2.0f), sl = std::sin(lift / 2.0f);
+        middle.rot[0] = s * sl;
+        middle.rot[1] = -c * sl;
+        middle.rot[2] = s * cl;
+        middle.rot[3] = c * cl;
+    }
+    anim.sequences.push_back(SampleWorldArmSequence(
+        "R UpperArm", {SampleWorldArmKey(2, kSampleWorldArmQuarter, 0.0f), middle,
+                       SampleWorldArmKey(2, kSampleWorldArmQuarter, length)}));
+    return anim;
+}
+
+// A blow of the right arm: raised over the shoulder (a quarter turn about -y) at the start,
+// swung down to straight ahead by `strike`, held there to `length`.
+static AnimGenAnimation SampleWorldSwing(const char* name, float strike, float length)
+{
+    AnimGenAnimation anim;
+    anim.name = name;
+    anim.sequences.push_back(SampleWorldArmSequence(
+        "R UpperArm", {SampleWorldArmKey(1, -kSampleWorldArmQuarter, 0.0f),
+                       SampleWorldArmKey(2, kSampleWorldArmQuarter, strike),
+                       SampleWorldArmKey(2, kSampleWorldArmQuarter, length)}));
+    return anim;
+}
+
 // The generator's sample package with its walk cycles moving the figures' root, the
 // player's moves (walk, run and sprint cycles, the walk start, the two stops from a sprint
 // and the tired idle; the idle is the sample package's), the four seated poses of the
@@ -1112,6 +1182,18 @@ AnimGenPackage SampleWorld_PedAnimations()
             anim = SampleWorldPunchPose("FightA_1", false, 1.5f, 0.5f);
         else if (anim.name == "FightA_3")
             anim = SampleWorldPunchPose("FightA_3", true, 1.5f, 0.5f);
+        else if (anim.name == "idle_stance")
+            anim = SampleWorldIdlePose("idle_stance", 2.0f);
+    }
+    // The gun raised ahead while aiming, and lowered again.
+    package.animations.push_back(SampleWorldGunPose("Gun_stand", 1.0f, 0.0f));
+    {
+        AnimGenAnimation lower;
+        lower.name = "Gun_2_IDLE";
+        lower.sequences.push_back(SampleWorldArmSequence(
+            "R UpperArm", {SampleWorldArmKey(2, kSampleWorldArmQuarter, 0.0f),
+                           SampleWorldArmKey(1, kSampleWorldArmQuarter, 0.3f)}));
+        package.animations.push_back(lower);
     }
     package.animations.push_back(SampleWorldPunchPose("FightA_2", false, 1.5f, 0.4f));
     // Shot dead (by a bullet in the body, face, stomach, an arm or a leg) or burnt: a fall
@@ -1222,6 +1304,42 @@ AnimGenPackage SampleWorld_CoachAnimations()
                                        {"COACH_outL", 0.8f}})
         package.animations.push_back(AnimGen_Pose(name, body, 0.05f, length));
     return package;
+}
+
+// The weapons' animation groups (one package each, named after its block): the guns fire
+// with the arm held ahead, kicking up at the shot, and reload with it lowered; the melee
+// weapons swing down from over the shoulder, the fist of each move ahead at its strike.
+std::vector<AnimGenPackage> SampleWorld_WeaponAnimations()
+{
+    std::vector<AnimGenPackage> packages;
+    const auto gun = [&packages](const char* block, const std::vector<const char*>& fire,
+                                 const std::vector<const char*>& reload, float length) {
+        AnimGenPackage package;
+        package.name = block;
+        for (const char* name : fire)
+            package.animations.push_back(SampleWorldGunPose(name, length, 0.2f));
+        for (const char* name : reload) {
+            AnimGenAnimation anim;
+            anim.name = name;
+            anim.sequences.push_back(SampleWorldArmSequence(
+                "R UpperArm", {SampleWorldArmKey(1, kSampleWorldArmQuarter / 2.0f, 0.0f),
+                               SampleWorldArmKey(1, kSampleWorldArmQuarter / 2.0f, 0.8f)}));
+            package.animations.push_back(anim);
+        }
+        packages.push_back(package);
+    };
+    gun(kSampleWorldPistolBlock, {"colt45_fire", "colt45_crouchfire"}, {"colt45_reload", "colt45_crouchreload"}, 1.0f);
+    gun(kSampleWorldShotgunBlock, {"shotgun_fire", "shotgun_crouchfire"}, {}, 1.1f);
+    const auto melee = [&packages](const char* block, const std::vector<const char*>& names) {
+        AnimGenPackage package;
+        package.name = block;
+        for (const char* name : names)
+            package.animations.push_back(SampleWorldSwing(name, 0.2f, 0.5f));
+        packages.push_back(package);
+    };
+    melee(kSampleWorldBatBlock, {"Bat_1", "Bat_2", "BAT_PART", "Bat_IDLE", "Bat_4"});
+    melee(kSampleWorldKnifeBlock, {"knife_1", "knife_2", "knife_part", "WEAPON_knifeidle", "knife_3"});
+    return packages;
 }
 
 // The resident pedestrian animations, from the animation package generator.
@@ -1346,6 +1464,11 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
         // The riders' group streams in before the bike.
         const std::vector<uint8_t> bikes = AnimGen_WritePacked(SampleWorld_BikeAnimations(), true);
         world.archive.push_back({std::string(kSampleWorldBikeBlock) + ".ifp", std::string(bikes.begin(), bikes.end())});
+        // Each weapon's group streams in before the weapon's model, whose line names it.
+        for (const AnimGenPackage& weapon : SampleWorld_WeaponAnimations()) {
+            const std::vector<uint8_t> bytes = AnimGen_WritePacked(weapon, true);
+            world.archive.push_back({weapon.name + ".ifp", std::string(bytes.begin(), bytes.end())});
+        }
         // The coach's passengers' group streams in before the coach.
         const std::vector<uint8_t> coach = AnimGen_WritePacked(SampleWorld_CoachAnimations(), true);
         world.archive.push_back({std::string(kSampleWorldCoachBlock) + ".ifp", std::string(coach.begin(), coach.end())});

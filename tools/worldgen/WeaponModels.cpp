@@ -90,13 +90,13 @@ WorldgenTexture GunTexture(const char* name, int r, int g, int b, uint32_t seed)
 const std::vector<SampleWorldWeaponModel>& SampleWorld_WeaponModels()
 {
     static const std::vector<SampleWorldWeaponModel> models = {
-        {kSampleWorldPistolId, "vx_pistol", 50.0f},
-        {kSampleWorldShotgunId, "vx_shotgun", 50.0f},
-        {kSampleWorldRifleId, "vx_rifle", 50.0f},
-        {kSampleWorldNightstickId, "vx_nightstick", 50.0f},
-        {kSampleWorldChainsawId, "vx_chainsaw", 50.0f},
-        {kSampleWorldLauncherId, "vx_launcher", 50.0f},
-        {kSampleWorldCameraId, "vx_camera", 50.0f},
+        {kSampleWorldPistolId, "vx_pistol", 50.0f, kSampleWorldPistolBlock},
+        {kSampleWorldShotgunId, "vx_shotgun", 50.0f, kSampleWorldShotgunBlock},
+        {kSampleWorldRifleId, "vx_rifle", 50.0f, kSampleWorldPistolBlock},
+        {kSampleWorldNightstickId, "vx_nightstick", 50.0f, kSampleWorldBatBlock},
+        {kSampleWorldChainsawId, "vx_chainsaw", 50.0f, kSampleWorldKnifeBlock},
+        {kSampleWorldLauncherId, "vx_launcher", 50.0f, kSampleWorldPistolBlock},
+        {kSampleWorldCameraId, "vx_camera", 50.0f, kSampleWorldPistolBlock},
     };
     return models;
 }
@@ -105,7 +105,8 @@ std::string SampleWorld_WeaponObjectTypes(const std::string& txd)
 {
     std::string s = "# Weapons: id, model, texture dictionary, animation block, atomics, draw distance\nweap\n";
     for (const SampleWorldWeaponModel& m : SampleWorld_WeaponModels())
-        s += std::to_string(m.id) + ", " + m.name + ", " + txd + ", null, 1, " + Worldgen_Number(m.drawDistance) + "\n";
+        s += std::to_string(m.id) + ", " + m.name + ", " + txd + ", " + m.animBlock + ", 1, " +
+             Worldgen_Number(m.drawDistance) + "\n";
     return s + "end\n";
 }
 
@@ -128,8 +129,15 @@ std::vector<WorldgenTexture> SampleWorld_WeaponTextures()
 // "$" rows: name, fire type, range, spare, two models, slot, animation group, clip,
 // damage, muzzle offset in the hand's frame, two spares, accuracy, animation speed, seven
 // frames at 30 a second, flags in hex, shot speed, spare, shot life, shot spread. Melee
-// rows are marked by the byte 0xA3 (their group comes from the fight style), the "*" row
-// is the pistol's second (first-person) set.
+// rows are marked by the byte 0xA3 (their group comes from the fight style) and set
+// neither damage, times nor a strike point: the nightstick and the chainsaw have a "$" row
+// first for those (their blow lands at frame 6, 0.8 ahead of the body at chest height,
+// where a ped standing face to face is; flag 0x1 lets the player lock on with them, and a
+// blow spares no target of the attacker's own ped type, as every player is, once it is
+// the one locked on), which their melee row then completes. The "*"
+// row is the pistol's second (first-person) set. No row has the arm-aim flag (0x2): the
+// arm aim is made for the game's skeleton, whose upper arm has a rest turn the sample
+// figure's has not, so every weapon aims with the body.
 std::string SampleWorld_WeaponFile()
 {
     const std::string pistol = std::to_string(kSampleWorldPistolId), shotgun = std::to_string(kSampleWorldShotgunId),
@@ -144,26 +152,30 @@ std::string SampleWorld_WeaponFile()
     return "# Sample world weapons\n"
            "\xA3 UNARMED MELEE 2.0 2.0 -1 -1 0 UNARMED 0 0 null\n"
            "\xA3 BRASSKNUCKLE MELEE 1.0 1.0 -1 -1 0 UNARMED_2 0 0 null\n"
+           "$ NIGHTSTICK MELEE 1.4 1.4 " + nightstick + " -1 1 baseball 0 10 0.0 0.8 0.15 0 0 1.0 1.0 3 15 6 3 15 6 "
+           "12 1 0.0 0.0 0.0 0.0\n"
+           "$ CHAINSAW MELEE 1.6 1.6 " + chainsaw + " -1 1 knife 0 25 0.0 0.8 0.15 0 0 1.0 1.0 3 15 6 3 15 6 12 1 "
+           "0.0 0.0 0.0 0.0\n"
            "\xA3 NIGHTSTICK MELEE 1.4 1.4 " + nightstick + " -1 1 BBALLBAT 0 0 null\n"
            "\xA3 KNIFE MELEE 1.2 1.2 -1 -1 1 KNIFE 0 0 null\n"
            "\xA3 CHAINSAW MELEE 1.6 1.6 " + chainsaw + " -1 1 KNIFE 0 0 null\n"
            "$ PISTOL INSTANT_HIT 30.0 30.0 " + pistol + " -1 2 colt45 12 20 " + muzzle +
-           " 0 0 1.0 1.0 9 27 12 9 27 12 21 3003 0.0 0.0 0.0 0.0\n"
+           " 0 0 1.0 1.0 9 27 12 9 27 12 21 3001 0.0 0.0 0.0 0.0\n"
            "$ SHOTGUN INSTANT_HIT 20.0 20.0 " + shotgun + " -1 3 shotgun 1 40 0.75 0.0 0.055 0 0 0.8 1.0 11 31 14 11 31 "
-           "14 25 2002 0.0 0.0 0.0 0.0\n"
-           "$ MICRO_UZI INSTANT_HIT 40.0 40.0 " + pistol + " -1 4 uzi 40 15 " + muzzle +
-           " 0 0 1.2 1.0 8 16 9 8 16 9 18 3003 0.0 0.0 0.0 0.0\n"
+           "14 25 2001 0.0 0.0 0.0 0.0\n"
+           "$ MICRO_UZI INSTANT_HIT 40.0 40.0 " + pistol + " -1 4 colt45 40 15 " + muzzle +
+           " 0 0 1.2 1.0 8 16 9 8 16 9 18 3001 0.0 0.0 0.0 0.0\n"
            "$ FTHROWER AREA_EFFECT 5.0 5.0 -1 -1 7 flame 300 20 0.90 0.00 0.20 0 0 1.0 1.0 6 20 8 6 20 8 20 70003 "
            "0.8 0.0 600.0 0.1\n"
            "$ M4 INSTANT_HIT 90.0 90.0 " + rifle + " -1 5 colt45 30 30 0.65 0.0 0.045 0 0 1.0 1.0 9 27 12 9 27 12 21 "
-           "3003 0.0 0.0 0.0 0.0\n"
+           "3001 0.0 0.0 0.0 0.0\n"
            "$ GRENADE PROJECTILE 25.0 25.0 -1 -1 8 grenade 1 75 0.00 0.00 0.00 0 0 1.0 1.0 9 27 12 9 27 12 21 0 "
            "0.0 0.0 0.0 0.0\n"
            "$ SNIPERRIFLE INSTANT_HIT 100.0 100.0 " + rifle + " -1 6 colt45 1 125 0.65 0.0 0.045 0 0 1.0 1.0 9 27 12 9 "
-           "27 12 21 3003 0.0 0.0 0.0 0.0\n"
+           "27 12 21 3001 0.0 0.0 0.0 0.0\n"
            "$ RLAUNCHER PROJECTILE 55.0 55.0 " + launcher + " -1 7 colt45 1 75 0.6 0.0 0.06 0 0 1.0 1.0 9 27 12 9 27 "
-           "12 21 3203 0.0 0.0 0.0 0.0\n"
-           "$ CAMERA INSTANT_HIT 120.0 120.0 -1 -1 9 colt45 100 40 0.65 0.0 0.045 0 0 1.0 1.0 9 27 12 9 27 12 21 3003 "
+           "12 21 3201 0.0 0.0 0.0 0.0\n"
+           "$ CAMERA INSTANT_HIT 120.0 120.0 -1 -1 9 colt45 100 40 0.65 0.0 0.045 0 0 1.0 1.0 9 27 12 9 27 12 21 3001 "
            "0.0 0.0 0.0 0.0\n"
            "$ PED_CAMERA CAMERA 100.0 100.0 " + camera + " -1 9 colt45 36 0 0.1 0.0 0.02 0 0 1.0 1.0 9 27 12 9 27 12 "
            "21 1 0.0 0.0 0.0 0.0\n"

@@ -23,14 +23,22 @@ inline constexpr const char* kSampleWorldGunStockTexture = "vx_gunstock";
 // The pistol's muzzle in the hand's frame (its fire offset in the weapon table).
 inline constexpr float kSampleWorldPistolMuzzle[3] = {0.3f, 0.0f, 0.045f};
 
+// The weapons' animation blocks (packages of the streamed archive), named after the
+// groups they hold.
+inline constexpr const char* kSampleWorldPistolBlock = "colt45";
+inline constexpr const char* kSampleWorldShotgunBlock = "shotgun";
+inline constexpr const char* kSampleWorldBatBlock = "baseball";
+inline constexpr const char* kSampleWorldKnifeBlock = "knife";
+
 struct SampleWorldWeaponModel {
     int32_t id;
     const char* name;
     float drawDistance;
+    const char* animBlock;  // the group its weapons play, streamed in before the model
 };
 
 const std::vector<SampleWorldWeaponModel>& SampleWorld_WeaponModels();
-// The object-type file's "weap" section of the guns (id, model, dictionary, no animation
+// The object-type file's "weap" section of the guns (id, model, dictionary, animation
 // block, one atomic, draw distance).
 std::string SampleWorld_WeaponObjectTypes(const std::string& txd);
 // The model file of gun model id (a clump whose root frame is named after the model);

@@ -1,0 +1,78 @@
+// The client program against the testserver program: the player's weapons used through
+// the attack state, as a player sees and the server hears them. The nightstick swings at a
+// remote player standing face to face and the blow is reported to the server; the pistol
+// held on the fire key fires at the pace of its fire animation's loop; and the walker
+// standing idle lets his arms hang.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+
+#include "tests/support/ClientProgramRuns.h"
+
+namespace {
+
+using namespace clientruns;
+
+// The player on the square facing north with the nightstick (weapon 3), a scripted remote
+// player (id 500) standing 0.9 ahead of him; with the controller method that locks on, the
+// target key held locks on to him and the
+// fire key pressed once swings. The blow lands on the remote player, which the client
+// reports to the server (a hit between players is the server's to decide): the nightstick's
+// damage, doubled for a sharp weapon on a player.
+TEST(ClientWeaponAttack, ANightstickBlowOnAPlayerFaceToFaceIsReportedToTheServer)
+{
+    ClientRun run{"client-nightstick-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", "3,1",
+                                       "--remote-player", "Target,20,0,-19.1,1:wait 600"}));
+    std::ofstream(run.home / "files" / "settings.ini") << "[Controller]\nMethod = 1\n";  // the lock-on method
+    ASSERT_NO_FATAL_FAILURE(
+        run.Play("nightstick", "1 wait playing 3600\n+90 key Delete 60\n+20 key Ctrl 3\n+60 quit\n"));
+    run.server.ReadAvailable();
+    const std::string blow = "testserver: damage to player 500: ";
+    EXPECT_GE(CountOf(run.server.output, blow), 1u) << run.server.output;
+    EXPECT_EQ(CountOf(run.server.output, blow), CountOf(run.server.output, blow + "20.0 of weapon 3 on part 0"))
+        << "each blow the nightstick's: " << run.server.output;
+}
+
+// The pistol (weapon 22, 12 rounds a clip) on the fire key held 90 frames, nobody near. The
+// attack state fires once each time the fire animation passes its fire time (0.4 s, frame
+// 12 of 30 a second) and, while the key is held, jumps back from the loop's end (0.894 s)
+// to its start (0.3 s): the first shot 0.4 s in, then one each lap of the loop; at 30
+// frames a second a lap is 18 frames (the first frame past its end). So 90 frames held fire
+// the shots of frames 12, 30, 48, 66 and 84: five, each heard by the server.
+TEST(ClientWeaponAttack, ThePistolHeldOnTheFireKeyFiresOncePerLapOfItsFireAnimation)
+{
+    ClientRun run{"client-pistol-held-test"};
+    ASSERT_NO_FATAL_FAILURE(
+        run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", "22,50"}));
+    ASSERT_NO_FATAL_FAILURE(run.Play("pistol-held", "1 wait playing 3600\n+60 key Ctrl 90\n+90 quit\n"));
+    run.server.ReadAvailable();
+    EXPECT_EQ(CountOf(run.server.output, "testserver: shot of weapon 22 "), 5u) << run.server.output;
+}
+
+// The walker standing on the square, unarmed, seen from behind by the follow camera: his
+// right arm hangs beside the body (taller than it is wide, its top at his shoulder, below
+// the head), where at rest without the idle pose it stood out sideways (wider than tall).
+TEST(ClientWeaponAttack, TheIdleWalkerStandsWithHisArmsHanging)
+{
+    ClientRun run{"client-idle-walker-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0"}));
+    const std::string still = run.File("still.png");
+    ASSERT_NO_FATAL_FAILURE(run.Play("idle", "1 wait playing 3600\n+90 shot " + still + "\n+1 quit\n", "640x360"));
+    const ShotImage shot = LoadShot(still, 640, 360);
+    ASSERT_NE(shot, nullptr);
+    KeepShot(still, "idle-walker.png");
+    const Pixels arm = CountPixels(shot.get(), 640, {130, 40, 510, 320}, RedArm);
+    const Pixels torso = CountPixels(shot.get(), 640, {130, 40, 510, 320}, WalkerGreen);
+    ASSERT_GT(arm.count, 100) << "the walker's red arm";
+    ASSERT_GT(torso.count, 1000) << "the walker's green torso";
+    const int width = arm.maxX - arm.minX + 1, height = arm.maxY - arm.minY + 1;
+    EXPECT_GT(height, 2 * width) << "hanging: " << width << " x " << height;
+    EXPECT_LE(std::abs(arm.minY - torso.minY), 15) << "from the shoulder";
+    EXPECT_GE(arm.minX, torso.maxX - 10) << "beside the body, on its right";
+}
+
+}  // namespace
