@@ -244,14 +244,17 @@ function(game_test_code_flags target)
   endif()
 endfunction()
 
-# game_tests(name LIBS <libs...> [LABELS <labels...>] [COST <seconds>] [WINDOW]): one test program
-# from every .cpp in the calling folder. COST marks a long one (about its seconds when run whole).
+# game_tests(name LIBS <libs...> [LABELS <labels...>] [COST <seconds>] [WINDOW] [WAITS]): one test
+# program from every .cpp in the calling folder. COST marks a long one (about its seconds when run whole).
+# WAITS marks one that waits most of its run (a whole client at the game's frame limit): it takes
+# one of CTest's slots where every other test program takes two (scripts/test.sh gives CTest
+# two slots a test program), so two such programs run where one busy program would.
 # WINDOW marks a program that opens a window or types X events: CTest runs it on a virtual X
 # display of its own (tests/support/own-display.sh), where it must get its window. Every other
 # test program runs with no display at all. The build's tests/window-programs.txt lists the
 # WINDOW programs for the runners that start programs themselves.
 function(game_tests name)
-  cmake_parse_arguments(GT "WINDOW" "COST" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(GT "WINDOW;WAITS" "COST" "LIBS;LABELS" ${ARGN})
   find_package(GTest REQUIRED)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
@@ -315,15 +318,19 @@ function(game_tests name)
     # Properties of discovered tests pass through a script that splits lists: X's alone.
     set(no_display_each ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
   endif()
+  set(slots 2)
+  if(GT_WAITS)
+    set(slots 1)
+  endif()
   if(GAME_TEST_EACH_ALONE)
     include(GoogleTest)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-                         PROPERTIES ${no_display_each} TIMEOUT 120 LABELS "${GT_LABELS}")
+                         PROPERTIES ${no_display_each} TIMEOUT 120 LABELS "${GT_LABELS}" PROCESSORS ${slots})
   else()
     add_test(NAME ${name} COMMAND ${launcher} $<TARGET_FILE:${name}> --gtest_shuffle
              --gtest_random_seed=${GAME_TEST_SHUFFLE_SEED} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     # Only a hang guard: a whole-client program on two busy cores runs past ten minutes.
-    set_tests_properties(${name} PROPERTIES TIMEOUT 1800 LABELS "${GT_LABELS}")
+    set_tests_properties(${name} PROPERTIES TIMEOUT 1800 LABELS "${GT_LABELS}" PROCESSORS ${slots})
     if(no_display)
       set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "${no_display}")
     endif()
@@ -346,10 +353,10 @@ function(game_test_sample_world target)
 endfunction()
 
 # game_client_shot_tests(name COST <seconds>): a test program that runs the client program
-# against the testserver program on the sample world (whole-client shots).
+# against the testserver program on the sample world (whole-client shots; it WAITS).
 function(game_client_shot_tests name)
   cmake_parse_arguments(GC "" "COST" "" ${ARGN})
-  game_tests(${name} LIBS shell_host shell COST ${GC_COST})
+  game_tests(${name} LIBS shell_host shell COST ${GC_COST} WAITS)
   target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/HeadlessLeakCheck.cpp)
   target_compile_definitions(${name} PRIVATE TESTSERVER_PATH="$<TARGET_FILE:testserver>"
                              CLIENT_PATH="$<TARGET_FILE:client>")
@@ -368,10 +375,11 @@ function(game_bench name)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${GB_LIBS} benchmark::benchmark benchmark::benchmark_main)
   game_link_bridge(${name} ${GB_LIBS})
-  # A sanitized build only checks that the benchmarks compile (they run from the plain
-  # build): their own code is not optimised there.
+  # A sanitized build only checks that the benchmarks compile and link (they run from the
+  # plain build): their own code is not optimised, instrumented or given line tables there
+  # (a quarter less of their compile time); they link with the sanitized libraries.
   if(GAME_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0>)
+    target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0 -g0> -fno-sanitize=all)
   endif()
 endfunction()
 
@@ -455,7 +463,7 @@ function(game_fuzz_target name)
     list(APPEND args ${CMAKE_CURRENT_BINARY_DIR}/${FT_CORPUS})
   endif()
   add_test(NAME ${FT_TEST} COMMAND ${name} ${args})
-  set_tests_properties(${FT_TEST} PROPERTIES TIMEOUT 120 LABELS fuzz)
+  set_tests_properties(${FT_TEST} PROPERTIES TIMEOUT 120 LABELS fuzz PROCESSORS 2)
   if(FT_SEEDS)
     set_tests_properties(${FT_TEST} PROPERTIES FIXTURES_REQUIRED ${FT_SEEDS})
   endif()
@@ -494,7 +502,7 @@ function(game_fuzz_tests)
         endif()
         add_test(NAME ${target}_quick COMMAND ${target} -seed=${GAME_FUZZ_SEED} -runs=${GAME_FUZZ_RUNS} -max_total_time=5
                  -rss_limit_mb=2048 ${corpus})
-        set_tests_properties(${target}_quick PROPERTIES TIMEOUT 120 LABELS fuzz)
+        set_tests_properties(${target}_quick PROPERTIES TIMEOUT 120 LABELS fuzz PROCESSORS 2)
       endif()
     endforeach()
   endforeach()

@@ -39,4 +39,5 @@ fi
 cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 # shellcheck source=scripts/test-env.sh
 source "$here/scripts/test-env.sh"
-ctest --test-dir "$build" --output-on-failure -j "$jobs" -R '^fuzz_'
+# A fuzz run takes two CTest slots (cmake/Project.cmake), as every busy test does: JOBS at once.
+ctest --test-dir "$build" --output-on-failure -j "$((2 * jobs))" -R '^fuzz_'

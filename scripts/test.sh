@@ -2,7 +2,8 @@
 # Installs what is missing, builds everything and runs all tests: by default clang's build
 # under the address and undefined sanitizers, with the fuzz targets' short runs.
 #   scripts/test.sh [--plain|--sanitize=address,undefined|thread] [--label L] [--build-only] [-- ctest args]
-# JOBS (default: the number of cores) sets the build's parallel jobs; CTest runs one more.
+# JOBS (default: the number of cores) sets the build's parallel jobs; CTest runs one test program
+# more (and a whole client that waits at the game's frame limit counts half).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -24,7 +25,8 @@ with the benchmarks (built, not run) and the fuzz targets, whose short runs are 
   -- CTEST_ARGS...              pass the rest to ctest
   -h, --help                    print this help
 
-Environment: JOBS (default: the number of cores) parallel build jobs; tests run JOBS + 1 at a time.
+Environment: JOBS (default: the number of cores) parallel build jobs; tests run JOBS + 1 at a time
+(a test program that waits most of its run, a whole client's, counts half).
 USAGE
 }
 
@@ -84,9 +86,10 @@ fi
 # shellcheck source=scripts/test-env.sh
 source "$here/scripts/test-env.sh"
 
-# One test program more than the build's jobs: the whole-client programs spend much of their
-# time waiting for the game's frame limit.
-args=(--test-dir "$build" --output-on-failure -j "$((jobs + 1))" --timeout 300)
+# One test program more than the build's jobs: two CTest slots each, but one for a program
+# that waits most of its run (game_tests WAITS: the whole-client programs wait for the game's
+# frame limit, using about half a core), so that two of those run where one busy one would.
+args=(--test-dir "$build" --output-on-failure -j "$((2 * (jobs + 1)))" --timeout 300)
 [ -z "$label" ] || args+=(-L "$label")
 # With a millisecond's timer slack (tools/timerslack): the game's idle threads wait in sleeps
 # of microseconds, and every program that runs it would otherwise spend its CPU waking.

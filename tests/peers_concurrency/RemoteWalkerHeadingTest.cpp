@@ -153,12 +153,14 @@ TEST_F(TwoClientsCamerasApart, TheOtherClientsWalkerKeepsItsOwnHeadingUnderACame
     bool walkerCameraPlaced = false;
 
     // The other client: once both are in the game, it walks north until this app has seen it
-    // walk long enough, however slowly either runs, and is then told to quit.
+    // walk long enough, however slowly either runs, and is then told to quit. Its script has
+    // no quit of its own: a step counts from the step before it, so a quit there would end the
+    // walk a fixed number of the walker's frames after the key went down.
     const clienttest::TempHome temp{"peers-heading-walker"};
     const std::filesystem::path& home = temp.path();
     ASSERT_TRUE(CopySampleWorldFiles(home / "files")) << "no sample world in " SAMPLE_WORLD_FILES_DIR;
     const std::string script = (home / "walk.txt").string(), output = (home / "walker-output.txt").string();
-    std::ofstream(script) << "1 wait playing 3600\n+1 wait player 30000\n+30 key W 18000\n+30 quit\n";
+    std::ofstream(script) << "1 wait playing 3600\n+1 wait player 30000\n+30 key W 18000\n";
     const std::string server = "127.0.0.1:" + std::to_string(gWorld->server->Port());
     const std::string data = home.string();
     clienttest::RunningProgram walker({CLIENT_PATH, "--headless", "--size", "640x360", "--input", script.c_str(),
