@@ -89,6 +89,8 @@ TabPlayerCell::TabPlayerCell(const std::string& reuseIdentifier)
     content.addSubview(backView);
     for (auto* l : {&idLabel, &nickLabel, &levelLabel, &pingLabel})
         content.addSubview(*l);
+    // A nick as long as the server sends takes a second line of the row before it shrinks.
+    nickLabel->setNumberOfLines(2);
     ui::LayoutConstraint::activate({
         backView->leadingAnchor().equalTo(content.leadingAnchor()),
         backView->trailingAnchor().equalTo(content.trailingAnchor()),
