@@ -8,6 +8,7 @@
 
 #include "app/screens/hud/HudArt.h"
 #include "app/shell/GamePost.h"
+#include "app/shell/ui/UIViewExtensions.h"
 #include "platform/ui/Codable.h"
 #include "src/core/DebugLog.h"
 #include "src/skel/apple/ios.h"
@@ -89,8 +90,6 @@ TabPlayerCell::TabPlayerCell(const std::string& reuseIdentifier)
     content.addSubview(backView);
     for (auto* l : {&idLabel, &nickLabel, &levelLabel, &pingLabel})
         content.addSubview(*l);
-    // A nick as long as the server sends takes a second line of the row before it shrinks.
-    nickLabel->setNumberOfLines(2);
     ui::LayoutConstraint::activate({
         backView->leadingAnchor().equalTo(content.leadingAnchor()),
         backView->trailingAnchor().equalTo(content.trailingAnchor()),
@@ -112,6 +111,13 @@ TabPlayerCell::TabPlayerCell(const std::string& reuseIdentifier)
     for (auto* l : {&idLabel, &nickLabel, &levelLabel, &pingLabel})
         ui::LayoutConstraint::activate({(*l)->heightAnchor().equalTo(backView->heightAnchor()),
                                         (*l)->centerYAnchor().equalTo(backView->centerYAnchor())});
+}
+
+void TabPlayerCell::layoutSubviews()
+{
+    ui::TableViewCell::layoutSubviews();
+    // A nick as long as the server sends takes a second line of the row.
+    WrapOnlyPastOneLine(*nickLabel, 2);
 }
 
 void TabPlayerCell::prepareForReuse()
