@@ -34,7 +34,9 @@ void LayOutPlayerRow(const PlayerRowParts& p, ui::Size row, int size)
     // Bounds and centre, not frame: the view carries a scale.
     p.gameView.setBounds({0, 0, 0.25 * W, H});
     p.gameView.setCenter({W / 2 - ox + 0.125 * W, H / 2 - oy});
-    const double winsLeft = W / 2 - ox + 0.25 * W + 15;
+    // The wins start just past the picture as drawn (40 % of its bounds' width), so that a
+    // 32-bit count reads whole at the least readable size in an 800x600 window.
+    const double winsLeft = p.gameView.center().x + 0.4 * 0.125 * W + 8;
     p.countWinsLabel.setFrame({winsLeft, -oy, std::max(0.0, W - 10 - ox - winsLeft), H});
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/screens/family/FamilyLook.h"
 #include "app/shell/ui/OutletTables.h"
+#include "app/shell/ui/UIViewExtensions.h"
 #include "platform/ui/Image.h"
 #include "src/core/DebugLog.h"
 
@@ -242,6 +243,8 @@ void CellForStaff::configure(const ModelForStuff& member, int64_t fractionId)
 void CellForStaff::layoutSubviews()
 {
     ui::CollectionViewCell::layoutSubviews();
+    if (name)
+        WrapOnlyPastOneLine(*name, 3);
     if (onlineIndicator)
         onlineIndicator->layer().setCornerRadius(onlineIndicator->bounds().height() / 2);
     layer().setCornerRadius(6);

@@ -2,6 +2,7 @@
 
 #include "app/screens/family/FamilyLook.h"
 #include "app/shell/ui/OutletTables.h"
+#include "app/shell/ui/UIViewExtensions.h"
 #include "src/core/DebugLog.h"
 
 namespace family {
@@ -67,6 +68,8 @@ bool CellForStaffFamily::setOutlet(const std::string& name, const std::vector<st
 void CellForStaffFamily::layoutSubviews()
 {
     ui::CollectionViewCell::layoutSubviews();
+    if (nickLabel)
+        WrapOnlyPastOneLine(*nickLabel, 2);
     if (onlineIndicator)
         onlineIndicator->layer().setCornerRadius(onlineIndicator->bounds().height() / 2);
 }

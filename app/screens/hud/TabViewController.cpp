@@ -8,6 +8,7 @@
 
 #include "app/screens/hud/HudArt.h"
 #include "app/shell/GamePost.h"
+#include "app/shell/ui/UIViewExtensions.h"
 #include "platform/ui/Codable.h"
 #include "src/core/DebugLog.h"
 #include "src/skel/apple/ios.h"
@@ -110,6 +111,13 @@ TabPlayerCell::TabPlayerCell(const std::string& reuseIdentifier)
     for (auto* l : {&idLabel, &nickLabel, &levelLabel, &pingLabel})
         ui::LayoutConstraint::activate({(*l)->heightAnchor().equalTo(backView->heightAnchor()),
                                         (*l)->centerYAnchor().equalTo(backView->centerYAnchor())});
+}
+
+void TabPlayerCell::layoutSubviews()
+{
+    ui::TableViewCell::layoutSubviews();
+    // A nick as long as the server sends takes a second line of the row.
+    WrapOnlyPastOneLine(*nickLabel, 2);
 }
 
 void TabPlayerCell::prepareForReuse()

@@ -34,6 +34,7 @@ public:
     explicit TabPlayerCell(const std::string& reuseIdentifier);
     const char* className() const override { return "TabPlayerCell"; }
     void prepareForReuse() override;
+    void layoutSubviews() override;
     // Fills the labels from `player` (nothing when it is empty).
     void configure();
     // Selected rows are painted in the accent colour.

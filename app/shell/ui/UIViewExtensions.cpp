@@ -67,3 +67,17 @@ int UIView::layoutClass(const ui::View& view)
         return 2;
     return t.horizontal == ui::SizeClass::Compact ? 0 : 1;
 }
+
+void WrapOnlyPastOneLine(ui::Label& label, int lines)
+{
+    // The label's frame as this size lays it out, not the last size's.
+    if (ui::View* holder = label.superview())
+        holder->layoutIfNeeded();
+    auto oneLine = ui::make<ui::Label>(label.bounds());
+    oneLine->setFont(label.font());
+    oneLine->setAdjustsFontSizeToFitWidth(label.adjustsFontSizeToFitWidth());
+    oneLine->setText(label.text());
+    const int wanted = oneLine->textFitsBounds() ? 1 : lines;
+    if (label.numberOfLines() != wanted)
+        label.setNumberOfLines(wanted);
+}

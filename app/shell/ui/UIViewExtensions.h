@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ui/Gesture.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
@@ -29,6 +30,11 @@ int layoutClass(const ui::View& view);
 void addGradientLayer(ui::View* view, const std::vector<ui::Color>& colors, std::optional<ui::Point> startPoint,
                       std::optional<ui::Point> endPoint, std::optional<std::vector<double>> locations,
                       ui::GradientType type);
+
+// A nickname row's label, called from its cell's layoutSubviews: the text shrinks on one
+// line, and only one that line cannot hold at the least readable size takes up to lines
+// lines of the label's height (a usual name is never broken mid-word).
+void WrapOnlyPastOneLine(ui::Label& label, int lines);
 
 // Makes the view fill the container: autoresizing constraints off, and top, bottom,
 // left and right equal to the container's.
