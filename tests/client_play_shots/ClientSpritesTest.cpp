@@ -37,14 +37,18 @@ bool LightGrey(const unsigned char* p)
 // (from the second second on) the fire burns there: its flames (the flame sprites, hot
 // colours with a yellow core no larger than a sixth of the tongue) are seen in flame
 // colours with hardly a whitish pixel, and its smoke, drawn with the smoke sprites in
-// the fire smoke's grey, lightens the street beside them.
+// the fire smoke's grey, lightens the street beside them. Each flame rises at a random
+// speed and fades within half a second, and only a fresh one is strongly flame-coloured:
+// at one moment the fire may show none. So every frame of a whole second is looked at,
+// in which the fire sends up about a dozen flames, each of them fresh in the box.
 TEST(ClientSprites, AFireBurnsInFlameColoursUnderGreySmoke)
 {
     ClientRun run{"client-fire-sprites-test"};
     ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-25,1,0", "--camera",
                                        "4,-24,2.5,0,-20,1", "--call", "79:000000000000a0c10000803f010000000000a040"}));
     std::vector<std::string> shots;
-    const std::string steps = run.ShotSteps("fire", 4, 60, 15, shots);
+    constexpr int kShots = 30;
+    const std::string steps = run.ShotSteps("fire", kShots, 60, 1, shots);
     ASSERT_NO_FATAL_FAILURE(run.Play("fire", "1 wait spawned 3600\n" + steps + "+1 quit\n"));
 
     // The fire and the smoke above it, clear of the HUD.
@@ -57,9 +61,11 @@ TEST(ClientSprites, AFireBurnsInFlameColoursUnderGreySmoke)
         whitish += CountPixels(shot.get(), 320, kFire, Whitish).count;
         smoke += CountPixels(shot.get(), 320, kFire, LightGrey).count;
     }
-    EXPECT_GT(flame, 100) << "the flames in flame colours";
+    // A second of this fire has shown 588 flame-coloured pixels or more; white flame
+    // sprites show none.
+    EXPECT_GT(flame, 200) << "the flames in flame colours";
     EXPECT_LT(whitish, flame / 6) << "the flames' white";
-    EXPECT_GT(smoke, 300) << "the grey smoke";
+    EXPECT_GT(smoke, kShots * 75) << "the grey smoke";
 }
 
 // The player holds the rocket launcher (weapon 35). The HUD's table names no icon of its
