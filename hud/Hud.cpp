@@ -50,7 +50,8 @@ struct HudSpriteName {
 
 // Weapon icons by weapon type, then the panel and sight sprites; unnamed entries get the
 // lookup's fallback texture. The rocket launcher (35) has no icon of its own: it shows the
-// sniper rifle's, the other long gun aimed through a sight.
+// sniper rifle's, the other long gun aimed through a sight. Nor has the photo camera (43):
+// it shows its own viewfinder.
 constexpr HudSpriteName kHudSpriteNames[kHudSpriteCount] = {
     {"hud_weapon_fist", nullptr}, {"", nullptr}, {"", nullptr}, {"hud_weapon_baton", nullptr},
     {"hud_weapon_knife", nullptr}, {"", nullptr}, {"", nullptr}, {"", nullptr}, {"", nullptr},
@@ -62,7 +63,7 @@ constexpr HudSpriteName kHudSpriteNames[kHudSpriteCount] = {
     {"hud_weapon_ak", nullptr}, {"hud_weapon_ak", nullptr}, {"hud_weapon_m16", nullptr}, {"", nullptr},
     {"hud_weapon_rifle", nullptr}, {"hud_weapon_sniper", nullptr}, {"hud_weapon_sniper", nullptr}, {"", nullptr},
     {"", nullptr}, {"", nullptr}, {"", nullptr}, {"", nullptr}, {"", nullptr}, {"hud_weapon_extinguisher", nullptr},
-    {"", nullptr}, {"", nullptr}, {"", nullptr}, {"siterocket", "siterocket"}, {"", nullptr}, {"", nullptr},
+    {"viewfinder_128", "viewfinder_128m"}, {"", nullptr}, {"", nullptr}, {"siterocket", "siterocket"}, {"", nullptr}, {"", nullptr},
     {"", nullptr}, {"", nullptr}, {"", nullptr}, {"", nullptr}, {"", nullptr}, {"", nullptr},
     {"radardisc", "radardisc"}, {"", nullptr}, {"", nullptr}, {"", nullptr}, {"", nullptr}, {"", nullptr},
     {"", nullptr}, {"", nullptr}, {"", nullptr}, {"", nullptr}, {"", nullptr}, {"", nullptr}, {"", nullptr},

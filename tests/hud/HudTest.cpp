@@ -98,10 +98,11 @@ TEST(HudSprites, IndicesBeyondTheTableAreRefused)
     int named = 0;
     for (int32_t i = 0; i < kHudSpriteCount; ++i)
         named += Hud_SpriteName(i)[0] != '\0';
-    EXPECT_EQ(named, 44);
+    EXPECT_EQ(named, 45);
     EXPECT_STREQ(Hud_SpriteName(kHudSpriteRuble), "hud_ruble");
     EXPECT_STREQ(Hud_SpriteName(12), "hud_weapon_knife");
     EXPECT_STREQ(Hud_SpriteName(35), "hud_weapon_sniper") << "the rocket launcher shows the sniper rifle's icon";
+    EXPECT_STREQ(Hud_SpriteName(43), "viewfinder_128") << "the photo camera shows its viewfinder";
     EXPECT_EQ(Hud_SpriteName(kHudSpriteCount), nullptr);
 }
 
@@ -149,7 +150,7 @@ TEST(HudSprites, TheSampleWorldHasAPictureForEveryNamedTexture)
             wanted.push_back(Hud_SpriteName(i));
     for (int32_t i = 0; Speedometer_TextureName(i); ++i)
         wanted.push_back(Speedometer_TextureName(i));
-    EXPECT_EQ(wanted.size(), 44u + 32u);
+    EXPECT_EQ(wanted.size(), 45u + 32u);
     for (const std::string& name : wanted)
         EXPECT_EQ(pictures.count(name), 1u) << name;
 }
