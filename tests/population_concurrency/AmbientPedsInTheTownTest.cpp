@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/rw/Clump.h"
@@ -55,6 +56,9 @@ struct AmbientPed {
     int32_t state = 0;
     int32_t alpha = 0;  // the clump's: spawned at 0, faded in to 255
     bool fadingOut = false;
+    // It has been in another state since it appeared (ran from a shot, say): it walks back
+    // to the pavements from wherever that left it.
+    bool leftItsPath = false;
 };
 
 // A touch control's rectangle in the window and whether it shows.
@@ -117,19 +121,27 @@ void ObserveTown(GameStep step, const char*, void*)
         if (CWidget* widget = gTouchWidgets[slot])
             *control = {widget->IsEnabled(), widget->pos.x, widget->pos.y, widget->size.x, widget->size.y};
     const CVector focus = player ? player->GetPosition() : CVector(0, 0, 0);
+    // The ambient peds seen out of the wander state, kept while they stay in the pool (game
+    // thread only).
+    static std::unordered_set<const CPed*> leftTheirPaths;
+    std::unordered_set<const CPed*> stillLeft;
     CPedPool* pool = CPools::GetPedPool();
     for (int32_t i = 0; i < pool->GetSize(); ++i) {
         CPed* ped = pool->GetSlot(i);
         if (!ped || ped->IsPlayer() || !ped->IsOnFootAndAmbient())
             continue;
+        const bool left = ped->m_state != PED_STATE_WANDER_PATH || leftTheirPaths.count(ped) != 0;
+        if (left)
+            stillLeft.insert(ped);
         const CVector at = ped->GetPosition();
         const int32_t alpha = ped->m_rwObject && ped->m_rwObject->type == rw::OBJTYPE_CLUMP
                                   ? EntityVisibility_GetClumpAlpha(reinterpret_cast<rw::Clump*>(ped->m_rwObject))
                                   : -1;
         v.peds.push_back({ped, at.x, at.y, std::hypot(at.x - focus.x, at.y - focus.y), FromFootpath(at.x, at.y),
                           CPopulation::IsGroundBelowWalkable(at), ped->m_state, alpha,
-                          ped->m_pedFlags.fadingOut != 0});
+                          ped->m_pedFlags.fadingOut != 0, left});
     }
+    leftTheirPaths.swap(stillLeft);
     v.counted = CPopulation::ms_countA + CPopulation::ms_countB;
     std::lock_guard<std::mutex> lock(gTownMutex);
     v.frames = gTown.frames + 1;
@@ -205,8 +217,8 @@ TEST_F(AmbientPedsInTheTown, AmbientPedsAppearOnThePavementsRoundThePlayer)
         EXPECT_EQ(town.counted, static_cast<int32_t>(town.peds.size())) << "each ambient ped counted once";
         for (const AmbientPed& p : town.peds) {
             EXPECT_LT(p.fromPlayer, 52.0f) << "at " << p.x << ", " << p.y;
-            if (p.state != PED_STATE_WANDER_PATH)
-                continue;  // a ped running from a shot leaves the pavements
+            if (p.state != PED_STATE_WANDER_PATH || p.leftItsPath)
+                continue;  // a ped running from a shot leaves the pavements, and wanders back
             EXPECT_LT(p.fromFootpath, 2.5f) << "at " << p.x << ", " << p.y;
             EXPECT_TRUE(p.walkableGround) << "at " << p.x << ", " << p.y;
         }
