@@ -247,6 +247,14 @@ TEST_F(SampleCatalogueContents, TheStoresCardsAndPages)
         if (type == 1 || type == 3 || type == 4 || type == 9) {
             EXPECT_FALSE(e.contains.value_or(std::vector<int64_t>{}).empty()) << name;
         }
+        // A plan's card (on the offers page too) shows its level's crown.
+        if (type == 4) {
+            for (const int64_t c : e.contains.value_or(std::vector<int64_t>{})) {
+                if (byId.count(c)) {
+                    EXPECT_EQ(byId[c].imageId, e.imageId) << name << ": plan " << c << " pictures another picture";
+                }
+            }
+        }
     }
     // The feed's offers: (entry, seconds left, percent off), each a card of the catalogue.
     const auto opening = Feed(22);
@@ -284,6 +292,35 @@ TEST_F(SampleCatalogueContents, TheRewardPass)
             }
         }
     }
+    // The feed answers the store's pass tab and each section's request; its tasks are the
+    // catalogue's.
+    std::string problem;
+    const auto feed = GuiJsonFeed::Load(GAME_SOURCE_DIR "/tools/testserver/sample-feed.txt", &problem);
+    ASSERT_TRUE(feed) << problem;
+    std::set<int64_t> tasks;
+    for (const auto& t : pass->Tasks)
+        tasks.insert(t.id);
+    const std::pair<const char*, int> kAsked[] = {{R"({"t":-2})", 0},
+                                                   {R"({"la":1,"ty":0,"t":-1})", 1},
+                                                   {R"({"la":2,"ty":0,"t":-1})", 2},
+                                                   {R"({"la":3,"ty":0,"t":-1})", 3},
+                                                   {R"({"la":4,"ty":0,"t":-1})", 4}};
+    for (const auto& [asked, section] : kAsked) {
+        const auto answers = feed->Answers(22, asked);
+        ASSERT_EQ(answers.size(), 1u) << asked << " is not answered once";
+        const auto answer = nlohmann::json::parse(ui::cp1251::toUtf8(answers[0]->text).value_or("null"), nullptr, false);
+        ASSERT_TRUE(answer.is_object()) << asked;
+        EXPECT_EQ(answers[0]->screen, 22) << asked;
+        EXPECT_EQ(answer.value("t", 0), -1) << asked;
+        EXPECT_EQ(answer.value("la", -9), section) << asked;
+        if (section == 1) {
+            ASSERT_TRUE(answer["pi"].is_array()) << asked;
+            EXPECT_EQ(answer["pi"].size(), 45u) << "five marathon, five season and five premium tasks";
+            for (size_t k = 0; k + 2 < answer["pi"].size(); k += 3) {
+                EXPECT_TRUE(tasks.count(answer["pi"][k].get<int64_t>())) << "task " << answer["pi"][k] << " is not in the catalogue";
+            }
+        }
+    }
 }
 
 // Every tuning list a screen shows from the catalogue: entries, each priced by the client's
@@ -317,6 +354,8 @@ TEST_F(SampleCatalogueContents, EveryTuningListIsFilledPricedAndPictured)
             EXPECT_TRUE(AppImage(item.imageId)) << list.name << ": " << item.name << " pictures \"" << item.imageId
                                                 << "\"";
             EXPECT_FALSE(item.name.empty());
+            // The screens price every part in game money.
+            EXPECT_EQ(item.currency, 0) << list.name << ": " << item.name << " is priced in the premium currency";
         }
         EXPECT_GT(entries, 0) << "the list " << list.name << " is empty";
     }

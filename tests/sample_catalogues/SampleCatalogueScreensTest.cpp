@@ -27,7 +27,10 @@
 #include "app/screens/family/RatingFamilyViewController.h"
 #include "app/screens/inventory/InventoryScreens.h"
 #include "app/screens/inventory/InventoryViewController.h"
+#include "app/screens/pass/ActivatePremiumView.h"
 #include "app/screens/pass/KestrelPassViews.h"
+#include "app/screens/pass/MaraphonView.h"
+#include "app/screens/pass/RatingView.h"
 #include "app/screens/smi_editor/SMICell.h"
 #include "app/screens/smi_editor/SMIEditorScreens.h"
 #include "app/screens/smi_editor/SMIViewController.h"
@@ -95,7 +98,7 @@ std::vector<std::string> EnglishTexts()
                                                    "Yamaha", "R1", "Sea", "Ray", "VIP", "SILVER", "GOLD",
                                                    "PLATINUM", "KC", "GT", "Street", "x2", "SIM",
                                                    "KESTREL", "PASS", "Kestrel", "Pass", "PREMIUM",
-                                                   "STANDART", "NEW"};
+                                                   "STANDART", "NEW", "VIVADIZ", "UVEZOZ"};
     // Names are shown as given or in capitals (a card's title).
     const auto named = [](const std::string& word) {
         return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return ui::Uppercased(n) == word || n == word; });
@@ -288,17 +291,53 @@ TEST_F(SampleCatalogueScreens, EveryPageOfTheStore)
     Close(GUIID::DONATE);
 }
 
-TEST_F(SampleCatalogueScreens, TheStoresRewardPass)
+// The pass tab and each of its sections, answered as the run command's feed answers the
+// store's requests: every page comes with its levels, tasks, rating or offer.
+TEST_F(SampleCatalogueScreens, TheStoresRewardPassAsTheFeedAnswersIt)
 {
     ASSERT_TRUE(Open<ui::ViewController>(GUIID::DONATE, FeedText(GUIID::DONATE), 0.5));
     auto* store = ScreenAs<MainDonateViewController>(GUIID::DONATE);
     ASSERT_NE(store, nullptr);
-    ASSERT_TRUE(Press(store->passButton.get()));
-    ASSERT_TRUE(SendUtf8(GUIID::DONATE, R"({"t":-1,"la":0,"ty":-1,"a":0,"sn":"Лето 2026","ln":"Kirill_Volkov","lv":4,)"
-                                        R"("td":1036800,"ec":750,"is":3,"ps":0})"));
-    ASSERT_TRUE(FramesUntil([&] { return store->mainKestrelPassView->kestrelPassView->state == 1; }));
-    Advance(0.3);
-    ExpectWhole("pass");
+    MainKestrelPassView& pass = *store->mainKestrelPassView;
+    size_t answered = 0;
+    // What the store asked since the last page, answered by the feed's lines.
+    const auto answer = [&] {
+        const std::vector<std::string> asked = ReceivedTexts(GUIID::DONATE);
+        int answers = 0;
+        for (; answered < asked.size(); ++answered)
+            for (const GuiJsonFeedEntry* e :
+                 Feed().Answers(GUIManager::rawValue(GUIID::DONATE), ui::cp1251::toUtf8(asked[answered]).value_or("")))
+                answers += Send(static_cast<GUIID>(e->screen), e->text);
+        return answers;
+    };
+    struct Page {
+        const char* name;
+        std::function<ui::View*()> button;
+        std::function<bool()> filled;
+    };
+    const Page pages[] = {
+        {"pass", [&] { return store->passButton.get(); }, [&] { return pass.kestrelPassView->state == 1; }},
+        {"pass-tasks", [&] { return pass.tasksButton.get(); },
+         [&] { return pass.tasksView->state == 1 && pass.tasksView->taskItems && !pass.tasksView->taskItems->empty(); }},
+        {"pass-marathon", [&] { return pass.maraphonButton.get(); },
+         [&] { return pass.maraphonView->state == 1 && !pass.maraphonView->cellArray.empty(); }},
+        {"pass-rating", [&] { return pass.ratingButton.get(); },
+         [&] { return pass.ratingView->state == 1 && !pass.ratingView->topRatingPlayers.empty(); }},
+        {"pass-premium-offer",
+         [&] { return static_cast<ui::View*>(pass.kestrelPassView->premiumView->activateButton.get()); },
+         [&] { return store->activatePremiumView->json.has_value(); }},
+    };
+    for (const Page& page : pages) {
+        if (std::string(page.name) == "pass-premium-offer") {
+            ASSERT_TRUE(Press(pass.kestrelPassButton.get()));
+        }
+        ASSERT_TRUE(Press(page.button())) << page.name;
+        ASSERT_TRUE(FramesUntil([&] { return ReceivedTexts(GUIID::DONATE).size() > answered; })) << page.name << " asks nothing";
+        EXPECT_GT(answer(), 0) << "the feed leaves " << page.name << " unanswered";
+        ASSERT_TRUE(FramesUntil(page.filled)) << page.name << " stays empty";
+        Advance(0.3);
+        ExpectWhole(page.name);
+    }
     Close(GUIID::DONATE);
 }
 

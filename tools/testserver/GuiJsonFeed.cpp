@@ -135,9 +135,16 @@ void GuiJsonFeed::Run(JoinScript& join, double now)
     for (; received < all.size(); ++received) {
         const ReceivedGuiJson& message = all[received];
         const std::string utf8 = TestServer_Utf8FromCp1251(message.text).value_or(message.text);
-        for (const GuiJsonFeedEntry& entry : entries)
-            if (!entry.timed && entry.onScreen == message.screen &&
-                (entry.word.empty() || utf8.find(entry.word) != std::string::npos))
-                Send(join, message.sender, entry);
+        for (const GuiJsonFeedEntry* entry : Answers(message.screen, utf8))
+            Send(join, message.sender, *entry);
     }
+}
+
+std::vector<const GuiJsonFeedEntry*> GuiJsonFeed::Answers(uint16_t screen, const std::string& utf8) const
+{
+    std::vector<const GuiJsonFeedEntry*> answers;
+    for (const GuiJsonFeedEntry& entry : entries)
+        if (!entry.timed && entry.onScreen == screen && (entry.word.empty() || utf8.find(entry.word) != std::string::npos))
+            answers.push_back(&entry);
+    return answers;
 }

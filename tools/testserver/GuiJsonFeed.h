@@ -33,6 +33,8 @@ public:
     static std::optional<GuiJsonFeed> Load(const std::string& path, std::string* problem);
     static std::optional<GuiJsonFeed> Parse(const std::string& text, std::string* problem);
     const std::vector<GuiJsonFeedEntry>& Entries() const { return entries; }
+    // The `on` entries that answer a client's message for the screen (its text in UTF-8).
+    std::vector<const GuiJsonFeedEntry*> Answers(uint16_t screen, const std::string& utf8) const;
 
     // Sends what is due: the timed entries of each spawned client (now in seconds on any
     // steady clock), and the answers to the messages received since the last call.
