@@ -56,9 +56,8 @@ TEST(ClientWeaponAttack, ThePistolHeldOnTheFireKeyFiresOncePerLapOfItsFireAnimat
     EXPECT_EQ(CountOf(run.server.output, "testserver: shot of weapon 22 "), 5u) << run.server.output;
 }
 
-// The up axes (x, y, z) of the car's unoccupied-vehicle records that the server heard in
-// the log from the given offset to the next, the reports of the parked car that the player
-// keeps the server told of.
+// The up axes (x, y, z) in the unoccupied-vehicle records of vehicle 1 that the server heard,
+// between the offsets from and to of its log: a client reports the empty cars near it.
 std::vector<std::array<float, 3>> UnoccupiedUpAxes(const std::string& log, size_t from, size_t to)
 {
     std::vector<std::array<float, 3>> axes;
