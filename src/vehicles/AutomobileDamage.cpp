@@ -177,9 +177,11 @@ bool DamageModelFlag(const CVehicle& car, int32_t bit)
 
 // 1. Tyres -------------------------------------------------------------------------------
 
+// A shot at the tyre itself bursts it whatever the no-bullet-panels flag says: that flag
+// (set on every new vehicle) holds off only the random bursts of shots at the body.
 void CAutomobile::BurstTyre(uint8_t position, bool push)
 {
-    if (m_modelIndex == kDamageModelTank || GetFlag(VEHICLE_FLAG_NO_BULLET_PANELS))
+    if (m_modelIndex == kDamageModelTank)
         return;
     int32_t wheel = position;
     switch (position) {

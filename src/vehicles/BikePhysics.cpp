@@ -914,10 +914,9 @@ void CBike::ProcessBuoyancy()
     }
 }
 
+// As a car's: the no-bullet-panels flag holds off only the random bursts of body shots.
 void CBike::BurstTyre(uint8_t position, bool push)
 {
-    if (GetFlag(VEHICLE_FLAG_NO_BULLET_PANELS))
-        return;
     const int32_t wheel = position == kBikeTyreFront ? 0 : position == kBikeTyreRear ? 1 : -1;
     if (wheel < 0 || m_tyreStatus[wheel] != 0)
         return;

@@ -1,14 +1,17 @@
 // The client program against the testserver program: the player's weapons used through
 // the attack state, as a player sees and the server hears them. The nightstick swings at a
 // remote player standing face to face and the blow is reported to the server; the pistol
-// held on the fire key fires at the pace of its fire animation's loop; and the walker
-// standing idle lets his arms hang.
+// held on the fire key fires at the pace of its fire animation's loop, and a pistol shot at
+// a parked car's tyre bursts it; and the walker standing idle lets his arms hang.
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/ClientProgramRuns.h"
 
@@ -51,6 +54,57 @@ TEST(ClientWeaponAttack, ThePistolHeldOnTheFireKeyFiresOncePerLapOfItsFireAnimat
     ASSERT_NO_FATAL_FAILURE(run.Play("pistol-held", "1 wait playing 3600\n+60 key Ctrl 90\n+90 quit\n"));
     run.server.ReadAvailable();
     EXPECT_EQ(CountOf(run.server.output, "testserver: shot of weapon 22 "), 5u) << run.server.output;
+}
+
+// The up axes (x, y, z) in the unoccupied-vehicle records of vehicle 1 that the server heard,
+// between the offsets from and to of its log: a client reports the empty cars near it.
+std::vector<std::array<float, 3>> UnoccupiedUpAxes(const std::string& log, size_t from, size_t to)
+{
+    std::vector<std::array<float, 3>> axes;
+    const std::string tag = "testserver: unoccupied vehicle 1 at ";
+    for (size_t at = log.find(tag, from); at != std::string::npos && at < to; at = log.find(tag, at + 1)) {
+        const size_t up = log.find(" up ", at);
+        std::array<float, 3> axis{};
+        if (up != std::string::npos &&
+            std::sscanf(log.c_str() + up, " up %f,%f,%f", &axis[0], &axis[1], &axis[2]) == 3)
+            axes.push_back(axis);
+    }
+    return axes;
+}
+
+// The player 5 m behind a parked sample car (heading 90: its nose to the west, its left side
+// to the south, towards him) with the pistol: the target key held, the view dragged down onto
+// the car's rear left wheel and the fire key held. The shots hit the wheel (the server hears
+// them at wheel height) and its tyre bursts: the car's corner over it sinks, so the car, level
+// in the reports the server heard before the first shot, leans after them towards its rear
+// (+x) and its left (-y) in the reports the server hears of it. An intact car stays level.
+TEST(ClientWeaponAttack, APistolShotAtAParkedCarsTyreBurstsItAndTheCarLeansOverThatWheel)
+{
+    ClientRun run{"client-tyre-shot-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--weapon", "22,50", "--vehicle",
+                                       "400,-0.7,-15,1,90"}));
+    ASSERT_NO_FATAL_FAILURE(run.Play("tyre-shot",
+                                     "1 wait playing 3600\n+60 key Delete 300\n+20 drag 420 150 420 260 10\n"
+                                     "+20 key Ctrl 120\n+240 quit\n",
+                                     "640x360"));
+    run.server.ReadAvailable();
+    const std::string& log = run.server.output;
+    const size_t firstShot = log.find("testserver: shot of weapon 22 from ");
+    ASSERT_NE(firstShot, std::string::npos) << log;
+    float hit[3] = {};
+    const size_t car = log.find(" hit 2 at ", firstShot);
+    ASSERT_NE(car, std::string::npos) << "the car is hit: " << log;
+    ASSERT_EQ(std::sscanf(log.c_str() + car, " hit 2 at %f,%f,%f", &hit[0], &hit[1], &hit[2]), 3) << log;
+    EXPECT_LT(hit[2], 0.45f) << "at wheel height, below the body: " << log;
+
+    const auto before = UnoccupiedUpAxes(log, 0, firstShot);
+    const auto after = UnoccupiedUpAxes(log, firstShot, std::string::npos);
+    ASSERT_FALSE(before.empty()) << log;
+    ASSERT_GE(after.size(), 2u) << log;
+    EXPECT_LT(std::hypot(before.back()[0], before.back()[1]), 0.003f) << "level before the shot: " << log;
+    const std::array<float, 3>& leant = after.back();
+    EXPECT_GT(leant[0], 0.01f) << "towards its rear: " << log;
+    EXPECT_LT(leant[1], -0.01f) << "towards its left: " << log;
 }
 
 // The walker standing on the square, unarmed, seen from behind by the follow camera: his

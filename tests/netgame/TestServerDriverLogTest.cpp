@@ -99,6 +99,21 @@ TEST(TestServerDriverLog, NamesTheTrailerAndPositionOfAWholeTrailerRecordOnly)
     EXPECT_EQ(TestServer_DescribeDriverSync(whole), "");
 }
 
+TEST(TestServerDriverLog, NamesThePositionAndUpAxisOfAWholeUnoccupiedRecordOnly)
+{
+    NetUnoccupiedSync record;
+    record.vehicleId = 1;
+    record.right = {0.0f, 0.8f, 0.6f};  // rolled: up = right x forward
+    record.forward = {-1.0f, 0.0f, 0.0f};
+    record.position = {-0.7f, -15.0f, 0.75f};
+    record.health = 1000.0f;
+    const std::vector<unsigned char> whole = SyncPacket(PACKET_UNOCCUPIED_SYNC, record);
+    ASSERT_EQ(whole.size(), 68u);
+    EXPECT_EQ(TestServer_DescribeUnoccupiedSync(whole), "unoccupied vehicle 1 at -0.70,-15.00,0.75 up 0.000,-0.600,0.800");
+    EXPECT_EQ(TestServer_DescribeUnoccupiedSync(std::vector<unsigned char>(whole.begin(), whole.end() - 1)), "");
+    EXPECT_EQ(TestServer_DescribeDriverSync(whole), "");
+}
+
 TEST(TestServerDriverLog, NamesTheWeaponStartAndHitOfAWholeShotRecordOnly)
 {
     NetShotSync record;

@@ -160,8 +160,6 @@ protected:
         car->SetPosition(CVector(10.0f, 20.0f, 1.0f));
         car->m_matrix.UpdateRW();
         car->UpdateRwFrame();
-        // Tyres burst only where bullets may damage parts.
-        car->SetFlag(VEHICLE_FLAG_NO_BULLET_PANELS, false);
         return car;
     }
 
@@ -463,14 +461,17 @@ TEST_F(AutomobilePartsTest, BurstTyreBurstsTheNamedWheelOnce)
         int32_t model;
         uint8_t position;
         int32_t wheel;  // -1: none bursts
+        bool panelsOpen;  // the no-bullet-panels flag cleared: it holds off no aimed tyre shot
     };
-    const Case cases[] = {{kPartsCarModel, 13, 0}, {kPartsCarModel, 14, 2}, {kPartsCarModel, 15, 1},
-                          {kPartsCarModel, 16, 3}, {kPartsCarModel, 1, 1},  {kPartsCarModel, 9, -1},
-                          {kPartsTankModel, 13, -1}, {-1, 13, -1}};
+    const Case cases[] = {{kPartsCarModel, 13, 0, false}, {kPartsCarModel, 14, 2, false},
+                          {kPartsCarModel, 15, 1, false}, {kPartsCarModel, 16, 3, false},
+                          {kPartsCarModel, 1, 1, false},  {kPartsCarModel, 9, -1, false},
+                          {kPartsTankModel, 13, -1, false}, {kPartsCarModel, 13, 0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.position));
-        CAutomobile* car = MakeCar(c.model < 0 ? kPartsCarModel : c.model);
-        car->SetFlag(VEHICLE_FLAG_NO_BULLET_PANELS, c.model < 0);
+        CAutomobile* car = MakeCar(c.model);
+        if (c.panelsOpen)
+            car->SetFlag(VEHICLE_FLAG_NO_BULLET_PANELS, false);
         car->SetStatus(VEHICLE_STATUS_AI);
         car->BurstTyre(c.position, false);
         for (int32_t wheel = 0; wheel < kCarWheels; ++wheel)

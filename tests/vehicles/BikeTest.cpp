@@ -366,12 +366,10 @@ TEST_F(BikeTest, SandUnderAWheelDragsAgainstTheSpeedButNotAlongItWithTheThrottle
     }
 }
 
-TEST_F(BikeTest, ATyreBurstsOnlyWhenTheVehicleAllowsIt)
+TEST_F(BikeTest, AShotTyreBurstsOnANewBike)
 {
     CBike* bike = MakeBike();
-    bike->BurstTyre(kBikeTyreRear, false);
-    EXPECT_EQ(bike->m_tyreStatus[1], 0) << "a new vehicle's tyres hold";
-    bike->SetFlag(VEHICLE_FLAG_NO_BULLET_PANELS, false);
+    ASSERT_TRUE(bike->GetFlag(VEHICLE_FLAG_NO_BULLET_PANELS)) << "a new vehicle spares its panels";
     bike->BurstTyre(kBikeTyreRear, false);
     EXPECT_EQ(bike->m_tyreStatus[1], 1);
     EXPECT_EQ(bike->m_tyreStatus[0], 0);

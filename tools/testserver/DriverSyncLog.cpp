@@ -19,6 +19,11 @@ constexpr size_t kShotSyncBytes = 1 + 40;
 constexpr size_t kShotSyncOrigin = 1 + 3;  // after the id, the kind hit and its id
 constexpr size_t kShotSyncHitPoint = kShotSyncOrigin + 12;
 constexpr size_t kShotSyncWeapon = kShotSyncHitPoint + 24;  // after the point and its local form
+constexpr unsigned char kUnoccupiedSyncId = 209;
+constexpr size_t kUnoccupiedSyncBytes = 1 + 67;
+constexpr size_t kUnoccupiedSyncRight = 1 + 3;  // after the id, the vehicle and the seat
+constexpr size_t kUnoccupiedSyncForward = kUnoccupiedSyncRight + 12;
+constexpr size_t kUnoccupiedSyncPosition = kUnoccupiedSyncForward + 12;
 constexpr unsigned char kTrailerSyncId = 210;
 constexpr size_t kTrailerSyncBytes = 1 + 54;
 constexpr size_t kTrailerSyncPosition = 1 + 2;  // after the id and the trailer
@@ -84,5 +89,21 @@ std::string TestServer_DescribeShotSync(const std::vector<unsigned char>& data)
     std::snprintf(line, sizeof line, "shot of weapon %u from %.2f,%.2f,%.2f hit %u at %.2f,%.2f,%.2f",
                   unsigned{data[kShotSyncWeapon]}, from[0], from[1], from[2], unsigned{data[1]}, hit[0], hit[1],
                   hit[2]);
+    return line;
+}
+
+std::string TestServer_DescribeUnoccupiedSync(const std::vector<unsigned char>& data)
+{
+    float right[3], forward[3], p[3];
+    if (data.size() != kUnoccupiedSyncBytes || data[0] != kUnoccupiedSyncId ||
+        !ReadPosition(data, kUnoccupiedSyncRight, right) || !ReadPosition(data, kUnoccupiedSyncForward, forward) ||
+        !ReadPosition(data, kUnoccupiedSyncPosition, p))
+        return {};
+    const float up[3] = {right[1] * forward[2] - right[2] * forward[1], right[2] * forward[0] - right[0] * forward[2],
+                         right[0] * forward[1] - right[1] * forward[0]};
+    const unsigned vehicle = data[1] | data[2] << 8;
+    char line[160];
+    std::snprintf(line, sizeof line, "unoccupied vehicle %u at %.2f,%.2f,%.2f up %.3f,%.3f,%.3f", vehicle, p[0], p[1],
+                  p[2], up[0], up[1], up[2]);
     return line;
 }

@@ -20,6 +20,11 @@ std::string TestServer_DescribeFootSync(const std::vector<unsigned char>& data, 
 // any other message, a short record or a position that is not all numbers.
 std::string TestServer_DescribeTrailerSync(const std::vector<unsigned char>& data);
 
+// "unoccupied vehicle N at X,Y,Z up UX,UY,UZ" for a whole unoccupied-vehicle record (the id
+// byte and 67 bytes; up the cross product of its right and forward vectors); empty for any
+// other message, a short record or a vector that is not all numbers.
+std::string TestServer_DescribeUnoccupiedSync(const std::vector<unsigned char>& data);
+
 // "shot of weapon W from X,Y,Z hit K at X,Y,Z" for a whole shot record (the id byte and 40
 // bytes; K the kind of what was hit, 0 nothing, 1 a ped, 2 a vehicle, 3 an object, the point
 // 0,0,0 when nothing was hit); empty for any other message, a short record or a point that is

@@ -532,6 +532,8 @@ int main(int argc, char** argv) {
                 DebugLog("[Debug]: testserver: %s\n", driver.c_str());
             if (const std::string trailer = TestServer_DescribeTrailerSync(packet.data); !trailer.empty())
                 DebugLog("[Debug]: testserver: %s\n", trailer.c_str());
+            if (const std::string unoccupied = TestServer_DescribeUnoccupiedSync(packet.data); !unoccupied.empty())
+                DebugLog("[Debug]: testserver: %s\n", unoccupied.c_str());
             if (const std::string shot = TestServer_DescribeShotSync(packet.data); !shot.empty())
                 DebugLog("[Debug]: testserver: %s\n", shot.c_str());
             float at[3];
