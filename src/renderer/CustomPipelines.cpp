@@ -571,6 +571,12 @@ void CustomPipelines_RenderSecondPass()
     DrawBuildingQueue(gBuildingDNAlpha, kBuildingDNAlphaFlags, true, &gAlphaDraws);
 }
 
+void CustomPipelines_RenderSecondPassKeepingFaint()
+{
+    DrawBuildingQueue(gBuildingAlpha, kBuildingAlphaFlags & ~kAlphaTestFlag, false, &gAlphaDraws);
+    DrawBuildingQueue(gBuildingDNAlpha, kBuildingDNAlphaFlags & ~kAlphaTestFlag, true, &gAlphaDraws);
+}
+
 void BuildingPipeline_RenderOpaqueQueue()
 {
     DrawBuildingQueue(gBuildingOpaque, kBuildingOpaqueFlags, false, &gOpaqueDraws);

@@ -27,7 +27,8 @@ inline constexpr int32_t kVehicleQueueCapacity = 2000;
 
 // The extra shader flag word of each pass.
 inline constexpr uint32_t kBuildingOpaqueFlags = 0;
-inline constexpr uint32_t kBuildingAlphaFlags = 0x2;  // alpha test
+inline constexpr uint32_t kAlphaTestFlag = 0x2;  // fragments under half alpha dropped
+inline constexpr uint32_t kBuildingAlphaFlags = kAlphaTestFlag;
 inline constexpr uint32_t kBuildingDNOpaqueFlags = 0x40000;  // colour interpolation
 inline constexpr uint32_t kBuildingDNAlphaFlags = 0x40002;
 inline constexpr uint32_t kVehicleFlags = 0x90000;  // sun diffuse, sun-lit vertex colour
@@ -72,6 +73,9 @@ void VehiclePipeline_ResetQueues();
 void CustomPipelines_RenderFirstPass();
 // Plain alpha list, then day/night alpha list.
 void CustomPipelines_RenderSecondPass();
+// The same without the alpha test, so that meshes fainter than half alpha (see-through
+// markers) are blended instead of dropped.
+void CustomPipelines_RenderSecondPassKeepingFaint();
 // The opaque meshes, then the boats' hull masks (depth only): the two below in turn.
 void VehiclePipeline_RenderOpaqueQueue();
 void VehiclePipeline_RenderOpaqueMeshes();

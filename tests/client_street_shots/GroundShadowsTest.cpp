@@ -100,8 +100,9 @@ TEST(ClientGroundShadows, AtElevenAtNightAWalkerCastsTheNightsWeakShadow)
     EXPECT_LT(GroundMean(shaded.get(), kShadow), 0.85 * GroundMean(plain.get(), kShadow)) << "the walker's night shadow";
 }
 
-// In fog a street lamp's pool is drawn at half its strength: it still lights the pavement
-// under the lamp at (37, -25), seen from above as in the clear night's lamp test.
+// In fog a street lamp's pool (added to the ground, its alpha halved by the fog but not
+// used) still lights the pavement under the lamp at (37, -25), seen from above as in the
+// clear night's lamp test.
 TEST(ClientGroundShadows, InFogAStreetLampStillLightsItsPool)
 {
     const ShotImage picture =
