@@ -14,6 +14,7 @@
 #include "src/core/HookRegistry.h"
 #include "src/core/PauseMenu.h"
 #include "src/core/Pools.h"
+#include "src/core/Timer.h"
 #include "src/peds/Ped.h"
 #include "src/renderer/Marker3D.h"
 #include "src/renderer/Radar.h"
@@ -25,6 +26,8 @@
 #include "src/vehicles/CarMod.h"
 #include "src/voice/VoiceChatClient.h"
 #include "src/world/Pickups.h"
+#include "streaming/InstanceGrid.h"
+#include "streaming/Streaming.h"
 
 void NetGameServices::AddChatDebugMessage(const char* text) { Chat_AddDebugMessage("%s", text ? text : ""); }
 void NetGameServices::ResetChatState() { ChatLog_ResetState(); }
@@ -65,9 +68,20 @@ void NetGameServices::SpawnLocalPlayer(int skin, float x, float y, float z, floa
         appTold = true;
         OnPlayerSpawn();
     }
+    if (!PlayerPed_SpawnLocal(skin, x, y, z, headingRadians))
+        return;
+    // The town around the spawn (its instances, their models and the collision under the
+    // ped) is in before the first frame that shows him; the time the loading took is not
+    // counted as a frame's step.
+    const CVector at(x, y, z);
+    InstanceGrid::UpdateAround(at);
+    if (CStreaming::IsInitialised()) {
+        CStreaming::LoadAllCollisionNow(x, y);
+        CStreaming::LoadScene(at);
+    }
+    CTimer::SyncPreviousTime();
     // The camera comes back from its out-of-game shot to follow the spawned ped.
-    if (PlayerPed_SpawnLocal(skin, x, y, z, headingRadians))
-        Camera_OnServerBehind();
+    Camera_OnServerBehind();
 }
 void NetGameServices::ApplyClockAndWeather(int hour, int minute, int weather)
 {

@@ -11,6 +11,7 @@
 #include "src/animation/AnimGroupTable.h"
 #include "src/animation/AnimManager.h"
 #include "src/animation/Bones.h"
+#include "src/animation/RpAnimBlend.h"
 #include "netgame/NetGame.h"
 #include "src/audio/DMAudio.h"
 #include "src/camera/Camera.h"
@@ -400,6 +401,12 @@ bool PlayerPed_SpawnLocal(int32_t skin, float x, float y, float z, float heading
     ped->SetSkin(skin);
     ped->m_matrix.UpdateRW();
     ped->UpdateRwFrame();
+    // The pose his animations give him now, not the model's bare one, on the first frame
+    // drawn before the world has stepped them.
+    if (ped->m_rwObject) {
+        RpAnimBlendClumpUpdateAnimations(reinterpret_cast<rw::Clump*>(ped->m_rwObject), true, 0.0f);
+        ped->UpdateSkinnedClumpBones();
+    }
     // The view cuts to its place behind the spawned player rather than flying there from
     // wherever the camera was.
     gCamera.AlignBehindPlayer();

@@ -1,8 +1,9 @@
 // The client program against the testserver program, headless at 640 x 360: the first
 // frames after a join. No driving control flashes up (the controls that the hidden set had
 // switched off do not fade out once the on-foot set shows); until the spawn the view the
-// game holds out of the game shows the world, not an empty sky; and the view opens behind
-// the walker as it stays, not inside him pulling out.
+// game holds out of the game shows the world, not an empty sky; from the spawn's first frame
+// the ground and the town's buildings are there and the walker stands in his idle pose;
+// and the view opens behind the walker as it stays, not inside him pulling out.
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,24 @@ int ControlPixels(const unsigned char* image, const DrivingControl& control)
         .count;
 }
 
+constexpr Box kLowerHalf{120, kJoinHeight / 2, kJoinWidth, kJoinHeight};
+// Above the square's horizon, right of the radar: the towers, the brick blocks, the lamps.
+constexpr Box kSkyline{170, 60, kJoinWidth, 135};
+
+int Area(const Box& box) { return (box.x1 - box.x0) * (box.y1 - box.y0); }
+
+int WorldPixels(const unsigned char* image, const Box& box)
+{
+    return CountPixels(image, kJoinWidth, box, [](const unsigned char* p) { return p[2] < p[0] + 20; }).count;
+}
+
+// The midday sky is light and blue well above red; the glass towers are blue but dark.
+int NotSkyPixels(const unsigned char* image, const Box& box)
+{
+    return CountPixels(image, kJoinWidth, box, [](const unsigned char* p) { return p[0] < 120 || p[2] < p[0] + 40; })
+        .count;
+}
+
 // The player joins on the square facing north. Shots each frame from the one the script sees
 // the game playing, and one 40 frames on, when the view has long settled.
 TEST(ClientJoin, TheFirstFramesShowNoDrivingControlsAndTheViewStartsBehindTheWalker)
@@ -61,20 +80,22 @@ TEST(ClientJoin, TheFirstFramesShowNoDrivingControlsAndTheViewStartsBehindTheWal
     for (size_t i = 0; i + 1 < shots.size(); ++i) {
         const ShotImage shot = LoadShot(shots[i], kJoinWidth, kJoinHeight);
         ASSERT_NE(shot, nullptr);
+        KeepShot(shots[i], "join" + std::to_string(i) + ".png");
         for (const DrivingControl& control : kDrivingControls)
             EXPECT_LT(ControlPixels(shot.get(), control), 10) << control.name << " in " << shots[i];
+        // Before the spawn and from it on alike: the lower half, right of the HUD and the
+        // logo, is mostly ground and walls, colours the sky (blue well above red) never
+        // has; and the band above the horizon holds the town's buildings and lamps, not
+        // the bare sky of a town still streaming in.
+        EXPECT_GT(WorldPixels(shot.get(), kLowerHalf), Area(kLowerHalf) / 3) << "the sky or a void: " << shots[i];
+        EXPECT_GT(NotSkyPixels(shot.get(), kSkyline), Area(kSkyline) / 4) << "no town on the skyline: " << shots[i];
         const Pixels torso = CountPixels(shot.get(), kJoinWidth, {0, 0, kJoinWidth, kJoinHeight}, WalkerGreen);
-        if (torso.count == 0) {
-            // Before the spawn: the lower half, right of the HUD and the logo, is mostly
-            // ground and walls, colours the sky (blue well above red) never has.
-            const Box lowerHalf{120, kJoinHeight / 2, kJoinWidth, kJoinHeight};
-            const int world = CountPixels(shot.get(), kJoinWidth, lowerHalf, [](const unsigned char* p) {
-                                  return p[2] < p[0] + 20;
-                              }).count;
-            const int all = (lowerHalf.x1 - lowerHalf.x0) * (lowerHalf.y1 - lowerHalf.y0);
-            EXPECT_GT(world, all / 3) << "the view before the spawn is the sky: " << shots[i];
+        if (torso.count == 0)
             continue;
-        }
+        // His right arm hangs at his side as it does standing idle, not held out straight
+        // as the model stands unposed.
+        const Pixels arm = CountPixels(shot.get(), kJoinWidth, {0, 0, kJoinWidth, kJoinHeight}, RedArm);
+        EXPECT_GT(arm.maxY - arm.minY, 2 * (arm.maxX - arm.minX)) << "the walker's arm held out: " << shots[i];
         if (firstWithWalker < 0)
             firstWithWalker = int(i);
         // Seen from behind as in the settled view: the torso of the same height in the
