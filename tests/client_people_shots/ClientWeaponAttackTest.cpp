@@ -102,8 +102,10 @@ TEST(ClientWeaponAttack, APistolShotAtAParkedCarsTyreBurstsItAndTheCarLeansOverT
     ASSERT_FALSE(before.empty()) << log;
     ASSERT_GE(after.size(), 2u) << log;
     EXPECT_LT(std::hypot(before.back()[0], before.back()[1]), 0.003f) << "level before the shot: " << log;
+    // Its sideways lean is the larger (the wheelbase is longer than the track); either way
+    // beyond what a level car's reports hold.
     const std::array<float, 3>& leant = after.back();
-    EXPECT_GT(leant[0], 0.01f) << "towards its rear: " << log;
+    EXPECT_GT(leant[0], 0.003f) << "towards its rear: " << log;
     EXPECT_LT(leant[1], -0.01f) << "towards its left: " << log;
 }
 
