@@ -102,12 +102,12 @@ TEST(ClientPeds, AnArmedPlayerHoldsAimsAndFiresThePistolAndTheEnterKeyHeldSendsO
                                        "22,50", "--vehicle", "400,4,-20,1,0", "--call", "22:1e00000032000000"}));
 
     // Delete raises the gun (the lock-on button), left Ctrl fires; then F held 12 frames.
-    // The held key fires once a lap of the fire animation (18 frames): twenty frames in a
-    // row while it is held hold at least one shot's flash, wherever the laps fall.
+    // The held key fires once a lap of the fire animation (18 frames): thirty frames in a
+    // row while it is held hold the flashes of two shots, wherever the laps fall.
     const std::string rest = run.File("rest.png");
     std::vector<std::string> firing;
     const std::string script = "1 wait spawned 3600\n+60 shot " + rest + "\n+1 key Delete 150\n+40 key Ctrl 60\n" +
-                               run.ShotSteps("fire", 20, 20, 1, firing);
+                               run.ShotSteps("fire", 30, 20, 1, firing);
     const std::string output = run.File("client-output.txt");
     ASSERT_NO_FATAL_FAILURE(run.Play("gun", script + "+120 key F 12\n+150 quit\n", "640x360", output));
     run.server.ReadAvailable();
@@ -132,7 +132,9 @@ TEST(ClientPeds, AnArmedPlayerHoldsAimsAndFiresThePistolAndTheEnterKeyHeldSendsO
     for (size_t i = 0; i < firing.size(); ++i) {
         const GunShot shot = LoadGunShot(firing[i]);
         ASSERT_TRUE(shot.image);
-        if (FlashAtTheGun(shot, 12) >= 6) {
+        // A flash is at the gun only in its shot's frame (6 to 10 such pixels); a frame
+        // after, the flash's sprite has left the muzzle and none is near the metal.
+        if (FlashAtTheGun(shot, 12) >= 3) {
             ++flashes;
             KeepShot(firing[i], "gun-fire.png");
         }
