@@ -272,7 +272,7 @@ TEST(DonatePass, TasksShowTheirStateAndProgressAndAFinishedTaskIsClaimedOnce)
     };
     TaskCell* driving = cell(season, 0);
     ASSERT_NE(driving, nullptr);
-    EXPECT_EQ(driving->upperLabel->text(), "DAILY");
+    EXPECT_EQ(driving->upperLabel->text(), "ЕЖЕДНЕВНОЕ");
     EXPECT_EQ(driving->taskLabel->text(), "Водитель");
     EXPECT_EQ(driving->taskProgressLabel->text(), "12 из 20");
     EXPECT_EQ(driving->plusPointsLabel->text(), "+400 оч.");
