@@ -249,7 +249,8 @@ void WireViewController::setupLayout()
                                                          fixedWiresCountLabel.get(), fixedWiresLabel.get(),
                                                          lineView.get(), helpButton.get(), exitButton.get()})
         c.push_back(v->centerXAnchor().equalTo(leftView->centerXAnchor()));
-    for (auto& s : {sizeAtLeast(*secsLabel, 0.0546875, 0.03229167, 36), size(*secsCountLabel, 0.0703125, 0.10416667),
+    // The clock is as wide as the count under it: a ten-digit limit still reads.
+    for (auto& s : {sizeAtLeast(*secsLabel, 0.0546875, 0.03229167, 36), size(*secsCountLabel, 0.18020833, 0.10416667),
                     sizeAtLeast(*leftTimeLabel, 0.1484375, 0.03229167, 92), size(*fixedWiresCountLabel, 0.18020833, 0.07395833),
                     size(*fixedWiresLabel, 0.1796875, 0.03229167), size(*lineView, 0.184375, 0.01),
                     size(*helpButton, 0.1458333, 0.09791667), size(*informationLabel, 0.12604167, 0.03229167)})
