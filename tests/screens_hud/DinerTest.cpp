@@ -2,6 +2,7 @@
 
 #include "HudTestSupport.h"
 #include "app/screens/hud/DinnerViewController.h"
+#include "tests/support/LongestServerTexts.h"
 
 using GUIID = GUIManager::GUIID;
 using Strings = std::vector<std::string>;
@@ -171,4 +172,17 @@ TEST(Diner, TheMealCaptionsStayInsideTheirCardsAndReadable)
             }
         }
     }
+}
+
+// The most money the message carries (a 32-bit amount) with every meal chosen, in a
+// phone's window (the cards are lower than a tablet's): every caption reads, whole or
+// shrunk no further than the least readable size, in every window the fit check lays the
+// screen out in.
+TEST(Diner, TheLargestMoneyWithEveryMealFitsEveryWindow)
+{
+    Diner g(R"({"o":1,"m":)" + longest::kCountText + "}");
+    for (const auto& meal : DinnerViewController::meals())
+        ASSERT_TRUE(g.pick(meal.name));
+    g.h.settle();
+    EXPECT_EQ(g.h.fitReport("longest_diner"), "");
 }

@@ -15,6 +15,7 @@
 #include "app/screens/interaction/ViewControllerForSocialAction.h"
 #include "app/shell/NotificationBanners.h"
 #include "tests/screens_interaction/InteractionTestSupport.h"
+#include "tests/support/LongestServerTexts.h"
 #include "tests/support/ScreenLogCapture.h"
 #include "tools/webapi/LocalWebApi.h"
 
@@ -363,4 +364,26 @@ TEST_F(SocialMenu, Snapshots)
     t.h.advance(0.5);
     auto page = t.h.snapshot("interaction_social_work_page");
     EXPECT_TRUE(page.ok) << page.message;
+}
+
+// The longest target the message names (a 24-letter nick of the widest letters, a 32-bit
+// id) on both start views and on a page of each kind: every text reads whole, or cut with
+// an ellipsis at a readable size, in every window the fit check lays the menu out in.
+TEST_F(SocialMenu, TheLongestTargetFitsEveryWindow)
+{
+    for (int work : {1, 0}) {
+        SCOPED_TRACE(work ? "with the work circle" : "without the work circle");
+        auto s = open(R"({"o":1,"w":)" + std::to_string(work) + R"(,"ai":[)" + Ids(1, 12) + "," + Ids(20, 25) + "," +
+                      Ids(30, 32) + R"(],"n":")" + longest::kNick + R"(","id":)" + longest::kCountText + "}");
+        ASSERT_NE(s, nullptr);
+        t.h.advance(0.5);
+        EXPECT_EQ(t.h.fitReport("longest_social_start"), "") << "the start view";
+        for (TypeMainAction kind : {TypeMainAction::work, TypeMainAction::social, TypeMainAction::speak}) {
+            s->showActionsOfType(kind);
+            t.h.advance(0.5);
+            EXPECT_EQ(t.h.fitReport("longest_social_page"), "") << "a page of kind " << static_cast<int>(kind);
+        }
+        t.h.route(GUIID::DIALOG_SOCIAL_INTERACTION, R"({"c":1})");
+        t.h.advance(0.1);
+    }
 }

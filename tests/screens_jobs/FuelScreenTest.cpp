@@ -3,6 +3,7 @@
 #include "JobDialogTestSupport.h"
 #include "app/screens/jobs/FuelFillViewController.h"
 #include "app/shell/ui/LittleButton.h"
+#include "tests/support/LongestServerTexts.h"
 
 using GUIID = GUIManager::GUIID;
 using Strings = std::vector<std::string>;
@@ -182,5 +183,30 @@ TEST(FuelScreen, TheLayoutFollowsTheSizeClasses)
         if (c.size == 2) {
             EXPECT_TRUE(d.h.snapshot("jobs_fuel_regular").ok);
         }
+    }
+}
+
+// The largest amounts the message carries: 32-bit prices, and the most litres the player's
+// 32-bit money buys at the least price (the server sends no more litres than the money
+// pays for), with a help line of a long sentence. Every text reads, whole or wrapped at a
+// readable size, in every window the fit check lays the screen out in.
+TEST(FuelScreen, TheLargestAmountsFitEveryWindow)
+{
+    const std::string n = longest::kCountText;
+    // The help line has no length limit: a sentence, which takes two lines where one cannot
+    // hold it.
+    const std::string help = "Выберите вид топлива и количество литров для заправки";
+    struct Opening {
+        const char* what;
+        std::string litres, price;
+    };
+    for (const Opening& o : {Opening{"the largest prices", "1", n}, Opening{"the most litres", n, "1"}}) {
+        SCOPED_TRACE(o.what);
+        const std::string json = R"({"o":1,"m":)" + o.litres + R"(,"ma":[)" + o.price + "," + o.price + "," + o.price +
+                                 "," + o.price + "," + o.price + R"(],"h":")" + help + "\"}";
+        FuelScreen g(json.c_str());
+        ASSERT_NE(g.s, nullptr);
+        g.h.advance(0.5);
+        EXPECT_EQ(g.h.fitReport("longest_fuel"), "");
     }
 }

@@ -232,3 +232,53 @@ TEST(Wires, ALineKeepsItsEndWhenAnotherRightWireIsTapped)
     EXPECT_EQ(differing, 0u) << "the partial redraws leave the picture a full frame draws";
   }
 }
+
+// The window changes size (the fit check lays every screen out so): the lines drawn before
+// run between the wires' new places, as a line drawn there and then would.
+TEST(Wires, TheLinesFollowTheWiresWhenTheWindowChangesSize)
+{
+    JobGame g(6, 844, 390);
+    auto s = g.open<WireViewController>(GUIID::DIALOG_WIRES, R"({"o":1,"i":30})");
+    ASSERT_NE(s, nullptr);
+    Connect(g, *s, 0, true);
+    Connect(g, *s, 3, false);
+    ASSERT_EQ(s->lines.size(), 2u);
+    g.h.advance(0.3);
+    const double dotBefore = s->leftButtons[0]->roundView->bounds().width();
+
+    g.h.resizeWindow(uiharness::WindowPixels{800, 600});
+    g.h.advance(0.3);
+    ui::View& root = s->view();
+    const double dot = s->leftButtons[0]->roundView->bounds().width();
+    ASSERT_GT(dot, 0);
+    ASSERT_NE(dot, dotBefore) << "the buttons were laid out again at the new size";
+    struct Drawn {
+        int left;
+        bool rightTappedLast;
+    };
+    ui::Window& w = g.h.window();
+    w.setNeedsFullRedraw();
+    w.render();
+    for (size_t k = 0; k < 2; ++k) {
+        const Drawn d = k == 0 ? Drawn{0, true} : Drawn{3, false};
+        SCOPED_TRACE("the line of left wire " + std::to_string(d.left));
+        auto& l = *s->leftButtons[d.left];
+        auto& r = *s->rightButtons[Partner(*s, d.left)];
+        const ui::Rect lf = l.convertRectTo(l.bounds(), &root), rf = r.convertRectTo(r.bounds(), &root);
+        const ui::Point a{d.rightTappedLast ? lf.maxX() : lf.maxX() + dot, lf.midY()};
+        const ui::Point b{d.rightTappedLast ? rf.minX() - dot : rf.minX(), rf.midY()};
+        const auto& seg = s->lines[k]->path().elements();
+        ASSERT_EQ(seg.size(), 2u);
+        EXPECT_DOUBLE_EQ(seg[0].p[0].x, a.x);
+        EXPECT_DOUBLE_EQ(seg[0].p[0].y, a.y);
+        EXPECT_DOUBLE_EQ(seg[1].p[0].x, b.x);
+        EXPECT_DOUBLE_EQ(seg[1].p[0].y, b.y);
+        // Drawn there: its colour at points along the way between the new ends.
+        const ui::Color c = *s->lines[k]->strokeColor();
+        const std::array<int, 3> rgb{(int)std::lround(c.r * 255), (int)std::lround(c.g * 255), (int)std::lround(c.b * 255)};
+        for (double t : {0.1, 0.5, 0.9}) {
+            const auto p = g.h.pixelAt(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t);
+            EXPECT_EQ((std::array<int, 3>{p[0], p[1], p[2]}), rgb) << "at " << t << " of the way";
+        }
+    }
+}

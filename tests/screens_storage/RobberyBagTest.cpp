@@ -6,6 +6,7 @@
 
 #include "app/screens/inventory/InventoryScreens.h"
 #include "app/screens/robbery/RobberyBagViewController.h"
+#include "tests/support/LongestServerTexts.h"
 #include "tools/screenharness/ScreenHarness.h"
 
 using GUIID = GUIManager::GUIID;
@@ -164,4 +165,15 @@ TEST(RobberyBag, Snapshot)
     ASSERT_TRUE(g.pick(5));
     g.h.advance(0.5);
     EXPECT_TRUE(g.h.snapshot("robbery_bag").ok);
+}
+
+// The largest stash the message carries (a 32-bit amount) reads in both panels, whole or
+// cut at a readable size, in every window the fit check lays the screen out in.
+TEST(RobberyBag, TheLargestStashFitsEveryWindow)
+{
+    RobberyScreen g(R"({"o":1,"m":)" + longest::kCountText + "}");
+    ASSERT_TRUE(g.pick(0));
+    ASSERT_TRUE(g.bag());
+    g.h.advance(0.5);
+    EXPECT_EQ(g.h.fitReport("longest_robbery_bag"), "");
 }

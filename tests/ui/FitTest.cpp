@@ -345,21 +345,21 @@ std::shared_ptr<ui::Button> SquareButton(ui::Rect frame)
     return b;
 }
 
+// Builds a button, then a second painted over it, and names the second.
+std::function<ui::View*(ui::View&)> ButtonOver(ui::Rect under, ui::Rect over)
+{
+    return [under, over](ui::View& r) { return Stack(r, {SquareButton(under), SquareButton(over)}); };
+}
+
 TEST(Fit, ReportsControlsAndPicturesThatOverlapButNotWhatIsStackedOnPurpose)
 {
     // The view named is the one painted last, where an overlap is reported.
     const std::vector<Case> cases = {
-        {"a button over the edge of another",
-         [](ui::View& r) { return Stack(r, {SquareButton({10, 10, 40, 40}), SquareButton({30, 20, 40, 40})}); }, {Kind::Overlaps}},
-        {"round buttons whose frames share a corner",
-         [](ui::View& r) { return Stack(r, {SquareButton({10, 10, 50, 50}), SquareButton({55, 50, 50, 50})}); }, {}},
-        {"two buttons side by side",
-         [](ui::View& r) { return Stack(r, {SquareButton({10, 10, 40, 40}), SquareButton({50, 10, 40, 40})}); }, {}},
-        {"two buttons in one place",
-         [](ui::View& r) { return Stack(r, {SquareButton({10, 10, 60, 30}), SquareButton({10, 10, 60, 30})}); },
-         {Kind::Overlaps}},
-        {"a small button wholly on a larger one",
-         [](ui::View& r) { return Stack(r, {SquareButton({10, 10, 120, 80}), SquareButton({90, 50, 30, 30})}); }, {}},
+        {"a button over the edge of another", ButtonOver({10, 10, 40, 40}, {30, 20, 40, 40}), {Kind::Overlaps}},
+        {"round buttons whose frames share a corner", ButtonOver({10, 10, 50, 50}, {55, 50, 50, 50}), {}},
+        {"two buttons side by side", ButtonOver({10, 10, 40, 40}, {50, 10, 40, 40}), {}},
+        {"two buttons in one place", ButtonOver({10, 10, 60, 30}, {10, 10, 60, 30}), {Kind::Overlaps}},
+        {"a small button wholly on a larger one", ButtonOver({10, 10, 120, 80}, {90, 50, 30, 30}), {}},
         {"a badge on a button's corner",
          [](ui::View& r) {
              auto badge = TextLabel("3", {41, 4, 18, 12}, 9);
@@ -433,13 +433,9 @@ TEST(Fit, ReportsControlsAndPicturesThatOverlapButNotWhatIsStackedOnPurpose)
              return Stack(r, {List({200, 300}, TextLabel("Недоступен", {10, 40, 100, 20})), SquareButton({60, 30, 34, 34})});
          },
          {}},
-        {"a scroll bar that takes taps run through a button",
-         [](ui::View& r) { return Stack(r, {SquareButton({100, 150, 160, 30}), SquareButton({150, 0, 10, 200})}); },
-         {Kind::Overlaps}},
-        {"a button over a line that runs under it",
-         [](ui::View& r) { return Stack(r, {SquareButton({0, 100, 300, 3}), SquareButton({120, 75, 50, 50})}); }, {}},
-        {"two buttons whose tap frames meet at their margins",
-         [](ui::View& r) { return Stack(r, {SquareButton({10, 10, 100, 40}), SquareButton({100, 10, 100, 40})}); }, {}},
+        {"a scroll bar that takes taps run through a button", ButtonOver({100, 150, 160, 30}, {150, 0, 10, 200}), {Kind::Overlaps}},
+        {"a button over a line that runs under it", ButtonOver({0, 100, 300, 3}, {120, 75, 50, 50}), {}},
+        {"two buttons whose tap frames meet at their margins", ButtonOver({10, 10, 100, 40}, {100, 10, 100, 40}), {}},
         {"an arrow over a mark, a button whose tap area is another view",
          [](ui::View& r) {
              auto plus = SquareButton({100, 10, 25, 25});

@@ -5,6 +5,8 @@
 //   4. choosing, paying, leaving
 #include "app/screens/hud/DinnerViewController.h"
 
+#include <cmath>
+
 #include "app/screens/hud/HudArt.h"
 #include "app/shell/GamePost.h"
 #include "platform/ui/Codable.h"
@@ -33,6 +35,14 @@ std::shared_ptr<T> Part(const std::shared_ptr<T>& v, ui::View& parent, const cha
 ui::ConstraintRef Share(ui::ConstraintRef c)
 {
     c->setPriority(750);
+    return c;
+}
+
+// The picture's share of the card's width, given up (to a least share) for the captions'
+// own widths on a narrow card.
+ui::ConstraintRef Picture(ui::ConstraintRef c)
+{
+    c->setPriority(740);
     return c;
 }
 
@@ -96,7 +106,8 @@ LittleButtonDinner::LittleButtonDinner() : ui::Button(ui::Rect{})
         imgeView->leadingAnchor().equalTo(leadingAnchor(), 20),
         imgeView->topAnchor().equalTo(topAnchor(), 20),
         imgeView->bottomAnchor().equalTo(bottomAnchor(), -10),
-        imgeView->widthAnchor().equalTo(widthAnchor(), 0.3468, 0),
+        Picture(imgeView->widthAnchor().equalTo(widthAnchor(), 0.3468, 0)),
+        imgeView->widthAnchor().greaterThanOrEqualTo(widthAnchor(), 0.12, 0),
         nameLabel->topAnchor().equalTo(topAnchor(), 20),
         nameLabel->leadingAnchor().equalTo(imgeView->trailingAnchor(), 15),
         Share(nameLabel->widthAnchor().equalTo(widthAnchor(), 0.45, 0)),
@@ -123,6 +134,18 @@ void LittleButtonDinner::configure(const std::string& name, int p, int s, const 
     priceLabel->setText("Стоимость: " + std::to_string(p) + " ₽");
     satietyLabel->setText("Сытость: " + std::to_string(s) + " ед.");
     imgeView->setImage(HudArt(image));
+    // A caption wider than its share of a low card takes the room up to the card's edge
+    // before it shrinks.
+    for (auto& wanted : captionWidths_)
+        wanted->setActive(false);
+    captionWidths_.clear();
+    for (ui::Label* l : {nameLabel.get(), priceLabel.get(), satietyLabel.get()}) {
+        const double w = ui::MeasureText(ui::AttributedString(l->text()), l->font(), 0, 1, ui::LineBreakMode::Clip).width;
+        auto wanted = l->widthAnchor().greaterThanOrEqualToConstant(std::ceil(w));
+        wanted->setPriority(760);
+        wanted->setActive(true);
+        captionWidths_.push_back(wanted);
+    }
 }
 
 BuyMealDinnerButton::BuyMealDinnerButton() : ui::Button(ui::Rect{})

@@ -29,6 +29,9 @@ public:
     int satiety = 0;
     bool isClicked = false;
     int isChosen = 0;
+
+private:
+    std::vector<ui::ConstraintRef> captionWidths_;  // each caption's own text width
 };
 
 // The pay button: a cart picture and "Купить"; starts in the disabled look.

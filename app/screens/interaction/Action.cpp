@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/screens/interaction/ViewControllerForSocialAction.h"
+#include "app/shell/ui/UIViewExtensions.h"
 
 // ---- 1. kinds and layouts ----
 
@@ -249,6 +250,10 @@ void Action::finishLayout()
             if (f != border->frame())
                 border->setFrame(f);
         }
+        // A caption one line cannot hold at the least readable size (a long nick and id)
+        // takes two.
+        if (actionsNames1 && i < actionsNames1->size())
+            WrapOnlyPastOneLine(*(*actionsNames1)[i], 2);
         if (!tapsWired_) {
             std::weak_ptr<ui::View> weak = weak_from_this();
             circle.addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer& g) {

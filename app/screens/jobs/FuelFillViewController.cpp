@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/shell/GamePost.h"
+#include "app/shell/ui/UIViewExtensions.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Codable.h"
 #include "platform/ui/RunLoop.h"
@@ -306,6 +307,18 @@ void FuelFillViewController::fitCaptions()
     };
     fit(&LittleButton::nameLabel, nameFont_);
     fit(&LittleButton::priceLabel, priceFont_);
+    // A price one line cannot hold at the least readable size puts its unit on a second
+    // line, and so do the others; the help line likewise takes two.
+    bool twoLines = false;
+    for (LittleButton* b : fuelButtons()) {
+        ui::Label& l = *b->priceLabel;
+        const ui::Size one = ui::MeasureText(ui::AttributedString(l.text()), l.font(), 0, 1, ui::LineBreakMode::Clip);
+        twoLines = twoLines || (l.bounds().width() > 0 && one.width > l.bounds().width() + 0.01);
+    }
+    for (LittleButton* b : fuelButtons())
+        if (b->priceLabel->numberOfLines() != (twoLines ? 2 : 1))
+            b->priceLabel->setNumberOfLines(twoLines ? 2 : 1);
+    WrapOnlyPastOneLine(*helpLabel, 2);
 }
 
 void FuelFillViewController::viewDidAppear(bool)

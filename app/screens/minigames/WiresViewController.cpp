@@ -2,6 +2,8 @@
 // 5. the end
 #include "app/screens/minigames/WiresViewController.h"
 
+#include <algorithm>
+
 #include "app/screens/minigames/MiniGameKit.h"
 #include "platform/ui/Codable.h"
 #include "platform/ui/Label.h"
@@ -144,6 +146,29 @@ void WireViewController::viewDidLoad()
 void WireViewController::viewDidAppear(bool)
 {
     addLineGradient();
+    roundTheDots();
+}
+
+// A window of another size moves the wires: the dots, the rule and the lines go with them.
+void WireViewController::viewDidLayoutSubviews()
+{
+    if (lineGradient_)
+        lineGradient_->setFrame({0, 0, lineView->bounds().width(), lineView->bounds().height()});
+    roundTheDots();
+    for (size_t k = 0; k < lines.size(); ++k) {
+        ui::BezierPath path = linePath(connections_[k]);
+        const auto& was = lines[k]->path().elements();
+        const auto& now = path.elements();
+        // An unchanged line is not drawn again.
+        if (!std::equal(was.begin(), was.end(), now.begin(), now.end(), [](const auto& a, const auto& b) {
+                return a.op == b.op && a.p[0] == b.p[0];
+            }))
+            lines[k]->setPath(std::move(path));
+    }
+}
+
+void WireViewController::roundTheDots()
+{
     for (auto& b : leftButtons)
         b->roundView->layer().setCornerRadius(b->roundView->bounds().width() / 2);
     for (auto& b : rightButtons)
@@ -224,7 +249,8 @@ void WireViewController::setupLayout()
                                                          fixedWiresCountLabel.get(), fixedWiresLabel.get(),
                                                          lineView.get(), helpButton.get(), exitButton.get()})
         c.push_back(v->centerXAnchor().equalTo(leftView->centerXAnchor()));
-    for (auto& s : {sizeAtLeast(*secsLabel, 0.0546875, 0.03229167, 36), size(*secsCountLabel, 0.0703125, 0.10416667),
+    // The clock is as wide as the count under it: a ten-digit limit still reads.
+    for (auto& s : {sizeAtLeast(*secsLabel, 0.0546875, 0.03229167, 36), size(*secsCountLabel, 0.18020833, 0.10416667),
                     sizeAtLeast(*leftTimeLabel, 0.1484375, 0.03229167, 92), size(*fixedWiresCountLabel, 0.18020833, 0.07395833),
                     size(*fixedWiresLabel, 0.1796875, 0.03229167), size(*lineView, 0.184375, 0.01),
                     size(*helpButton, 0.1458333, 0.09791667), size(*informationLabel, 0.12604167, 0.03229167)})
@@ -292,6 +318,8 @@ void WireViewController::setupHelpLayout()
 
 void WireViewController::addLineGradient()
 {
+    if (lineGradient_)
+        return;
     auto g = std::make_shared<ui::GradientLayer>();
     g->setFrame({0, 0, lineView->bounds().width(), lineView->bounds().height()});
     g->setColors({Color::clear(), kWiresAccent, Color::clear()});
@@ -299,6 +327,7 @@ void WireViewController::addLineGradient()
     g->setStartPoint({0, 0.5});
     g->setEndPoint({1, 0.5});
     lineView->layer().insertSublayer(g, 0);
+    lineGradient_ = g;
 }
 
 // ---- 3. dealing and the countdown ----
@@ -407,40 +436,50 @@ void WireViewController::checkColor(bool afterLeft)
         return;
     ++fixedWires;
     fixedWiresCountLabel->setText(std::to_string(fixedWires) + "/5");
-    drawLine(*r, *l, afterLeft);
+    drawLine(*actuallyRightButtonTappedIndex - 5, *actuallyLeftButtonTappedIndex, afterLeft);
     actuallyLeftButtonTappedIndex.reset();
     actuallyRightButtonTappedIndex.reset();
 }
 
-void WireViewController::drawLine(RightWireButton& r, LeftWireButton& l, bool afterLeft)
+void WireViewController::drawLine(int right, int left, bool afterLeft)
 {
+    auto& r = *rightButtons[right];
+    auto& l = *leftButtons[left];
     r.layer().setBorderWidth(0);
     l.layer().setBorderWidth(0);
-    ui::View& root = view();
+    connections_.push_back({left, right, afterLeft});
+    auto shape = std::make_shared<ui::ShapeLayer>();
+    shape->setPath(linePath(connections_.back()));
+    shape->setStrokeColor(r.lineColor);
+    shape->setFillColor(std::nullopt);
+    shape->setLineWidth(5);
+    view().layer().addSublayer(shape);
+    lines.push_back(shape);
+    r.setUserInteractionEnabled(false);
+    l.setUserInteractionEnabled(false);
+}
+
+// From the left wire to the right one, leaving out the dot of the end tapped first.
+ui::BezierPath WireViewController::linePath(const Connection& c) const
+{
+    const LeftWireButton& l = *leftButtons[c.left];
+    const RightWireButton& r = *rightButtons[c.right];
     // The buttons' resting frames: the one just tapped is still shrunk by its bounce.
-    auto resting = [](ui::View& v) {
+    auto resting = [](const ui::View& v) {
         ui::Size size = v.bounds().size;
         return ui::Rect{v.center().x - size.width / 2, v.center().y - size.height / 2, size.width, size.height};
     };
     ui::Rect lf = resting(l);
     ui::Rect rf = resting(r);
     ui::BezierPath path;
-    if (afterLeft) {
+    if (c.afterLeft) {
         path.moveTo({lf.maxX() + l.roundView->bounds().width(), lf.midY()});
         path.lineTo({rf.minX(), rf.midY()});
     } else {
         path.moveTo({lf.maxX(), lf.midY()});
         path.lineTo({rf.minX() - r.roundView->bounds().width(), rf.midY()});
     }
-    auto shape = std::make_shared<ui::ShapeLayer>();
-    shape->setPath(path);
-    shape->setStrokeColor(r.lineColor);
-    shape->setFillColor(std::nullopt);
-    shape->setLineWidth(5);
-    root.layer().addSublayer(shape);
-    lines.push_back(shape);
-    r.setUserInteractionEnabled(false);
-    l.setUserInteractionEnabled(false);
+    return path;
 }
 
 void WireViewController::closeWiresView()

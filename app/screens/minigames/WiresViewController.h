@@ -31,6 +31,7 @@ public:
     void receiveJSON(const std::string&) override {}
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
+    void viewDidLayoutSubviews() override;
     void willMoveToParent(ui::ViewController* parent) override;
 
     void setColor(int tag);
@@ -54,14 +55,23 @@ public:
     std::vector<std::shared_ptr<ui::ShapeLayer>> lines;  // the connections drawn
 
 private:
+    // A line's two buttons and which end was tapped last; laid out again with the buttons.
+    struct Connection {
+        int left, right;  // positions in leftButtons and rightButtons
+        bool afterLeft;
+    };
     void startTimer();
     void dealWires();
     void checkColor(bool afterLeft);
-    void drawLine(RightWireButton& r, LeftWireButton& l, bool afterLeft);
+    void drawLine(int right, int left, bool afterLeft);
+    ui::BezierPath linePath(const Connection& c) const;
+    void roundTheDots();
     void sendResult(int t, int64_t a);
     void setupLayout();
     void setupWireButtonsLayout();
     void setupHelpLayout();
     void addLineGradient();
+    std::vector<Connection> connections_;  // one a line, in the order of lines
+    std::shared_ptr<ui::GradientLayer> lineGradient_;
     bool finished_ = false;
 };

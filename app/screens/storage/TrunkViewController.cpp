@@ -14,6 +14,7 @@
 #include "app/shell/GamePost.h"
 #include "app/shell/ui/CustomScrollIndicator.h"
 #include "app/shell/ui/OutletTables.h"
+#include "app/shell/ui/UIViewExtensions.h"
 #include "platform/ui/Gesture.h"
 #include "src/core/DebugLog.h"
 #include "platform/ui/Label.h"
@@ -218,6 +219,9 @@ void TrunkViewController::viewDidLayoutSubviews()
         viewReload->subviews().front()->setFrame({10, 0, half * 0.4, headH});
     weughtLabel->setFrame({x1 + half * 0.4, m, half * 0.2, headH});
     weightPlayer->setFrame({x1 + half * 0.6, m, half * 0.4 - 10, headH});
+    // Weights too long for one line at the least readable size take two.
+    WrapOnlyPastOneLine(*weightTrunk, 2);
+    WrapOnlyPastOneLine(*weightPlayer, 2);
     const double side = std::floor((half - 7 * 4) / 8);
     const double gridTop = m + headH + 4;
     viewInsideInventory->setFrame({x1, gridTop, half, H - gridTop - 2 * m - side - 1});

@@ -106,7 +106,9 @@ void PopUpViewControllerForTrade::viewDidLayoutSubviews()
     closeButtton->setFrame({w - 34, 4, 30, 30});
     nameOfItem->setFrame({16, 10, w - 56, 22});
     imageOfItem->setFrame({w / 2 - 45, 36, 90, 90});
-    countOfItem->setFrame({w / 2 + 40, 106, 50, 18});
+    // The stack's count beside the picture, wider to the card's margin when it needs it.
+    const double countW = std::clamp(countOfItem->intrinsicContentSize().width, 50.0, w / 2 - 56);
+    countOfItem->setFrame({w / 2 + 40, 106, countW, 18});
     countForTrade->setFrame({16, 130, w - 32, 26});
     slider->setFrame({20, 158, w - 40, 31});
     applyButton->setFrame({60, h - 52, w - 120, 38});
