@@ -1,6 +1,7 @@
 // The client program against the testserver program's peers: its GUI-JSON feed opens the
 // inventory, whose items the client finds in the web catalogues in the data folder (as a run
-// with --nick has them), the input script taps it and the server prints the text it sent; a
+// with --nick has them), the input script taps it and the server prints the text it sent; the
+// store's reward pass shows the catalogue's levels and tasks as the feed answers it; a
 // scripted remote player walks past the player and drives off, its name tag over it; a
 // biker far down the road is not drawn while a near one is; two clients on one server see
 // each other crouch, walk and drive a car with its trailer, turning.
@@ -28,15 +29,9 @@ using namespace clientruns;
 // The inventory's last menu tab ("Магазин") at 640 x 360.
 constexpr int kStoreTabX = 205, kStoreTabY = 21;
 
-TEST(ClientPeers, TheFeedOpensTheInventoryWithTheCataloguesItemsAndTheServerPrintsWhatItsTabSentThenOpensTheStore)
+// The sample catalogues where the run command puts them for a run with --nick.
+void PutSampleCatalogues(const std::filesystem::path& home)
 {
-    // The run command's feed: the inventory 5 s after the spawn; its "Магазин" tab answered
-    // with the store.
-    ClientRun run{"client-feed-test"};
-    ASSERT_NO_FATAL_FAILURE(run.Start({"--feed", GAME_SOURCE_DIR "/tools/testserver/sample-feed.txt"}));
-    const std::filesystem::path& home = run.home;
-
-    // The sample catalogues where the run command puts them for a run with --nick.
     for (const auto& file : std::filesystem::recursive_directory_iterator(GAME_SOURCE_DIR "/tools/webapi/sample")) {
         const std::filesystem::path relative = file.path().lexically_relative(GAME_SOURCE_DIR "/tools/webapi/sample");
         if (file.is_regular_file() && *relative.begin() != "sandbox") {
@@ -44,6 +39,16 @@ TEST(ClientPeers, TheFeedOpensTheInventoryWithTheCataloguesItemsAndTheServerPrin
             std::filesystem::copy_file(file.path(), home / "web" / relative);
         }
     }
+}
+
+TEST(ClientPeers, TheFeedOpensTheInventoryWithTheCataloguesItemsAndTheServerPrintsWhatItsTabSentThenOpensTheStore)
+{
+    // The run command's feed: the inventory 5 s after the spawn; its "Магазин" tab answered
+    // with the store.
+    ClientRun run{"client-feed-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--feed", GAME_SOURCE_DIR "/tools/testserver/sample-feed.txt"}));
+    const std::filesystem::path& home = run.home;
+    PutSampleCatalogues(home);
 
     const std::string shot = run.File("store.png"), inventory = run.File("inventory.png");
     ASSERT_NO_FATAL_FAILURE(run.Play("tap",
@@ -69,6 +74,62 @@ TEST(ClientPeers, TheFeedOpensTheInventoryWithTheCataloguesItemsAndTheServerPrin
         return p[0] > 180 && p[1] < 110 && p[2] < 60;  // the count badges' orange
     });
     EXPECT_GT(counts.count, 200) << "the inventory shows no items";
+}
+
+// The store's reward pass as the run command plays it: the feed answers the pass tab and its
+// tasks section, and the level cards and the task lists are the catalogue's (the header alone
+// comes from the feed): the strip's cards show their prizes (the KC coins' gold, the money's
+// green), the task lists their cards (the progress bars' green, the done tasks' yellow).
+bool PrizeColour(const unsigned char* p)
+{
+    const bool gold = p[0] > 200 && p[1] > 150 && p[2] < 70;
+    const bool green = p[1] > 120 && p[0] < 110 && p[2] < 120 && p[1] - p[0] > 50;
+    return gold || green;
+}
+bool TaskCardColour(const unsigned char* p)
+{
+    const bool bar = p[1] > 200 && p[0] < 170 && p[2] < 120;
+    const bool done = p[0] > 220 && p[1] > 160 && p[1] < 210 && p[2] < 40;
+    return bar || done;
+}
+
+TEST(ClientPeers, TheStoresRewardPassShowsTheCataloguesLevelsAndTasksAsTheFeedAnswersIt)
+{
+    ClientRun run{"client-pass-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--feed", GAME_SOURCE_DIR "/tools/testserver/sample-feed.txt"}));
+    PutSampleCatalogues(run.home);
+    // At 640 x 360: the store's "KESTREL PASS" tab and the pass page's "ЗАДАНИЯ".
+    const std::string pass = run.File("pass.png"), tasks = run.File("pass-tasks.png");
+    ASSERT_NO_FATAL_FAILURE(run.Play("pass",
+                                     "1 wait spawned 3600\n"
+                                     "+1 wait InventoryViewController 1800\n"
+                                     "+1 tap " + std::to_string(kStoreTabX) + " " + std::to_string(kStoreTabY) + "\n"
+                                     "+1 wait MainDonateViewController 900\n"
+                                     "+10 tap 224 16\n"
+                                     "+60 shot " + pass + "\n"
+                                     "+1 tap 357 77\n"
+                                     "+60 shot " + tasks + "\n"
+                                     "+1 quit\n",
+                                     "640x360"));
+    TestServerProcess& server = run.server;
+    EXPECT_TRUE(server.WaitFor("for screen 22: {\"t\":-2}", std::chrono::seconds(30))) << server.output;
+    EXPECT_TRUE(server.WaitFor("GUI-JSON for screen 22 sent (feed line 8)", std::chrono::seconds(30))) << server.output;
+    EXPECT_TRUE(server.WaitFor("GUI-JSON for screen 22 sent (feed line 9)", std::chrono::seconds(30))) << server.output;
+    KeepShot(pass, "pass.png");
+    KeepShot(tasks, "pass-tasks.png");
+
+    const ShotImage strip = LoadShot(pass, 640, 360);
+    ASSERT_NE(strip, nullptr);
+    // The premium line's cards and the standard line's, under the header.
+    for (const Box cards : {Box{171, 155, 604, 223}, Box{171, 258, 604, 327}})
+        EXPECT_GT(CountPixels(strip.get(), 640, cards, PrizeColour).count, 1000)
+            << "the level cards from y " << cards.y0 << " show no prizes";
+    const ShotImage lists = LoadShot(tasks, 640, 360);
+    ASSERT_NE(lists, nullptr);
+    // The marathon's list and the season's.
+    for (const Box list : {Box{50, 160, 222, 360}, Box{265, 160, 420, 360}})
+        EXPECT_GT(CountPixels(lists.get(), 640, list, TaskCardColour).count, 1500)
+            << "the task list from x " << list.x0 << " shows no tasks";
 }
 
 // Where a colour shows in a 640 x 360 shot, out of the HUD's and the chat's corners: its
