@@ -565,16 +565,11 @@ void CustomPipelines_RenderFirstPass()
     DrawBuildingQueue(gBuildingDNOpaque, kBuildingDNOpaqueFlags, true, &gOpaqueDraws);
 }
 
-void CustomPipelines_RenderSecondPass()
+void CustomPipelines_RenderSecondPass(bool keepFaint)
 {
-    DrawBuildingQueue(gBuildingAlpha, kBuildingAlphaFlags, false, &gAlphaDraws);
-    DrawBuildingQueue(gBuildingDNAlpha, kBuildingDNAlphaFlags, true, &gAlphaDraws);
-}
-
-void CustomPipelines_RenderSecondPassKeepingFaint()
-{
-    DrawBuildingQueue(gBuildingAlpha, kBuildingAlphaFlags & ~kAlphaTestFlag, false, &gAlphaDraws);
-    DrawBuildingQueue(gBuildingDNAlpha, kBuildingDNAlphaFlags & ~kAlphaTestFlag, true, &gAlphaDraws);
+    const uint32_t dropped = keepFaint ? kAlphaTestFlag : 0u;
+    DrawBuildingQueue(gBuildingAlpha, kBuildingAlphaFlags & ~dropped, false, &gAlphaDraws);
+    DrawBuildingQueue(gBuildingDNAlpha, kBuildingDNAlphaFlags & ~dropped, true, &gAlphaDraws);
 }
 
 void BuildingPipeline_RenderOpaqueQueue()

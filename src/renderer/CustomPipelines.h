@@ -71,11 +71,9 @@ void CustomPipelines_ResetQueues();
 void VehiclePipeline_ResetQueues();
 // Plain opaque list, then day/night opaque list.
 void CustomPipelines_RenderFirstPass();
-// Plain alpha list, then day/night alpha list.
-void CustomPipelines_RenderSecondPass();
-// The same without the alpha test, so that meshes fainter than half alpha (see-through
-// markers) are blended instead of dropped.
-void CustomPipelines_RenderSecondPassKeepingFaint();
+// Plain alpha list, then day/night alpha list. keepFaint drops the alpha test, so that
+// meshes fainter than half alpha (see-through markers) are blended instead of dropped.
+void CustomPipelines_RenderSecondPass(bool keepFaint = false);
 // The opaque meshes, then the boats' hull masks (depth only): the two below in turn.
 void VehiclePipeline_RenderOpaqueQueue();
 void VehiclePipeline_RenderOpaqueMeshes();

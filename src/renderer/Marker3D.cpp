@@ -268,10 +268,7 @@ void CMarker3D::Render()
     CustomPipelines_RenderFirstPass();
     // A large ring is fainter than half alpha (76 of 255 from size 11): it is blended, not
     // dropped by the alpha list's test.
-    if (kind == kRing)
-        CustomPipelines_RenderSecondPassKeepingFaint();
-    else
-        CustomPipelines_RenderSecondPass();
+    CustomPipelines_RenderSecondPass(kind == kRing);
     if (kind == kRing) {
         RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, MarkerState(0));
         RwRenderStateSet(rwRENDERSTATEZWRITEENABLE, MarkerState(1));

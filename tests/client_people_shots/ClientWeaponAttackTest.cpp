@@ -32,7 +32,7 @@ TEST(ClientWeaponAttack, ANightstickBlowOnAPlayerFaceToFaceIsReportedToTheServer
                                        "--remote-player", "Target,20,0,-19.1,1:wait 600"}));
     std::ofstream(run.home / "files" / "settings.ini") << "[Controller]\nMethod = 1\n";  // the lock-on method
     ASSERT_NO_FATAL_FAILURE(
-        run.Play("nightstick", "1 wait playing 3600\n+90 key Delete 60\n+20 key Ctrl 3\n+60 quit\n"));
+        run.Play("nightstick", "1 wait spawned 3600\n+90 key Delete 60\n+20 key Ctrl 3\n+60 quit\n"));
     run.server.ReadAvailable();
     const std::string blow = "testserver: damage to player 500: ";
     EXPECT_GE(CountOf(run.server.output, blow), 1u) << run.server.output;
@@ -51,7 +51,7 @@ TEST(ClientWeaponAttack, ThePistolHeldOnTheFireKeyFiresOncePerLapOfItsFireAnimat
     ClientRun run{"client-pistol-held-test"};
     ASSERT_NO_FATAL_FAILURE(
         run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", "22,50"}));
-    ASSERT_NO_FATAL_FAILURE(run.Play("pistol-held", "1 wait playing 3600\n+60 key Ctrl 90\n+90 quit\n"));
+    ASSERT_NO_FATAL_FAILURE(run.Play("pistol-held", "1 wait spawned 3600\n+60 key Ctrl 90\n+90 quit\n"));
     run.server.ReadAvailable();
     EXPECT_EQ(CountOf(run.server.output, "testserver: shot of weapon 22 "), 5u) << run.server.output;
 }
@@ -84,7 +84,7 @@ TEST(ClientWeaponAttack, APistolShotAtAParkedCarsTyreBurstsItAndTheCarLeansOverT
     ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--weapon", "22,50", "--vehicle",
                                        "400,-0.7,-15,1,90"}));
     ASSERT_NO_FATAL_FAILURE(run.Play("tyre-shot",
-                                     "1 wait playing 3600\n+60 key Delete 300\n+20 drag 420 150 420 260 10\n"
+                                     "1 wait spawned 3600\n+60 key Delete 300\n+20 drag 420 150 420 260 10\n"
                                      "+20 key Ctrl 120\n+240 quit\n",
                                      "640x360"));
     run.server.ReadAvailable();
@@ -117,7 +117,7 @@ TEST(ClientWeaponAttack, TheIdleWalkerStandsWithHisArmsHanging)
     ClientRun run{"client-idle-walker-test"};
     ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0"}));
     const std::string still = run.File("still.png");
-    ASSERT_NO_FATAL_FAILURE(run.Play("idle", "1 wait playing 3600\n+90 shot " + still + "\n+1 quit\n", "640x360"));
+    ASSERT_NO_FATAL_FAILURE(run.Play("idle", "1 wait spawned 3600\n+90 shot " + still + "\n+1 quit\n", "640x360"));
     const ShotImage shot = LoadShot(still, 640, 360);
     ASSERT_NE(shot, nullptr);
     KeepShot(still, "idle-walker.png");
