@@ -181,7 +181,9 @@ void OrderTaxiMapViewController::viewDidLoad()
 
 void OrderTaxiMapViewController::viewDidLayoutSubviews()
 {
-    // The content: the label, the square map and the buttons, 8 apart and 8 below.
+    // The content: the label, the square map and the buttons, 8 apart and 8 below, as the
+    // scroll view lays them out for its new size (not as they stood before).
+    scrollViewWithMap->layoutIfNeeded();
     const double height = buttons_->frame().maxY() + 8;
     scrollViewWithMap->setContentSize({scrollViewWithMap->bounds().width(), height});
 }
