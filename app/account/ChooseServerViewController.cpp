@@ -238,6 +238,10 @@ void ChooseServerViewController::viewDidAppear(bool) { showMyServer(); }
 
 void ChooseServerViewController::viewDidLayoutSubviews()
 {
+    const double gridWidth = grid_->bounds().size.width;
+    if (filledGridWidth_ > 0 && gridWidth != filledGridWidth_)
+        grid_->reloadData();
+    filledGridWidth_ = gridWidth;
     styleViews();
     applyGradients();
     setupTabButtons();

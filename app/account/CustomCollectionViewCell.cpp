@@ -2,6 +2,7 @@
 
 #include "app/account/CustomCollectionViewCell.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -78,6 +79,13 @@ std::optional<double> ParseServerNumber(const std::string& text)
 namespace {
 const ui::Color kServerCellOrange = ui::Color::rgb(243, 79, 20);
 const ui::Color kServerCellRed = ui::Color::rgb(210, 25, 7);
+// The name and the count under it as a phone's card (about 81 points high) holds them. A
+// lower card (a 4:3 window's, about 49) shrinks the margins and the name with its height,
+// so that both stand above the load bar; the count never goes below the readable size.
+constexpr double kNameTop = 10, kNameTopShare = 0.125;
+constexpr double kNameSize = 15, kNameSizeShare = 0.25;
+constexpr double kOnlineGap = 4, kOnlineGapShare = 0.05;
+constexpr double kOnlineSizeShare = 0.15;
 }  // namespace
 
 CustomCollectionViewCell::CustomCollectionViewCell(ui::Rect frame)
@@ -122,6 +130,8 @@ CustomCollectionViewCell::CustomCollectionViewCell(ui::Rect frame)
         content.addSubview(v);
     }
     widthOfProgressFill = fill->widthAnchor().equalToConstant(0);
+    nameTop_ = nameLabel->topAnchor().equalTo(content.topAnchor(), kNameTop);
+    onlineGap_ = onlineLabel->topAnchor().equalTo(nameLabel->bottomAnchor(), kOnlineGap);
     ui::LayoutConstraint::activate({
         picture->leftAnchor().equalTo(content.leftAnchor(), 6),
         picture->centerYAnchor().equalTo(content.centerYAnchor(), -4),
@@ -129,9 +139,9 @@ CustomCollectionViewCell::CustomCollectionViewCell(ui::Rect frame)
         picture->heightAnchor().equalTo(content.heightAnchor(), 0.68, 0),
         nameLabel->leftAnchor().equalTo(picture->rightAnchor(), 4),
         nameLabel->rightAnchor().equalTo(content.rightAnchor(), -30),
-        nameLabel->topAnchor().equalTo(content.topAnchor(), 10),
+        nameTop_,
         onlineLabel->leftAnchor().equalTo(nameLabel->leftAnchor()),
-        onlineLabel->topAnchor().equalTo(nameLabel->bottomAnchor(), 4),
+        onlineGap_,
         mark->topAnchor().equalTo(content.topAnchor(), 8),
         mark->rightAnchor().equalTo(content.rightAnchor()),
         mark->widthAnchor().equalToConstant(28),
@@ -152,6 +162,14 @@ CustomCollectionViewCell::CustomCollectionViewCell(ui::Rect frame)
     progressViewBG = barBackground;
     image = picture;
     awakeFromNib();
+}
+
+void CustomCollectionViewCell::fitTextsToHeight(double height)
+{
+    nameTop_->setConstant(std::min(kNameTop, kNameTopShare * height));
+    onlineGap_->setConstant(std::min(kOnlineGap, kOnlineGapShare * height));
+    if (auto label = name.lock())
+        label->setFont(label->font().withSize(std::min(kNameSize, kNameSizeShare * height)));
 }
 
 void CustomCollectionViewCell::awakeFromNib()
@@ -183,6 +201,7 @@ void CustomCollectionViewCell::configure(const ui::Color& colour, const std::str
     gradientForCell->setCornerRadius(layer().cornerRadius());
     layer().addSublayer(gradientForCell);
 
+    fitTextsToHeight(b.size.height);
     if (auto label = name.lock())
         label->setText(serverName);
     if (auto fill = progressFillView.lock())
@@ -199,7 +218,8 @@ void CustomCollectionViewCell::configure(const ui::Color& colour, const std::str
     }
 
     if (auto label = online.lock()) {
-        const ui::Font font = ui::Font::named("Montserrat-Bold", 0.15 * b.size.height);
+        const ui::Font font = ui::Font::named(
+            "Montserrat-Bold", std::max(ui::kMinimumReadableFontSize, kOnlineSizeShare * b.size.height));
         ui::AttributedString text(onlineText, ui::TextAttributes(font, ui::Color::white()));
         text.append("/" + maxonline, ui::TextAttributes(font, ui::Color::lightGray()));
         label->setAttributedText(text);

@@ -51,6 +51,9 @@ public:
     std::weak_ptr<ui::ImageView> image;
 
 private:
+    // The name and count stacked over the load bar by the cell's height (see configure).
+    void fitTextsToHeight(double height);
+    ui::ConstraintRef nameTop_, onlineGap_;
     // The picture's mask draws through its view: the view lives as long as the mask.
     std::shared_ptr<ui::ImageView> pictureMask_;
 };

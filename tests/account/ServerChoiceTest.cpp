@@ -25,6 +25,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -458,6 +459,55 @@ TEST_F(ServerChoiceTest, ALongServerNameIsReadableAndCutInsideItsCard)
     const ui::Rect ink = name->convertRectTo(name->drawnTextRect(), nullptr);
     EXPECT_GE(ink.minX(), card.minX());
     EXPECT_LE(ink.maxX(), card.maxX());
+}
+
+// The 4:3 and near-square windows (568 points across) make the cards about 49 points
+// high: each count reads at the least readable size or more and stands wholly above its
+// card's load bar. A grid opened at the phone's size and then made that narrow fills its
+// cards again at their new size (their backgrounds and counts follow).
+TEST_F(ServerChoiceTest, InTheNarrowestWindowsEachCountReadsAboveItsBar)
+{
+    serve(SixServers(7777, webHost()));
+    startClient(true);
+    const struct Case {
+        const char* what;
+        std::optional<uiharness::WindowPixels> openedIn;
+        uiharness::WindowPixels shownIn;
+    } cases[] = {
+        {"opened at 800x600", uiharness::WindowPixels{800, 600}, {800, 600}},
+        {"opened at 700x620", uiharness::WindowPixels{700, 620}, {700, 620}},
+        {"opened at the phone's size, then 800x600", std::nullopt, {800, 600}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        h_ = c.openedIn ? std::make_unique<uiharness::ScreenHarness>(*c.openedIn)
+                        : std::make_unique<uiharness::ScreenHarness>();
+        auto* s = open();
+        ASSERT_NE(s, nullptr);
+        h_->advance(0.5);
+        h_->resizeWindow(c.shownIn);
+        h_->advance(0.1);
+        for (int row = 0; row < 6; ++row) {
+            SCOPED_TRACE("row " + std::to_string(row));
+            auto* card = cell(s, row);
+            ASSERT_NE(card, nullptr);
+            auto count = card->online.lock();
+            auto bar = card->progressViewBG.lock();
+            ASSERT_TRUE(count && bar);
+            ASSERT_TRUE(count->attributedText().has_value());
+            for (const auto& run : count->attributedText()->runs()) {
+                ASSERT_TRUE(run.attributes.font.has_value());
+                EXPECT_GE(run.attributes.font->size, ui::kMinimumReadableFontSize);
+            }
+            EXPECT_LT(card->bounds().height(), 55);
+            const ui::Rect ink = count->convertRectTo(count->drawnTextRect(), nullptr);
+            EXPECT_LE(ink.maxY(), h_->frameInWindow(bar.get()).minY());
+            EXPECT_LE(h_->frameInWindow(count.get()).maxY(), h_->frameInWindow(bar.get()).minY());
+            const ui::Rect background = card->gradientForCell->frame();
+            EXPECT_NEAR(background.width(), card->bounds().width(), 0.01);
+            EXPECT_NEAR(background.height(), card->bounds().height(), 0.01);
+        }
+    }
 }
 
 // ---- the cell alone ----

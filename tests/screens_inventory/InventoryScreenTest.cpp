@@ -667,3 +667,40 @@ TEST(InventoryScreen, LargeStacksReadInFullInEveryColumn)
         }
     }
 }
+
+// The five menu tabs in a 4:3 and a near-square window (568 points across, the left panel
+// about 193) and in the wide ones: each caption reads whole at its own size, no tab lies
+// over another or the nick, every tab stands in the panel and a tap on it (the last, on a
+// second row where one row is too narrow) opens its screen.
+TEST(InventoryScreen, TheMenuTabsReadWholeAndTakeTapsInEveryWindow)
+{
+    for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        InventoryScreen g(px, inventoryfixture::kOpening);
+        ASSERT_NE(g.s, nullptr);
+        const auto& tabs = g.s->menuButtons;
+        ASSERT_EQ(tabs.size(), 5u);
+        const ui::View* leftPanel = g.h.find("leftPanel");
+        ASSERT_NE(leftPanel, nullptr);
+        const ui::Rect panel = g.h.frameInWindow(leftPanel);
+        const ui::Rect nick = g.h.frameInWindow(g.s->nick.get());
+        for (size_t i = 0; i < tabs.size(); ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_FALSE(tabs[i]->subviews().empty());
+            const auto* caption = dynamic_cast<const ui::Label*>(tabs[i]->subviews().front().get());
+            ASSERT_NE(caption, nullptr);
+            EXPECT_TRUE(caption->textFitsBounds()) << caption->text();
+            EXPECT_GE(caption->effectiveFontSize(), ui::kMinimumReadableFontSize) << caption->text();
+            const ui::Rect tab = g.h.frameInWindow(tabs[i].get());
+            EXPECT_GE(tab.minX(), panel.minX());
+            EXPECT_LE(tab.maxX(), panel.maxX() + 0.01);
+            EXPECT_GE(tab.minY(), panel.minY());
+            EXPECT_FALSE(tab.intersects(nick));
+            for (size_t j = 0; j < i; ++j)
+                EXPECT_FALSE(tab.intersects(g.h.frameInWindow(tabs[j].get()))) << "over tab " << j;
+        }
+        ASSERT_TRUE(g.h.tap(tabs.back().get()));
+        g.h.settle();
+        EXPECT_EQ(g.sent(), Strings{R"({"t":14})"});
+    }
+}

@@ -2,7 +2,9 @@
 // order screen's three layouts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "TaxiTestSupport.h"
 #include "app/screens/hud/OrderTaxiMapViewController.h"
@@ -70,6 +72,33 @@ TEST(TaxiPictures, TheDestinationMapWithAMark)
     map->setupMarkAt({size.width * 0.62, size.height * 0.2});
     g.h.settle();
     EXPECT_TRUE(g.h.snapshot("taxi_destination_map").ok);
+    // The mark is the close picture, a white cross on a faint disc: white along its
+    // diagonals, the map showing through between its arms. A whole-window compare lets a
+    // wrong 16-point mark pass, so its pixels are held here, in every window.
+    for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        g.h.resizeWindow(px);
+        const ui::Rect mark = g.h.frameInWindow(map->mark.get());
+        const double cx = mark.midX(), cy = mark.midY();
+        const auto beside = g.h.pixelAt(cx + 12, cy);
+        struct Spot {
+            double dx, dy;
+            bool white;
+        };
+        const Spot spots[] = {{0, 0, true},    {2, 2, true},    {-2, 2, true},  {2, -2, true}, {-2, -2, true},
+                              {2.5, 0, false}, {-2.5, 0, false}, {0, 2.5, false}, {0, -2.5, false}, {5, 0, false},
+                              {-5, 0, false},  {0, 5, false},   {0, -5, false}};
+        for (const Spot& s : spots) {
+            const auto p = g.h.pixelAt(cx + s.dx, cy + s.dy);
+            const std::string where = std::to_string(px.width) + "x" + std::to_string(px.height) + " at (" +
+                                      std::to_string(s.dx) + ", " + std::to_string(s.dy) + ")";
+            if (s.white) {
+                EXPECT_GE(std::min({p[0], p[1], p[2]}), 200) << where;
+                continue;
+            }
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(p[c], beside[c], 40) << where << " channel " << c;
+        }
+    }
 }
 
 TEST(TaxiPictures, TheDriversOrderAndComment)
@@ -134,3 +163,4 @@ TEST(TaxiLayouts, TheOrderCardFollowsTheSizeClass)
         EXPECT_NEAR(s->pointA->layer().cornerRadius(), s->pointA->bounds().width() / 2, 0.01) << c.w;
     }
 }
+

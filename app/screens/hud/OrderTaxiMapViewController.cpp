@@ -49,32 +49,6 @@ std::shared_ptr<ui::Image> TaxiMapBase()
     return drawn;
 }
 
-std::shared_ptr<ui::Image> TaxiMapMarkImage()
-{
-    auto image = ui::Image::named("closeTuning");
-    if (!image->isMissing())
-        return image;
-    static std::shared_ptr<ui::Image> drawn;
-    if (!drawn) {
-        // A red ring with a white centre.
-        constexpr int n = 32;
-        std::vector<uint8_t> px(static_cast<size_t>(n) * n * 4);
-        for (int j = 0; j < n; ++j)
-            for (int i = 0; i < n; ++i) {
-                const double dx = i + 0.5 - n / 2.0, dy = j + 0.5 - n / 2.0, r = std::sqrt(dx * dx + dy * dy);
-                uint8_t* p = &px[(static_cast<size_t>(j) * n + i) * 4];
-                const double a = std::clamp(n / 2.0 - 0.5 - r, 0.0, 1.0);
-                const bool centre = r < n / 5.0;
-                p[0] = 255;
-                p[1] = centre ? 255 : 49;
-                p[2] = centre ? 255 : 12;
-                p[3] = static_cast<uint8_t>(255 * a);
-            }
-        drawn = ui::Image::fromRGBA(n, n, px.data(), px.size(), 2.0);
-    }
-    return drawn;
-}
-
 template <class T>
 std::shared_ptr<T> TaxiMapPart(std::shared_ptr<T> v, ui::View& parent, const char* name)
 {
@@ -110,7 +84,7 @@ OrderTaxiMapViewController::OrderTaxiMapViewController()
     mainView = ui::make<ui::View>();
     mainView->setBackgroundColor(Color{0, 0, 0, 0.6});
     mainView->layer().setCornerRadius(10);
-    mark = ui::make<ui::ImageView>(TaxiMapMarkImage());
+    mark = ui::make<ui::ImageView>(ui::Image::named("closeTuning"));
     mark->setName("mark");
     mark->setFrame({0, 0, 16, 16});
     mark->setHidden(true);
@@ -181,7 +155,9 @@ void OrderTaxiMapViewController::viewDidLoad()
 
 void OrderTaxiMapViewController::viewDidLayoutSubviews()
 {
-    // The content: the label, the square map and the buttons, 8 apart and 8 below.
+    // The content: the label, the square map and the buttons, 8 apart and 8 below, as the
+    // scroll view lays them out for its new size (not as they stood before).
+    scrollViewWithMap->layoutIfNeeded();
     const double height = buttons_->frame().maxY() + 8;
     scrollViewWithMap->setContentSize({scrollViewWithMap->bounds().width(), height});
 }

@@ -182,36 +182,60 @@ void InventoryViewController::viewDidLayoutSubviews()
     exitButton->setFrame({b.width() - 40, 6, 32, 32});
 
     // Each tab as wide as its caption, with room either side, all shrunk alike when the
-    // bar is too narrow: captions read apart however narrow the screen.
-    constexpr double kTabGap = 2, kCaptionPad = 3;
+    // bar is too narrow: captions read apart however narrow the screen. A bar too narrow
+    // for its captions at the readable size (a 4:3 window's) holds them on two rows, the
+    // nick and what follows it moved down by the second.
+    constexpr double kTabGap = 2, kCaptionPad = 3, kTabH = 22, kRowGap = 2;
     std::vector<double> natural(menuButtons.size(), 0);
-    double sum = 0;
+    double fontSize = 0;
     for (size_t k = 0; k < menuButtons.size(); ++k) {
         if (auto* caption = menuButtons[k]->subviews().empty()
                                 ? nullptr
-                                : dynamic_cast<ui::Label*>(menuButtons[k]->subviews().front().get()))
+                                : dynamic_cast<ui::Label*>(menuButtons[k]->subviews().front().get())) {
             natural[k] = ui::MeasureText(caption->displayedText(), caption->font(), 0, 1).width;
-        sum += natural[k];
+            fontSize = std::max(fontSize, caption->font().size);
+        }
     }
-    const double pads = double(menuButtons.size()) * (kTabGap + 2 * kCaptionPad);
-    const double k = sum > 0 ? std::min(1.0, std::max(0.0, leftW - pads) / sum) : 1.0;
-    const double spare = sum > 0 ? std::max(0.0, leftW - pads - sum * k) / double(menuButtons.size()) : 0;
-    double x = 0;
-    for (size_t i = 0; i < menuButtons.size(); ++i) {
-        const double caption = natural[i] * k + spare;
-        menuButtons[i]->setFrame({x, 0, caption + 2 * kCaptionPad, 22});
-        if (!menuButtons[i]->subviews().empty())
-            menuButtons[i]->subviews().front()->setFrame({kCaptionPad, 0, caption, 22});
-        x += caption + 2 * kCaptionPad + kTabGap;
-    }
-    nick->setFrame({0, 30, leftW - 40, 20});
-    VIPImage->setFrame({leftW - 34, 28, 28, 24});
-    level->setFrame({0, 50, leftW, 16});
+    // Tabs [from, to) on one row: their captions' natural widths, the pads between them, and
+    // the share of the natural widths the captions get.
+    struct Row {
+        double sum = 0, pads = 0, scale = 1;
+    };
+    auto measureRow = [&](size_t from, size_t to) {
+        Row r;
+        for (size_t i = from; i < to; ++i)
+            r.sum += natural[i];
+        r.pads = double(to - from) * (kTabGap + 2 * kCaptionPad);
+        r.scale = r.sum > 0 ? std::min(1.0, std::max(0.0, leftW - r.pads) / r.sum) : 1.0;
+        return r;
+    };
+    auto layOutRow = [&](size_t from, size_t to, double y) {
+        const Row r = measureRow(from, to);
+        const double spare = r.sum > 0 ? std::max(0.0, leftW - r.pads - r.sum * r.scale) / double(to - from) : 0;
+        double x = 0;
+        for (size_t i = from; i < to; ++i) {
+            const double caption = natural[i] * r.scale + spare;
+            menuButtons[i]->setFrame({x, y, caption + 2 * kCaptionPad, kTabH});
+            if (!menuButtons[i]->subviews().empty())
+                menuButtons[i]->subviews().front()->setFrame({kCaptionPad, 0, caption, kTabH});
+            x += caption + 2 * kCaptionPad + kTabGap;
+        }
+    };
+    const size_t tabs = menuButtons.size();
+    const bool twoRows = tabs > 1 && fontSize > 0 && measureRow(0, tabs).scale * fontSize < ui::kMinimumReadableFontSize;
+    const size_t firstRow = twoRows ? (tabs + 1) / 2 : tabs;
+    layOutRow(0, firstRow, 0);
+    if (twoRows)
+        layOutRow(firstRow, tabs, kTabH + kRowGap);
+    const double top = twoRows ? kTabH + kRowGap : 0;
+    nick->setFrame({0, top + 30, leftW - 40, 20});
+    VIPImage->setFrame({leftW - 34, top + 28, 28, 24});
+    level->setFrame({0, top + 50, leftW, 16});
     const double slotSide = std::floor((leftW - 7 * 4) / 8);
     const double barY = leftPanel_->bounds().height() - slotSide;
     for (size_t j = 0; j < activeInventory.size(); ++j)
         activeInventory[j]->setFrame({j * (slotSide + 4), barY, slotSide, slotSide});
-    const double midTop = 72, midH = std::max(40.0, barY - midTop - 8);
+    const double midTop = top + 72, midH = std::max(40.0, barY - midTop - 8);
     skinImage->setFrame({0, midTop, leftW * 0.55, midH});
     // The two rings side by side, the carried weight under them.
     const double sideW = leftW * 0.42, ring = std::max(20.0, std::min((sideW - 8) / 2, 72.0));
