@@ -345,6 +345,19 @@ std::shared_ptr<ui::Button> SquareButton(ui::Rect frame)
     return b;
 }
 
+// Puts the view on a card (a button that paints its frame) after the view below, and
+// names the view.
+ui::View* OnCard(ui::View& root, ui::Rect card, std::shared_ptr<ui::View> content,
+                 std::shared_ptr<ui::View> below = nullptr)
+{
+    if (below)
+        root.addSubview(below);
+    auto c = SquareButton(card);
+    c->addSubview(content);
+    root.addSubview(c);
+    return content.get();
+}
+
 TEST(Fit, ReportsControlsAndPicturesThatOverlapButNotWhatIsStackedOnPurpose)
 {
     // The view named is the one painted last, where an overlap is reported.
@@ -468,41 +481,14 @@ TEST(Fit, ReportsControlsAndPicturesThatOverlapButNotWhatIsStackedOnPurpose)
         {"an icon wholly on its button",
          [](ui::View& r) { return Stack(r, {SquareButton({10, 10, 120, 40}), Picture({16, 15, 30, 30})}); }, {}},
         {"a card's picture, larger than the card, spilling onto the card beside it",
-         [](ui::View& r) {
-             auto card = SquareButton({80, 10, 60, 80});
-             auto picture = Picture({-30, 0, 120, 80});
-             card->addSubview(picture);
-             Stack(r, {SquareButton({10, 10, 60, 80}), card});
-             return static_cast<ui::View*>(picture.get());
-         },
+         [](ui::View& r) { return OnCard(r, {80, 10, 60, 80}, Picture({-30, 0, 120, 80}), SquareButton({10, 10, 60, 80})); },
          {Kind::Overlaps, Kind::PastItsControl}},
         {"a card's picture reaching out of the card",
-         [](ui::View& r) {
-             auto card = SquareButton({80, 10, 60, 80});
-             auto picture = Picture({-10, 0, 80, 80});
-             card->addSubview(picture);
-             Stack(r, {card});
-             return static_cast<ui::View*>(picture.get());
-         },
-         {Kind::PastItsControl}},
+         [](ui::View& r) { return OnCard(r, {80, 10, 60, 80}, Picture({-10, 0, 80, 80})); }, {Kind::PastItsControl}},
         {"an icon a point wider than its button (its blank margin)",
-         [](ui::View& r) {
-             auto button = SquareButton({80, 10, 40, 40});
-             auto icon = Picture({-1, 5, 42, 30});
-             button->addSubview(icon);
-             Stack(r, {button});
-             return static_cast<ui::View*>(icon.get());
-         },
-         {}},
+         [](ui::View& r) { return OnCard(r, {80, 10, 40, 40}, Picture({-1, 5, 42, 30})); }, {}},
         {"a mark on a card's corner, half out of it",
-         [](ui::View& r) {
-             auto card = SquareButton({80, 10, 60, 80});
-             auto mark = Picture({52, -8, 16, 16});
-             card->addSubview(mark);
-             Stack(r, {card});
-             return static_cast<ui::View*>(mark.get());
-         },
-         {}},
+         [](ui::View& r) { return OnCard(r, {80, 10, 60, 80}, Picture({52, -8, 16, 16})); }, {}},
         {"a tint over a card and its texts",
          [](ui::View& r) {
              auto tint = ui::make<ui::View>(ui::Rect{0, 0, 150, 100});
