@@ -33,6 +33,8 @@ const char* KindName(FitIssue::Kind k)
         return "covers";
     case FitIssue::Kind::Overlaps:
         return "overlaps";
+    case FitIssue::Kind::PastItsControl:
+        return "past its control";
     }
     return "?";
 }
@@ -176,6 +178,8 @@ const Rect kEverywhere(-1e9, -1e9, 2e9, 2e9);
 constexpr double kMostlyInView = 0.8;
 // The most a badge measures, each way, as a share of what it stands on.
 constexpr double kBadgeShare = 0.6;
+// How far (points) a control's picture may reach out of it: an icon's blank margin.
+constexpr double kPictureMargin = 2;
 // The least opacity of a backdrop that dims the screen under a pop-up.
 constexpr double kBackdropDim = 0.2;
 // Tap frames hold their pictures with a margin: two controls that share less than this
@@ -284,28 +288,44 @@ public:
             for (size_t j = i + 1; j < shown.size(); ++j)
                 if (auto issue = runTogether(*shown[i], *shown[j]))
                     out.push_back(std::move(*issue));
+        // The pairs a control is reported over (either way round).
+        std::vector<std::pair<const View*, const View*>> reported;
         for (size_t i = 0; i < controls_.size(); ++i) {
             for (size_t j = i + 1; j < controls_.size(); ++j)
-                if (auto issue = overlap(controls_[i], controls_[j]))
+                if (auto issue = overlap(controls_[i], controls_[j])) {
                     out.push_back(std::move(*issue));
+                    reported.push_back({controls_[i].view, controls_[j].view});
+                }
             for (const Item& t : texts_)
-                if (auto issue = overlap(controls_[i], t))
+                if (auto issue = overlap(controls_[i], t)) {
                     out.push_back(std::move(*issue));
+                    reported.push_back({controls_[i].view, t.view});
+                }
         }
         for (const Item& p : plains_) {
             if (covered(p))
                 continue;
+            // A control's picture goes with its control where that is reported already.
+            const View* owner = OwningControl(p.view);
+            auto known = [&](const View* other) {
+                return owner && std::any_of(reported.begin(), reported.end(), [&](const auto& r) {
+                           return (r.first == owner && r.second == other) || (r.first == other && r.second == owner);
+                       });
+            };
             // Over a control, its own texts go with it.
             std::vector<const View*> met;
             for (const Item& c : controls_)
-                if (auto issue = laidOver(p, c)) {
-                    out.push_back(std::move(*issue));
-                    met.push_back(c.view);
-                }
+                if (!known(c.view))
+                    if (auto issue = laidOver(p, c)) {
+                        out.push_back(std::move(*issue));
+                        met.push_back(c.view);
+                    }
             for (const Item& t : texts_)
-                if (std::find(met.begin(), met.end(), OwningControl(t.view)) == met.end())
+                if (!known(t.view) && std::find(met.begin(), met.end(), OwningControl(t.view)) == met.end())
                     if (auto issue = laidOver(p, t))
                         out.push_back(std::move(*issue));
+            if (auto issue = pastItsControl(p))
+                out.push_back(std::move(*issue));
         }
         return out;
     }
@@ -483,9 +503,10 @@ private:
     // One larger both ways, or one that holds controls of its own, is a layer over it (a
     // tint, a frame, a pop-up's panel, a picture standing for the scene): what it hides is
     // under it, and what it hides for the most part is not checked. Laid on on purpose too: a picture wholly on the
-    // control (its icon, a mark), a badge on its corner, the control's own pictures. Nor
-    // is what a third view paints over, what a pop-up's backdrop puts out of play, or what
-    // scrolls apart.
+    // control (its icon, a mark), a badge on its corner, the control's own pictures. A
+    // control's picture is no layer: one that reaches past its control onto another's
+    // views spills over them, however large. Nor is what a third view paints over, what a
+    // pop-up's backdrop puts out of play, or what scrolls apart.
     std::optional<FitIssue> laidOver(const Item& plain, const Item& other) const
     {
         if (plain.order <= other.order)
@@ -493,15 +514,18 @@ private:
         const bool text = dynamic_cast<const Label*>(other.view) != nullptr;
         if (!text && !PaintsItsFrame(*other.view))
             return std::nullopt;
-        const auto met = OwningControl(plain.view) ? std::nullopt : meet(plain, other);
+        const View* owner = OwningControl(plain.view);
+        if (owner && (other.view == owner || other.view->isDescendantOf(owner)))
+            return std::nullopt;
+        const auto met = meet(plain, other);
         if (!met)
             return std::nullopt;
         const Rect both = *met;
         if (outOfPlay(other) || hidden(both, other, plain))
             return std::nullopt;
         const Rect &up = plain.frame, &low = other.box;
-        if ((up.width() >= low.width() - rules_.tolerance && up.height() >= low.height() - rules_.tolerance) ||
-            HoldsAControl(*plain.view))
+        if (!owner && ((up.width() >= low.width() - rules_.tolerance && up.height() >= low.height() - rules_.tolerance) ||
+                       HoldsAControl(*plain.view)))
             return std::nullopt;
         if (!text && Overhang(plain.box, other.frame) <= rules_.tolerance)
             return std::nullopt;
@@ -510,6 +534,27 @@ private:
             return std::nullopt;
         return FitIssue{FitIssue::Kind::Overlaps, plain.view, plain.box, Describe(*plain.view),
                         "over " + Describe(*other.view) + " " + RectText(other.box) + " where both show " + RectText(both)};
+    }
+
+    // A picture of a control that paints its frame (a card, a button) reaching out of that
+    // frame where it shows, by more than a picture's own blank margin: the card does not
+    // hold it. A mark (a badge's size) may sit across its edge.
+    std::optional<FitIssue> pastItsControl(const Item& picture) const
+    {
+        const View* owner = OwningControl(picture.view);
+        if (!owner || !IsPicture(*picture.view) || !PaintsItsFrame(*owner) || outOfPlay(picture))
+            return std::nullopt;
+        const Rect card = owner->convertRectTo(owner->bounds(), nullptr);
+        const double over = Overhang(picture.box, card);
+        if (over <= std::max(rules_.tolerance, kPictureMargin))
+            return std::nullopt;
+        const Rect& up = picture.frame;
+        if (up.width() <= kBadgeShare * card.width() && up.height() <= kBadgeShare * card.height())
+            return std::nullopt;
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.1f pt out of ", over);
+        return FitIssue{FitIssue::Kind::PastItsControl, picture.view, picture.box, Describe(*picture.view),
+                        buf + Describe(*owner) + " " + RectText(card)};
     }
 
     void add(const Item& item, FitIssue::Kind kind, std::string detail)

@@ -4,7 +4,8 @@
 // or the window's safe area, or lost whole in a frame with no room for a glyph) or drawn smaller than the screen's minimum size; controls that
 // stand outside the window's safe area or are cut by a superview; labels, controls and
 // pictures over a region the game keeps clear for its own drawing (the HUD's money, the
-// touch buttons); controls that overlap another control or a text. Text in a clipping
+// touch buttons); controls that overlap another control or a text; a control's picture that
+// reaches out of its control. Text in a clipping
 // container squeezed to nothing is lost with it.
 // Scroll views' contents may run past their scroll view: that is scrolling, not a fault,
 // and what is scrolled out of sight is not checked. UI thread only.
@@ -39,7 +40,16 @@ struct FitRules {
 };
 
 struct FitIssue {
-    enum class Kind { TextCut, TextsRunTogether, TextTooSmall, OutsideSafeArea, ControlCut, CoversKeptClear, Overlaps };
+    enum class Kind {
+        TextCut,
+        TextsRunTogether,
+        TextTooSmall,
+        OutsideSafeArea,
+        ControlCut,
+        CoversKeptClear,
+        Overlaps,
+        PastItsControl  // a control's picture reaching out of the card or button it is on
+    };
     Kind kind;
     // An overlap is reported on the one painted above; its detail names the one below.
     const View* view = nullptr;

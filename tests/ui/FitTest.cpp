@@ -345,10 +345,24 @@ std::shared_ptr<ui::Button> SquareButton(ui::Rect frame)
     return b;
 }
 
+<<<<<<< HEAD
 // Builds a button, then a second painted over it, and names the second.
 std::function<ui::View*(ui::View&)> ButtonOver(ui::Rect under, ui::Rect over)
 {
     return [under, over](ui::View& r) { return Stack(r, {SquareButton(under), SquareButton(over)}); };
+=======
+// Puts the view on a card (a button that paints its frame) after the view below, and
+// names the view.
+ui::View* OnCard(ui::View& root, ui::Rect card, std::shared_ptr<ui::View> content,
+                 std::shared_ptr<ui::View> below = nullptr)
+{
+    if (below)
+        root.addSubview(below);
+    auto c = SquareButton(card);
+    c->addSubview(content);
+    root.addSubview(c);
+    return content.get();
+>>>>>>> fitpass
 }
 
 TEST(Fit, ReportsControlsAndPicturesThatOverlapButNotWhatIsStackedOnPurpose)
@@ -463,6 +477,15 @@ TEST(Fit, ReportsControlsAndPicturesThatOverlapButNotWhatIsStackedOnPurpose)
          {}},
         {"an icon wholly on its button",
          [](ui::View& r) { return Stack(r, {SquareButton({10, 10, 120, 40}), Picture({16, 15, 30, 30})}); }, {}},
+        {"a card's picture, larger than the card, spilling onto the card beside it",
+         [](ui::View& r) { return OnCard(r, {80, 10, 60, 80}, Picture({-30, 0, 120, 80}), SquareButton({10, 10, 60, 80})); },
+         {Kind::Overlaps, Kind::PastItsControl}},
+        {"a card's picture reaching out of the card",
+         [](ui::View& r) { return OnCard(r, {80, 10, 60, 80}, Picture({-10, 0, 80, 80})); }, {Kind::PastItsControl}},
+        {"an icon a point wider than its button (its blank margin)",
+         [](ui::View& r) { return OnCard(r, {80, 10, 40, 40}, Picture({-1, 5, 42, 30})); }, {}},
+        {"a mark on a card's corner, half out of it",
+         [](ui::View& r) { return OnCard(r, {80, 10, 60, 80}, Picture({52, -8, 16, 16})); }, {}},
         {"a tint over a card and its texts",
          [](ui::View& r) {
              auto tint = ui::make<ui::View>(ui::Rect{0, 0, 150, 100});

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/screens/donate/DonateLook.h"
+#include "app/screens/pass/KestrelPassPrizeRender.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Layer.h"
@@ -215,7 +216,10 @@ void KestrelPassCell::layoutSubviews()
         const double side = 0.1548 * bw;
         lock->setFrame({bw - 7 - side, bh - 6.5 - side, side, side});
         const ui::Rect b = boxView->frame();
-        image->setFrame({b.minX() + (bw - 0.7 * bw) / 2, b.minY() + titleH, 0.7 * bw, std::max(0.0, 0.9 * bh - titleH)});
+        // A prize stretched wider (the premium coins') still keeps 4 points inside its box.
+        KestrelPassPrizeRender::placePrize(
+            *image, {b.minX() + (bw - 0.7 * bw) / 2, b.minY() + titleH, 0.7 * bw, std::max(0.0, 0.9 * bh - titleH)},
+            std::max(0.0, bw - 8));
     }
     // Centred on the line's right end, half of it in the next column.
     // At least as wide as its price needs at 9 points.
@@ -234,6 +238,7 @@ void KestrelPassCell::prepareForReuse()
     premiumImage->layer().setTransform(ui::Transform3D::scale(1, 1, 1));
     standartImage->layer().setTransform(ui::Transform3D::scale(1, 1, 1));
     nextLevelButton->setHidden(true);
+    setNeedsLayout();  // the pictures' widths follow their stretch
 }
 
 void KestrelPassCell::layoutLeftProgressLine()

@@ -1,7 +1,10 @@
 // Prize pictures of the reward pass, the award pop-up and the premium benefit row.
-//  1. the picture table  2. showPrize  3. the award pop-up  4. the benefit row
+//  1. the picture table  2. showPrize and placePrize  3. the award pop-up  4. the benefit row
 
 #include "app/screens/pass/KestrelPassPrizeRender.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include "app/screens/donate/DonateLook.h"
 #include "app/shell/GameRender.h"
@@ -72,7 +75,7 @@ std::optional<KestrelPassPrizeRender::Picture> KestrelPassPrizeRender::pictureFo
     }
 }
 
-// ---- 2. showPrize ----------------------------------------------------------------------------------------
+// ---- 2. showPrize and placePrize ----------------------------------------------------------------------------
 
 void KestrelPassPrizeRender::showPrize(const std::shared_ptr<ui::ImageView>& imageView, int64_t id, int64_t typeId,
                                        int64_t awardId, float rotationX, float rotationY, float rotationZ) const
@@ -98,6 +101,16 @@ void KestrelPassPrizeRender::showPrize(const std::shared_ptr<ui::ImageView>& ima
                 imageView->setImage(std::move(image));
         },
         rotationX, rotationY, rotationZ, 0, 0, 0, 0.78f);
+}
+
+void KestrelPassPrizeRender::placePrize(ui::ImageView& imageView, ui::Rect frame, double most)
+{
+    const double stretch = std::abs(imageView.layer().transform().m[0][0]);
+    double w = frame.width();
+    if (stretch > 0 && w * stretch > most)
+        w = std::max(0.0, most / stretch);
+    // With a stretch the frame sets the unstretched size about the middle.
+    imageView.setFrame({frame.midX() - w / 2, frame.minY(), w, frame.height()});
 }
 
 // ---- 3. The award pop-up -----------------------------------------------------------------------------

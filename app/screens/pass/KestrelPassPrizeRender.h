@@ -30,6 +30,10 @@ public:
     // arrives; the view stays alive until then. Unknown kinds leave the picture as it was.
     void showPrize(const std::shared_ptr<ui::ImageView>& imageView, int64_t id, int64_t typeId, int64_t awardId,
                    float rotationX, float rotationY, float rotationZ) const;
+    // Lays a prize picture out in the frame (its superview's points), narrowed about its
+    // middle so that with the stretch its layer has it is no wider than `most`: a stretched
+    // prize stays on its card. The view that calls it lays out again after showPrize.
+    static void placePrize(ui::ImageView& imageView, ui::Rect frame, double most);
 };
 
 class PopUpTakeAwardDelegate {

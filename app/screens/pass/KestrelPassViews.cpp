@@ -168,6 +168,7 @@ std::shared_ptr<ui::CollectionViewCell> KestrelPassView::cellForItem(ui::Collect
     cell->configure(standard, premium, json->lv, isPremiumActivated);
     render.showPrize(cell->premiumImage, premium.id, premium.typeId, premium.awardId, 20, 180, 45);
     render.showPrize(cell->standartImage, standard.id, standard.typeId, standard.awardId, 20, 180, 45);
+    cell->setNeedsLayout();  // a prize's stretch narrows its picture
     if (r == 0)
         cell->layoutLeftProgressLine();
     const bool premiumOn = json->a != 0;

@@ -4,6 +4,7 @@
 #include "app/screens/pass/MaraphonCell.h"
 
 #include "app/screens/donate/DonateLook.h"
+#include "app/screens/pass/KestrelPassPrizeRender.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Layer.h"
 
@@ -63,7 +64,9 @@ void MaraphonCell::layoutSubviews()
     const ui::Rect card{10, tablet ? 120.0 : 40.5, std::max(0.0, w - 20), (tablet ? 0.2 : 0.2363877822) * h};
     cellViewPremium->setFrame(card);
     const double cw = card.width(), ch = card.height();
-    image->setFrame({(cw - ch) / 2, 0, ch, ch});
+    // As high as the card and square, but never wider than the card (a phone's card is
+    // narrower than high), its stretch included: a prize never spills onto the next card.
+    KestrelPassPrizeRender::placePrize(*image, {(cw - ch) / 2, 0, ch, ch}, cw);
     const double check = (tablet ? 0.156 : 0.2170183486) * cw;
     checkMarkPremium->setFrame({cw - check, 0, check, check});
     const double lockW = (tablet ? 0.1548165138 : 0.2) * cw, lockH = (tablet ? 0.15 : 0.2) * ch;

@@ -201,5 +201,6 @@ std::shared_ptr<ui::CollectionViewCell> MaraphonView::cellForItem(ui::Collection
         cell->layoutRightProgressView();
     }
     render.showPrize(cell->image, item.id, item.typeId, item.awardId, 20, 180, 45);
+    cell->setNeedsLayout();  // a prize's stretch narrows its picture
     return cell;
 }
