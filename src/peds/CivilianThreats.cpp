@@ -14,8 +14,8 @@
 #include "src/core/EventList.h"
 #include "src/core/Pools.h"
 #include "src/core/PtrNode.h"
-#include "src/core/Rect.h"
 #include "src/core/Random.h"
+#include "src/core/Rect.h"
 #include "src/core/Timer.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/peds/CivilianPed.h"
@@ -510,11 +510,8 @@ bool CPed::ReactToNearbyEffect()
         return false;
     const CVector from = GetPosition();
     NearbyPedEffect search{&from, static_cast<uint8_t>(GetRandomNumber() & 0xFF)};
-    CRect rect;
-    rect.left = from.x - kPedEffectSearch;
-    rect.right = from.x + kPedEffectSearch;
-    rect.top = from.y - kPedEffectSearch;
-    rect.bottom = from.y + kPedEffectSearch;
+    const CRect rect(from.x - kPedEffectSearch, from.y - kPedEffectSearch, from.x + kPedEffectSearch,
+                     from.y + kPedEffectSearch);
     CWorld::AdvanceScanCode();
     CWorld::ForEachSectorOfRect(rect, NearbyPedEffectInSector, &search);
     if (!search.found)

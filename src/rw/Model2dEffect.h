@@ -2,8 +2,7 @@
 // 2D effects of a geometry (extension 0x253F2F8): what model files place on buildings.
 // Kept: lights with their coronas and shadows (kind 0), particle emitters (1), ped effects
 // (2: spots a passer-by may walk over to), ped use points (3) and sun glints (4); the other
-// kinds are skipped. The model infos hand the
-// records out as their C2dEffect.
+// kinds are skipped. The model infos hand the records out as their C2dEffect.
 
 #include <cstdint>
 

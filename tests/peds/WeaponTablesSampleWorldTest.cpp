@@ -318,6 +318,7 @@ TEST_F(WeaponTablesOnTheSampleWorld, TheLaserDotGlowsWhereTheAimingViewMeetsTheG
     EXPECT_EQ(dot->targetIntensity, 255);
     EXPECT_FLOAT_EQ(dot->size, 1.2f);
     EXPECT_FLOAT_EQ(dot->drawDistance, 50.0f);
+    EXPECT_EQ(dot->texture, CCoronas::GetTexture(0)) << "the first corona texture";
 
     // At the sky nothing is met: no dot, no new corona.
     CCoronas::Initialise();
