@@ -352,6 +352,13 @@ void CVehicleModelInfo::SaveEditableMaterials(rw::Clump* clump)
         clump->forAllAtomics(RewriteAtomicMaterials, nullptr);
 }
 
+void CVehicleModelInfo::SaveEditableMaterials(rw::Atomic* atomic)
+{
+    gUndoCount = 0;
+    if (atomic)
+        RewriteAtomicMaterials(atomic, nullptr);
+}
+
 void CVehicleModelInfo::RestoreMaterials()
 {
     // Newest first: a toner material's alpha was recorded after its whole colour, and

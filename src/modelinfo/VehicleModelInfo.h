@@ -127,6 +127,8 @@ public:
     static void SetTonerTexture(rw::Texture* texture, uint8_t alpha);
     // Rewrites the materials of the clump's drawn atomics, remembering each change.
     static void SaveEditableMaterials(rw::Clump* clump);
+    // The same for one atomic (a part thrown off a vehicle, drawn on its own).
+    static void SaveEditableMaterials(rw::Atomic* atomic);
     // Puts back every remembered change.
     static void RestoreMaterials();
 

@@ -13,12 +13,16 @@
 
 #include "src/core/EventList.h"
 #include "src/core/Pools.h"
+#include "src/core/PtrNode.h"
 #include "src/core/Random.h"
+#include "src/core/Rect.h"
 #include "src/core/Timer.h"
+#include "src/modelinfo/ModelInfo.h"
 #include "src/peds/CivilianPed.h"
 #include "src/peds/PedStats.h"
 #include "src/peds/PedType.h"
 #include "src/peds/Weapon.h"
+#include "src/rw/Model2dEffect.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/PathNodes.h"
@@ -444,9 +448,90 @@ void CPed::LookAtExpensiveCar()
     m_lookTimer = ThreatNow() + 10000;
 }
 
+namespace {
+
+// A ped effect of the map near a ped: where it is and the way a ped there faces.
+struct NearbyPedEffect {
+    const CVector* from;
+    uint8_t least;  // the lowest probability that counts
+    bool found = false;
+    CVector position;
+    float heading = 0.0f;
+    uint8_t behaviour = 0;
+    uint8_t probability = 0;
+};
+
+constexpr float kPedEffectSearch = 15.0f;
+constexpr float kPedEffectReach = 8.0f;
+
+void NearbyPedEffectInList(CPtrList& list, NearbyPedEffect& search)
+{
+    for (CPtrNode* node = list.first; node && !search.found; node = node->m_next) {
+        auto* entity = static_cast<CEntity*>(node->m_item);
+        if (entity->m_scanCode == CWorld::GetCurrentScanCode())
+            continue;
+        entity->m_scanCode = CWorld::GetCurrentScanCode();
+        CBaseModelInfo* info = CModelInfo::GetModelInfo(entity->m_modelIndex);
+        for (int32_t i = 0; info && i < info->m_num2dEffects; ++i) {
+            const auto* effect = reinterpret_cast<const Model2dEffect*>(info->Get2dEffect(i));
+            if (!effect || effect->kind != kModel2dEffectPed || effect->pedProbability < search.least)
+                continue;
+            const CVector at = MultiplyMatrixVector(
+                entity->m_matrix, CVector(effect->position[0], effect->position[1], effect->position[2]));
+            if ((at - *search.from).MagnitudeSqr() >= kPedEffectReach * kPedEffectReach)
+                continue;
+            const CVector facing = Multiply3x3(
+                entity->m_matrix, CVector(effect->direction[0], effect->direction[1], effect->direction[2]));
+            search.found = true;
+            search.position = at;
+            search.heading = std::atan2(-facing.x, facing.y);
+            search.behaviour = effect->pedBehaviour;
+            search.probability = effect->pedProbability;
+            return;
+        }
+    }
+}
+
+void NearbyPedEffectInSector(CSector* sector, bool, void* context)
+{
+    auto& search = *static_cast<NearbyPedEffect*>(context);
+    for (eSectorList which : {SECTOR_BUILDINGS, SECTOR_BUILDINGS_OVERLAP, SECTOR_DUMMIES, SECTOR_DUMMIES_OVERLAP})
+        if (!search.found)
+            NearbyPedEffectInList(sector->m_lists[which], search);
+}
+
+}  // namespace
+
+// A wandering ped passing a spot the map marks for peds (a shop window, a view) may stop
+// there a while facing the way the spot gives, or glance that way and walk on.
 bool CPed::ReactToNearbyEffect()
 {
-    // Buildings' effect points are not kept by the models yet: nothing to walk over to.
+    if (((CTimer::GetFrameCounter() + m_randomSeed) & 7) != 0 || !ThreatPassed(m_chatTimer))
+        return false;
+    const CVector from = GetPosition();
+    NearbyPedEffect search{&from, static_cast<uint8_t>(GetRandomNumber() & 0xFF)};
+    const CRect rect(from.x - kPedEffectSearch, from.y - kPedEffectSearch, from.x + kPedEffectSearch,
+                     from.y + kPedEffectSearch);
+    CWorld::AdvanceScanCode();
+    CWorld::ForEachSectorOfRect(rect, NearbyPedEffectInSector, &search);
+    if (!search.found)
+        return false;
+    if ((m_randomSeed & 0xFF) < (GetRandomNumber() & 0xFF)) {
+        if (search.behaviour == 1) {
+            const float r = ThreatFraction();
+            const auto ms = static_cast<uint16_t>(
+                static_cast<int32_t>((10.0f * static_cast<float>(search.probability) + 500.0f) * r + 8000.0f));
+            SetInvestigateEvent(22, search.position, 1.0f, ms, search.heading);
+        } else {
+            SetInvestigateEvent(20, search.position, 0.1f, 15000, search.heading);
+        }
+        return true;
+    }
+    m_chatTimer = ThreatNow() + 2000;
+    if (ThreatPassed(m_lookTimer)) {
+        SetLookHeading(true, false, search.heading);
+        m_lookTimer = ThreatNow() + 1000;
+    }
     return false;
 }
 

@@ -8,6 +8,7 @@
 #include "src/peds/Ped.h"
 #include "src/peds/Weapon.h"
 #include "src/peds/WeaponInfo.h"
+#include "src/renderer/Coronas.h"
 #include "src/rw/RwHelper.h"
 #include "src/rw/TxdStore.h"
 #include "src/world/World.h"
@@ -122,6 +123,9 @@ bool CWeapon::GetLaserPoint(const CWeapon& weapon, CVector& point, float& size)
         return false;
     point = contact.point;
     size = w * 0.05f;
-    // The corona at the dot (id: the record's address + 7) joins when coronas are built.
+    // A dark red glow at the dot, one per weapon record.
+    CCoronas::RegisterCorona(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&weapon)) + 7, 128, 0, 0, 255,
+                             contact.point, 1.2f, 50.0f, CCoronas::GetTexture(0), 0, 0.0f, 0.0f, 0, false, false,
+                             false);
     return true;
 }

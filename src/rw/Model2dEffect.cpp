@@ -98,9 +98,17 @@ Model2dEffect* ReadLight(const float position[3], const uint8_t* data)
 
 // The records of the other kinds we keep, as stored (little-endian):
 //   particle, 24 bytes: u32 emitter type, 3 floats direction, float strength, 4 unused;
+//   ped effect, 16 bytes: 3 floats the direction a ped there faces, u8 behaviour (0 or 1),
+//     u8 probability, 2 unused;
 //   use point, 56 bytes: u32 type, 3 floats the direction its user faces, 40 unused;
 //   sun glint: no data.
-enum { kModel2dParticleBytes = 24, kModel2dUsePointBytes = 56, kModel2dMaxUsePointType = 5 };
+enum {
+    kModel2dParticleBytes = 24,
+    kModel2dPedBytes = 16,
+    kModel2dUsePointBytes = 56,
+    kModel2dMaxUsePointType = 5,
+    kModel2dMaxPedBehaviour = 1,
+};
 // Model files are outside input: a direction or strength this large is no effect of ours.
 constexpr float kModel2dValueLimit = 1000.0f;
 
@@ -119,7 +127,7 @@ Model2dEffect* Model2dNewEffect(const float position[3], uint8_t kind)
     return effect;
 }
 
-// A particle, use-point or sun-glint record, or null (one log line) when its values are
+// A particle, ped-effect, use-point or sun-glint record, or null (one log line) when its values are
 // not sane; data holds the kind's fixed length.
 Model2dEffect* Model2dReadOtherKind(uint32_t kind, const float position[3], const uint8_t* data)
 {
@@ -138,6 +146,19 @@ Model2dEffect* Model2dReadOtherKind(uint32_t kind, const float position[3], cons
             std::memcpy(&effect->particleType, data, 4);
             std::memcpy(effect->direction, values, sizeof effect->direction);
             effect->strength = values[3];
+        }
+    } else if (kind == kModel2dEffectPed) {
+        float direction[3];
+        std::memcpy(direction, data, sizeof direction);
+        if (data[12] > kModel2dMaxPedBehaviour) {
+            refused = "ped behaviour";
+        } else if (!Model2dValueSane(direction[0]) || !Model2dValueSane(direction[1]) || !Model2dValueSane(direction[2])) {
+            refused = "direction";
+        } else {
+            effect = Model2dNewEffect(position, kModel2dEffectPed);
+            std::memcpy(effect->direction, direction, sizeof effect->direction);
+            effect->pedBehaviour = data[12];
+            effect->pedProbability = data[13];
         }
     } else if (kind == kModel2dEffectUsePoint) {
         uint32_t type = 0;
@@ -167,6 +188,7 @@ int32_t SkipForKind(uint32_t kind)
 {
     switch (kind) {
     case 1: return kModel2dParticleBytes;
+    case 2: return kModel2dPedBytes;
     case 3: return kModel2dUsePointBytes;
     case 4: return 0;
     case 6: return 48;
@@ -216,7 +238,8 @@ rw::Stream* Read(rw::Stream* stream, int32_t, void* geometry, int32_t offset, in
             AssertFailed("0", "src/rw/Model2dEffect", 150, "Model2dEffectStreamRead");
             continue;
         }
-        if (kind == kModel2dEffectParticle || kind == kModel2dEffectUsePoint || kind == kModel2dEffectSunGlint) {
+        if (kind == kModel2dEffectParticle || kind == kModel2dEffectPed || kind == kModel2dEffectUsePoint ||
+            kind == kModel2dEffectSunGlint) {
             uint8_t data[kModel2dUsePointBytes] = {};
             if (skip > 0 && !stream->readExact(data, uint32_t(skip)))
                 return nullptr;

@@ -1,8 +1,8 @@
 #pragma once
 // 2D effects of a geometry (extension 0x253F2F8): what model files place on buildings.
-// Kept: lights with their coronas and shadows (kind 0), particle emitters (1), ped use
-// points (3) and sun glints (4); the other kinds are skipped. The model infos hand the
-// records out as their C2dEffect.
+// Kept: lights with their coronas and shadows (kind 0), particle emitters (1), ped effects
+// (2: spots a passer-by may walk over to), ped use points (3) and sun glints (4); the other
+// kinds are skipped. The model infos hand the records out as their C2dEffect.
 
 #include <cstdint>
 
@@ -16,6 +16,7 @@ enum : uint32_t { kModel2dEffectPluginId = 0x253F2F8 };
 enum : uint8_t {
     kModel2dEffectLight = 0,
     kModel2dEffectParticle = 1,
+    kModel2dEffectPed = 2,
     kModel2dEffectUsePoint = 3,
     kModel2dEffectSunGlint = 4,
 };
@@ -38,10 +39,14 @@ struct Model2dEffect {
     rw::Texture* shadowTexture;
     // Particle: the emitter's type (0 to 6 spawn something), direction and strength.
     // Use point: the direction its user faces, in the model's space, and its type (0 to 5).
+    // Ped effect: the direction a ped there faces, its behaviour (0 stand and look, 1 look
+    // a while longer) and the chance a passer-by notices it (0 to 255).
     uint32_t particleType;
     float direction[3];
     float strength;
     uint8_t usePointType;
+    uint8_t pedBehaviour;
+    uint8_t pedProbability;
 };
 
 struct Model2dEffectList {

@@ -28,6 +28,7 @@
 #include "src/modelinfo/BaseModelInfo.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/SpecialModels.h"
+#include "src/modelinfo/VehicleModelInfo.h"
 #include "src/rw/Lights.h"
 #include "src/world/Dummy.h"
 #include "src/world/ObjectData.h"
@@ -308,7 +309,18 @@ void CObject::Render()
 {
     if (m_flags.noRender)
         return;
+    // A part thrown off a vehicle is painted in that vehicle's colours while it is drawn.
+    CBaseModelInfo* ref = m_refModelIndex >= 0 ? CModelInfo::GetModelInfo(m_refModelIndex) : nullptr;
+    const bool painted = m_creator == OBJECT_CREATOR_TEMPORARY && m_objectFlags.hasVehicleColours && ref &&
+                         ref->m_type == MITYPE_VEHICLE && m_rwObject && m_rwObject->type == rw::OBJTYPE_ATOMIC;
+    if (painted) {
+        CVehicleModelInfo::SetEditableMaterialColours(nullptr);
+        CVehicleModelInfo::SetRenderColours(m_colour1, m_colour2);
+        CVehicleModelInfo::SaveEditableMaterials(reinterpret_cast<rw::Atomic*>(m_rwObject));
+    }
     CEntity::Render();
+    if (painted)
+        CVehicleModelInfo::RestoreMaterials();
 }
 
 // 5. The per-frame step --------------------------------------------------------------

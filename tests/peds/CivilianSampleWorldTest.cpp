@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -125,6 +126,13 @@ protected:
         CWorld::Add(ped);
         peds.push_back(ped);
         return *ped;
+    }
+
+    void RemoveCivilian(CCivilianPed& ped)
+    {
+        peds.erase(std::find(peds.begin(), peds.end(), &ped));
+        CWorld::Remove(&ped);
+        delete &ped;
     }
 
     static void Step(int32_t frames = 1)
@@ -515,6 +523,68 @@ TEST_F(CiviliansOnTheSampleWorld, AWandererPassingTheCashMachineUsesItOnceAndGoe
     Step(500);
     EXPECT_EQ(ped.m_attractor, nullptr) << "once is enough";
     EXPECT_GT(CivilianDistance2D(ped.GetPosition(), place), 1.0f) << "it walked on";
+}
+
+// The low wall carries a ped effect on its north side. A wanderer notices it only on a
+// frame in eight once its chat timer has passed (which a wanderer's chat draw keeps pushing
+// on), so passers-by come one after another until one is in range at such a moment: a
+// curious one (its seed's low byte under a random byte) walks to the spot to stand there
+// facing south over the wall; one that never is glances that way and walks on.
+TEST_F(CiviliansOnTheSampleWorld, APasserByTheLowWallStopsToLookOverItWhenCurious)
+{
+    if (!CStreaming::IsInitialised())
+        CStreaming::Initialise();
+    CStreaming::RequestModel(kSampleWorldLowWallId, STREAMFLAGS_KEEP_LOADED);
+    CStreaming::FlushRequests(false);
+    ASSERT_TRUE(CStreaming::IsLoaded(kSampleWorldLowWallId));
+    const WorldgenEffect effect = SampleWorld_LowWallPedEffect();
+    const CVector spot(kSampleWorldLowWallX + effect.position.x, kSampleWorldLowWallY + effect.position.y, 0.0f);
+    const float south = std::atan2(-effect.direction.x, effect.direction.y);
+
+    struct Case {
+        const char* what;
+        uint16_t seed;
+        bool stops;
+    };
+    const Case cases[] = {{"curious", 0, true}, {"never curious", 0xFF, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CCivilianPed* ped = nullptr;
+        bool investigating = false, glanced = false;
+        for (int32_t passers = 0; passers < 400 && !investigating && !glanced; ++passers) {
+            if (ped)
+                RemoveCivilian(*ped);
+            ped = &Civilian(OnGround(spot.x + 2.0f, spot.y + 3.0f));
+            ped->m_randomSeed = c.seed;
+            Step(5);
+            ASSERT_TRUE(ped->StartWandering(4));
+            while (!investigating && !glanced && CivilianDistance2D(ped->GetPosition(), spot) < 8.0f) {
+                Step();
+                investigating = ped->m_state == PED_STATE_INVESTIGATE;
+                // Not stopping puts its next look for a spot 2 s off.
+                glanced = !investigating && ped->m_chatTimer > CTimer::GetTimeInMilliseconds() + 1000;
+            }
+        }
+        ASSERT_TRUE(investigating || glanced) << "no passer-by noticed the spot";
+        EXPECT_EQ(investigating, c.stops);
+        EXPECT_EQ(glanced, !c.stops);
+        if (!c.stops) {
+            EXPECT_EQ(ped->m_state, PED_STATE_WANDER_PATH) << "it walks on";
+            RemoveCivilian(*ped);
+            continue;
+        }
+        EXPECT_EQ(ped->m_investigateKind, 20u);
+        EXPECT_NEAR(ped->m_eventPosition[0], spot.x, 1e-3f);
+        EXPECT_NEAR(ped->m_eventPosition[1], spot.y, 1e-3f);
+        EXPECT_FLOAT_EQ(ped->m_investigateHeading, south);
+        bool there = false;
+        for (int32_t frame = 0; frame < 500 && ped->m_state == PED_STATE_INVESTIGATE && !there; ++frame) {
+            Step();
+            there = CivilianDistance2D(ped->GetPosition(), spot) < 0.3f && ped->m_moveState == PED_MOVE_STILL;
+        }
+        EXPECT_TRUE(there) << "it walks to the spot and stands there";
+        RemoveCivilian(*ped);
+    }
 }
 
 // Three wanderers coming to the cash machine one after another queue behind it; each has

@@ -13,13 +13,19 @@
 #include <vector>
 
 #include "src/core/DebugLog.h"
+#include "platform/rw/Camera.h"
+#include "platform/rw/Engine.h"
+#include "src/camera/Camera.h"
 #include "src/core/PlayerInfo.h"
 #include "src/peds/CivilianPed.h"
 #include "src/peds/Explosion.h"
 #include "src/peds/PedDamage.h"
+#include "hud/Hud.h"
+#include "src/peds/PlayerPedSpawn.h"
 #include "src/peds/Weapon.h"
 #include "src/peds/WeaponInfo.h"
 #include "src/peds/WeaponTables.h"
+#include "src/renderer/Coronas.h"
 #include "src/renderer/Glass.h"
 #include "src/vehicles/Automobile.h"
 #include "src/vehicles/Buoyancy.h"
@@ -238,6 +244,87 @@ TEST_F(WeaponTablesOnTheSampleWorld, ASniperBulletHitsThePedInItsWayAndIsReporte
     EXPECT_TRUE(CBulletInfo::ms_traceOn) << "the scope's trace of its last stretch";
     Step(30);
     EXPECT_EQ(gTablesShots.size(), 1u) << "no second report";
+}
+
+// The HUD asks for the laser dot of the local player's weapon in the aiming view: the dot
+// lies where the view's line meets the ground, and it glows there as a dark red corona of
+// that weapon record; looking at the sky shows no dot and registers nothing.
+TEST_F(WeaponTablesOnTheSampleWorld, TheLaserDotGlowsWhereTheAimingViewMeetsTheGround)
+{
+    CPlayerPed& player = PlacePlayer(0, kTablesStreetX, -2.0f);
+    Step(5);
+    ASSERT_GE(player.GiveWeapon(WEAPONTYPE_SNIPERRIFLE, 5), 0);
+    player.SetCurrentWeapon(WEAPONTYPE_SNIPERRIFLE);
+    const CWeapon& weapon = player.GetWeapon();
+
+    // The engine's camera at the eye, looking along the view (the HUD projects the dot).
+    gTablesEye = player.GetPosition() + CVector(0.0f, 0.0f, 1.0f);
+    rw::Camera* camera = rw::Camera::create();
+    ASSERT_NE(camera, nullptr);
+    camera->nearPlane = 0.1f;
+    camera->farPlane = 500.0f;
+    struct ViewKept {
+        rw::Camera* camera;
+        CVector eye = gCamera.matrix.position;
+        ~ViewKept()
+        {
+            CCoronas::Shutdown();
+            gCamera.matrix.position = eye;
+            rw::Engine::setCurrentCamera(nullptr);
+            camera->destroy();
+        }
+    } kept{camera};
+    rw::Engine::setCurrentCamera(camera);
+    gCamera.matrix.position = gTablesEye;
+    CCoronas::Initialise();
+    const auto lookAlong = [&](const CVector& front) {
+        gTablesFront = front;
+        gTablesFront.Normalise();
+        const CVector f = gTablesFront;
+        CVector r(f.y, -f.x, 0.0f);
+        r.Normalise();
+        const CVector u = CrossProduct(r, f);
+        rw::Matrix& m = camera->viewMatrix;
+        m.right = {r.x, u.x, f.x};
+        m.up = {r.y, u.y, f.y};
+        m.at = {r.z, u.z, f.z};
+        m.pos = {-DotProduct(r, gTablesEye), -DotProduct(u, gTablesEye), -DotProduct(f, gTablesEye)};
+    };
+    CWeapon::ms_services.cameraView = [](CVector* position, CVector* front) {
+        *position = gTablesEye;
+        *front = gTablesFront;
+        return true;
+    };
+    const uint32_t id = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&weapon)) + 7;
+    const auto dotCorona = [id]() -> const CRegisteredCorona* {
+        for (const CRegisteredCorona& c : CCoronas::ms_slots)
+            if (c.id == id)
+                return &c;
+        return nullptr;
+    };
+
+    // Down the street: the line falls 1 in 10 to the ground.
+    lookAlong(CVector(0.0f, 10.0f, -1.0f));
+    const float groundAhead = gTablesEye.y + 10.0f * (gTablesEye.z - ground);
+    float x = 0.0f, y = 0.0f, size = 25.0f;
+    EXPECT_TRUE(PlayerPed_HudWorld().LaserDot(&x, &y, &size));
+    const CRegisteredCorona* dot = dotCorona();
+    ASSERT_NE(dot, nullptr) << "the dot's corona";
+    EXPECT_NEAR(dot->position.y, groundAhead, 0.2f);
+    EXPECT_NEAR(dot->position.z, ground, 0.2f);
+    EXPECT_EQ(dot->red, 128);
+    EXPECT_EQ(dot->green, 0);
+    EXPECT_EQ(dot->blue, 0);
+    EXPECT_EQ(dot->targetIntensity, 255);
+    EXPECT_FLOAT_EQ(dot->size, 1.2f);
+    EXPECT_FLOAT_EQ(dot->drawDistance, 50.0f);
+    EXPECT_EQ(dot->texture, CCoronas::GetTexture(0)) << "the first corona texture";
+
+    // At the sky nothing is met: no dot, no new corona.
+    CCoronas::Initialise();
+    lookAlong(CVector(0.0f, 1.0f, 1.0f));
+    EXPECT_FALSE(PlayerPed_HudWorld().LaserDot(&x, &y, &size));
+    EXPECT_EQ(dotCorona(), nullptr);
 }
 
 TEST_F(WeaponTablesOnTheSampleWorld, ABulletCracksTheGlassPaneItMeetsAndStopsThere)

@@ -198,7 +198,19 @@ Bytes EffectUsePointData(uint32_t type, float dx, float dy, float dz)
     return d;
 }
 
-// Lights, particle effects, use points and sun glints are kept; the other kinds are
+// A ped-effect record: the direction a ped there faces, behaviour, probability, 2 unused.
+Bytes EffectPedData(float dx, float dy, float dz, uint8_t behaviour, uint8_t probability)
+{
+    Bytes d;
+    for (float f : {dx, dy, dz})
+        PutF32(d, f);
+    d.push_back(behaviour);
+    d.push_back(probability);
+    d.resize(16, 0);
+    return d;
+}
+
+// Lights, particle effects, ped effects, use points and sun glints are kept; the other kinds are
 // skipped by their fixed length whatever size their header states.
 TEST_F(RenderPlugins, LightsAreKeptAndOtherEffectKindsSkippedByTheirFixedLength)
 {
@@ -212,6 +224,7 @@ TEST_F(RenderPlugins, LightsAreKeptAndOtherEffectKindsSkippedByTheirFixedLength)
         {"light of 76 and kind 4", {{0, 76, Light(76)}, {4, 0, {}}}, 1, 2},
         {"light of 80", {{0, 80, Light(80)}}, 1, 1},
         {"kind 1 then a light", {{1, 999, Bytes(24, 7)}, {0, 76, Light(76)}}, 1, 2},
+        {"kind 2 of any stated size then a light", {{2, 0, Bytes(16)}, {0, 76, Light(76)}}, 1, 2},
         {"kinds 3, 6, 8, 9, 10", {{3, 0, Bytes(56)}, {6, 0, Bytes(48)}, {8, 0, Bytes(4)}, {9, 0, Bytes(12)},
                                   {10, 0, Bytes(40)}, {0, 76, Light(76)}}, 1, 2},
         {"no effects", {}, 0, 0},
@@ -252,21 +265,22 @@ TEST_F(RenderPlugins, LightsAreKeptAndOtherEffectKindsSkippedByTheirFixedLength)
     }
 }
 
-// What the particle, use-point and sun-glint records carry, in the model's space.
-TEST_F(RenderPlugins, ParticleUsePointAndGlintRecordsKeepTheirValues)
+// What the particle, use-point, sun-glint and ped-effect records carry, in the model's space.
+TEST_F(RenderPlugins, ParticleUsePointGlintAndPedEffectRecordsKeepTheirValues)
 {
     rw::Geometry* g = rw::Geometry::create(3, 1, rw::Geometry::POSITIONS);
     const Bytes ext = Chunk(rw::ID_EXTENSION,
                             Chunk(kModel2dEffectPluginId, EffectChunkBody({{1, 24, EffectParticleData(5, 0.0f, 0.5f, 0.1f, 0.75f)},
                                                                            {3, 56, EffectUsePointData(1, 1.0f, 0.0f, 0.0f)},
-                                                                           {4, 0, {}}})));
+                                                                           {4, 0, {}},
+                                                                           {2, 16, EffectPedData(0.0f, -1.0f, 0.0f, 1, 200)}})));
     rw::StreamMemory s;
     s.open(ext.data(), uint32_t(ext.size()), rw::STREAMREAD);
     ASSERT_TRUE(rw::plugins::streamRead(rw::PLUGINKIND_GEOMETRY, &s, g));
     EXPECT_EQ(s.position(), ext.size());
     const Model2dEffectList* list = RpGeometryGet2dFx(g);
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->Count(), 3);
+    ASSERT_EQ(list->Count(), 4);
     const Model2dEffect& particle = *list->begin[0];
     EXPECT_EQ(particle.kind, kModel2dEffectParticle);
     EXPECT_EQ(particle.particleType, 5u);
@@ -283,6 +297,13 @@ TEST_F(RenderPlugins, ParticleUsePointAndGlintRecordsKeepTheirValues)
     EXPECT_EQ(glint.kind, kModel2dEffectSunGlint);
     EXPECT_EQ(glint.position[0], 1.0f);
     EXPECT_EQ(glint.position[2], 3.0f);
+    const Model2dEffect& ped = *list->begin[3];
+    EXPECT_EQ(ped.kind, kModel2dEffectPed);
+    EXPECT_EQ(ped.direction[0], 0.0f);
+    EXPECT_EQ(ped.direction[1], -1.0f);
+    EXPECT_EQ(ped.pedBehaviour, 1);
+    EXPECT_EQ(ped.pedProbability, 200);
+    EXPECT_EQ(ped.position[2], 4.0f);
     g->destroy();
 }
 
@@ -311,6 +332,10 @@ TEST_F(RenderPlugins, MalformedEffectChunksAreRefusedOrReportedWithoutOverrun)
         {"use point facing nowhere", EffectChunkBody({{3, 56, EffectUsePointData(0, std::nanf(""), 1, 0)}}), true,
          "Model2dEffect"},
         {"particle cut short", EffectChunkBody({{1, 24, Bytes(10)}}), false, ""},
+        {"ped effect of behaviour 2", EffectChunkBody({{2, 16, EffectPedData(0, 1, 0, 2, 255)}}), true, "Model2dEffect"},
+        {"ped effect facing nowhere", EffectChunkBody({{2, 16, EffectPedData(std::nanf(""), 1, 0, 0, 255)}}), true,
+         "Model2dEffect"},
+        {"ped effect cut short", EffectChunkBody({{2, 16, Bytes(8)}}), false, ""},
     };
     for (const Case& c : cases) {
         rwtest::capturedLog().clear();

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/rw/Engine.h"
+#include "platform/rw/Frame.h"
+#include "platform/rw/Geometry.h"
 #include "src/core/Random.h"
 #include "src/fakerw/fake.h"
 #include "src/modelinfo/VehicleModelInfo.h"
@@ -586,6 +588,69 @@ TEST_F(AutomobilePartsTest, LoosePartTakesItsKindsModelAndThePartsPlace)
         EXPECT_NEAR(part->GetPosition().x, frameAt.x, 1e-4f);
         EXPECT_NEAR(part->GetPosition().y, frameAt.y, 1e-4f);
     }
+}
+
+// A part thrown off a car is drawn in the car's colours: its paint materials (keyed in
+// the model) wear the car's first and second colour while the part draws, and are keyed
+// again afterwards for the next user of the model.
+TEST_F(AutomobilePartsTest, LoosePartIsDrawnInTheCarsColours)
+{
+    static std::vector<rw::RGBA> drawn;
+    drawn.clear();
+    struct TableKept {
+        uint8_t saved[3][4];  // rows 7 to 9
+        TableKept() { std::memcpy(saved, CVehicleModelInfo::ColourTable[7], sizeof saved); }
+        ~TableKept() { std::memcpy(CVehicleModelInfo::ColourTable[7], saved, sizeof saved); }
+    } kept;
+    const uint8_t colours[2][4] = {{10, 20, 30, 255}, {40, 50, 60, 255}};
+    std::memcpy(CVehicleModelInfo::ColourTable[7], colours[0], 4);
+    std::memcpy(CVehicleModelInfo::ColourTable[9], colours[1], 4);
+    CAutomobile* car = MakeCar();
+    car->m_colour1 = 7;
+    car->m_colour2 = 9;
+    CObject* part = car->SpawnFlyingComponent(CAR_DOOR_LF, 0);
+    ASSERT_NE(part, nullptr);
+    ASSERT_EQ(part->m_rwObject->type, rw::OBJTYPE_ATOMIC);
+    auto* atomic = reinterpret_cast<RpAtomic*>(part->m_rwObject);
+
+    const rw::RGBA keys[] = {{60, 255, 0, 255}, {255, 0, 175, 255}, {90, 90, 90, 255}};
+    rw::Geometry* geometry = rw::Geometry::create(3, 1, rw::Geometry::POSITIONS);
+    for (const rw::RGBA& key : keys) {
+        rw::Material* material = rw::Material::create();
+        material->color = key;
+        geometry->addMaterial(material);
+        material->destroy();
+    }
+    RpAtomicSetGeometry(atomic, geometry, 0);
+    geometry->destroy();
+    RpAtomicSetRenderCallBack(atomic, [](RpAtomic* a) -> RpAtomic* {
+        rw::Geometry* g = RpAtomicGetGeometry(a);
+        for (int32_t i = 0; i < g->numMaterials; ++i)
+            drawn.push_back(g->materials[i]->color);
+        return a;
+    });
+
+    part->Render();
+    const rw::RGBA expected[] = {{10, 20, 30, 255}, {40, 50, 60, 255}, {90, 90, 90, 255}};
+    ASSERT_EQ(drawn.size(), std::size(expected));
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(drawn[i].red, expected[i].red);
+        EXPECT_EQ(drawn[i].green, expected[i].green);
+        EXPECT_EQ(drawn[i].blue, expected[i].blue);
+        const rw::RGBA after = RpAtomicGetGeometry(atomic)->materials[i]->color;
+        EXPECT_EQ(after.red, keys[i].red) << "keyed again after the draw";
+        EXPECT_EQ(after.green, keys[i].green);
+        EXPECT_EQ(after.blue, keys[i].blue);
+    }
+
+    // Without the car's colours (any other object of the model) the keys are drawn.
+    drawn.clear();
+    part->m_objectFlags.hasVehicleColours = 0;
+    part->Render();
+    ASSERT_EQ(drawn.size(), std::size(keys));
+    EXPECT_EQ(drawn[0].green, 255);
+    EXPECT_EQ(drawn[1].blue, 175);
 }
 
 TEST_F(AutomobilePartsTest, CollisionDebrisGrowsWithTheImpulse)

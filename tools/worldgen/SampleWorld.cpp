@@ -153,6 +153,18 @@ WorldgenEffect SampleWorld_CashMachineUsePoint()
     return point;
 }
 
+WorldgenEffect SampleWorld_LowWallPedEffect()
+{
+    // On the wall's north side: a passer-by stops there and looks south over it.
+    WorldgenEffect spot;
+    spot.kind = WorldgenEffect::PedEffect;
+    spot.position = {0.0f, 0.8f, 0.0f};
+    spot.direction = {0.0f, -1.0f, 0.0f};
+    spot.behaviour = 0;
+    spot.probability = 255;
+    return spot;
+}
+
 namespace {
 
 // The town's grey surfaces by day, and at night (blended in from 20:00 to 21:00 and out
@@ -1393,6 +1405,7 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
                                 : m.id == kLampId       ? Worldgen_ModelFileWithLights(shape, {SampleWorld_StreetLight()})
                                 : m.id == kTallId       ? Worldgen_ModelFileWithEffects(shape, {}, {SampleWorld_RoofSmoke()})
                                 : m.id == kMidId        ? Worldgen_ModelFileWithEffects(shape, {}, SampleWorld_GlassGlints())
+                                : m.id == kLowWallId ? Worldgen_ModelFileWithEffects(shape, {}, {SampleWorld_LowWallPedEffect()})
                                 : m.id == kCashMachineId
                                     ? Worldgen_ModelFileWithEffects(shape, {}, {SampleWorld_CashMachineUsePoint()})
                                     : Worldgen_ModelFile(shape);

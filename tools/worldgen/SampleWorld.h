@@ -250,8 +250,10 @@ bool SampleWorld_ModelFootprint(int32_t id, SampleWorldFootprint* out);
 // The light of the town's street lamps ("vx_lamp"), as their model file carries it.
 WorldgenLight SampleWorld_StreetLight();
 // The other effects the models carry: the tall block's smoke from its roof hut, the sun
-// glints at two opposite top corners of the glass block, and the cash machine's use point where its
-// user stands (in front of the machine, facing it).
+// glints at two opposite top corners of the glass block, the cash machine's use point where its
+// user stands (in front of the machine, facing it), and the ped effect on the low wall's north
+// side where a passer-by may stop and look over it.
 WorldgenEffect SampleWorld_RoofSmoke();
 std::vector<WorldgenEffect> SampleWorld_GlassGlints();
 WorldgenEffect SampleWorld_CashMachineUsePoint();
+WorldgenEffect SampleWorld_LowWallPedEffect();

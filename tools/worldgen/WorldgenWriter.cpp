@@ -510,10 +510,18 @@ std::string WorldgenEffectRecords(const std::vector<WorldgenLight>& lights, cons
         WorldgenAppendF32(body, e.position.y);
         WorldgenAppendF32(body, e.position.z);
         WorldgenAppendU32(body, e.kind);
-        const size_t size = e.kind == WorldgenEffect::Particle ? 24 : e.kind == WorldgenEffect::UsePoint ? 56 : 0;
+        const size_t size = e.kind == WorldgenEffect::Particle ? 24
+                            : e.kind == WorldgenEffect::PedEffect ? 16
+                            : e.kind == WorldgenEffect::UsePoint  ? 56
+                                                                  : 0;
         WorldgenAppendU32(body, uint32_t(size));
         std::string record(size, '\0');
-        if (size) {
+        if (e.kind == WorldgenEffect::PedEffect) {
+            const float facing[3] = {e.direction.x, e.direction.y, e.direction.z};
+            std::memcpy(record.data(), facing, sizeof facing);
+            record[12] = char(e.behaviour);
+            record[13] = char(e.probability);
+        } else if (size) {
             const float values[4] = {e.direction.x, e.direction.y, e.direction.z, e.strength};
             std::memcpy(record.data(), &e.type, 4);
             std::memcpy(record.data() + 4, values, e.kind == WorldgenEffect::Particle ? 16 : 12);

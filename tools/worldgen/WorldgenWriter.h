@@ -146,12 +146,15 @@ std::string Worldgen_ModelFileWithLights(const WorldgenModel& model, const std::
 // emitter (its type, direction and strength), a ped use point (its type and the way its
 // user faces) or a sun glint (only its place).
 struct WorldgenEffect {
-    enum Kind : uint32_t { Particle = 1, UsePoint = 3, SunGlint = 4 };
+    enum Kind : uint32_t { Particle = 1, PedEffect = 2, UsePoint = 3, SunGlint = 4 };
     Kind kind = SunGlint;
     WorldgenVec position;
     uint32_t type = 0;
     WorldgenVec direction;
     float strength = 0;
+    // Ped effect: 0 stand and look, 1 look a while longer; the chance it is noticed (0 to 255).
+    uint8_t behaviour = 0;
+    uint8_t probability = 0;
 };
 // As Worldgen_ModelFileWithLights, the lights first, then the effects.
 std::string Worldgen_ModelFileWithEffects(const WorldgenModel& model, const std::vector<WorldgenLight>& lights,
