@@ -1,21 +1,29 @@
 // Name tags and the speaker list.
 //   1. State: bar colours, the speaking tables, the icon
 //   2. NameTags_Draw: every remote player, then the list
-//   3. NameTags_DrawTag: text, bars, icon
+//   3. NameTags_DrawTag: text, bars, icon; the tags' pictures
 //   4. The player-skin slot
 #include "hud/NameTags.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <random>
+#include <string>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "hud/ImGuiOverlay.h"
 #include "hud/Sprite2d.h"
+#include "hud/TextDraw.h"
 #include "netgame/NetGame.h"
 #include "netgame/NetPlayerPool.h"
 #include "netgame/NetRemotePlayer.h"
 #include "netgame/VoiceChat.h"
+#include "platform/rw/Camera.h"
+#include "platform/rw/Engine.h"
+#include "platform/rw/Raster.h"
 #include "src/camera/Camera.h"
 #include "src/core/Timer.h"
 #include "src/fakerw/fake.h"
@@ -80,7 +88,11 @@ void NameTags_Initialise()
     Sprite2d_SetTexture(&gVoiceIcon, "pvoice_icon");
 }
 
-void NameTags_Shutdown() { Sprite2d_Delete(&gVoiceIcon); }
+void NameTags_Shutdown()
+{
+    Sprite2d_Delete(&gVoiceIcon);
+    NameTags_ReleasePictures();
+}
 
 uint32_t NameTags_SpeakingKey(uint16_t id) { return id < kPlayers ? gSpeakingKey[id] : kNotSpeaking; }
 
@@ -161,8 +173,78 @@ void NameTags_DrawFor(CVoiceChatClient* voice)
 }
 
 // ---- 3. NameTags_DrawTag ----
+//
+// A tag's outlined text is its name drawn five times (four black copies as its rim, then in
+// its colour), and a crowd has scores of tags in view. So a tag, text and bars, is drawn once
+// into a picture on a page of its own (premultiplied, as the server texts' pictures are) and
+// laid over each frame as one quad while its text, colour, health and armour stay the same.
+// The overlay puts a text at whole pixels, so the picture laid at the tag's whole-pixel
+// origin gives the pixels of drawing it there. A tag without its picture yet (or near the
+// screen's top or left edge, where the rim's copies are rounded another way, or a speaker's)
+// is drawn as it is and its picture drawn before the next frame's scene.
 
 namespace {
+
+struct TagScreen {
+    float width = 0, height = 0, font = 0;
+    bool operator==(const TagScreen&) const = default;
+};
+
+// Everything a tag's picture shows besides its text, relative to the text's origin.
+struct TagLook {
+    uint32_t colour = 0;
+    float health = 0, armour = 0;
+    int32_t barX = 0;  // the bars' centre, whole pixels right of the text's origin
+    bool operator==(const TagLook&) const = default;
+};
+
+struct TagPicture {
+    TagLook look;
+    int32_t x = 0, y = 0, w = 0, h = 0;  // on the page
+    int32_t left = 0, top = 0;            // its top-left corner from the text's origin
+    uint32_t laid = 0;                    // the frame that last laid it
+};
+
+struct TagText {
+    float width = 0, height = 0;
+    std::vector<TagPicture> pictures;  // of this text (a look or two: the bars' two places)
+};
+
+struct TagWanted {
+    std::string text;
+    TagLook look;
+};
+
+constexpr int32_t kTagMargin = 1;         // clear texels around each picture
+constexpr float kTagOrigin = 8.0f;        // where the text is captured from
+constexpr int32_t kTagCaptureSide = 4096;  // the capture's screen: nothing in a tag is cut off
+constexpr size_t kTagTextsKept = 4096;
+
+struct TagPages {
+    rw::Raster* raster = nullptr;
+    rw::Texture* texture = nullptr;
+    rw::Camera* camera = nullptr;
+    int32_t side = 0;
+    bool cleared = false;
+    int32_t shelfX = 0, shelfY = 0, shelfHeight = 0;
+    int64_t placed = 0;  // texels placed since it was emptied, margins counted
+    TagScreen screen;    // the screen the texts were measured and drawn for
+    std::unordered_map<std::string, TagText> texts;
+    std::vector<TagWanted> wanted;  // tags drawn without a picture in the last frame
+    uint32_t frame = 0;
+    int laid = 0;  // tags laid from their pictures since the last NameTags_PreparePictures
+};
+TagPages gTags;
+
+// The text's size at the font size, measured once while the screen stays.
+TagText& TagTextOf(const std::string& text, float font)
+{
+    auto [at, added] = gTags.texts.try_emplace(text);
+    if (added)
+        ImGuiOverlay_CalcTextSize(text.c_str(), font, &at->second.width, &at->second.height);
+    return at->second;
+}
+
 void DrawBars(float x, float top, float m, float b, float value, const float back[4], const float fill[4])
 {
     const float o = m / 2;
@@ -171,6 +253,62 @@ void DrawBars(float x, float top, float m, float b, float value, const float bac
     ImGuiOverlay_AddRectFilled(l, t, r, bottom, Pack(back));
     ImGuiOverlay_AddRectFilled(l, t, x - o + std::min(value, 100.0f) * m / 100.0f, bottom, Pack(fill));
 }
+
+// The tag's text from (textX, textY) and its bars about (barX, barY), bars m x b, font s.
+void DrawTagShapes(float textX, float textY, float barX, float barY, const char* text, uint32_t colour, float health,
+                   float armour, float m, float b, float s)
+{
+    const float c[4] = {float((colour >> 24) & 0xFF) / 255.0f, float((colour >> 16) & 0xFF) / 255.0f,
+                        float((colour >> 8) & 0xFF) / 255.0f, 1.0f};
+    ImGuiOverlay_AddText(textX, textY, c, true, s, text);
+    if (health < 0)
+        return;
+    if (armour > 0) {
+        DrawBars(barX, barY + 1.2f * s + 13, m, b, health, gBars.healthBack, gBars.healthFill);
+        DrawBars(barX, barY + 1.2f * s, m, b, armour, gBars.armourBack, gBars.armourFill);
+    } else {
+        DrawBars(barX, barY + 1.2f * s, m, b, health, gBars.healthBack, gBars.healthFill);
+    }
+}
+
+// The tags' bars, m x b pixels, on a screen of width x height.
+void BarSize(float width, float height, float* m, float* b)
+{
+    // Below 560 pixels high the bars keep this height, so that their fill (inside a
+    // 2-pixel frame) shows at all.
+    constexpr float kMinBarHeight = 7.0f;
+    *m = width * 24.0f / 640.0f;
+    *b = std::max(height * 6.0f / 480.0f, kMinBarHeight);
+}
+
+// Empties the page: its pictures are drawn again where they are next wanted.
+void EmptyTagPage()
+{
+    for (auto& [text, tag] : gTags.texts)
+        tag.pictures.clear();
+    gTags.shelfX = gTags.shelfY = gTags.shelfHeight = 0;
+    gTags.placed = 0;
+    gTags.cleared = false;
+}
+
+// The texts' sizes and pictures forgotten.
+void ForgetTags()
+{
+    EmptyTagPage();
+    gTags.texts.clear();
+    gTags.wanted.clear();
+}
+
+// The texture coordinates of (x, y, w, h) on the page: its rows run bottom up.
+void TagUVs(int32_t x, int32_t y, int32_t w, int32_t h, float uv[4])
+{
+    const float side = float(gTags.side);
+    uv[0] = float(x) / side;
+    uv[1] = 1.0f - float(y) / side;
+    uv[2] = float(x + w) / side;
+    uv[3] = 1.0f - float(y + h) / side;
+}
+
 }  // namespace
 
 void NameTags_DrawTag(const CVector& point, const char* text, uint32_t colour, bool speaking, float health,
@@ -181,13 +319,19 @@ void NameTags_DrawTag(const CVector& point, const char* text, uint32_t colour, b
     float wf = 0, hf = 0;
     if (!ProjectWorldToScreen(point, &screen, &wf, &hf, 1))
         return;
-    float tw = 0, th = 0;
-    ImGuiOverlay_CalcTextSize(text, s, &tw, &th);
     const float w = ImGuiOverlay_ScreenWidth(), h = ImGuiOverlay_ScreenHeight();
-    // Below 560 pixels high the bars keep this height, so that their fill (inside a
-    // 2-pixel frame) shows at all.
-    constexpr float kMinBarHeight = 7.0f;
-    const float m = w * 24.0f / 640.0f, b = std::max(h * 6.0f / 480.0f, kMinBarHeight);
+    const TagScreen now{w, h, s};
+    if (!(gTags.screen == now) || gTags.texts.size() > kTagTextsKept) {
+        // Sizes and pictures for another screen, or too many names kept: all measured and
+        // drawn anew (the page stays: this frame may have laid pictures from it).
+        ForgetTags();
+        gTags.screen = now;
+    }
+    const std::string name(text);
+    TagText& tagText = TagTextOf(name, s);
+    const float tw = tagText.width, th = tagText.height;
+    float m = 0, b = 0;
+    BarSize(w, h, &m, &b);
     // A tag wholly off the screen would draw no pixel: its line of sight is not asked (a
     // full server has many players beside the view). The bounds take the text's rim and a
     // font size more; a speaker's icon has a projection of its own, so his tag is kept.
@@ -199,22 +343,169 @@ void NameTags_DrawTag(const CVector& point, const char* text, uint32_t colour, b
     }
     if (!CWorld::IsLineOfSightClear(point, gCamera.GetPosition(), true, true, false, false, false, true, false))
         return;
-    const float c[4] = {float((colour >> 24) & 0xFF) / 255.0f, float((colour >> 16) & 0xFF) / 255.0f,
-                        float((colour >> 8) & 0xFF) / 255.0f, 1.0f};
-    ImGuiOverlay_AddText(screen.x - tw / 2, screen.y, c, true, s, text);
-    if (health >= 0) {
-        const float x = float(int(screen.x)), y = float(int(screen.y));
-        if (armour > 0) {
-            DrawBars(x, y + 1.2f * s + 13, m, b, health, gBars.healthBack, gBars.healthFill);
-            DrawBars(x, y + 1.2f * s, m, b, armour, gBars.armourBack, gBars.armourFill);
-        } else {
-            DrawBars(x, y + 1.2f * s, m, b, health, gBars.healthBack, gBars.healthFill);
+    const float textX = screen.x - tw / 2, barX = float(int(screen.x)), barY = float(int(screen.y));
+    // The text's origin as the overlay rounds it; its rim's copies round alike from 2 on.
+    const float originX = float(int(textX)), originY = barY;
+    const bool pictured = !speaking && textX >= 2.0f && screen.y >= 2.0f;
+    if (pictured) {
+        const TagLook look{colour, health, armour, int32_t(barX - originX)};
+        for (TagPicture& picture : tagText.pictures) {
+            if (!(picture.look == look))
+                continue;
+            const float rect[4] = {originX + float(picture.left), originY + float(picture.top),
+                                   originX + float(picture.left + picture.w), originY + float(picture.top + picture.h)};
+            float uv[4];
+            TagUVs(picture.x, picture.y, picture.w, picture.h, uv);
+            ImGuiOverlay_AddPicture(gTags.texture, rect, uv);
+            picture.laid = gTags.frame;
+            ++gTags.laid;
+            return;
         }
+        gTags.wanted.push_back({name, look});
     }
+    DrawTagShapes(textX, screen.y, barX, barY, text, colour, health, armour, m, b, s);
     CVector icon;
     if (speaking && gVoiceIcon.texture &&
         ProjectWorldToScreen(CVector(point.x, point.y, point.z + 0.2f), &icon, &wf, &hf, 0) && icon.z >= 1.0f)
         DrawIcon(icon.x - 0.975f * s, icon.y, icon.x + 0.975f * s, icon.y + 1.3f * s);
+}
+
+namespace {
+
+// A place of w x h texels with the margin around it; false when the page is full.
+bool PlaceTag(int32_t w, int32_t h, int32_t* x, int32_t* y)
+{
+    const int32_t needW = w + 2 * kTagMargin, needH = h + 2 * kTagMargin;
+    if (needW > gTags.side || needH > gTags.side)
+        return false;
+    if (gTags.shelfX + needW > gTags.side) {
+        gTags.shelfY += gTags.shelfHeight;
+        gTags.shelfX = 0;
+        gTags.shelfHeight = 0;
+    }
+    if (gTags.shelfY + needH > gTags.side)
+        return false;
+    *x = gTags.shelfX + kTagMargin;
+    *y = gTags.shelfY + kTagMargin;
+    gTags.shelfX += needW;
+    gTags.shelfHeight = std::max(gTags.shelfHeight, needH);
+    gTags.placed += int64_t(needW) * needH;
+    return true;
+}
+
+// Texels of the page that pictures laid in the last frame hold.
+int64_t TagTexelsInUse()
+{
+    int64_t texels = 0;
+    for (const auto& [text, tag] : gTags.texts)
+        for (const TagPicture& picture : tag.pictures)
+            if (picture.laid + 1 >= gTags.frame)
+                texels += int64_t(picture.w + 2 * kTagMargin) * (picture.h + 2 * kTagMargin);
+    return texels;
+}
+
+// The picture of one wanted tag onto the page (its camera opened as needed); false when the
+// page has no room for it.
+bool DrawTagPicture(const TagWanted& wanted, bool* open)
+{
+    auto at = gTags.texts.find(wanted.text);
+    if (at == gTags.texts.end())
+        return true;  // let go since
+    TagText& tag = at->second;
+    for (const TagPicture& picture : tag.pictures)
+        if (picture.look == wanted.look)
+            return true;  // wanted twice
+    const TagScreen& screen = gTags.screen;
+    float m = 0, b = 0;
+    BarSize(screen.width, screen.height, &m, &b);
+    ImGuiOverlay_BeginCapture(kTagCaptureSide, kTagCaptureSide);
+    DrawTagShapes(kTagOrigin, kTagOrigin, kTagOrigin + float(wanted.look.barX), kTagOrigin, wanted.text.c_str(),
+                  wanted.look.colour, wanted.look.health, wanted.look.armour, m, b, screen.font);
+    float bounds[4];
+    if (!ImGuiOverlay_EndCapture(bounds))
+        return true;
+    const float left = std::floor(bounds[0]), top = std::floor(bounds[1]);
+    const int32_t pw = int32_t(std::ceil(bounds[2]) - left), ph = int32_t(std::ceil(bounds[3]) - top);
+    int32_t px = 0, py = 0;
+    if (!PlaceTag(pw, ph, &px, &py)) {
+        // Full: emptied when at most half of it is in use, else the tag stays drawn as it is.
+        if (TagTexelsInUse() * 2 > gTags.placed)
+            return false;
+        if (*open) {
+            gTags.camera->endUpdate();
+            *open = false;
+        }
+        EmptyTagPage();
+        if (!PlaceTag(pw, ph, &px, &py))
+            return false;
+    }
+    if (!*open) {
+        gTags.camera->beginUpdate();
+        *open = true;
+        if (!gTags.cleared) {
+            rw::RGBA clear = {0, 0, 0, 0};
+            gTags.camera->clear(&clear, rw::Camera::CLEARIMAGE);
+            gTags.cleared = true;
+        }
+    }
+    ImGuiOverlay_DrawCaptured(float(px) - left, float(py) - top);
+    // Tags of another colour, health or armour are not laid again.
+    std::erase_if(tag.pictures, [&](const TagPicture& p) {
+        return p.look.colour != wanted.look.colour || p.look.health != wanted.look.health ||
+               p.look.armour != wanted.look.armour;
+    });
+    TagPicture picture;
+    picture.look = wanted.look;
+    picture.x = px;
+    picture.y = py;
+    picture.w = pw;
+    picture.h = ph;
+    picture.left = int32_t(left - kTagOrigin);
+    picture.top = int32_t(top - kTagOrigin);
+    picture.laid = gTags.frame;
+    tag.pictures.push_back(picture);
+    return true;
+}
+
+}  // namespace
+
+void NameTags_PreparePictures()
+{
+    // A frame's tags are drawn between two of these.
+    ++gTags.frame;
+    gTags.laid = 0;
+    std::vector<TagWanted> wanted;
+    wanted.swap(gTags.wanted);
+    if (wanted.empty() || rw::Engine::state() != rw::ENGINE_STARTED || rw::Engine::currentCamera())
+        return;
+    // A page as wide as two screens (at least 512 texels, at most 2048).
+    int32_t side = 512;
+    while (side < 2 * int32_t(gTags.screen.width) && side < 2048)
+        side *= 2;
+    if (gTags.raster && gTags.side != side) {
+        EmptyTagPage();
+        TextDraw_ReleaseTarget(gTags.raster, gTags.texture, gTags.camera);
+    }
+    if (!gTags.raster) {
+        if (!TextDraw_MakeTarget(side, side, gTags.raster, gTags.texture, gTags.camera))
+            return;
+        gTags.side = side;
+        gTags.cleared = false;
+    }
+    bool open = false;
+    for (const TagWanted& tag : wanted)
+        if (!DrawTagPicture(tag, &open))
+            break;
+    if (open)
+        gTags.camera->endUpdate();
+}
+
+int NameTags_LaidPictures() { return gTags.laid; }
+
+void NameTags_ReleasePictures()
+{
+    TextDraw_ReleaseTarget(gTags.raster, gTags.texture, gTags.camera);
+    gTags = TagPages{};
 }
 
 // ---- 4. The player-skin slot ----

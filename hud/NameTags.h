@@ -16,6 +16,13 @@ void NameTags_Draw();
 void NameTags_DrawFor(CVoiceChatClient* voice);
 void NameTags_DrawTag(const CVector& point, const char* text, uint32_t colour, bool speaking, float health,
                       float armour);
+// Outside the 2D pass, no camera open (before the scene): the pictures of the tags the last
+// frame drew without one, so that the next frames lay each tag as one picture.
+void NameTags_PreparePictures();
+// How many tags were laid from their pictures since the last NameTags_PreparePictures, for tests.
+int NameTags_LaidPictures();
+// Lets the pictures and their page go (the engine is closing, or the screen changed).
+void NameTags_ReleasePictures();
 
 // The speaking key of a player id (999999: not speaking), for tests.
 uint32_t NameTags_SpeakingKey(uint16_t playerId);

@@ -365,8 +365,9 @@ PicturePage gPages[kPageCount];
 // Changes whenever a page is made or emptied: a text that found no room asks again then.
 uint32_t gSpaceVersion = 1;
 
-// A camera texture to draw pictures into: its raster, texture and camera let go.
-void ReleaseTarget(rw::Raster*& raster, rw::Texture*& texture, rw::Camera*& camera)
+}  // namespace
+
+void TextDraw_ReleaseTarget(rw::Raster*& raster, rw::Texture*& texture, rw::Camera*& camera)
 {
     if (camera) {
         camera->frameBuffer = nullptr;
@@ -383,14 +384,13 @@ void ReleaseTarget(rw::Raster*& raster, rw::Texture*& texture, rw::Camera*& came
     camera = nullptr;
 }
 
-// A w x h camera texture sampled texel for texel; false (nothing held) when the engine makes none.
-bool MakeTarget(int32_t w, int32_t h, rw::Raster*& raster, rw::Texture*& texture, rw::Camera*& camera)
+bool TextDraw_MakeTarget(int32_t w, int32_t h, rw::Raster*& raster, rw::Texture*& texture, rw::Camera*& camera)
 {
     raster = rw::Raster::create(w, h, 0, rw::Raster::CAMERATEXTURE | rw::Raster::C8888);
     texture = raster ? rw::Texture::create(raster) : nullptr;
     camera = texture ? rw::Camera::create() : nullptr;
     if (!camera) {
-        ReleaseTarget(raster, texture, camera);
+        TextDraw_ReleaseTarget(raster, texture, camera);
         return false;
     }
     texture->setFilter(rw::Texture::NEAREST);
@@ -399,9 +399,11 @@ bool MakeTarget(int32_t w, int32_t h, rw::Raster*& raster, rw::Texture*& texture
     return true;
 }
 
+namespace {
+
 void ReleasePage(PicturePage& page)
 {
-    ReleaseTarget(page.raster, page.texture, page.camera);
+    TextDraw_ReleaseTarget(page.raster, page.texture, page.camera);
     const uint32_t version = page.version + 1;
     page = PicturePage{};
     page.version = version;
@@ -421,7 +423,7 @@ void EmptyPage(PicturePage& page)
 // A page of side x side texels; false when the engine makes none.
 bool MakePage(PicturePage& page, int32_t side)
 {
-    if (!MakeTarget(side, side, page.raster, page.texture, page.camera)) {
+    if (!TextDraw_MakeTarget(side, side, page.raster, page.texture, page.camera)) {
         ReleasePage(page);
         return false;
     }
@@ -716,7 +718,7 @@ bool IsLetters(const CTextDraw* draw)
 
 void ReleaseLayer()
 {
-    ReleaseTarget(gLayer.raster, gLayer.texture, gLayer.camera);
+    TextDraw_ReleaseTarget(gLayer.raster, gLayer.texture, gLayer.camera);
     gLayer = TextLayer{};
 }
 
@@ -794,7 +796,7 @@ void PrepareLayer(int32_t width, int32_t height)
     gLayer.entries.clear();
     if (gLayer.width != width || gLayer.height != height || !gLayer.camera) {
         ReleaseLayer();
-        if (!MakeTarget(width, height, gLayer.raster, gLayer.texture, gLayer.camera))
+        if (!TextDraw_MakeTarget(width, height, gLayer.raster, gLayer.texture, gLayer.camera))
             return;
         gLayer.width = width;
         gLayer.height = height;

@@ -153,6 +153,15 @@ int32_t TextDraw_PoolUsed();
 void TextDraw_PreparePictures();
 // Lets the pictures and their pages go (the engine is closing).
 void TextDraw_ReleasePictures();
+namespace rw {
+struct Camera;
+struct Raster;
+struct Texture;
+}  // namespace rw
+// A w x h camera texture to draw pictures into, sampled texel for texel; false (nothing
+// held) when the engine makes none. Release lets its raster, texture and camera go.
+bool TextDraw_MakeTarget(int32_t w, int32_t h, rw::Raster*& raster, rw::Texture*& texture, rw::Camera*& camera);
+void TextDraw_ReleaseTarget(rw::Raster*& raster, rw::Texture*& texture, rw::Camera*& camera);
 // Lays the picture held at (x, y, w, h) of a page over the frame at rect.
 void TextDraw_LayPicture(int32_t page, int32_t x, int32_t y, int32_t w, int32_t h, const float rect[4]);
 // Draws the texts among count (in draw order; sprites and null entries skipped) as one

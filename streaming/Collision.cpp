@@ -658,11 +658,36 @@ void CollisionToWorld(const CMatrix& matrix, CColPoint& point)
 // The working polygon of the vertical test.
 CStoredColPoly gCollisionWorkingPoly;
 
+// Whether the world segment stays well out of the sphere about the model's bounding box
+// moved by the matrix: then the segment moved into the model misses the box too, and the
+// matrix need not be inverted. Only for a matrix whose axes are unit and at right angles
+// (false otherwise); the margin is wider than the box test's, for the rounding of the move.
+bool CollisionSegmentFarFromModel(const CColLine& line, const CMatrix& matrix, const CColModel& model)
+{
+    const auto unit = [](const CVector& v) { return std::fabs(v.MagnitudeSqr() - 1.0f) < 1.0e-3f; };
+    if (!unit(matrix.right) || !unit(matrix.up) || !unit(matrix.at) ||
+        std::fabs(DotProduct(matrix.right, matrix.up)) > 1.0e-3f ||
+        std::fabs(DotProduct(matrix.right, matrix.at)) > 1.0e-3f ||
+        std::fabs(DotProduct(matrix.up, matrix.at)) > 1.0e-3f)
+        return false;
+    const CVector& lo = model.boundingBox.min;
+    const CVector& hi = model.boundingBox.max;
+    const CVector centre = MultiplyMatrixVector(matrix, (lo + hi) * 0.5f);
+    const float radiusSq = ((hi - lo) * 0.5f).MagnitudeSqr();
+    const CVector d = line.p1 - line.p0;
+    const float length = d.MagnitudeSqr();
+    float t = length > 0.0f ? DotProduct(centre - line.p0, d) / length : 0.0f;
+    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    return (line.p0 + d * t - centre).MagnitudeSqr() > radiusSq * 1.01f + 1.0e-2f;
+}
+
 }  // namespace
 
 bool CCollision::TestLineAgainstColModel(const CColLine& worldLine, const CMatrix& matrix, CColModel& model,
                                          bool ignoreSeeThrough, bool ignoreShootThrough)
 {
+    if (CollisionSegmentFarFromModel(worldLine, matrix, model))
+        return false;
     CMatrix inverse;
     InvertMatrix(matrix, inverse);
     CColLine line;

@@ -1284,6 +1284,8 @@ void GameLoopIdle(int render)
     // The server's texts that changed are drawn into their pictures, no camera open.
     GameSteps_Note(GameStep::TextDraw_PreparePictures);
     TextDraw_PreparePictures();
+    GameSteps_Note(GameStep::NameTags_PreparePictures);
+    NameTags_PreparePictures();
     TimedStart("DMAudio.Service");
     GameSteps_Note(GameStep::DMAudio_Service);
     // The camera is the listener.

@@ -82,7 +82,7 @@
     /* HUD and speedometer */ \
     X(CHud_Initialise) X(CHud_Shutdown) X(CHud_Draw) X(CHud_DrawAfterFade) X(Speedometer_Initialise) X(Speedometer_Draw) \
     /* name tags and the speaker list */ \
-    X(NameTags_Initialise) X(NameTags_Draw) X(PlayerSkin_Initialise) X(PlayerSkin_Shutdown) \
+    X(NameTags_Initialise) X(NameTags_Draw) X(NameTags_PreparePictures) X(PlayerSkin_Initialise) X(PlayerSkin_Shutdown) \
     /* weapons */ \
     X(Weapons_Initialise) X(WeaponEffects_Initialise) X(Weapons_Update) X(CWeaponEffects_Render) \
     /* vehicles */ \

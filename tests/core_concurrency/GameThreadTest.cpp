@@ -203,7 +203,7 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
     const std::vector<std::string> expected = {
         "RwCameraEndUpdate", "CTimer_Update", "tbStartFrame", "Sprite2d_InitPerFrame", "CFont_InitPerFrame",
         "PointLights_Reset", "CGame_Process", "RenderQueue_WaitForFlush", "ModelSnapshots_RenderPending",
-        "PlateTextures_PrepareVehicles", "TextDraw_PreparePictures",
+        "PlateTextures_PrepareVehicles", "TextDraw_PreparePictures", "NameTags_PreparePictures",
         "DMAudio_Service", "Lights_SetTimeOfDayColours", "CRenderer_ConstructRenderList", "CRenderer_PreRender",
         "Players_UpdateAttachedObjects", "RwCameraSetFarClipPlane", "RwCameraSetFogDistance", "SetSunPosUniform", "ShadowCamera_Render", "ReflectionPass_Render",
         "SetEyeUniform", "PrepareSceneCamera", "CWaterLevel_UpdateVisiblePolygons", "RwCameraBeginUpdate", "Scene_BeginCameraUpdate", "CameraSize", "EntityVisibility_SetCamera",

@@ -261,3 +261,52 @@ TEST_F(ModelLines, ALineMissingTheBoundingBoxTestsNothing)
 }
 
 }  // namespace
+
+// A model turned and moved answers a line as the unmoved model answers the line moved into
+// it, also for lines that pass just inside and just outside its bounding box's corners and
+// its corner sphere (the world-space test that spares the matrix's inverse must not turn a
+// hit away), and for a matrix with scaled axes (which skips that test).
+TEST_F(ModelLines, AMovedModelAnswersAsTheLineMovedIntoIt)
+{
+    CColBox box;
+    box.Set(CVector(-2, -1, -0.5f), CVector(2, 1, 0.5f), 4, 2);
+    boxes.push_back(box);
+    Build();
+    model.boundingBox.min = box.min;
+    model.boundingBox.max = box.max;
+    CMatrix identity;
+    identity.SetIdentity();
+    CMatrix scaled = Placement(-20, 7, 3, 1.1f);
+    scaled.right = scaled.right * 2.0f;
+    const CMatrix placements[] = {Placement(100, 50, 10, 0.7f), Placement(-3, 8, -1, static_cast<float>(M_PI)), scaled};
+    // Local lines: each is moved out by the placement.
+    struct Case {
+        CVector a, b;
+        bool hit;
+    } cases[] = {
+        {CVector(-5, 0, 0), CVector(5, 0, 0), true},                // straight through
+        {CVector(1.99f, -5, 0.49f), CVector(1.99f, 5, 0.49f), true},  // just inside a corner edge
+        {CVector(2.01f, -5, 0.51f), CVector(2.01f, 5, 0.51f), false}, // just outside it
+        {CVector(2.2f, -5, 0.7f), CVector(2.2f, 5, 0.7f), false},     // inside the corner sphere, outside the box
+        {CVector(0, 0, 30), CVector(0, 0, 40), false},              // far off
+        {CVector(0, 0, 0), CVector(0, 0, 0.1f), true},              // starts inside
+    };
+    for (const CMatrix& placed : placements)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.a.x << "," << c.a.y << "," << c.a.z << " at " << placed.position.x);
+            const CColLine local = Line(c.a, c.b);
+            const CColLine world = Line(MultiplyMatrixVector(placed, c.a), MultiplyMatrixVector(placed, c.b));
+            EXPECT_EQ(CCollision::TestLineAgainstColModel(local, identity, model, false, false), c.hit);
+            if (&placed != &placements[2])
+                EXPECT_EQ(CCollision::TestLineAgainstColModel(world, placed, model, false, false), c.hit);
+        }
+    // Scaled: the world line of the moved model, moved back by the inverse, is the local line.
+    CMatrix inverse;
+    InvertMatrix(scaled, inverse);
+    for (const Case& c : cases) {
+        const CColLine world = Line(MultiplyMatrixVector(scaled, c.a), MultiplyMatrixVector(scaled, c.b));
+        const CColLine back = Line(MultiplyMatrixVector(inverse, world.p0), MultiplyMatrixVector(inverse, world.p1));
+        EXPECT_EQ(CCollision::TestLineAgainstColModel(world, scaled, model, false, false),
+                  CCollision::TestLineAgainstColModel(back, identity, model, false, false));
+    }
+}
