@@ -316,4 +316,23 @@ TEST_F(CaptchaTest, TheCaptchaReadsWell)
     EXPECT_TRUE(result.ok) << result.message;
 }
 
+// The largest pictures the screen takes, as wide and as tall as its side limit: the screen
+// keeps them inside its card in every window the fit check lays it out in.
+TEST_F(CaptchaTest, TheLargestPicturesFitEveryWindow)
+{
+    const int side = CaptchaViewController::kCaptchaMaxSide;
+    for (auto [w, hgt] : {std::pair{side, 90}, std::pair{240, side}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(hgt));
+        const std::string file = "largest" + std::to_string(w) + ".png";
+        serve(file, Png(w, hgt));
+        auto* s = openWith(url(file));
+        ASSERT_NE(s, nullptr);
+        h_->advance(0.5);
+        ASSERT_NE(picture(s), nullptr);
+        EXPECT_EQ(h_->fitReport("longest_captcha"), "");
+        h_->route(GUIID::DIALOG_NEW_CAPTCHA, R"({"c":1})");
+        h_->settle();
+    }
+}
+
 }  // namespace

@@ -4,11 +4,13 @@
 
 #include "app/account/AuthorizationViewController.h"
 #include "app/shell/ui/ListCells.h"
+#include "netgame/LocalPlayerView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/UserDefaults.h"
 #include "platform/ui/VisualEffectView.h"
 #include "src/core/DebugLog.h"
+#include "tests/support/LongestServerTexts.h"
 #include "tools/screenharness/ScreenHarness.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +40,7 @@ protected:
     void TearDown() override
     {
         h_.reset();
+        LocalPlayerView_Publish(kLocalPlayerIdNone, "");
         DebugLog_SetSink(nullptr);
         gLoginLog = nullptr;
         GUIManager::registerScreen("AuthorizationViewController", {});
@@ -509,6 +512,16 @@ TEST_F(LoginTest, ThePasswordViewReadsWell)
     h_->advance(0.5);
     const auto result = h_->snapshot("login_password_view");
     EXPECT_TRUE(result.ok) << result.message;
+}
+
+// The longest player line (a 24-letter nick and the highest player id) and every network
+// linked, on the login card, in every window the fit check lays it out in.
+TEST_F(LoginTest, TheLongestPlayerLineFitsEveryWindow)
+{
+    LocalPlayerView_Publish(kLocalPlayerIdNone - 1, longest::kNick.c_str());
+    ASSERT_NE(open(R"({"o":1,"r":1,"p":1,"lk":[1,2,3]})"), nullptr);
+    h_->advance(0.5);
+    EXPECT_EQ(h_->fitReport("longest_login"), "");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "src/core/DebugLog.h"
 #include "src/core/RenderOptions.h"
 #include "src/skel/apple/EventQueue.h"
+#include "tests/support/LongestServerTexts.h"
 #include "tools/screenharness/ScreenHarness.h"
 
 #include <gtest/gtest.h>
@@ -219,6 +220,16 @@ TEST_F(RegistrationTest, TheCardWithARussianTitleMatchesItsPicture)
     }
     const auto r = h_->snapshot("registration_card");
     EXPECT_TRUE(r.ok) << r.message;
+}
+
+// The longest player line (a 24-letter nick and the highest player id, the one below "no
+// player") on the registration card, in every window the fit check lays it out in.
+TEST_F(RegistrationTest, TheLongestPlayerLineFitsEveryWindow)
+{
+    LocalPlayerView_Publish(kLocalPlayerIdNone - 1, longest::kNick.c_str());
+    ASSERT_NE(open(), nullptr);
+    h_->advance(0.5);
+    EXPECT_EQ(h_->fitReport("longest_registration"), "");
 }
 
 // ---- the steps ----

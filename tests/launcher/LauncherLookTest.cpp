@@ -215,4 +215,24 @@ TEST_F(LauncherLookTest, TheUpdatePromptOverTheLoadingScreen)
     EXPECT_TRUE(r.ok) << r.message;
 }
 
+// The longest the prompts and the progress line read: the sizes told in the most digits
+// (a thousand megabytes, before gigabytes take over) and a download of the 32-bit most
+// bytes, in every window the fit check lays the screen out in.
+TEST_F(LauncherLookTest, TheLongestPromptsAndProgressFitEveryWindow)
+{
+    for (bool reDownload : {false, true}) {
+        SCOPED_TRACE(reDownload);
+        auto loading = std::make_shared<LoadingViewController>(1);
+        h_->show(loading);
+        loading->setStatusText("Загрузка файлов игры...");
+        loading->setDownloadProgressText("2047 из 2047 МБ");
+        loading->setBar(1.0, false);
+        loading->present(std::make_shared<AcceptViewController>(uint64_t(1000000000), loading, reDownload), false);
+        h_->advance(0.5);
+        EXPECT_EQ(h_->fitReport("longest_launcher_prompt"), "");
+        loading->dismiss(false);
+        h_->advance(0.5);
+    }
+}
+
 }  // namespace

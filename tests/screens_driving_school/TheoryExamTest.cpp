@@ -1,9 +1,13 @@
 // The theory exam inside the school: questions named by the server from the built-in bank,
 // choosing and confirming an answer, the countdown, the close and the result pop-up.
+#include <algorithm>
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "DrivingSchoolTestSupport.h"
 #include "platform/ui/Layer.h"
+#include "tests/support/LongestServerTexts.h"
 
 namespace {
 const ui::Color kChosenBorder = ui::Color::rgb(149, 158, 185);
@@ -222,4 +226,56 @@ TEST(QuestionBank, HoldsTheFortySevenQuestionsInTheServersNumbering)
                                                       "Выключает двигатель автомобиля", "Достает ключ из автомобиля"}));
     EXPECT_EQ(bank.dict[46][3], "Данный знак относится к автомобилям");
     EXPECT_EQ(bank.arr[46], "Что означает знак, отображенный на картинке? ");
+}
+
+// The largest values the school's messages carry: 32-bit prices on every card; an exam of
+// 32-bit many questions, with a 32-bit running score and question number, on the bank's
+// question with the longest text and the one with the longest answer; the failed result's
+// score line with both counts 32-bit. Every text reads in every window the fit check lays
+// the screens out in.
+TEST(DrivingSchoolLongest, TheLargestValuesFitEveryWindow)
+{
+    const std::string n = longest::kCountText;
+    {
+        SchoolHarness f(uiharness::WindowPixels{1280, 720});
+        ASSERT_NE(f.open(R"({"o":1,"a":[1,1,1,1,1],"p":[)" + n + "," + n + "," + n + "," + n + "," + n + "]}"), nullptr);
+        f.h.advance(0.5);
+        EXPECT_EQ(f.h.fitReport("longest_driving_school_main"), "") << "the cards";
+    }
+    const auto& bank = AnswerCategories::questions();
+    auto longestBy = [&](auto size) {
+        size_t at = 0;
+        for (size_t i = 1; i < bank.size(); ++i)
+            if (size(bank[i]) > size(bank[at]))
+                at = i;
+        return std::to_string(at + 1);
+    };
+    const std::string longestText = longestBy([](const Question& q) { return std::strlen(q.text); });
+    const std::string longestAnswer = longestBy([](const Question& q) {
+        size_t most = 0;
+        for (const char* a : q.answers)
+            most = std::max(most, std::strlen(a));
+        return most;
+    });
+    for (const std::string& b : {longestText, longestAnswer}) {
+        SCOPED_TRACE("question " + b);
+        SchoolHarness f(uiharness::WindowPixels{1280, 720});
+        ASSERT_NE(f.open(), nullptr);
+        ASSERT_TRUE(f.tap(f.school()->rect[0].get()));
+        f.reply(R"({"t":1,"s":1})");
+        f.reply(R"({"t":2,"s":1,"q":)" + n + "}");
+        f.reply(R"({"t":3,"a":)" + n + R"(,"b":)" + b + R"(,"cq":)" + n + "}");
+        f.h.advance(0.5);
+        EXPECT_EQ(f.h.fitReport("longest_driving_school_exam"), "") << "the exam";
+    }
+    {
+        SchoolHarness f(uiharness::WindowPixels{1280, 720});
+        ASSERT_NE(f.open(), nullptr);
+        ASSERT_TRUE(f.tap(f.school()->rect[0].get()));
+        f.reply(R"({"t":1,"s":1})");
+        f.reply(R"({"t":2,"s":1,"q":)" + n + "}");
+        f.reply(R"({"t":4,"cq":)" + n + R"(,"s":0})");
+        f.h.advance(0.5);
+        EXPECT_EQ(f.h.fitReport("longest_driving_school_result"), "") << "the failed result";
+    }
 }

@@ -4,6 +4,7 @@
 
 #include "HudTestSupport.h"
 #include "app/screens/hud/SpawnLocationViewController.h"
+#include "tests/support/LongestServerTexts.h"
 
 using GUIID = GUIManager::GUIID;
 using Strings = std::vector<std::string>;
@@ -15,6 +16,11 @@ const Strings kStripOrder = {"Вокзал", "Последнее место", "�
 
 struct SpawnChoice : HudHarness {
     explicit SpawnChoice(const std::string& opening, double w = 844, double hgt = 390) : HudHarness(w, hgt)
+    {
+        s = open<SpawnLocationViewController>(GUIID::DIALOG_SPAWN_LOCATION, opening);
+        h.settle();
+    }
+    SpawnChoice(const std::string& opening, uiharness::WindowPixels pixels) : HudHarness(pixels)
     {
         s = open<SpawnLocationViewController>(GUIID::DIALOG_SPAWN_LOCATION, opening);
         h.settle();
@@ -235,5 +241,35 @@ TEST(SpawnChoice, SnapshotsOfPhoneAndTabletReadWell)
     {
         SpawnChoice g(R"({"o":1,"m":[0,1,6]})", 1180, 820);
         EXPECT_TRUE(g.h.snapshot("hud_spawn_choice_tablet").ok);
+    }
+}
+
+// The most the opening message carries: every place usable, and ids the screen does not
+// know up to the largest 32-bit one. The strip at its start, and scrolled to its end in
+// each window (an offset kept from a wider window stands short of a narrower one's end),
+// reads in every window the fit check lays the screen out in, phone and tablet alike.
+TEST(SpawnChoice, EveryPlaceUsableFitsEveryWindow)
+{
+    const std::string opening = R"({"o":1,"m":[0,1,2,3,4,5,6,7,-2147483648,)" + longest::kCountText + "]}";
+    for (auto [w, hgt] : {std::pair{844.0, 390.0}, std::pair{1180.0, 820.0}}) {
+        SCOPED_TRACE(w);
+        SpawnChoice g(opening, w, hgt);
+        ASSERT_NE(g.card(kStripOrder.front()), nullptr);
+        EXPECT_EQ(g.h.fitReport("longest_spawn_choice"), "") << "the strip's start";
+        auto classes = [&g] {
+            const ui::TraitCollection t = g.h.window().windowTraits();
+            return std::pair{t.horizontal, t.vertical};
+        };
+        const auto own = classes();
+        for (uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+            g.h.resizeWindow(px);
+            if (classes() != own)
+                continue;
+            ASSERT_NE(g.card(kStripOrder.back()), nullptr);
+            std::string issues;
+            for (const ui::FitIssue& i : ui::CheckFit(g.h.window(), g.h.fitRules()))
+                issues += i.describe() + "\n";
+            EXPECT_EQ(issues, "") << "the strip's end at " << px.width << "x" << px.height;
+        }
     }
 }

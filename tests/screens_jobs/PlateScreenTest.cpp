@@ -2,6 +2,7 @@
 
 #include "JobDialogTestSupport.h"
 #include "app/screens/jobs/ViewController1.h"
+#include "tests/support/LongestServerTexts.h"
 
 using GUIID = GUIManager::GUIID;
 using Strings = std::vector<std::string>;
@@ -189,4 +190,26 @@ TEST(PlateScreen, TheRoutersCloseKeySendsNothing)
     g.h.settle();
     EXPECT_EQ(g.h.screen(GUIID::DIALOG_PLATES), nullptr);
     EXPECT_EQ(g.posts.size(), 1u);
+}
+
+// 32-bit prices and, for each country, the longest plate its fields hold, of its widest
+// characters, as the server sends it: every text reads in every window the fit check lays
+// the screen out in.
+TEST(PlateScreen, TheLargestPricesAndLongestPlatesFitEveryWindow)
+{
+    const std::string n = longest::kCountText;
+    struct Plate {
+        std::string number, region;
+    };
+    const Plate plates[] = {{"M888MM", "888"}, {"MM 8888 MM", ""}, {"8888 MM-8", ""}, {"888MMM", "88"}};
+    for (int country = 0; country < 4; ++country) {
+        SCOPED_TRACE(country);
+        PlateScreen g(0);
+        g.choose(country);
+        g.h.route(GUIID::DIALOG_PLATES, R"({"t":0,"p":)" + n + R"(,"pr":)" + n + "}");
+        g.h.route(GUIID::DIALOG_PLATES, R"({"t":2,"p":")" + plates[country].number + R"(","r":")" +
+                                            plates[country].region + R"(","s":)" + std::to_string(country) + "}");
+        g.h.advance(0.5);
+        EXPECT_EQ(g.h.fitReport("longest_plates"), "");
+    }
 }

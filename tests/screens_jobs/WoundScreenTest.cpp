@@ -3,6 +3,7 @@
 #include "JobDialogTestSupport.h"
 #include "app/screens/jobs/WoundSystemViewController.h"
 #include "platform/ui/VisualEffectView.h"
+#include "tests/support/LongestServerTexts.h"
 
 using GUIID = GUIManager::GUIID;
 using Strings = std::vector<std::string>;
@@ -10,10 +11,10 @@ using Strings = std::vector<std::string>;
 namespace {
 
 struct WoundScreen : JobDialog {
-    explicit WoundScreen(int help, const std::string& nick = "Nick")
+    explicit WoundScreen(int help, const std::string& nick = "Nick", const std::string& id = "12")
     {
-        s = open<WoundSystemViewController>(GUIID::DIALOG_WOUND_SYSTEM,
-                                            R"({"o":1,"p":")" + nick + R"(","id":12,"h":)" + std::to_string(help) + "}");
+        s = open<WoundSystemViewController>(GUIID::DIALOG_WOUND_SYSTEM, R"({"o":1,"p":")" + nick + R"(","id":)" + id +
+                                                                             R"(,"h":)" + std::to_string(help) + "}");
         EXPECT_NE(s, nullptr);
     }
     // What the hospital note says: the plain text, or the seconds of the countdown.
@@ -182,5 +183,17 @@ TEST(WoundScreen, OpeningsWithoutTheAttackerMakeNoScreen)
         JobDialog d;
         d.h.route(GUIID::DIALOG_WOUND_SYSTEM, j);
         EXPECT_EQ(d.h.screen(GUIID::DIALOG_WOUND_SYSTEM), nullptr) << j;
+    }
+}
+
+// The longest attacker the opening names (a 24-letter nick and a 32-bit id) reads in every
+// window the fit check lays the screen out in, with the help pop-up over it and without.
+TEST(WoundScreen, TheLongestAttackerFitsEveryWindow)
+{
+    for (int help : {0, 1}) {
+        SCOPED_TRACE(help);
+        WoundScreen g(help, longest::kNick, longest::kCountText);
+        g.h.advance(0.5);
+        EXPECT_EQ(g.h.fitReport("longest_wound"), "");
     }
 }

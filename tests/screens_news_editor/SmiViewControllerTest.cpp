@@ -7,6 +7,7 @@
 #include "app/screens/smi_editor/SMICell.h"
 #include "tests/screens_smi_editor/SMIEditorFixture.h"
 #include "tests/support/OpenedScreen.h"
+#include "tests/support/LongestServerTexts.h"
 
 using Strings = std::vector<std::string>;
 using newseditor::SmiViewController;
@@ -249,4 +250,14 @@ TEST(SecondAdvertEditor, SectionsFollowTheSizeClasses)
     ASSERT_TRUE(f.tap(e->buySwitch.get()));
     EXPECT_TRUE(f.h.isVisible(e->firstTable.get()));
     EXPECT_NEAR(f.h.frameInWindow(e->firstTable.get()).minX(), f.h.frameInWindow(e->firstLineView.get()).minX(), 0.5);
+}
+
+// The largest opening: a 32-bit queue and a starting text as long as an advert a player
+// types, in every window the fit check lays the editor out in.
+TEST(SecondAdvertEditor, TheLongestOpeningFitsEveryWindow)
+{
+    SecondEditor f;
+    ASSERT_NE(f.open(R"({"o":1,"a":)" + longest::kCountText + R"(,"d":")" + longest::kAdvert + "\"}"), nullptr);
+    f.h.advance(0.5);
+    EXPECT_EQ(f.h.fitReport("longest_news_editor"), "");
 }

@@ -5,6 +5,7 @@
 
 #include "SMIEditorHarness.h"
 #include "platform/ui/Layer.h"
+#include "tests/support/LongestServerTexts.h"
 
 using Strings = std::vector<std::string>;
 using Editor = smieditor::SMIViewController;
@@ -281,4 +282,14 @@ TEST(AdvertEditorScreen, FitsANearSquareWindow)
     EditorHarness f(smifixture::kBody, smifixture::kCars, {700, 620});
     ASSERT_NE(f.open(), nullptr);
     EXPECT_EQ(f.h.fitReport(), "");
+}
+
+// The largest opening: a 32-bit queue and a starting text as long as an advert a player
+// types, in every window the fit check lays the editor out in.
+TEST(AdvertEditorScreen, TheLongestOpeningFitsEveryWindow)
+{
+    EditorHarness f;
+    ASSERT_NE(f.open(R"({"o":1,"a":)" + longest::kCountText + R"(,"d":")" + longest::kAdvert + "\"}"), nullptr);
+    f.h.advance(0.5);
+    EXPECT_EQ(f.h.fitReport("longest_smi_editor"), "");
 }

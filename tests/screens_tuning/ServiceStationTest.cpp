@@ -437,3 +437,14 @@ TEST(ServiceStation, MainScreenLooksAt1280x720)
     w.h.advance(0.5);
     EXPECT_TRUE(w.h.snapshot("tuning_service_station").ok);
 }
+
+// The largest car price and money and a long car name read in every window the fit check
+// lays the screen out in.
+TEST(ServiceStation, TheLargestValuesFitEveryWindow)
+{
+    StationWorld w(uiharness::WindowPixels{1280, 720});
+    auto* s = w.open(tuningtest::LongestOpening(1, R"(,"a":0,"d":[30,100,75,100,100,10,95],"k":[101,1,102,2,111,0,121,0,131,1,199,0,7])"));
+    ASSERT_NE(s, nullptr);
+    w.h.advance(0.5);
+    EXPECT_EQ(w.h.fitReport("longest_tuning_station"), "");
+}

@@ -332,3 +332,18 @@ TEST(StylingScreen, LooksAt1280x720)
     w.h.advance(0.5);
     EXPECT_TRUE(w.h.snapshot("tuning_styling").ok);
 }
+
+// The largest car price and money and a long car name read in every window the fit check
+// lays the screen out in, on the screen and on a tab's list with the prices they make.
+TEST(StylingScreen, TheLargestValuesFitEveryWindow)
+{
+    StylingWorld w(uiharness::WindowPixels{1280, 720});
+    auto* s = w.open(tuningtest::LongestOpening(0, R"(,"k":[601,2,901,1,1501,2,801])"));
+    ASSERT_NE(s, nullptr);
+    w.h.advance(0.5);
+    EXPECT_EQ(w.h.fitReport("longest_tuning_styling"), "") << "the screen";
+    w.tap(s->changeViews[3]);
+    w.h.advance(0.5);
+    ASSERT_NE(FirstScreenWorld::shownChild<TuningChoiceViewControllerForStyling>(*s), nullptr);
+    EXPECT_EQ(w.h.fitReport("longest_tuning_styling_choice"), "") << "a tab";
+}

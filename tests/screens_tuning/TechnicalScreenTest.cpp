@@ -224,3 +224,14 @@ TEST(TechnicalTuning, LooksAt1280x720)
     w.h.advance(0.5);
     EXPECT_TRUE(w.h.snapshot("tuning_technical").ok);
 }
+
+// The largest car price and money and a long car name read in every window the fit check
+// lays the screen out in.
+TEST(TechnicalTuning, TheLargestValuesFitEveryWindow)
+{
+    TechnicalWorld w(uiharness::WindowPixels{1280, 720});
+    auto* s = w.open(tuningtest::LongestOpening(3, R"(,"k":[142,2])"));
+    ASSERT_NE(s, nullptr);
+    w.h.advance(0.5);
+    EXPECT_EQ(w.h.fitReport("longest_tuning_technical"), "");
+}

@@ -11,6 +11,7 @@
 #include "app/screens/tuning/TuningScreens.h"
 #include "app/shell/ui/ChildScreens.h"
 #include "tests/screens_tuning/ServedTuningCatalogue.h"
+#include "tests/support/LongestServerTexts.h"
 #include "tests/support/ServedWebCatalogues.h"
 #include "tools/screenharness/ScreenHarness.h"
 
@@ -64,6 +65,16 @@ struct TuningWorld {
     uiharness::ScreenHarness h;
     std::shared_ptr<TuningHostScreen> host = std::make_shared<TuningHostScreen>();
 };
+
+// The opening of a first screen of the given kind (`w`) with the largest values it carries:
+// a 32-bit car price and money and a long car name (the name has no limit; the longest
+// the game's cars are given), then the screen's own keys.
+inline std::string LongestOpening(int kind, const std::string& extra = "")
+{
+    const std::string n = longest::kCountText;
+    return R"({"o":1,"w":)" + std::to_string(kind) + R"(,"j":)" + n + R"(,"m":)" + n +
+           R"(,"n":"Mercedes-Benz G63 AMG 6x6 Brabus","s":0)" + extra + "}";
+}
 
 }  // namespace tuningtest
 

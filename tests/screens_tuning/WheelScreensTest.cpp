@@ -369,3 +369,17 @@ TEST(WheelsScreen, LooksAt1280x720)
     w.h.advance(0.5);
     EXPECT_TRUE(w.h.snapshot("tuning_wheel_parts").ok);
 }
+
+// The largest car price and money and a long car name read in every window the fit check
+// lays the screen out in, on the screen and on the rims' list with the prices they make.
+TEST(WheelsScreen, TheLargestValuesFitEveryWindow)
+{
+    WheelsWorld w(uiharness::WindowPixels{1280, 720});
+    auto* s = w.open(tuningtest::LongestOpening(2, R"(,"k":[1101,2,1301,1,1201])"));
+    ASSERT_NE(s, nullptr);
+    w.h.advance(0.5);
+    EXPECT_EQ(w.h.fitReport("longest_tuning_wheels"), "") << "the screen";
+    ASSERT_NE(w.openTile(*s, 1), nullptr);
+    w.h.advance(0.5);
+    EXPECT_EQ(w.h.fitReport("longest_tuning_wheel_parts"), "") << "the rims";
+}

@@ -15,4 +15,9 @@ static_assert(sizeof("Wwwwwwwwwww_Wwwwwwwwwwww") - 1 == 24);
 inline constexpr int64_t kCount = 2147483647;
 inline const std::string kCountText = std::to_string(kCount);
 
+// An advert's text: as long as the editors let a player type (128 characters), in words.
+inline const std::string kAdvert =
+    "Продам дом в центре города с гаражом на две машины и большим садом. Звоните в любое время, "
+    "торг уместен, обмен не предлагать! Це";
+
 }  // namespace longest

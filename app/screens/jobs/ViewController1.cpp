@@ -4,6 +4,7 @@
 
 #include "app/shell/GamePost.h"
 #include "app/shell/ui/OneFieldMessages.h"
+#include "app/shell/ui/UIViewExtensions.h"
 #include "platform/ui/Codable.h"
 #include "platform/ui/Gesture.h"
 #include "src/core/DebugLog.h"
@@ -211,12 +212,24 @@ void ViewController1::viewDidLayoutSubviews()
     double rowY = plate.maxY() + 10;
     maskForNumberView->setFrame({left, rowY, colW * 0.48, 40});
     availableSymbols->setFrame({left + colW * 0.52, rowY, colW * 0.48, 40});
-    costOfNumber->setFrame({left, rowY + 48, colW, 18});
-    costOfChanging->setFrame({left, rowY + 68, colW, 18});
-    message->setFrame({left, rowY + 90, colW, 36});
+    const double below = costOfNumber->numberOfLines() == 2 ? 18 : 0;
+    const double changingH = costOfChanging->numberOfLines() == 2 ? 36 : 18;
+    costOfNumber->setFrame({left, rowY + 48, colW, 18 + below});
+    costOfChanging->setFrame({left, rowY + 68 + below, colW, changingH});
+    message->setFrame({left, rowY + 90 + below + changingH - 18, colW, 36});
     double payW = 140, pillH = 34, pillY = h - pad - pillH;
     payButton->setFrame({mid - payW + payButtonShift, pillY, payW, pillH});
     repeatButton->setFrame({mid + 10, pillY, payW, pillH});
+    fitPriceLines();
+}
+
+void ViewController1::fitPriceLines()
+{
+    const int before = costOfNumber->numberOfLines() + costOfChanging->numberOfLines();
+    WrapOnlyPastOneLine(*costOfNumber, 2);
+    WrapOnlyPastOneLine(*costOfChanging, 2);
+    if (costOfNumber->numberOfLines() + costOfChanging->numberOfLines() != before)
+        view().setNeedsLayout();
 }
 
 // ---- 3. the look once shown ----
@@ -343,6 +356,7 @@ void ViewController1::receiveJSON(const std::string& json)
             o->get("pr", pr);
             costOfNumber->setText("Стоимость номерных знаков..............................." + std::to_string(p) + "₽");
             costOfChanging->setText("Стоимость изменения номерных знаков............" + std::to_string(pr) + "₽");
+            fitPriceLines();
         } else if (kind == 1) {
             std::string h;
             o->get("h", h);

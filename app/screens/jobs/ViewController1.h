@@ -61,4 +61,7 @@ public:
 private:
     void send(const std::string& json);
     void fillNumber(const BuyingNumber& number, int64_t country);
+    // A price line one line cannot hold at the least readable size takes two, and the
+    // lines under it move down; the screen is laid out again when that changes.
+    void fitPriceLines();
 };

@@ -33,7 +33,7 @@ std::shared_ptr<ui::Button> MakeTextButton(const char* title, Color background)
 
 SmiViewController::SmiViewController(const std::string& json)
     : topView(Placed(std::make_shared<ui::View>())),
-      countAdtLabel(MakeLabel("", "MullerBold", 17.5, TextAlignment::Center, false)),
+      countAdtLabel(MakeLabel("", "MullerBold", 17.5, TextAlignment::Center, true)),
       adtLabel(MakeLabel("в очереди", "MullerRegular", 15, TextAlignment::Center, true)),
       primaryLabel(MakeLabel("НАЧАЛЬНЫЙ ТЕКСТ ОБЪЯВЛЕНИЯ:", "MullerBold", 17.5, TextAlignment::Left, true)),
       lineBreakTopView(MakeDivider()),
@@ -82,6 +82,9 @@ SmiViewController::SmiViewController(const std::string& json)
     primaryTextLabel->setTextColor(Color::white());
     primaryTextLabel->setTextAlignment(TextAlignment::Left);
     Wrapping(*primaryTextLabel);
+    // A long advert takes a smaller size, no smaller than readable, before it is cut; a
+    // long queue count likewise.
+    primaryTextLabel->setAdjustsFontSizeToFitWidth(true);
     editedAdtButton->setBackgroundColor(kSteel);
     editedAdtButton->setImage(ui::Image::named("next"));
     editedAdtButton->imageView().layer().setAffineTransform(ui::AffineTransform::scale(0.6, 0.6));

@@ -34,7 +34,7 @@ SMIView::SMIView()
     : topView(Placed(std::make_shared<ui::View>())),
       indicatorLastTable(std::make_shared<CustomScrollIndicator>()),
       indicatorSecondTable(std::make_shared<CustomScrollIndicator>()),
-      countAdtLabel(MakeLabel("100", "MullerBold", 17.5, TextAlignment::Center, false)),
+      countAdtLabel(MakeLabel("100", "MullerBold", 17.5, TextAlignment::Center, true)),
       adtLabel(MakeLabel("в очереди", "MullerRegular", 15, TextAlignment::Center, true)),
       primaryLabel(MakeLabel("НАЧАЛЬНЫЙ ТЕКСТ ОБЪЯВЛЕНИЯ:", "MullerBold", 17.5, TextAlignment::Left, true)),
       primaryTextLabel(Placed(std::make_shared<ui::Label>())),
@@ -72,6 +72,9 @@ SMIView::SMIView()
     primaryTextLabel->setTextColor(Color::white());
     primaryTextLabel->setTextAlignment(TextAlignment::Left);
     Wrapping(*primaryTextLabel);
+    // A long advert takes a smaller size, no smaller than readable, before it is cut; a
+    // long queue count likewise.
+    primaryTextLabel->setAdjustsFontSizeToFitWidth(true);
     primaryTextLabel->setText("Ищем военнослужащего из г.Иваново.\nОсобые качества: оптимизатор 3D текстов, SQL-запросов.");
     editedAdtButton->setImage(ui::Image::named("getReadyAd"));
     editedAdtButton->setBackgroundColor(Color::rgb(77, 88, 119));
