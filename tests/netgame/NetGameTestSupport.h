@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "hud/ScreenText.h"
+#include "netgame/LocalPlayerView.h"
 #include "netgame/NetGame.h"
 #include "netgame/NetGameServices.h"
 #include "src/core/DebugLog.h"
@@ -136,6 +137,8 @@ protected:
         pNetGame = nullptr;
         // A joined game moved the local record to its player id: the next test starts at 0.
         MoveLocalPlayerRecord(0);
+        // So is the id and name it published: the next test starts with none, as the game does.
+        LocalPlayerView_Publish(kLocalPlayerIdNone, "");
         // The screen texts the server showed go with its game.
         ScreenText_Clear();
         join.reset();

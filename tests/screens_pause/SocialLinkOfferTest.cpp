@@ -187,7 +187,7 @@ TEST(SocialLinkOffer, TheLayoutFollowsTheScreenSizeKind)
             EXPECT_LE(f.maxY(), c.h) << v->name() << " " << c.w;
         }
         if (c.kind == 2) {
-            auto snap = o.h.snapshot("pause_social_offer_tablet", 24, 0.004);
+            auto snap = o.h.snapshot("pause_social_offer_tablet");
             EXPECT_TRUE(snap.ok) << snap.message;
         }
     }

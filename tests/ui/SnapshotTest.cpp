@@ -83,6 +83,30 @@ TEST_F(SnapshotTest, RecordingIsExplicitAndAPlainRunThenComparesWithIt)
     EXPECT_TRUE(h_.snapshot("box").ok);
 }
 
+// A stale icon of a few dozen pixels (a stand-in drawing left in a golden) fails in a
+// phone-sized window; the unchanged picture still matches.
+TEST_F(SnapshotTest, ASmallIconThatChangedFailsTheSnapshot)
+{
+    uiharness::UiHarness phone(844, 390);
+    phone.setGoldenDirectory(dir_.string());
+    auto screen = ui::make<ui::View>(ui::Rect{0, 0, 844, 390});
+    screen->setBackgroundColor(ui::Color::rgb(30, 30, 36));
+    auto icon = ui::make<ui::View>(ui::Rect{254, 44, 9, 9});
+    icon->setBackgroundColor(ui::Color::white());
+    screen->addSubview(icon);
+    phone.showView(screen);
+    record("missing");
+    ASSERT_TRUE(phone.snapshot("icon").created);
+    record(nullptr);
+    const auto same = phone.snapshot("icon");
+    EXPECT_TRUE(same.ok) << same.message;
+
+    icon->setBackgroundColor(ui::Color::rgb(120, 120, 120));
+    const auto stale = phone.snapshot("icon");
+    EXPECT_FALSE(stale.ok) << "81 of 329160 pixels differ";
+    EXPECT_NE(stale.message.find("snapshot differs"), std::string::npos) << stale.message;
+}
+
 // A button that stands inside the harness's 844-point window and past the edge of the
 // narrower ones the fit check lays the screen out in.
 TEST_F(SnapshotTest, ASnapshotFailsWhenTheScreenDoesNotFitAtItsSizeOrInTheFitWindows)

@@ -100,7 +100,10 @@ public:
     // listed in its message (recording too). Faults found and not mended yet are listed
     // in <golden directory>/fit-known-faults.txt ("<name> | <issue line>"): a listed line
     // does not fail the snapshot.
-    SnapshotResult snapshot(const std::string& name, int tolerance = 24, double maxBadShare = 0.004);
+    // A faithful render matches its golden exactly in the plain and the sanitized builds;
+    // the share left over (about 18 pixels at 1280x720) is a margin, so an icon as small as
+    // a search glass drawn by its stand-in, or a caption moved, fails.
+    SnapshotResult snapshot(const std::string& name, int tolerance = 24, double maxBadShare = 0.00002);
 
     // ---- fit ----
     // The rules the snapshots hold the window to; a test may add the regions its screen
