@@ -176,7 +176,7 @@ TEST(SkelMutex, OtherThreadWaitsUntilTheOwnerHasUnlockedEveryLevel)
 TEST(SkelMutex, TheLockableFormWaitsOnAConditionVariableAndWakesHoldingIt)
 {
     struct Shared {
-        SkelRecursiveMutex mutex;  // made by its first lock
+        SkelRecursiveMutex mutex{SkelRecursiveMutex::kCreateNow};
         std::condition_variable_any wake;
         bool asked = false;
         int answered = 0;
