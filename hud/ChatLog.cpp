@@ -264,15 +264,18 @@ void Chat_Draw()
 
 // ---- 5. The game's steps ----
 
-// The chat area is the touch layout's chat widget (4). Without one (no layout yet, or a
-// layout without that control) it is the top left of the screen: half the width, a third
-// of the height.
+// The chat area is placed at the touch layout's chat widget (4) and sized by the layout's
+// entry 4, so a rescale in the layout editor leaves it as it is. Without the widget (no
+// layout yet, or a layout without that control) it is the top left of the screen: half the
+// width, a third of the height.
 static void ChatUseLayoutWidget()
 {
     const float w = float(SkelGlobals.width > 0 ? SkelGlobals.width : 640);
     const float h = float(SkelGlobals.height > 0 ? SkelGlobals.height : 480);
     ChatWidgetRect rect{w * 40.0f / 640.0f, h * 8.0f / 480.0f, w * 0.5f, h / 3.0f};
-    PlayerServices_Get().WidgetGetRect(kChatWidget, &rect.x, &rect.y, &rect.width, &rect.height);
+    PlayerServices& services = PlayerServices_Get();
+    if (services.WidgetGetRect(kChatWidget, &rect.x, &rect.y, &rect.width, &rect.height))
+        services.TouchLayoutSize(kChatWidget, &rect.width, &rect.height);
     Chat_SetWidgetRect(rect, h);
 }
 

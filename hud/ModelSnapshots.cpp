@@ -6,12 +6,14 @@
 #include "src/core/DebugLog.h"
 #include "src/core/HookRegistry.h"
 #include "src/skel/apple/AppBridge.h"
+#include "src/skel/apple/Thread.h"
 
 namespace {
 
 enum { kSquareSide = 512, kMaxPictureSide = 4096 };
 
-std::mutex gPendingMutex;
+// Made before the game starts, as the list is.
+SkelRecursiveMutex gPendingMutex(SkelRecursiveMutex::kCreateNow);
 std::vector<ModelSnapshotRequest> gPending;
 ModelSnapshotRenderer gRenderer = nullptr;  // mainThread
 
@@ -31,7 +33,7 @@ void CopyVector(float (&field)[3], const float* vector)
 
 void Append(const ModelSnapshotRequest& request)
 {
-    std::lock_guard<std::mutex> lock(gPendingMutex);
+    std::lock_guard<SkelRecursiveMutex> lock(gPendingMutex);
     gPending.push_back(request);
 }
 
@@ -79,7 +81,7 @@ void ModelSnapshots_QueuePlate(int requestId, int second, const char* plateText,
 std::vector<ModelSnapshotRequest> ModelSnapshots_TakePending()
 {
     std::vector<ModelSnapshotRequest> taken;
-    std::lock_guard<std::mutex> lock(gPendingMutex);
+    std::lock_guard<SkelRecursiveMutex> lock(gPendingMutex);
     taken.swap(gPending);
     return taken;
 }

@@ -76,7 +76,7 @@ PlayerServices gPlayerDefaultServices;
 PlayerServices* gPlayerServices = &gPlayerDefaultServices;
 GAME_HOOK_OBJECT("PlayerServices", PlayerServices, gPlayerServices, &gPlayerDefaultServices, WidgetGetInput,
                  WidgetWasPressed, WidgetGetTouchFlag, WidgetIsDoubleTapped, WidgetGetValue, WidgetGetTouchCount,
-                 WidgetGetRect, TouchLayoutControlMode, SwipeWidget, HoldWidgetStillMs, CameraIsPlayerControlledMode,
+                 WidgetGetRect, TouchLayoutSize, TouchLayoutControlMode, SwipeWidget, HoldWidgetStillMs, CameraIsPlayerControlledMode,
                  CameraActiveMode, PedVehicle, PedFacts, PedEntity, VehicleEntity, EntityPosition, EntityMoveSpeed,
                  EntityHeading, VehicleFacts, PedExitVehicleImmediately, PedSetObjective, PedJumpOnBoard,
                  PedBoardVehicleDirectly, PedMarkTouchingVehicle, VehicleRequestExit, SendEnterVehicle,

@@ -76,6 +76,8 @@ public:
     // Widget n's rectangle in screen pixels (x, y top left); false when widget n does not
     // exist.
     virtual bool WidgetGetRect(int32_t widget, float* x, float* y, float* width, float* height);
+    // The touch layout's unscaled size of its entry id, (0, 0) for an entry it does not hold.
+    virtual void TouchLayoutSize(int32_t id, float* width, float* height);
     // The touch layout's control mode, its swipe widget, and for how many ms its hold
     // widget has been held still (0 while not held).
     virtual int32_t TouchLayoutControlMode();

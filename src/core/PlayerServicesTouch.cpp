@@ -21,6 +21,13 @@ bool PlayerServices::WidgetGetRect(int32_t widget, float* x, float* y, float* wi
     return true;
 }
 
+void PlayerServices::TouchLayoutSize(int32_t id, float* width, float* height)
+{
+    const CVector2D size = TouchLayout_GetSize(id);
+    *width = size.x;
+    *height = size.y;
+}
+
 PadSwipeWidget PlayerServices::SwipeWidget()
 {
     PadSwipeWidget swipe;

@@ -629,15 +629,13 @@ int32_t PedHitSpheresInWorld(CPed* victim, CColSphere* out, int32_t capacity)
     CBaseModelInfo* info = CModelInfo::GetModelInfo(victim->m_modelIndex);
     if (!info || info->m_type != MITYPE_PED)
         return 0;
-    CColModel* model = static_cast<CPedModelInfo*>(info)->UpdateHitSpheres(clump);
+    // The skeleton's matrices are in the world already: the spheres are too.
+    CColModel* model = static_cast<CPedModelInfo*>(info)->UpdateHitSpheresForClump(clump);
     if (!model || !model->spheres)
         return 0;
     int32_t count = 0;
-    for (int32_t i = 0; i < model->numSpheres && count < capacity; ++i) {
-        out[count] = model->spheres[i];
-        out[count].center = MultiplyMatrixVector(victim->m_matrix, model->spheres[i].center);
-        ++count;
-    }
+    for (int32_t i = 0; i < model->numSpheres && count < capacity; ++i)
+        out[count++] = model->spheres[i];
     return count;
 }
 

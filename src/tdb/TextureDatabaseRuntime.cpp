@@ -97,11 +97,12 @@ std::vector<std::unique_ptr<Database>> gDatabases;
 std::deque<Request> gPending;  // mainThread only
 std::deque<Request> gRequests;  // under gRequestLock
 std::deque<Result> gResults;    // under gResultLock
-// Never held together: the reader takes one, then the other; so does mainThread.
-std::mutex gRequestLock;
-std::mutex gResultLock;
-std::condition_variable gRequestWake;  // a request arrived, or stop
-std::condition_variable gWorkerIdle;   // the reader finished a request
+// Never held together: the reader takes one, then the other; so does mainThread. Made
+// by the start, freed by the shutdown once the reader has ended.
+SkelRecursiveMutex gRequestLock;
+SkelRecursiveMutex gResultLock;
+std::condition_variable_any gRequestWake;  // a request arrived, or stop
+std::condition_variable_any gWorkerIdle;   // the reader finished a request
 std::atomic<int> gBusy{0};
 bool gStopRequested = false;  // under gRequestLock
 SkelThread* gThread = nullptr;
@@ -150,8 +151,10 @@ void TextureDatabaseRuntime::StartStreamingThread()
         return;
     gStarted = true;
     gBusy.store(0);
+    gRequestLock.Create();
+    gResultLock.Create();
     {
-        std::lock_guard<std::mutex> guard(gRequestLock);
+        std::lock_guard<SkelRecursiveMutex> guard(gRequestLock);
         gStopRequested = false;
     }
     gThread = Thread_Create(WorkerMain, nullptr, nullptr, "TexDBStreamingThread", 2);
@@ -168,7 +171,7 @@ void TextureDatabaseRuntime::Shutdown()
 {
     if (gThread) {
         {
-            std::lock_guard<std::mutex> guard(gRequestLock);
+            std::lock_guard<SkelRecursiveMutex> guard(gRequestLock);
             gStopRequested = true;
         }
         gRequestWake.notify_all();
@@ -178,13 +181,16 @@ void TextureDatabaseRuntime::Shutdown()
     }
     gPending.clear();
     {
-        std::lock_guard<std::mutex> guard(gRequestLock);
+        std::lock_guard<SkelRecursiveMutex> guard(gRequestLock);
         gRequests.clear();
     }
     {
-        std::lock_guard<std::mutex> guard(gResultLock);
+        std::lock_guard<SkelRecursiveMutex> guard(gResultLock);
         gResults.clear();
     }
+    // The reader has ended: no other thread takes the locks now.
+    gRequestLock.Free();
+    gResultLock.Free();
     for (auto& database : gDatabases)
         for (auto& [name, entry] : database->entries)
             if (entry.texture)
@@ -555,7 +561,7 @@ Result ReadFullImage(const Request& request)
 
 void WorkerMain(void*)
 {
-    std::unique_lock<std::mutex> requests(gRequestLock);
+    std::unique_lock<SkelRecursiveMutex> requests(gRequestLock);
     for (;;) {
         gRequestWake.wait(requests, [] { return gStopRequested || !gRequests.empty(); });
         if (gStopRequested)
@@ -566,7 +572,7 @@ void WorkerMain(void*)
         requests.unlock();
         Result result = ReadFullImage(request);
         {
-            std::lock_guard<std::mutex> results(gResultLock);
+            std::lock_guard<SkelRecursiveMutex> results(gResultLock);
             gResults.push_back(std::move(result));
         }
         requests.lock();
@@ -580,7 +586,7 @@ void MovePendingToRequests()
     if (gPending.empty())
         return;
     {
-        std::lock_guard<std::mutex> guard(gRequestLock);
+        std::lock_guard<SkelRecursiveMutex> guard(gRequestLock);
         gRequests.insert(gRequests.end(), gPending.begin(), gPending.end());
     }
     gPending.clear();
@@ -595,7 +601,7 @@ void TextureDatabaseRuntime::SendRequests() { MovePendingToRequests(); }
 
 int32_t TextureDatabaseRuntime::GetResultCount()
 {
-    std::lock_guard<std::mutex> guard(gResultLock);
+    std::lock_guard<SkelRecursiveMutex> guard(gResultLock);
     return int32_t(gResults.size());
 }
 
@@ -604,7 +610,7 @@ void TextureDatabaseRuntime::ProcessLoadedTextures()
     MovePendingToRequests();
     std::vector<Result> batch;
     {
-        std::lock_guard<std::mutex> guard(gResultLock);
+        std::lock_guard<SkelRecursiveMutex> guard(gResultLock);
         while (!gResults.empty() && int32_t(batch.size()) < gBudget) {
             batch.push_back(std::move(gResults.front()));
             gResults.pop_front();
@@ -676,21 +682,21 @@ void TextureDatabaseRuntime::FlushStreaming()
 {
     MovePendingToRequests();
     if (gThread) {
-        std::unique_lock<std::mutex> requests(gRequestLock);
+        std::unique_lock<SkelRecursiveMutex> requests(gRequestLock);
         gWorkerIdle.wait(requests, [] { return gRequests.empty() && gBusy.load() == 0; });
     } else {
         // No reader thread: serve the requests here.
         for (;;) {
             Request request;
             {
-                std::lock_guard<std::mutex> guard(gRequestLock);
+                std::lock_guard<SkelRecursiveMutex> guard(gRequestLock);
                 if (gRequests.empty())
                     break;
                 request = gRequests.front();
                 gRequests.pop_front();
             }
             Result result = ReadFullImage(request);
-            std::lock_guard<std::mutex> guard(gResultLock);
+            std::lock_guard<SkelRecursiveMutex> guard(gResultLock);
             gResults.push_back(std::move(result));
         }
     }

@@ -5,8 +5,10 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <future>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -166,4 +168,42 @@ TEST(SkelMutex, OtherThreadWaitsUntilTheOwnerHasUnlockedEveryLevel)
     EXPECT_EQ(shared.seenStage, 3);
     Thread_Free(thread);
     Mutex_Free(shared.mutex);
+}
+
+// The lockable form with a standard condition variable, as the texture database's reader
+// waits for requests: the waiter gives the mutex up while it waits and has it back, at every
+// level it held, when woken.
+TEST(SkelMutex, TheLockableFormWaitsOnAConditionVariableAndWakesHoldingIt)
+{
+    struct Shared {
+        SkelRecursiveMutex mutex{SkelRecursiveMutex::kCreateNow};
+        std::condition_variable_any wake;
+        bool asked = false;
+        int answered = 0;
+    } shared;
+
+    SkelThread* thread = Thread_Create(
+        [](void* argument) {
+            Shared* s = static_cast<Shared*>(argument);
+            std::unique_lock<SkelRecursiveMutex> lock(s->mutex);
+            s->wake.wait(lock, [s] { return s->asked; });
+            std::lock_guard<SkelRecursiveMutex> again(s->mutex);  // nested, as callers do
+            ++s->answered;
+            s->wake.notify_all();
+        },
+        &shared, nullptr, "Waiter", 1);
+    ASSERT_NE(thread, nullptr);
+    {
+        std::lock_guard<SkelRecursiveMutex> lock(shared.mutex);
+        shared.asked = true;
+    }
+    shared.wake.notify_all();
+    {
+        std::unique_lock<SkelRecursiveMutex> lock(shared.mutex);
+        shared.wake.wait(lock, [&] { return shared.answered > 0; });
+        EXPECT_EQ(shared.answered, 1);
+    }
+    Thread_Join(thread);
+    Thread_Free(thread);
+    shared.mutex.Free();
 }

@@ -205,8 +205,9 @@ TEST_F(ChatLog, WhileTheLayoutEditorIsAskedForTheChatFollowsItsWidgetEachFrame)
     PauseMenu_Reset();
 }
 
-// The chat area is the touch layout's chat control where there is one (beside the HUD in
-// the shipped layout), the top-left default where there is none.
+// The chat area is placed at the touch layout's chat control where there is one (beside the
+// HUD in the shipped layout) and sized by the layout's chat entry, whatever the control's
+// scale; the top-left default where there is none.
 TEST_F(ChatLog, TheAreaIsTheLayoutsChatWidget)
 {
     struct ChatWidgetServices : PlayerServices {
@@ -216,9 +217,14 @@ TEST_F(ChatLog, TheAreaIsTheLayoutsChatWidget)
                 return false;
             *x = 300.0f;
             *y = 12.0f;
-            *width = 200.0f;
-            *height = 100.0f;
+            *width = 240.0f;  // rescaled by 1.2 in the layout editor
+            *height = 120.0f;
             return true;
+        }
+        void TouchLayoutSize(int32_t id, float* width, float* height) override
+        {
+            *width = id == 4 ? 200.0f : 0.0f;
+            *height = id == 4 ? 100.0f : 0.0f;
         }
         bool present = true;
     } services;
@@ -227,7 +233,7 @@ TEST_F(ChatLog, TheAreaIsTheLayoutsChatWidget)
     const ChatLogView& v = Chat_View();
     EXPECT_EQ(v.left, 300.0f);
     EXPECT_FLOAT_EQ(v.top, 12.0f + v.lineHeight);
-    EXPECT_EQ(v.visibleLines, int32_t(100.0f / v.lineHeight) - 2);
+    EXPECT_EQ(v.visibleLines, int32_t(100.0f / v.lineHeight) - 2) << "the layout's height, not the widget's";
 
     services.present = false;
     ChatLog_InitialiseFromScreen();

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "hud/ChatLog.h"
 #include "hud/Hud.h"
 #include "src/core/Pad.h"
 #include "src/core/PauseMenu.h"
@@ -201,6 +202,41 @@ TEST_F(TouchEditor, TapsStepTheScaleAndTheLookAndMoveAreasStayPut)
     Process();
     EXPECT_EQ(gTouchWidgets[kWidgetLookAround]->pos.x, look.x);
     EXPECT_EQ(gTouchEditorSelected, nullptr);
+}
+
+// The chat follows its region's place while the editor runs, but keeps the layout's size:
+// a tap that rescales the region leaves the chat's lines as they were.
+TEST_F(TouchEditor, TheChatFollowsItsRegionsPlaceAndKeepsTheLayoutsSizeWhenItIsRescaled)
+{
+    CWidget* chat = gTouchWidgets[kWidgetChat];
+    ChatLog_InitialiseFromScreen();
+    const ChatLogView before = Chat_View();
+    ASSERT_GT(before.visibleLines, 2);
+    const int x = int(chat->pos.x + 10), y = int(chat->pos.y + 20);
+    for (int tap = 0; tap < 2; ++tap) {  // to 1.4
+        Down(0, x, y);
+        Process();
+        Up(0);
+        Process();
+        Process();
+    }
+    ASSERT_FLOAT_EQ(chat->scale, 1.4f);
+    // Dragged down by its left end too (the reset button lies over its middle).
+    const float startY = chat->pos.y;
+    Down(0, x, y);
+    Process();
+    for (int step = 1; step <= 10; ++step) {
+        Move(0, x, y + 10 * step);
+        Process();
+    }
+    Up(0);
+    Process();
+    ASSERT_GT(chat->pos.y, startY);
+    ChatLog_Update();
+    const ChatLogView& after = Chat_View();
+    EXPECT_FLOAT_EQ(after.top, chat->pos.y + before.lineHeight) << "moved with the region";
+    EXPECT_EQ(after.visibleLines, before.visibleLines) << "the layout's height, not the rescaled region's";
+    EXPECT_FLOAT_EQ(after.areaHeight, before.areaHeight);
 }
 
 TEST_F(TouchEditor, WhileAControlIsDraggedTheEditorsButtonsDoNotAnswer)

@@ -209,6 +209,12 @@ def defining_file(files, function):
         for f in files:
             if re.search(r"(^|[\s*&:~])" + pattern, read(f), re.M):
                 return f
+        # Defined where it is declared (in its class, or a file's own function): the
+        # batch's file with a definition of the bare name.
+        bare = r"(^|[\s*&~])" + method + r"[^;{()]*\)\s*(const\s*)?(noexcept\s*)?(override\s*)?\{"
+        for f in files:
+            if re.search(bare, read(f), re.M):
+                return f
     if len(parts) > 1:
         owner = re.compile(r"\b(class|struct)\s+" + re.escape(parts[-2]) + r"\b[^;]*?\{")
         for h in game_headers():
@@ -342,11 +348,18 @@ HEADER = """\
 
 
 def write_list(found, reviewed):
+    # A function the list holds under another file (its attribution mended, or the function
+    # moved) keeps its reason when the list holds it once.
+    by_function = {}
+    for (source, function), (_, reason) in reviewed.items():
+        by_function.setdefault(function, []).append(reason)
     with open(LIST, "w") as out:
         out.write(HEADER)
         for (source, function) in sorted(found):
             reached = found[(source, function)]
-            reason = reviewed.get((source, function), (None, None))[1] or reason_for(reached, source, function)
+            moved = by_function.get(function, [])
+            reason = (reviewed.get((source, function), (None, None))[1] or (moved[0] if len(moved) == 1 else None)
+                      or reason_for(reached, source, function))
             out.write("%s\t%s\t%s\t%s\n" % (source, reached, reason, function))
 
 

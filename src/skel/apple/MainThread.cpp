@@ -220,7 +220,7 @@ bool Skel_MainThreadStartUp(const SkelStartParamsRecord* params)
         gMainCamera->setViewWindow({0.5f, 0.5f});
         rw::Engine::setCurrentCamera(gMainCamera);
         if (gMainWorld)
-            gMainWorld->addCamera(gMainCamera);
+            RpWorldAddCamera(gMainWorld, gMainCamera);
     }
 
     SkelCameraSize size = {nullptr, SkelGlobals.width, SkelGlobals.height};

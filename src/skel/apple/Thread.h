@@ -37,6 +37,39 @@ void Mutex_Lock(SkelMutex* mutex);
 void Mutex_Unlock(SkelMutex* mutex);
 void Mutex_Free(SkelMutex* mutex);
 
+// A recursive skeleton mutex in the standard lockable form, for the standard lock guards
+// and std::condition_variable_any. Create makes it (kCreateNow at construction); a lock
+// before that makes it then, on the one thread that runs before the owner's start. Free
+// it only once no other thread can take it.
+class SkelRecursiveMutex {
+public:
+    enum CreateNow { kCreateNow };
+    SkelRecursiveMutex() = default;
+    explicit SkelRecursiveMutex(CreateNow) { Create(); }
+    SkelRecursiveMutex(const SkelRecursiveMutex&) = delete;
+    SkelRecursiveMutex& operator=(const SkelRecursiveMutex&) = delete;
+
+    void Create()
+    {
+        if (!mutex_)
+            mutex_ = Mutex_CreateRecursive();
+    }
+    void Free()
+    {
+        Mutex_Free(mutex_);
+        mutex_ = nullptr;
+    }
+    void lock()
+    {
+        Create();
+        Mutex_Lock(mutex_);
+    }
+    void unlock() { Mutex_Unlock(mutex_); }
+
+private:
+    SkelMutex* mutex_ = nullptr;
+};
+
 void Skel_Sleep(uint32_t microseconds);
 
 // Milliseconds from a monotonic clock, as a double; only differences mean anything.
