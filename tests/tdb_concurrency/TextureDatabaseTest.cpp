@@ -322,6 +322,48 @@ TEST_F(TextureDatabase, AppliesAtMostTenFullImagesAFrame)
     EXPECT_EQ(afterTwo, 15);
 }
 
+// Images sent to the reader in one frame, waited for in the next: that frame's update
+// applies every one of them, whatever the reader's pace; one looked up after the send is
+// sent in that update and applied in the frame after.
+TEST_F(TextureDatabase, AFrameThatWaitsForTheSentImagesAppliesThemAll)
+{
+    std::vector<TexDbWriterTexture> textures;
+    for (int i = 0; i < 6; ++i)
+        textures.push_back(Texture("t" + std::to_string(i)));
+    Write("texdb/sent", textures);
+    std::vector<rw::Texture*> held;
+    rw::Texture* late = nullptr;
+    auto fullCount = [&] {
+        int count = 0;
+        for (rw::Texture* t : held)
+            count += t->raster->width == 16;
+        return count;
+    };
+    int nextFrame = -1, lateAfter = -1;
+    Frame([&] {
+        TDB::Open("texdb/sent");
+        for (int i = 0; i < 5; ++i)
+            held.push_back(TDB::FindTexture(("t" + std::to_string(i)).c_str()));
+        TDB::Update();
+        late = TDB::FindTexture("t5");
+    });
+    Frame([&] {
+        TDB::WaitForSentRequests();
+        TDB::Update();
+        nextFrame = fullCount();
+    });
+    Frame([&] {
+        TDB::WaitForSentRequests();
+        TDB::Update();
+        lateAfter = late->raster->width;
+        for (rw::Texture* t : held)
+            RwTextureDestroy(t);
+        RwTextureDestroy(late);
+    });
+    EXPECT_EQ(nextFrame, 5);
+    EXPECT_EQ(lateAfter, 16);
+}
+
 // 120 released textures: the walk frees the first 50, then 49 (its stop node is
 // visited again), then the rest.
 TEST_F(TextureDatabase, TheReleaseWalkVisitsFiftyEntriesAFrame)
