@@ -870,6 +870,10 @@ void CGame::Process()
     GameSteps_Note(GameStep::Weather_Update);
     Weather_Update();
     GameSteps_Note(GameStep::TextureDatabaseRuntime_Update);
+    // On a fixed frame time (an input-scripted run) the full images the reader was sent in
+    // one frame are applied in the next, as on an idle machine, however slowly it gets on.
+    if (CTimer::HasFixedFrameTime())
+        TextureDatabaseRuntime::WaitForSentRequests();
     TextureDatabaseRuntime::Update();
     GameSteps_Note(GameStep::CHeli_UpdateHelis);
     CHeli::UpdateTrackedHelis();

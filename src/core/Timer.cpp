@@ -76,6 +76,7 @@ uint32_t CountTicks(double deltaMs)
 void CTimer::SetTimeSource(TimeSource source) { gTimeSource = source ? source : &Timer_GetTimeMs; }
 
 void CTimer::SetFixedFrameMs(double ms) { gFixedFrameMs = ms > 0.0 ? ms : 0.0; }
+bool CTimer::HasFixedFrameTime() { return gFixedFrameMs > 0.0; }
 
 void CTimer::Initialise()
 {

@@ -73,6 +73,7 @@ public:
     // clock's. Input-scripted runs count in frames, so their frames must mean the same
     // game time on a loaded machine.
     static void SetFixedFrameMs(double ms);
+    static bool HasFixedFrameTime();
 
 private:
     static uint32_t ms_timeInMilliseconds;

@@ -678,28 +678,33 @@ void TextureDatabaseRuntime::Update()
     gWalkDatabase = 0;
 }
 
-void TextureDatabaseRuntime::FlushStreaming()
+void TextureDatabaseRuntime::WaitForSentRequests()
 {
-    MovePendingToRequests();
     if (gThread) {
         std::unique_lock<SkelRecursiveMutex> requests(gRequestLock);
         gWorkerIdle.wait(requests, [] { return gRequests.empty() && gBusy.load() == 0; });
-    } else {
-        // No reader thread: serve the requests here.
-        for (;;) {
-            Request request;
-            {
-                std::lock_guard<SkelRecursiveMutex> guard(gRequestLock);
-                if (gRequests.empty())
-                    break;
-                request = gRequests.front();
-                gRequests.pop_front();
-            }
-            Result result = ReadFullImage(request);
-            std::lock_guard<SkelRecursiveMutex> guard(gResultLock);
-            gResults.push_back(std::move(result));
-        }
+        return;
     }
+    // No reader thread: serve the requests here.
+    for (;;) {
+        Request request;
+        {
+            std::lock_guard<SkelRecursiveMutex> guard(gRequestLock);
+            if (gRequests.empty())
+                break;
+            request = gRequests.front();
+            gRequests.pop_front();
+        }
+        Result result = ReadFullImage(request);
+        std::lock_guard<SkelRecursiveMutex> guard(gResultLock);
+        gResults.push_back(std::move(result));
+    }
+}
+
+void TextureDatabaseRuntime::FlushStreaming()
+{
+    MovePendingToRequests();
+    WaitForSentRequests();
     gBudget = kFlushBudget;
     ProcessLoadedTextures();
     gBudget = kApplyBudget;

@@ -37,6 +37,10 @@ public:
     static void Update();
     // Waits for every requested full image and applies them all.
     static void FlushStreaming();
+    // Waits until the reader has read every full image it was sent (the lookups up to the
+    // last Update), applying none: the next Update then applies them however busy the
+    // machine is, so a frame shows them by the frame count rather than the reader's pace.
+    static void WaitForSentRequests();
 
     // The mip-level switch: while off only level 0 of an image is used.
     static void SetMipLevelsEnabled(bool enabled);

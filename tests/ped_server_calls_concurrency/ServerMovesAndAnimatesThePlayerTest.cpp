@@ -154,15 +154,13 @@ protected:
         HeadlessAppWithServer::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        // The player stands still on the ground.
-        float lastZ = 1e9f;
-        ASSERT_TRUE(FramesUntil([&] {
-            const std::vector<PlayerFrame> seen = FramesFrom(FrameCount() == 0 ? 0 : FrameCount() - 1);
-            if (seen.empty() || !seen.back().ped)
-                return false;
-            const bool settled = std::fabs(seen.back().position.z - lastZ) < 0.001f;
-            lastZ = seen.back().position.z;
-            return settled;
+        // The player stands still on the ground: the game's last two frames found it at one
+        // height (two looks at the app that saw no game frame between them prove nothing).
+        ASSERT_TRUE(FramesUntil([] {
+            const size_t count = FrameCount();
+            const std::vector<PlayerFrame> seen = FramesFrom(count < 2 ? 0 : count - 2);
+            return seen.size() == 2 && seen[0].ped && seen[1].ped &&
+                   std::fabs(seen[1].position.z - seen[0].position.z) < 0.001f;
         })) << "no player standing in the town";
     }
 

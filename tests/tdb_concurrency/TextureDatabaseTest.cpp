@@ -64,6 +64,23 @@ protected:
         ASSERT_TRUE(TexDbWriter_WriteDatabase(dataDir + "/" + base, format, textures, withFull));
     }
 
+    // A database of count textures named t0, t1, ...
+    void WriteNumbered(const std::string& base, int count)
+    {
+        std::vector<TexDbWriterTexture> textures;
+        for (int i = 0; i < count; ++i)
+            textures.push_back(Texture("t" + std::to_string(i)));
+        Write(base, textures);
+    }
+    // How many of the textures show their full image.
+    static int FullCount(const std::vector<rw::Texture*>& textures)
+    {
+        int count = 0;
+        for (rw::Texture* t : textures)
+            count += t->raster->width == 16;
+        return count;
+    }
+
     struct Seen {
         rw::Texture* texture = nullptr;
         rw::Raster* raster = nullptr;
@@ -288,17 +305,8 @@ TEST_F(TextureDatabase, WithTheMipLevelSwitchOffOnlyTheFirstLevelIsUsed)
 // Fifteen finished images: a frame applies ten, the next the other five.
 TEST_F(TextureDatabase, AppliesAtMostTenFullImagesAFrame)
 {
-    std::vector<TexDbWriterTexture> textures;
-    for (int i = 0; i < 15; ++i)
-        textures.push_back(Texture("t" + std::to_string(i)));
-    Write("texdb/many", textures);
+    WriteNumbered("texdb/many", 15);
     std::vector<rw::Texture*> held;
-    auto fullCount = [&] {
-        int count = 0;
-        for (rw::Texture* t : held)
-            count += t->raster->width == 16;
-        return count;
-    };
     Frame([&] {
         TDB::Open("texdb/many");
         for (int i = 0; i < 15; ++i)
@@ -312,14 +320,47 @@ TEST_F(TextureDatabase, AppliesAtMostTenFullImagesAFrame)
     int afterOne = 0, afterTwo = 0;
     Frame([&] {
         TDB::ProcessLoadedTextures();
-        afterOne = fullCount();
+        afterOne = FullCount(held);
         TDB::ProcessLoadedTextures();
-        afterTwo = fullCount();
+        afterTwo = FullCount(held);
         for (rw::Texture* t : held)
             RwTextureDestroy(t);
     });
     EXPECT_EQ(afterOne, 10);
     EXPECT_EQ(afterTwo, 15);
+}
+
+// Images sent to the reader in one frame, waited for in the next: that frame's update
+// applies every one of them, whatever the reader's pace; one looked up after the send is
+// sent in that update and applied in the frame after.
+TEST_F(TextureDatabase, AFrameThatWaitsForTheSentImagesAppliesThemAll)
+{
+    WriteNumbered("texdb/sent", 6);
+    std::vector<rw::Texture*> held;
+    rw::Texture* late = nullptr;
+    int nextFrame = -1, lateAfter = -1;
+    Frame([&] {
+        TDB::Open("texdb/sent");
+        for (int i = 0; i < 5; ++i)
+            held.push_back(TDB::FindTexture(("t" + std::to_string(i)).c_str()));
+        TDB::Update();
+        late = TDB::FindTexture("t5");
+    });
+    Frame([&] {
+        TDB::WaitForSentRequests();
+        TDB::Update();
+        nextFrame = FullCount(held);
+    });
+    Frame([&] {
+        TDB::WaitForSentRequests();
+        TDB::Update();
+        lateAfter = late->raster->width;
+        for (rw::Texture* t : held)
+            RwTextureDestroy(t);
+        RwTextureDestroy(late);
+    });
+    EXPECT_EQ(nextFrame, 5);
+    EXPECT_EQ(lateAfter, 16);
 }
 
 // 120 released textures: the walk frees the first 50, then 49 (its stop node is

@@ -125,12 +125,15 @@ protected:
         HeadlessAppWithServer::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        // The player stands still on the ground with the stick shown.
-        float lastZ = 1e9f;
+        // The player stands still on the ground with the stick shown: at one height in two
+        // of the game's frames (two looks that saw no game frame between them prove nothing).
+        GameView last;
         ASSERT_TRUE(FramesUntil([&] {
             const GameView v = View();
-            const bool settled = v.ped && v.stickOn && v.moveInput == 0.0f && std::fabs(v.z - lastZ) < 0.001f;
-            lastZ = v.z;
+            if (v.frames == last.frames)
+                return false;
+            const bool settled = v.ped && last.ped && v.stickOn && v.moveInput == 0.0f && std::fabs(v.z - last.z) < 0.001f;
+            last = v;
             return settled;
         })) << "no player standing still with the stick shown";
     }
