@@ -1,8 +1,8 @@
 // The client program against the testserver program's peers: its GUI-JSON feed opens the
 // inventory, whose items the client finds in the web catalogues in the data folder (as a run
 // with --nick has them), the input script taps it and the server prints the text it sent; the
-// store's reward pass shows the catalogue's levels and tasks as the feed answers it; a
-// scripted remote player walks past the player and drives off, its name tag over it; a
+// store's reward pass shows the catalogue's levels and tasks as the feed answers it, its
+// task lists scrolling under their titles; a scripted remote player walks past the player and drives off, its name tag over it; a
 // biker far down the road is not drawn while a near one is; two clients on one server see
 // each other crouch, walk and drive a car with its trailer, turning.
 
@@ -98,8 +98,10 @@ TEST(ClientPeers, TheStoresRewardPassShowsTheCataloguesLevelsAndTasksAsTheFeedAn
     ClientRun run{"client-pass-test"};
     ASSERT_NO_FATAL_FAILURE(run.Start({"--feed", GAME_SOURCE_DIR "/tools/testserver/sample-feed.txt"}));
     PutSampleCatalogues(run.home);
-    // At 640 x 360: the store's "KESTREL PASS" tab and the pass page's "ЗАДАНИЯ".
-    const std::string pass = run.File("pass.png"), tasks = run.File("pass-tasks.png");
+    // At 640 x 360: the store's "KESTREL PASS" tab and the pass page's "ЗАДАНИЯ"; then a
+    // finger drags each task list up.
+    const std::string pass = run.File("pass.png"), tasks = run.File("pass-tasks.png"),
+                      scrolled = run.File("pass-tasks-scrolled.png");
     ASSERT_NO_FATAL_FAILURE(run.Play("pass",
                                      "1 wait spawned 3600\n"
                                      "+1 wait InventoryViewController 1800\n"
@@ -109,6 +111,9 @@ TEST(ClientPeers, TheStoresRewardPassShowsTheCataloguesLevelsAndTasksAsTheFeedAn
                                      "+60 shot " + pass + "\n"
                                      "+1 tap 357 77\n"
                                      "+60 shot " + tasks + "\n"
+                                     "+1 drag 340 325 340 175 20\n"
+                                     "+40 drag 135 325 135 175 20\n"
+                                     "+40 shot " + scrolled + "\n"
                                      "+1 quit\n",
                                      "640x360"));
     TestServerProcess& server = run.server;
@@ -117,6 +122,7 @@ TEST(ClientPeers, TheStoresRewardPassShowsTheCataloguesLevelsAndTasksAsTheFeedAn
     EXPECT_TRUE(server.WaitFor("GUI-JSON for screen 22 sent (feed line 9)", std::chrono::seconds(30))) << server.output;
     KeepShot(pass, "pass.png");
     KeepShot(tasks, "pass-tasks.png");
+    KeepShot(scrolled, "pass-tasks-scrolled.png");
 
     const ShotImage strip = LoadShot(pass, 640, 360);
     ASSERT_NE(strip, nullptr);
@@ -130,6 +136,29 @@ TEST(ClientPeers, TheStoresRewardPassShowsTheCataloguesLevelsAndTasksAsTheFeedAn
     for (const Box list : {Box{50, 160, 222, 360}, Box{265, 160, 420, 360}})
         EXPECT_GT(CountPixels(lists.get(), 640, list, TaskCardColour).count, 1500)
             << "the task list from x " << list.x0 << " shows no tasks";
+
+    // Scrolled, the cards end at the lists' titles: the title strips (the lists' top 40,
+    // clear of the scroll indicators at their edges) are as they were before the drags,
+    // while the lists under them have moved.
+    const ShotImage moved = LoadShot(scrolled, 640, 360);
+    ASSERT_NE(moved, nullptr);
+    const auto changed = [&](Box box) {
+        return CountPixels(moved.get(), 640, box, [&](const unsigned char* p, int x, int y) {
+                   const unsigned char* before = lists.get() + (static_cast<size_t>(y) * 640 + x) * 4;
+                   return std::abs(p[0] - before[0]) > 24 || std::abs(p[1] - before[1]) > 24 ||
+                          std::abs(p[2] - before[2]) > 24;
+               })
+            .count;
+    };
+    struct Title {
+        const char* list;
+        Box strip, cards;
+    };
+    for (const Title& title : {Title{"marathon", {46, 123, 229, 161}, {46, 166, 229, 355}},
+                               Title{"season", {260, 123, 593, 161}, {260, 166, 593, 355}}}) {
+        EXPECT_GT(changed(title.cards), 2000) << "the " << title.list << " list did not scroll";
+        EXPECT_LT(changed(title.strip), 10) << "cards over the " << title.list << " list's title";
+    }
 }
 
 // Where a colour shows in a 640 x 360 shot, out of the HUD's and the chat's corners: its
