@@ -2,7 +2,8 @@
 // inventory, whose items the client finds in the web catalogues in the data folder (as a run
 // with --nick has them), the input script taps it and the server prints the text it sent; the
 // store's reward pass shows the catalogue's levels and tasks as the feed answers it, its
-// task lists scrolling under their titles; a scripted remote player walks past the player and drives off, its name tag over it; a
+// task lists scrolling under their titles; the feed's give-money call shows on the HUD; a
+// scripted remote player walks past the player and drives off, its name tag over it; a
 // biker far down the road is not drawn while a near one is; two clients on one server see
 // each other crouch, walk and drive a car with its trailer, turning.
 
@@ -159,6 +160,40 @@ TEST(ClientPeers, TheStoresRewardPassShowsTheCataloguesLevelsAndTasksAsTheFeedAn
         EXPECT_GT(changed(title.cards), 2000) << "the " << title.list << " list did not scroll";
         EXPECT_LT(changed(title.strip), 10) << "cards over the " << title.list << " list's title";
     }
+}
+
+// The run command's feed gives the player the cash its inventory shows: the give-money call
+// goes out at the spawn, ahead of the inventory, and the HUD's money reads "25.000", not "0".
+TEST(ClientPeers, TheRunCommandsFeedGivesThePlayerTheCashItsInventoryShowsAndTheHudShowsIt)
+{
+    ClientRun run{"client-feed-money-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--feed", GAME_SOURCE_DIR "/tools/testserver/sample-feed.txt"}));
+    PutSampleCatalogues(run.home);
+    // The inventory comes after the call on the same ordered channel; its "✕" (1237, 40 at
+    // 1280 x 720) goes back to the game.
+    const std::string hud = run.File("hud-money.png");
+    ASSERT_NO_FATAL_FAILURE(run.Play("money",
+                                     "1 wait spawned 3600\n"
+                                     "+1 wait InventoryViewController 1800\n"
+                                     "+20 tap 1237 40\n"
+                                     "+60 shot " + hud + "\n"
+                                     "+1 quit\n",
+                                     "1280x720"));
+    TestServerProcess& server = run.server;
+    EXPECT_TRUE(server.WaitFor("call 18 sent with 4 parameter bytes", std::chrono::seconds(30))) << server.output;
+    EXPECT_TRUE(server.WaitFor("GUI-JSON for screen 33 sent (feed line", std::chrono::seconds(30))) << server.output;
+    KeepShot(hud, "hud-money.png");
+
+    // The money's white digits, centred on the plate (640 x 480 reference units, 1.5 pixels
+    // each), some 10 pixels high: "0" is one digit, 8 pixels wide; "25.000" six characters,
+    // near 50.
+    const ShotImage picture = LoadShot(hud, 1280, 720);
+    ASSERT_NE(picture, nullptr);
+    const Pixels digits = CountPixels(picture.get(), 1280, {60, 46, 200, 78}, [](const unsigned char* p) {
+        return p[0] > 150 && p[1] > 150 && p[2] > 150;
+    });
+    ASSERT_GT(digits.count, 8) << "no money on the HUD";
+    EXPECT_GT(digits.maxX - digits.minX, 35) << "the HUD's money is narrower than \"25.000\"";
 }
 
 // Where a colour shows in a 640 x 360 shot, out of the HUD's and the chat's corners: its
