@@ -77,7 +77,7 @@ std::optional<GuiJsonFeed> GuiJsonFeed::Parse(const std::string& text, std::stri
                 GuiJsonFeedEntry entry;
                 entry.line = number;
                 if (!(words >> rest).fail())
-                    return fail("more than one call after \"call\"");
+                    return fail("words after the call's ID:HEX");
                 if (!ParseSeconds(seconds, &entry.seconds))
                     return fail("the time is not a number of seconds from 0 to 86400");
                 TestServerCall parsed;
