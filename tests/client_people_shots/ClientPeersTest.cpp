@@ -1,7 +1,8 @@
 // The client program against the testserver program's peers: its GUI-JSON feed opens the
 // inventory, whose items the client finds in the web catalogues in the data folder (as a run
 // with --nick has them), the input script taps it and the server prints the text it sent; the
-// store's reward pass shows the catalogue's levels and tasks as the feed answers it; a
+// store's reward pass shows the catalogue's levels and tasks as the feed answers it, its
+// task lists scrolling under their titles; the feed's give-money call shows on the HUD; a
 // scripted remote player walks past the player and drives off, its name tag over it; a
 // biker far down the road is not drawn while a near one is; two clients on one server see
 // each other crouch, walk and drive a car with its trailer, turning.
@@ -98,8 +99,10 @@ TEST(ClientPeers, TheStoresRewardPassShowsTheCataloguesLevelsAndTasksAsTheFeedAn
     ClientRun run{"client-pass-test"};
     ASSERT_NO_FATAL_FAILURE(run.Start({"--feed", GAME_SOURCE_DIR "/tools/testserver/sample-feed.txt"}));
     PutSampleCatalogues(run.home);
-    // At 640 x 360: the store's "KESTREL PASS" tab and the pass page's "ЗАДАНИЯ".
-    const std::string pass = run.File("pass.png"), tasks = run.File("pass-tasks.png");
+    // At 640 x 360: the store's "KESTREL PASS" tab and the pass page's "ЗАДАНИЯ"; then a
+    // finger drags each task list up.
+    const std::string pass = run.File("pass.png"), tasks = run.File("pass-tasks.png"),
+                      scrolled = run.File("pass-tasks-scrolled.png");
     ASSERT_NO_FATAL_FAILURE(run.Play("pass",
                                      "1 wait spawned 3600\n"
                                      "+1 wait InventoryViewController 1800\n"
@@ -109,6 +112,9 @@ TEST(ClientPeers, TheStoresRewardPassShowsTheCataloguesLevelsAndTasksAsTheFeedAn
                                      "+60 shot " + pass + "\n"
                                      "+1 tap 357 77\n"
                                      "+60 shot " + tasks + "\n"
+                                     "+1 drag 340 325 340 175 20\n"
+                                     "+40 drag 135 325 135 175 20\n"
+                                     "+40 shot " + scrolled + "\n"
                                      "+1 quit\n",
                                      "640x360"));
     TestServerProcess& server = run.server;
@@ -117,6 +123,7 @@ TEST(ClientPeers, TheStoresRewardPassShowsTheCataloguesLevelsAndTasksAsTheFeedAn
     EXPECT_TRUE(server.WaitFor("GUI-JSON for screen 22 sent (feed line 9)", std::chrono::seconds(30))) << server.output;
     KeepShot(pass, "pass.png");
     KeepShot(tasks, "pass-tasks.png");
+    KeepShot(scrolled, "pass-tasks-scrolled.png");
 
     const ShotImage strip = LoadShot(pass, 640, 360);
     ASSERT_NE(strip, nullptr);
@@ -130,6 +137,63 @@ TEST(ClientPeers, TheStoresRewardPassShowsTheCataloguesLevelsAndTasksAsTheFeedAn
     for (const Box list : {Box{50, 160, 222, 360}, Box{265, 160, 420, 360}})
         EXPECT_GT(CountPixels(lists.get(), 640, list, TaskCardColour).count, 1500)
             << "the task list from x " << list.x0 << " shows no tasks";
+
+    // Scrolled, the cards end at the lists' titles: the title strips (the lists' top 40,
+    // clear of the scroll indicators at their edges) are as they were before the drags,
+    // while the lists under them have moved.
+    const ShotImage moved = LoadShot(scrolled, 640, 360);
+    ASSERT_NE(moved, nullptr);
+    const auto changed = [&](Box box) {
+        return CountPixels(moved.get(), 640, box, [&](const unsigned char* p, int x, int y) {
+                   const unsigned char* before = lists.get() + (static_cast<size_t>(y) * 640 + x) * 4;
+                   return std::abs(p[0] - before[0]) > 24 || std::abs(p[1] - before[1]) > 24 ||
+                          std::abs(p[2] - before[2]) > 24;
+               })
+            .count;
+    };
+    struct Title {
+        const char* list;
+        Box strip, cards;
+    };
+    for (const Title& title : {Title{"marathon", {46, 123, 229, 161}, {46, 166, 229, 355}},
+                               Title{"season", {260, 123, 593, 161}, {260, 166, 593, 355}}}) {
+        EXPECT_GT(changed(title.cards), 2000) << "the " << title.list << " list did not scroll";
+        EXPECT_LT(changed(title.strip), 10) << "cards over the " << title.list << " list's title";
+    }
+}
+
+// The run command's feed gives the player the cash its inventory shows: the give-money call
+// goes out at the spawn, ahead of the inventory, and the HUD's money reads "25.000", not "0".
+TEST(ClientPeers, TheRunCommandsFeedGivesThePlayerTheCashItsInventoryShowsAndTheHudShowsIt)
+{
+    ClientRun run{"client-feed-money-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--feed", GAME_SOURCE_DIR "/tools/testserver/sample-feed.txt"}));
+    PutSampleCatalogues(run.home);
+    // The inventory comes after the call on the same ordered channel; its "✕" (1237, 40 at
+    // 1280 x 720) goes back to the game.
+    const std::string hud = run.File("hud-money.png");
+    ASSERT_NO_FATAL_FAILURE(run.Play("money",
+                                     "1 wait spawned 3600\n"
+                                     "+1 wait InventoryViewController 1800\n"
+                                     "+20 tap 1237 40\n"
+                                     "+60 shot " + hud + "\n"
+                                     "+1 quit\n",
+                                     "1280x720"));
+    TestServerProcess& server = run.server;
+    EXPECT_TRUE(server.WaitFor("call 18 sent with 4 parameter bytes", std::chrono::seconds(30))) << server.output;
+    EXPECT_TRUE(server.WaitFor("GUI-JSON for screen 33 sent (feed line", std::chrono::seconds(30))) << server.output;
+    KeepShot(hud, "hud-money.png");
+
+    // The money's white digits, centred on the plate (640 x 480 reference units, 1.5 pixels
+    // each), some 10 pixels high: "0" is one digit, 8 pixels wide; "25.000" six characters,
+    // near 50.
+    const ShotImage picture = LoadShot(hud, 1280, 720);
+    ASSERT_NE(picture, nullptr);
+    const Pixels digits = CountPixels(picture.get(), 1280, {60, 46, 200, 78}, [](const unsigned char* p) {
+        return p[0] > 150 && p[1] > 150 && p[2] > 150;
+    });
+    ASSERT_GT(digits.count, 8) << "no money on the HUD";
+    EXPECT_GT(digits.maxX - digits.minX, 35) << "the HUD's money is narrower than \"25.000\"";
 }
 
 // Where a colour shows in a 640 x 360 shot, out of the HUD's and the chat's corners: its

@@ -73,7 +73,7 @@ protected:
         EXPECT_TRUE(feed) << problem;
         if (feed)
             for (const GuiJsonFeedEntry& e : feed->Entries())
-                if (e.screen == screen)
+                if (!e.call && e.screen == screen)
                     return nlohmann::json::parse(ui::cp1251::toUtf8(e.text).value_or("null"), nullptr, false);
         ADD_FAILURE() << "the feed opens no screen " << screen;
         return nullptr;
@@ -193,6 +193,20 @@ TEST_F(SampleCatalogueContents, TheInventoryAndTheFeedsItems)
         ASSERT_TRUE(it[k].is_number_integer()) << "item " << k / 3;
         EXPECT_TRUE(ids.count(it[k].get<int64_t>())) << "the feed's item " << it[k] << " is not in the catalogue";
     }
+    // The cash it shows is what the feed's give-money call (18, a 32-bit sum, low byte first)
+    // gave at the spawn, so the HUD shows it too.
+    std::string problem;
+    const auto feed = GuiJsonFeed::Load(GAME_SOURCE_DIR "/tools/testserver/sample-feed.txt", &problem);
+    ASSERT_TRUE(feed) << problem;
+    std::vector<int64_t> given;
+    for (const GuiJsonFeedEntry& e : feed->Entries())
+        if (e.call && e.call->id == 18 && e.call->parameters.size() == 4) {
+            EXPECT_EQ(e.seconds, 0.0) << "the give-money call of line " << e.line;
+            const std::vector<uint8_t>& b = e.call->parameters;
+            given.push_back(static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
+                                                 uint32_t(b[3]) << 24));
+        }
+    EXPECT_EQ(given, std::vector<int64_t>{opening.value("m", int64_t{-1})});
 }
 
 // The store: every card it shows has its price and its picture (an image of the app or a

@@ -183,7 +183,7 @@ protected:
     static std::string FeedText(GUIID screen)
     {
         for (const GuiJsonFeedEntry& e : Feed().Entries())
-            if (e.screen == GUIManager::rawValue(screen))
+            if (!e.call && e.screen == GUIManager::rawValue(screen))
                 return e.text;
         ADD_FAILURE() << "the feed opens no screen " << GUIManager::rawValue(screen);
         return {};

@@ -24,6 +24,14 @@ bool ParseScreen(const std::string& word, uint16_t* screen)
     return true;
 }
 
+// The seconds of an `at` entry, 0 to 86400.
+bool ParseSeconds(const std::string& word, double* seconds)
+{
+    char* end = nullptr;
+    *seconds = std::strtod(word.c_str(), &end);
+    return !word.empty() && !*end && std::isfinite(*seconds) && *seconds >= 0 && *seconds <= 86400;
+}
+
 }  // namespace
 
 std::optional<GuiJsonFeed> GuiJsonFeed::Load(const std::string& path, std::string* problem)
@@ -60,10 +68,30 @@ std::optional<GuiJsonFeed> GuiJsonFeed::Parse(const std::string& text, std::stri
             *problem = "line " + std::to_string(number) + ": " + why;
             return std::nullopt;
         };
+        // A timed call: "at SECONDS call ID:HEX".
+        {
+            std::istringstream words(line);
+            std::string at, seconds, call, what, rest;
+            words >> at >> seconds >> call >> what;
+            if (at == "at" && call == "call") {
+                GuiJsonFeedEntry entry;
+                entry.line = number;
+                if (!(words >> rest).fail())
+                    return fail("words after the call's ID:HEX");
+                if (!ParseSeconds(seconds, &entry.seconds))
+                    return fail("the time is not a number of seconds from 0 to 86400");
+                TestServerCall parsed;
+                if (!JoinScript::ParseCall(what, &parsed))
+                    return fail("the call is not ID:HEX (ID 0 to 255, two hex digits a byte)");
+                entry.call = std::move(parsed);
+                feed.entries.push_back(std::move(entry));
+                continue;
+            }
+        }
         // The words before "send", then the screen and the JSON after it.
         const size_t send = line.find(" send ");
         if (send == std::string::npos)
-            return fail("no \"send SCREEN JSON\"");
+            return fail("no \"send SCREEN JSON\" or \"call ID:HEX\"");
         std::istringstream head(line.substr(0, send));
         std::vector<std::string> words;
         for (std::string w; head >> w;)
@@ -86,9 +114,7 @@ std::optional<GuiJsonFeed> GuiJsonFeed::Parse(const std::string& text, std::stri
             return fail("the JSON has characters without a Windows-1251 form (or is not UTF-8)");
         entry.text = *encoded;
         if (words.size() == 2 && words[0] == "at") {
-            char* end = nullptr;
-            entry.seconds = std::strtod(words[1].c_str(), &end);
-            if (*end || !std::isfinite(entry.seconds) || entry.seconds < 0 || entry.seconds > 86400)
+            if (!ParseSeconds(words[1], &entry.seconds))
                 return fail("the time is not a number of seconds from 0 to 86400");
         } else if ((words.size() == 2 || words.size() == 3) && words[0] == "on") {
             entry.timed = false;
@@ -112,6 +138,10 @@ std::optional<GuiJsonFeed> GuiJsonFeed::Parse(const std::string& text, std::stri
 
 void GuiJsonFeed::Send(JoinScript& join, const PeerAddress& to, const GuiJsonFeedEntry& entry)
 {
+    if (entry.call) {
+        join.SendCalls({*entry.call}, to);
+        return;
+    }
     join.SendGuiJson(to, entry.screen, entry.text);
     DebugLog("[Debug]: testserver: GUI-JSON for screen %u sent (feed line %d)\n", entry.screen, entry.line);
 }

@@ -4,6 +4,7 @@
 // line, `#` starts a comment line:
 //
 //   at SECONDS send SCREEN JSON         SECONDS (decimal) after the client spawned
+//   at SECONDS call ID:HEX              a server call then, as --call writes it
 //   on SCREEN [WORD] send SCREEN JSON   each time the client sends SCREEN a text holding
 //                                       WORD (no spaces; none: any text)
 //
@@ -24,6 +25,7 @@ struct GuiJsonFeedEntry {
     std::string word;         // `on`: what its text holds (UTF-8), empty for any
     uint16_t screen = 0;      // the screen sent to
     std::string text;         // Windows-1251
+    std::optional<TestServerCall> call;  // `at ... call`: sent instead of a screen message
     int line = 0;             // in the file
 };
 

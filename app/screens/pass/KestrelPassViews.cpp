@@ -282,6 +282,10 @@ TasksView::TasksView()
     taskMaraphonCollectionView = TaskGrid(1);
     maraphonLabel = PassLabel("ЗАДАНИЯ МАРАФОНА", 15);
     seasonLabel = PassLabel("", 15);
+    // The titles are backed in the grids' colour: a card scrolled up into the top inset
+    // goes under its title instead of showing through it.
+    for (ui::Label* title : {maraphonLabel.get(), seasonLabel.get()})
+        title->setBackgroundColor(donate::kSlate);
     for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{
              taskMaraphonCollectionView, taskSeasonCollectionView, maraphonLabel, seasonLabel, popUpTaskView})
         addSubview(v);
@@ -301,7 +305,8 @@ void TasksView::layoutSubviews()
     const double sx = 38 + mw + 10;
     taskSeasonCollectionView->setFrame({sx, 0, std::max(0.0, W - 39 - sx), H});
     // The titles lie over the grids' top insets, centred clear of the indicators at the
-    // grids' right edges.
+    // grids' right edges; they span the cards' columns (the insets are wider than the
+    // indicators), so their backs cover any card scrolled into the insets.
     const double clear = CustomScrollIndicator::kWidth;
     maraphonLabel->setFrame({38 + clear, 0, std::max(0.0, mw - 2 * clear), 40});
     seasonLabel->setFrame({sx + clear, 0, std::max(0.0, taskSeasonCollectionView->frame().width() - 2 * clear), 40});
