@@ -75,9 +75,10 @@ TEST(VoiceChat, TheSecondClientHearsTheFirstClientsMicrophoneThroughTheServer)
 
     EXPECT_EQ(lastHeard, 5000u);
     ASSERT_GT(heard.left.size(), 0u);
-    EXPECT_NEAR(AudioTest_MeasureFrequency(heard), kVoiceHz, 15.0);
+    // The tone's pitch by its strongest frequency: on a busy machine a late packet leaves a
+    // seam in the heard wave, which adds a zero crossing but does not move the peak.
     double power = 0;
-    AudioTest_PeakFrequency(heard, 0, heard.left.size(), 400, 800, 5, &power);
+    EXPECT_NEAR(AudioTest_PeakFrequency(heard, 0, heard.left.size(), 400, 800, 1, &power), kVoiceHz, 15.0);
     EXPECT_GT(power, 1e-3);
 }
 

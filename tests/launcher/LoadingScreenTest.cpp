@@ -103,10 +103,11 @@ protected:
                       std::to_string(stallSeconds) +
                       R"(,"links":["https://a/","https://b/","https://c/"],"defaultSettingsJson":"{}"})");
     }
-    // Steps the screen's clock and lets the web workers run until `done` holds (10 s at most).
+    // Steps the screen's clock and lets the web workers run until `done` holds (a hang guard of
+    // 60 s: a loaded, sanitized machine can take seconds over the workers' requests).
     bool pumpUntil(const std::function<bool()>& done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
@@ -183,7 +184,7 @@ TEST_F(LoadingScreenTest, APrimaryThatNeverAnswersLeavesTheScreenDrawingWhileThe
                 return true;
         return false;
     };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!asked() && std::chrono::steady_clock::now() < deadline) {
         h_->advance(0.05);
         h_->window().render();

@@ -345,12 +345,12 @@ std::shared_ptr<ui::Button> SquareButton(ui::Rect frame)
     return b;
 }
 
-<<<<<<< HEAD
 // Builds a button, then a second painted over it, and names the second.
 std::function<ui::View*(ui::View&)> ButtonOver(ui::Rect under, ui::Rect over)
 {
     return [under, over](ui::View& r) { return Stack(r, {SquareButton(under), SquareButton(over)}); };
-=======
+}
+
 // Puts the view on a card (a button that paints its frame) after the view below, and
 // names the view.
 ui::View* OnCard(ui::View& root, ui::Rect card, std::shared_ptr<ui::View> content,
@@ -362,7 +362,6 @@ ui::View* OnCard(ui::View& root, ui::Rect card, std::shared_ptr<ui::View> conten
     c->addSubview(content);
     root.addSubview(c);
     return content.get();
->>>>>>> fitpass
 }
 
 TEST(Fit, ReportsControlsAndPicturesThatOverlapButNotWhatIsStackedOnPurpose)
