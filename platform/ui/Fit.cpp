@@ -165,6 +165,33 @@ bool Crosses(const Rect& box, const Rect& other, double tolerance)
     return (inX && overY && box.width() < other.height()) || (inY && overX && box.height() < other.width());
 }
 
+// The most a rule measures across (points): a thin decorative line, not a control's face.
+constexpr double kRuleThickness = 3;
+
+// Whether the control is a bare rule under the box: a button no thicker than kRuleThickness
+// that shows no title or picture of its own (a bar drawn by its fill: colour or background
+// picture), which the box covers across its whole thickness, the rule going on past it at
+// both ends.
+bool IsRuleUnder(const View& v, const Rect& rule, const Rect& box, double tolerance)
+{
+    auto* b = dynamic_cast<const Button*>(&v);
+    if (!b)
+        return false;
+    const ImageRef fill = b->backgroundImageForState(b->state());
+    for (auto& s : v.subviews()) {
+        auto* i = dynamic_cast<const ImageView*>(s.get());
+        if (Paints(*s) && !(i && fill && i->image() == fill))
+            return false;
+    }
+    const bool across = rule.height() <= kRuleThickness + tolerance && box.minY() <= rule.minY() + tolerance &&
+                        box.maxY() >= rule.maxY() - tolerance && box.minX() > rule.minX() + tolerance &&
+                        box.maxX() < rule.maxX() - tolerance;
+    const bool down = rule.width() <= kRuleThickness + tolerance && box.minX() <= rule.minX() + tolerance &&
+                      box.maxX() >= rule.maxX() - tolerance && box.minY() > rule.minY() + tolerance &&
+                      box.maxY() < rule.maxY() - tolerance;
+    return across || down;
+}
+
 // Whether the middle of the box stands in the area (edges included: a box with no area
 // has its middle on show or not).
 bool InSight(const Rect& box, const Rect& area)
@@ -445,7 +472,8 @@ private:
     // whose boxes meet where both show. Stacked on purpose and left alone: a smaller control
     // wholly on a larger one, a text wholly on a control, a badge (a view of at most
     // kBadgeShare of the other's size on one of its corners), a text under a control that
-    // draws nothing (a bare tap area over a card), two controls that share a sliver. Nor is
+    // draws nothing (a bare tap area over a card), two controls that share a sliver, a
+    // control across a bare rule (a line of at most kRuleThickness) that goes on past it. Nor is
     // what a third view paints over, what a pop-up's backdrop puts out of play, or what
     // scrolls apart.
     std::optional<FitIssue> overlap(const Item& control, const Item& other) const
@@ -469,6 +497,8 @@ private:
         const bool badge = up.width() <= kBadgeShare * low.width() && up.height() <= kBadgeShare * low.height() &&
                            HoldsACornerOf(up, low, rules_.tolerance);
         if (badge)
+            return std::nullopt;
+        if (!text && IsRuleUnder(*lower.view, lower.box, upper.box, rules_.tolerance))
             return std::nullopt;
         const bool within = Overhang(upper.box, lower.frame) <= rules_.tolerance;
         if (text && &upper == &other && within)

@@ -373,6 +373,13 @@ TEST(Fit, ReportsControlsAndPicturesThatOverlapButNotWhatIsStackedOnPurpose)
         {"two buttons side by side", ButtonOver({10, 10, 40, 40}, {50, 10, 40, 40}), {}},
         {"two buttons in one place", ButtonOver({10, 10, 60, 30}, {10, 10, 60, 30}), {Kind::Overlaps}},
         {"a small button wholly on a larger one", ButtonOver({10, 10, 120, 80}, {90, 50, 30, 30}), {}},
+        {"a button across a bare 3-point rule that goes on past it", ButtonOver({10, 40, 200, 3}, {80, 20, 40, 40}), {}},
+        {"a button across a bare upright rule", ButtonOver({100, 10, 3, 150}, {80, 60, 40, 40}), {}},
+        {"a button across a 6-point bar", ButtonOver({10, 40, 200, 6}, {80, 20, 40, 40}), {Kind::Overlaps}},
+        {"a button over a rule's end", ButtonOver({10, 40, 200, 3}, {150, 20, 100, 40}), {Kind::Overlaps}},
+        {"a button across a titled rule",
+         [](ui::View& r) { return Stack(r, {TitledButton("Линия", {10, 40, 200, 3}), SquareButton({80, 20, 40, 40})}); },
+         {Kind::Overlaps}},
         {"a badge on a button's corner",
          [](ui::View& r) {
              auto badge = TextLabel("3", {41, 4, 18, 12}, 9);

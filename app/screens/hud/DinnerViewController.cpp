@@ -9,6 +9,7 @@
 
 #include "app/screens/hud/HudArt.h"
 #include "app/shell/GamePost.h"
+#include "app/shell/ui/UIViewExtensions.h"
 #include "platform/ui/Codable.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Layer.h"
@@ -99,6 +100,8 @@ LittleButtonDinner::LittleButtonDinner() : ui::Button(ui::Rect{})
     nameLabel->setTextColor(kMealName);
     priceLabel = Part(SmallWhiteLabel(10), *this, "priceLabel");
     satietyLabel = Part(SmallWhiteLabel(10), *this, "satietyLabel");
+    for (ui::Label* l : {nameLabel.get(), priceLabel.get(), satietyLabel.get()})
+        twoLines_.push_back(l->heightAnchor().greaterThanOrEqualToConstant(0));
     for (auto* v : {static_cast<ui::View*>(imgeView.get()), static_cast<ui::View*>(nameLabel.get()),
                     static_cast<ui::View*>(priceLabel.get()), static_cast<ui::View*>(satietyLabel.get())})
         v->setUserInteractionEnabled(false);
@@ -107,23 +110,49 @@ LittleButtonDinner::LittleButtonDinner() : ui::Button(ui::Rect{})
         imgeView->topAnchor().equalTo(topAnchor(), 20),
         imgeView->bottomAnchor().equalTo(bottomAnchor(), -10),
         Picture(imgeView->widthAnchor().equalTo(widthAnchor(), 0.3468, 0)),
-        imgeView->widthAnchor().greaterThanOrEqualTo(widthAnchor(), 0.12, 0),
+        imgeView->widthAnchor().greaterThanOrEqualTo(widthAnchor(), 0.09, 0),
         nameLabel->topAnchor().equalTo(topAnchor(), 20),
         nameLabel->leadingAnchor().equalTo(imgeView->trailingAnchor(), 15),
         Share(nameLabel->widthAnchor().equalTo(widthAnchor(), 0.45, 0)),
-        nameLabel->heightAnchor().equalTo(heightAnchor(), 0.16, 0),
+        Share(nameLabel->heightAnchor().equalTo(heightAnchor(), 0.16, 0)),
         priceLabel->leadingAnchor().equalTo(nameLabel->leadingAnchor()),
         priceLabel->topAnchor().equalTo(nameLabel->bottomAnchor(), 5),
         Share(priceLabel->widthAnchor().equalTo(widthAnchor(), 0.4072, 0)),
-        priceLabel->heightAnchor().equalTo(heightAnchor(), 0.1081, 0),
+        Share(priceLabel->heightAnchor().equalTo(heightAnchor(), 0.1081, 0)),
         satietyLabel->leadingAnchor().equalTo(priceLabel->leadingAnchor()),
         satietyLabel->topAnchor().equalTo(priceLabel->bottomAnchor(), 5),
         Share(satietyLabel->widthAnchor().equalTo(widthAnchor(), 0.302, 0)),
-        satietyLabel->heightAnchor().equalTo(heightAnchor(), 0.1081, 0),
+        Share(satietyLabel->heightAnchor().equalTo(heightAnchor(), 0.1081, 0)),
     });
     // On a narrow card the captions end inside it, giving up their share of the width.
     for (ui::Label* l : {nameLabel.get(), priceLabel.get(), satietyLabel.get()})
         ui::LayoutConstraint::activate({l->trailingAnchor().lessThanOrEqualTo(trailingAnchor(), -8)});
+    ui::LayoutConstraint::activate(twoLines_);
+}
+
+void LittleButtonDinner::layoutSubviews()
+{
+    ui::Button::layoutSubviews();
+    // A caption one line cannot hold at the least readable size takes two, as high as two
+    // such lines; the captions under it move down.
+    bool changed = false;
+    size_t i = 0;
+    for (ui::Label* l : {nameLabel.get(), priceLabel.get(), satietyLabel.get()}) {
+        WrapOnlyPastOneLine(*l, 2);
+        const double high = l->numberOfLines() == 2
+                                ? std::ceil(ui::MeasureText(ui::AttributedString(l->text()),
+                                                            l->font().withSize(ui::kMinimumReadableFontSize),
+                                                            l->bounds().width(), 2)
+                                                .height)
+                                : 0;
+        if (twoLines_[i]->constant() != high) {
+            twoLines_[i]->setConstant(high);
+            changed = true;
+        }
+        ++i;
+    }
+    if (changed)
+        setNeedsLayout();
 }
 
 void LittleButtonDinner::configure(const std::string& name, int p, int s, const std::string& image)

@@ -20,6 +20,7 @@ public:
     LittleButtonDinner();
     const char* className() const override { return "LittleButtonDinner"; }
     void configure(const std::string& name, int price, int satiety, const std::string& image);
+    void layoutSubviews() override;
 
     std::shared_ptr<ui::Label> nameLabel;
     std::shared_ptr<ui::ImageView> imgeView;
@@ -32,6 +33,7 @@ public:
 
 private:
     std::vector<ui::ConstraintRef> captionWidths_;  // each caption's own text width
+    std::vector<ui::ConstraintRef> twoLines_;       // each caption's height on two lines (or 0)
 };
 
 // The pay button: a cart picture and "Купить"; starts in the disabled look.

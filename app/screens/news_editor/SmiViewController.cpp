@@ -49,6 +49,12 @@ SmiViewController::~SmiViewController()
 
 // ---- 2. view loading and look ----
 
+void SmiViewController::showQueue(int64_t count)
+{
+    countAdtLabel->setText(std::to_string(count));
+    view().setNeedsLayout();
+}
+
 void SmiViewController::viewDidLoad()
 {
     countAdtLabel->setText(std::to_string(queue));
@@ -113,11 +119,11 @@ void SmiViewController::receiveJSON(const std::string& json)
                 cancelAllTouch();
         }
         if (m->t == 2 && m->a)
-            countAdtLabel->setText(std::to_string(*m->a));
+            showQueue(*m->a);
         break;
     case 4:
         if (m->a)
-            countAdtLabel->setText(std::to_string(*m->a));
+            showQueue(*m->a);
         break;
     default:
         break;

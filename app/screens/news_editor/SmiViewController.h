@@ -54,6 +54,9 @@ public:
 
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
+    // A queue count one line of the badge cannot hold at the least readable size takes two.
+    void viewDidLayoutSubviews() override;
+    void showQueue(int64_t count);
     void receiveJSON(const std::string& json) override;
 
     // ---- choices and actions ----

@@ -7,6 +7,7 @@
 
 #include "app/screens/smi_editor/SMICell.h"
 #include "app/screens/smi_editor/SMILook.h"
+#include "app/shell/ui/UIViewExtensions.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Layout.h"
 
@@ -422,6 +423,12 @@ void SmiViewController::layoutCostBlock()
         c.push_back(costLabel->widthAnchor().equalTo(root.widthAnchor(), 0.14, 0));
     }
     ui::LayoutConstraint::activate(c);
+}
+
+void SmiViewController::viewDidLayoutSubviews()
+{
+    ui::ViewController::viewDidLayoutSubviews();
+    WrapOnlyPastOneLine(*countAdtLabel, 2);
 }
 
 }  // namespace newseditor

@@ -6,6 +6,7 @@
 
 #include "app/screens/smi_editor/SMICell.h"
 #include "app/screens/smi_editor/SMILook.h"
+#include "app/shell/ui/UIViewExtensions.h"
 #include "platform/ui/Layout.h"
 
 namespace smieditor {
@@ -344,6 +345,12 @@ void SMIView::layoutForState()
     LayoutConstraint::activate(c);
     indicatorLastTable->attachHidden(*lastTable);
     indicatorLastTable->setHidden(false);
+}
+
+void SMIView::layoutSubviews()
+{
+    ui::View::layoutSubviews();
+    WrapOnlyPastOneLine(*countAdtLabel, 2);
 }
 
 }  // namespace smieditor

@@ -35,6 +35,8 @@ public:
 
     SMIView();
     const char* className() const override { return "SMIView"; }
+    // A queue count one line of the badge cannot hold at the least readable size takes two.
+    void layoutSubviews() override;
 
     // Stages: each adds the subviews it places and activates their constraints; a stage
     // may run again once the screen has removed those subviews.

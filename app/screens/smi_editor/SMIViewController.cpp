@@ -233,7 +233,11 @@ void SMIViewController::receiveJSON(const std::string& json)
 
 void SMIViewController::showAdvert(const std::string& text) { mainView->primaryTextLabel->setText(text); }
 
-void SMIViewController::setBadge(int64_t count) { mainView->countAdtLabel->setText(std::to_string(count)); }
+void SMIViewController::setBadge(int64_t count)
+{
+    mainView->countAdtLabel->setText(std::to_string(count));
+    mainView->setNeedsLayout();
+}
 
 // ---- 4. buttons and sending ----
 
