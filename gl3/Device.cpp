@@ -1029,6 +1029,17 @@ void clearCamera(Camera* camera, RGBA* color, uint32 mode)
         Record(kCmdDisable, {GL_SCISSOR_TEST});
 }
 
+void presentRaster(Raster* raster, int32 viewWidth, int32 viewHeight)
+{
+    const NativeRaster* native = NativeOf(raster);
+    if (!native || !native->fbo || viewWidth <= 0 || viewHeight <= 0)
+        return;
+    Record(kCmdBlitToDrawable, {native->fbo, uint32(raster->width), uint32(raster->height), uint32(viewWidth),
+                                uint32(viewHeight)});
+    // The view's drawable is bound after it.
+    gBind.framebuffer = kUnknownFramebuffer;
+}
+
 void showRaster(Raster*, uint32)
 {
     if (gBind.vertexArray)

@@ -59,6 +59,10 @@ void clearCamera(Camera* camera, RGBA* color, uint32 mode);
 void beginCubeFaceUpdate(Camera* camera, int32 face);
 // Ends the frame: the UI thread's draw call returns once it has run this far.
 void showRaster(Raster* raster, uint32 flags);
+// Copies the picture of a raster with a framebuffer of its own (a camera texture) onto
+// the view's drawable of viewWidth x viewHeight, scaled to fill it. A raster drawn straight
+// into the view (no framebuffer of its own) needs nothing.
+void presentRaster(Raster* raster, int32 viewWidth, int32 viewHeight);
 bool32 rasterRenderFast(Raster* raster, int32 x, int32 y);
 void setRenderState(int32 state, void* value);
 void* getRenderState(int32 state);

@@ -217,6 +217,24 @@ bool executeRenderCommand(uint32_t opcode, RenderQueue::CommandReader& r)
         glBlendFuncSeparate(source, r.U32(), GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         break;
     }
+    case kCmdBlitToDrawable: {
+        GLuint name = r.U32();
+        GLint width = GLint(r.U32());
+        GLint height = GLint(r.U32());
+        GLint viewWidth = GLint(r.U32());
+        GLint viewHeight = GLint(r.U32());
+        // The blit is clipped by the scissor box; the game's state is put back after.
+        const GLboolean scissored = glIsEnabled(GL_SCISSOR_TEST);
+        if (scissored)
+            glDisable(GL_SCISSOR_TEST);
+        BindGameDrawable();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, name);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, viewWidth, viewHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        BindGameDrawable();
+        if (scissored)
+            glEnable(GL_SCISSOR_TEST);
+        break;
+    }
     case kCmdDepthRange: {
         const GLfloat near = r.Bool() ? 1.0f : 0.0f;
         glDepthRangef(near, 1.0f);

@@ -73,6 +73,7 @@ enum RenderCommand : uint32_t {
     kCmdWriteBufferStorage = 61,       // ptr CMTBufferStorage, u32 length, ptr heap block
     kCmdDepthRange = 62,               // bool at the far plane (depth range 1..1; else 0..1)
     kCmdBlendFuncSeparate = 63,        // u32 source, u32 destination (colour); alpha one, one minus source alpha
+    kCmdBlitToDrawable = 64,           // u32 framebuffer name, u32 its width, height, u32 drawable width, height
 };
 
 // Uniform upload kinds of kCmdUniform (also the registry's kinds).

@@ -217,6 +217,38 @@ TEST(Client, AtNoonTheParkedCarCastsItsShadowOnTheStreet)
     EXPECT_NEAR(plainUnder, plainOpen, 10.0) << "no shadow without the setting";
 }
 
+// A render scale other than 1 ("res" 125, or "ssaa" on, which means 1.25) draws the scene
+// into a camera buffer of its own size; the view shows that picture: the parked car and the
+// street before it are where and as bright as at the game's own scale.
+TEST(Client, AtAnotherRenderScaleTheViewShowsTheScene)
+{
+    const clienttest::TempHome temp{"client-render-scale-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    const std::string camera = "7,-21,1.6,7,-15,0.3";
+    const ShotImage plain = ShootCar(home, "scale-100", 12, "90", camera, "");
+    ASSERT_NE(plain, nullptr);
+    constexpr Box kBoxes[] = {{125, 60, 195, 100}, {125, 100, 195, 106}, {125, 150, 195, 170}, {0, 120, 100, 180}};
+    struct ScaleCase {
+        const char* name;
+        const char* settings;
+    } cases[] = {
+        {"scale-res125", "{\"dd\":1,\"res\":125,\"ssaa\":false,\"effect\":1,\"refl\":0,\"fps\":30,\"shad\":0,"
+                         "\"carcontrols\":0,\"water\":0,\"camSensX\":1,\"camSensY\":1}"},
+        {"scale-ssaa", "{\"dd\":1,\"res\":100,\"ssaa\":true,\"effect\":1,\"refl\":0,\"fps\":30,\"shad\":0,"
+                       "\"carcontrols\":0,\"water\":0,\"camSensX\":1,\"camSensY\":1}"},
+    };
+    for (const ScaleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ShotImage scaled = ShootCar(home, c.name, 12, "90", camera, c.settings);
+        ASSERT_NE(scaled, nullptr);
+        for (const Box& box : kBoxes)
+            EXPECT_NEAR(MeanBrightness(scaled.get(), box.x0, box.y0, box.x1, box.y1),
+                        MeanBrightness(plain.get(), box.x0, box.y0, box.x1, box.y1), 8.0)
+                << "box from " << box.x0 << "," << box.y0;
+    }
+}
+
 // At noon with the ground shadows on, seen from above: the walker stands in a dark patch of
 // its own shadow (pixels darker than any of the street's or the figure's), which the
 // shot without the setting does not have.

@@ -488,8 +488,12 @@ void Skel_CameraShowRaster(rw::Camera* camera)
 {
     const uint32_t synchronise = FrontEndSettings.byteD || FrontEndSettings.menuActive ? 1 : 0;
     // The device's show ends the frame; without a camera the frame still ends.
-    if (camera)
+    // A frame buffer of another size than the view's (the render scale) is drawn off the
+    // view; its picture is shown scaled to the view.
+    if (camera) {
+        rw::gl3::presentRaster(camera->frameBuffer, SkelGlobals.width, SkelGlobals.height);
         camera->showRaster(synchronise);
-    else
+    } else {
         rw::Engine::device()->showRaster(nullptr, synchronise);
+    }
 }
