@@ -196,11 +196,12 @@ rw::Frame* CClumpModelInfo::FindFrameById(rw::Clump* clump, int32_t id)
     return clump && RpClumpGetFrame(clump) ? ClumpInfoSearch(RpClumpGetFrame(clump)->child, withId) : nullptr;
 }
 
-void CClumpModelInfo::FillFrameArray(rw::Clump* clump, rw::Frame** frames)
+// A frame whose id lies past the count slots is left out.
+void CClumpModelInfo::FillFrameArray(rw::Clump* clump, rw::Frame** frames, int32_t count)
 {
-    auto fill = [frames](rw::Frame* f) {
+    auto fill = [frames, count](rw::Frame* f) {
         const int32_t id = EntityVisibility_GetFrameHierarchyId(f);
-        if (id > 0)
+        if (id > 0 && id < count)
             frames[id] = f;
         return false;
     };

@@ -41,9 +41,9 @@ public:
     // Depth first below the root, each frame before its children; names ignore case.
     static rw::Frame* FindFrameByName(rw::Clump* clump, const char* name);
     static rw::Frame* FindFrameById(rw::Clump* clump, int32_t id);
-    // frames[id] for every frame below the root with an id above 0 (sized by the caller
-    // for the ids its table gives).
-    static void FillFrameArray(rw::Clump* clump, rw::Frame** frames);
+    // frames[id] for every frame below the root with an id from 1 to count - 1; later
+    // frames of an id win.
+    static void FillFrameArray(rw::Clump* clump, rw::Frame** frames, int32_t count);
 
     rw::Clump* m_clump = nullptr;
     int32_t m_animBlock = -1;

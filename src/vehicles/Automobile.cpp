@@ -188,5 +188,5 @@ CAutomobile::~CAutomobile()
 void CAutomobile::SetModelIndex(int32_t modelIndex)
 {
     CVehicle::SetModelIndex(modelIndex);
-    FindFrames(VEHICLE_TYPE_CAR, m_frames, kCarNumNodes);
+    FillFrameSlots(m_frames, kCarNumNodes);
 }

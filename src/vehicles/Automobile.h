@@ -26,7 +26,7 @@
 class CPad;
 class CPed;
 
-// Car node ids: slots of CAutomobile::m_frames, filled from the clump by frame name.
+// Car node ids: slots of CAutomobile::m_frames, filled from the clump by frame id.
 enum eCarNodes : int32_t {
     CAR_NODE_NONE = 0,
     CAR_CHASSIS = 1,

@@ -104,7 +104,7 @@ CBike::~CBike()
 void CBike::SetModelIndex(int32_t modelIndex)
 {
     CVehicle::SetModelIndex(modelIndex);
-    FindFrames(VEHICLE_TYPE_BIKE, m_frames, kBikeNumNodes);
+    FillFrameSlots(m_frames, kBikeNumNodes);
 }
 
 void CBike::GetComponentWorldPosition(int32_t node, CVector& out)

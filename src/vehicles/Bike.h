@@ -18,7 +18,7 @@
 class CPed;
 struct tBikeHandlingData;
 
-// Bike node ids: slots of CBike::m_frames, filled from the clump by frame name.
+// Bike node ids: slots of CBike::m_frames, filled from the clump by frame id.
 enum eBikeNodes : int32_t {
     BIKE_NODE_NONE = 0,
     BIKE_CHASSIS = 1,

@@ -134,7 +134,7 @@ CBoat::~CBoat()
 void CBoat::SetModelIndex(int32_t modelIndex)
 {
     CVehicle::SetModelIndex(modelIndex);
-    FindFrames(VEHICLE_TYPE_BOAT, m_frames, kBoatNumNodes);
+    FillFrameSlots(m_frames, kBoatNumNodes);
 }
 
 void CBoat::GetComponentWorldPosition(int32_t node, CVector& out)

@@ -73,7 +73,7 @@ void CPlane::FillFrames()
         frame = nullptr;
     if (!m_rwObject || m_rwObject->type != rw::OBJTYPE_CLUMP)
         return;
-    FindFrames(VEHICLE_TYPE_PLANE, m_frames, kPlaneNumNodes);
+    CClumpModelInfo::FillFrameArray(reinterpret_cast<rw::Clump*>(m_rwObject), m_frames, kPlaneNumNodes);
     if (m_modelIndex == kPlanePropellerModel) {
         m_frames[PLANE_PROPELLER_Z] = m_frames[PLANE_WHEEL_FRONT];
         m_frames[PLANE_PROPELLER_X] = m_frames[PLANE_WHEEL_REAR];

@@ -411,7 +411,7 @@ void CVehicle::InstallWorldHooks(bool on)
     CPhysical::ms_vehicleTrailerMass = on ? VehicleHookTrailerMass : nullptr;
 }
 
-void CVehicle::FindFrames(int32_t vehicleType, rw::Frame** frames, int32_t count)
+void CVehicle::FillFrameSlots(rw::Frame** frames, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i)
         frames[i] = nullptr;
@@ -419,13 +419,7 @@ void CVehicle::FindFrames(int32_t vehicleType, rw::Frame** frames, int32_t count
         AssertFailed("RwObjectGetType(m_rwObject) == rpCLUMP", "Entity.h", 160, "GetClump");
         return;
     }
-    rw::Clump* clump = reinterpret_cast<rw::Clump*>(m_rwObject);
-    for (const CFrameInfo* row = CVehicleModelInfo::GetFrameTable(vehicleType); row->name; ++row) {
-        if ((row->flags & VEHICLE_FRAME_NO_ID) || row->hierId <= 0 || row->hierId >= count)
-            continue;
-        if (rw::Frame* frame = CClumpModelInfo::FindFrameByName(clump, row->name))
-            frames[row->hierId] = frame;
-    }
+    CClumpModelInfo::FillFrameArray(reinterpret_cast<rw::Clump*>(m_rwObject), frames, count);
 }
 
 bool CVehicle::TakeWheelLineContact(CEntity* other, float fraction, const CColPoint& contact, float& ratio,

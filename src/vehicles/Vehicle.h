@@ -185,9 +185,9 @@ public:
     static void operator delete(void* vehicle) noexcept;
 
     void SetModelIndex(int32_t modelIndex) override;
-    // The kind's frames found in the clump by the frame table's names: frames[id] for ids
-    // 1 to count - 1, the rest null. A model without a clump is an assertion.
-    void FindFrames(int32_t vehicleType, rw::Frame** frames, int32_t count);
+    // The clump's frames by their ids (the model's frame table gave them): frames[id] for
+    // ids 1 to count - 1, the rest null. A model without a clump is an assertion.
+    void FillFrameSlots(rw::Frame** frames, int32_t count);
     // A wheel line's contact nearer than the wheel's ratio becomes the wheel's: its ratio,
     // the contact without depth, and the vehicle or object it stands on (held by reference,
     // with the contact's offset from it); a building becomes the entity below. True when

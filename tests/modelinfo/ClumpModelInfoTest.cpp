@@ -117,10 +117,19 @@ TEST_F(ClumpModels, FrameIdsNameUnnamedFramesInSearchOrder)
     EXPECT_EQ(CClumpModelInfo::FindFrameByName(clump, "hood"), nullptr);
     EXPECT_EQ(CClumpModelInfo::FindFrameById(clump, 5), nullptr);
     rw::Frame* frames[6] = {};
-    CClumpModelInfo::FillFrameArray(clump, frames);
+    CClumpModelInfo::FillFrameArray(clump, frames, 6);
     EXPECT_EQ(frames[3], first);
     EXPECT_EQ(frames[4], second);
     EXPECT_EQ(frames[5], nullptr);
+
+    // A frame whose id lies past the slots is left out, not written beyond them.
+    rw::Frame* marker = RwFrameCreate();
+    rw::Frame* wider[6] = {marker, marker, marker, marker, marker, marker};
+    CClumpModelInfo::FillFrameArray(clump, wider, 4);
+    EXPECT_EQ(wider[3], first);
+    EXPECT_EQ(wider[4], marker) << "id 4 is past four slots";
+    EXPECT_EQ(wider[5], marker);
+    RwFrameDestroy(marker);
 }
 
 // A clump model with an animation plays the one of its name, fading in, and holds its

@@ -129,7 +129,8 @@ inline constexpr TestCarFrame kTestCarWheels[kCarWheels] = {{"wheel_lf_dummy", -
 
 // A vehicle model of the type on handling record 0, wheels scaled 0.7 and 0.6, four doors,
 // collision model col; its clump's frames the four wheels and then extra, each handed to
-// onFrame as it is added; its frame ids a car's. The engine must be up.
+// onFrame as it is added; its frame ids by its type's frame table, as the model store
+// gives them. The engine must be up.
 inline CVehicleModelInfo* AddTestCarModel(
     int32_t id, CColModel& col, const std::vector<TestCarFrame>& extra = {}, int32_t type = VEHICLE_TYPE_CAR,
     const std::function<void(RpClump*, RwFrame*, const TestCarFrame&)>& onFrame = nullptr)
@@ -156,7 +157,7 @@ inline CVehicleModelInfo* AddTestCarModel(
     for (const TestCarFrame& f : extra)
         add(f);
     info->m_clump = clump;
-    info->SetFrameIds(CVehicleModelInfo::GetFrameTable(VEHICLE_TYPE_CAR));
+    info->SetFrameIds(CVehicleModelInfo::GetFrameTable(type));
     info->m_colModel = &col;
     return info;
 }

@@ -113,7 +113,6 @@ protected:
             info->m_handlingId = 1;
             info->m_wheelScale = info->m_wheelScale2 = 0.6f;
             info->m_bikeAngle = 30.0f;
-            info->SetFrameIds(CVehicleModelInfo::GetFrameTable(VEHICLE_TYPE_BIKE));
         }
     }
     ~BikeTest() override

@@ -9,7 +9,10 @@
 #include <cmath>
 
 #include "src/core/Pad.h"
+#include "src/modelinfo/ClumpModelInfo.h"
+#include "src/modelinfo/VehicleModelInfo.h"
 #include "src/vehicles/Bike.h"
+#include "src/vehicles/Boat.h"
 #include "src/vehicles/MonsterTruck.h"
 #include "src/vehicles/QuadBike.h"
 #include "src/vehicles/Trailer.h"
@@ -212,6 +215,73 @@ TEST_F(SampleWorldKinds, TheQuadDrivesAsAQuadItsArmsFollowingItsFrontWheels)
         const rw::Matrix& arm = quad->m_frames[node]->matrix;
         EXPECT_GT(std::fabs(arm.right.z), 0.01f) << node;
         EXPECT_NEAR(arm.right.x * arm.right.x + arm.right.z * arm.right.z, 1.0f, 1e-3f) << node;
+    }
+}
+
+// Every sample vehicle's frame slots hold, slot by slot, the frame its kind's frame table
+// names for that node (the first of that name in the clump), and nothing else. (The
+// sample plane is of the car kind and flies as a car.)
+TEST_F(SampleWorldKinds, EveryVehicleFillsItsFrameSlotsByItsKindsFrameTable)
+{
+    for (int32_t id : {kSampleWorldBoatId, kSampleWorldGunBoatId, kSampleWorldHeliId, kSampleWorldGunHeliId,
+                       kSampleWorldGunshipId, kSampleWorldPlaneId, kSampleWorldCoachId})
+        CStreaming::RequestModel(id, STREAMFLAGS_KEEP_LOADED);
+    CStreaming::FlushRequests(false);
+    struct Made {
+        const char* what;
+        CVehicle* vehicle;
+        int32_t tableType;
+        rw::Frame** frames;
+        int32_t count;
+        int32_t atLeast;
+    };
+    std::vector<Made> made;
+    auto car = [&](const char* what, CAutomobile* v) {
+        made.push_back({what, v, VEHICLE_TYPE_CAR, v->m_frames, kCarNumNodes, 5});
+    };
+    car("car", new CAutomobile(kSampleWorldCarId, 1, true));
+    car("tractor", new CAutomobile(kSampleWorldTractorId, 1, true));
+    car("coach", new CAutomobile(kSampleWorldCoachId, 1, true));
+    car("heli", new CAutomobile(kSampleWorldHeliId, 1, true));
+    car("gun heli", new CAutomobile(kSampleWorldGunHeliId, 1, true));
+    car("gunship", new CAutomobile(kSampleWorldGunshipId, 1, true));
+    car("plane flown as a car", new CAutomobile(kSampleWorldPlaneId, 1, true));
+    car("trailer", new CTrailer(kSampleWorldTrailerId, 1));
+    car("quad", new CQuadBike(kSampleWorldQuadId, 1));
+    car("monster truck", new CMonsterTruck(kSampleWorldMonsterTruckId, 1));
+    auto* bike = new CBike(kSampleWorldBikeId, 1);
+    made.push_back({"bike", bike, VEHICLE_TYPE_BIKE, bike->m_frames, kBikeNumNodes, 5});
+    auto* boat = new CBoat(kSampleWorldBoatId, 1);
+    made.push_back({"boat", boat, VEHICLE_TYPE_BOAT, boat->m_frames, kBoatNumNodes, 1});
+    auto* gunBoat = new CBoat(kSampleWorldGunBoatId, 1);
+    made.push_back({"gun boat", gunBoat, VEHICLE_TYPE_BOAT, gunBoat->m_frames, kBoatNumNodes, 1});
+    using Kind = SampleWorldCatalogueVehicle::Kind;
+    for (const SampleWorldCatalogueVehicle& v : SampleWorld_CatalogueVehicles()) {
+        if (v.kind == Kind::Bike) {
+            auto* b = new CBike(v.id, 1);
+            made.push_back({v.name, b, VEHICLE_TYPE_BIKE, b->m_frames, kBikeNumNodes, 5});
+        } else if (v.kind == Kind::Boat) {
+            auto* b = new CBoat(v.id, 1);
+            made.push_back({v.name, b, VEHICLE_TYPE_BOAT, b->m_frames, kBoatNumNodes, 1});
+        } else {
+            car(v.name, new CAutomobile(v.id, 1, true));
+        }
+    }
+    for (const Made& m : made) {
+        others.push_back(m.vehicle);
+        ASSERT_NE(m.vehicle->m_rwObject, nullptr) << m.what;
+        rw::Clump* clump = reinterpret_cast<rw::Clump*>(m.vehicle->m_rwObject);
+        std::vector<rw::Frame*> expected(m.count, nullptr);
+        for (const CFrameInfo* row = CVehicleModelInfo::GetFrameTable(m.tableType); row->name; ++row)
+            if (!(row->flags & VEHICLE_FRAME_NO_ID) && row->hierId > 0 && row->hierId < m.count)
+                if (rw::Frame* frame = CClumpModelInfo::FindFrameByName(clump, row->name))
+                    expected[row->hierId] = frame;
+        int32_t filled = 0;
+        for (int32_t slot = 0; slot < m.count; ++slot) {
+            EXPECT_EQ(m.frames[slot], expected[slot]) << m.what << " slot " << slot;
+            filled += m.frames[slot] != nullptr;
+        }
+        EXPECT_GE(filled, m.atLeast) << m.what;
     }
 }
 
