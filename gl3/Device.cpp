@@ -293,6 +293,31 @@ CMTRaster* currentTexture2D() { return gBind.activeUnit >= 0 ? gBind.texture2D[g
 
 uint32 currentFramebuffer() { return gBind.framebuffer == kUnknownFramebuffer ? 0 : gBind.framebuffer; }
 
+namespace {
+struct ScreenSpace {
+    const Camera* camera = nullptr;
+    int32 width = 0, height = 0;
+};
+ScreenSpace gScreenSpace;
+}  // namespace
+
+void setScreenSpace(const Camera* camera, int32 width, int32 height) { gScreenSpace = {camera, width, height}; }
+
+void screenSpaceSize(const Camera* camera, int32* width, int32* height)
+{
+    *width = 0;
+    *height = 0;
+    if (!camera || !camera->frameBuffer)
+        return;
+    if (camera == gScreenSpace.camera && gScreenSpace.width > 0 && gScreenSpace.height > 0) {
+        *width = gScreenSpace.width;
+        *height = gScreenSpace.height;
+        return;
+    }
+    *width = camera->frameBuffer->width;
+    *height = camera->frameBuffer->height;
+}
+
 void currentViewportSize(int32* width, int32* height)
 {
     *width = gBind.viewport[0] > 0 ? gBind.viewport[0] : 0;

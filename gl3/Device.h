@@ -141,6 +141,12 @@ CMTRaster* currentTexture2D();
 uint32 currentFramebuffer();
 void currentViewportSize(int32* width, int32* height);
 
+// The pixel space 2D is laid out in when drawing into a camera: its colour raster's size,
+// unless the camera was given another (the main camera at another render scale takes the
+// screen's, and its 2D is scaled to fill the raster). 0 x 0 without a raster.
+void setScreenSpace(const Camera* camera, int32 width, int32 height);
+void screenSpaceSize(const Camera* camera, int32* width, int32* height);
+
 // ---- States others read ----------------------------------------------------------
 
 bool getAlphaTest();

@@ -100,14 +100,13 @@ void UnbindVertexInput()
     bindBuffer(GL_ELEMENT_ARRAY_BUFFER, nullptr);
 }
 
-// The current camera's colour raster size, so pixel (0, 0) lands top left.
+// The current camera's 2D space over its whole raster, so pixel (0, 0) lands top left.
 void SetScreenTransform()
 {
     int32 width = 0, height = 0;
     Camera* camera = Engine::currentCamera();
     if (camera && camera->frameBuffer) {
-        width = camera->frameBuffer->width;
-        height = camera->frameBuffer->height;
+        screenSpaceSize(camera, &width, &height);
     } else {
         currentViewportSize(&width, &height);
     }

@@ -79,13 +79,15 @@ struct FontScreen {
     float width, height, aspect;
 };
 
-// The display size: the current camera's raster (640 x 480 without one).
+// The display size: the current camera's 2D space (640 x 480 without one).
 FontScreen FontScreenSize()
 {
     FontScreen s = {640.0f, 480.0f, 4.0f / 3.0f};
     if (rw::Camera* camera = rw::Engine::currentCamera(); camera && camera->frameBuffer) {
-        s.width = float(camera->frameBuffer->width);
-        s.height = float(camera->frameBuffer->height);
+        int32_t width = 0, height = 0;
+        rw::gl3::screenSpaceSize(camera, &width, &height);
+        s.width = float(width);
+        s.height = float(height);
     }
     if (s.width > 0 && s.height > 0)
         s.aspect = s.width / s.height;

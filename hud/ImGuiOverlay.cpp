@@ -228,10 +228,8 @@ void OverlayBeginFrame(int32_t width, int32_t height, bool screen)
     OverlayUploadAtlas();
     if (width <= 0 || height <= 0) {
         rw::Camera* camera = rw::Engine::currentCamera();
-        if (camera && camera->frameBuffer) {
-            width = camera->frameBuffer->width;
-            height = camera->frameBuffer->height;
-        }
+        if (camera && camera->frameBuffer)
+            rw::gl3::screenSpaceSize(camera, &width, &height);
     }
     if (width <= 0 || height <= 0)
         return;

@@ -298,8 +298,9 @@ bool ProjectWorldToScreen(const CVector& p, CVector* out, float* widthFactor, fl
         return false;
     if ((flags & 1) && out->z >= camera->farPlane)
         return false;
-    const float width = camera->frameBuffer ? float(camera->frameBuffer->width) : 0.0f;
-    const float height = camera->frameBuffer ? float(camera->frameBuffer->height) : 0.0f;
+    int32_t screenWidth = 0, screenHeight = 0;
+    rw::gl3::screenSpaceSize(camera, &screenWidth, &screenHeight);
+    const float width = float(screenWidth), height = float(screenHeight);
     const float recip = 1.0f / out->z;
     // The engine's view matrix is the camera's rigid inverse (x to the right of the
     // view, y up); its view window (half the view's size at depth 1) and offset take
@@ -411,8 +412,10 @@ void Sprite_InitBuffer()
     if (const rw::Camera* camera = rw::Engine::currentCamera()) {
         d.nearClip = camera->nearPlane > 0 ? camera->nearPlane : 0.1f;
         d.farClip = camera->farPlane > d.nearClip ? camera->farPlane : d.nearClip + 1.0f;
-        d.screenWidth = camera->frameBuffer ? float(camera->frameBuffer->width) : 0.0f;
-        d.screenHeight = camera->frameBuffer ? float(camera->frameBuffer->height) : 0.0f;
+        int32_t width = 0, height = 0;
+        rw::gl3::screenSpaceSize(camera, &width, &height);
+        d.screenWidth = float(width);
+        d.screenHeight = float(height);
     }
     d.recipNear = 1.0f / d.nearClip;
     const rw::Device* device = rw::Engine::device();

@@ -1090,8 +1090,10 @@ int Screen_BeginWithClear(uint8_t r1, uint8_t g1, uint8_t b1, uint8_t r2, uint8_
         CRect screen;
         screen.left = 0;
         screen.top = 0;
-        screen.right = camera->frameBuffer ? float(camera->frameBuffer->width) : 0.0f;
-        screen.bottom = camera->frameBuffer ? float(camera->frameBuffer->height) : 0.0f;
+        int32_t width = 0, height = 0;
+        rw::gl3::screenSpaceSize(camera, &width, &height);
+        screen.right = float(width);
+        screen.bottom = float(height);
         Sprite2d_DrawImmediate(nullptr, screen, bottom, bottom, top, top);
     }
     return 1;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gl3/Device.h"
 #include "hud/Sprite2d.h"
 #include "platform/rw/Camera.h"
 #include "platform/rw/Engine.h"
@@ -474,8 +475,9 @@ bool CWeapon::FirePedCamera(CEntity*)
     if (!WeaponFireCameraView(&position, &front))
         return true;
     const rw::Camera* camera = rw::Engine::currentCamera();
-    const float width = camera && camera->frameBuffer ? float(camera->frameBuffer->width) : 0.0f;
-    const float height = camera && camera->frameBuffer ? float(camera->frameBuffer->height) : 0.0f;
+    int32_t screenWidth = 0, screenHeight = 0;
+    rw::gl3::screenSpaceSize(camera, &screenWidth, &screenHeight);
+    const float width = float(screenWidth), height = float(screenHeight);
     const CVector eye = position + front * 2.0f;
     CPedPool* pool = CPools::GetPedPool();
     for (int32_t i = 0; pool && i < pool->GetSize(); ++i) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gl3/Device.h"
 #include "hud/Sprite2d.h"
 #include "platform/rw/Camera.h"
 #include "platform/rw/Engine.h"
@@ -302,8 +303,10 @@ void CCoronas::Render()
     // The screen is the raster of the camera drawing (the projection's own).
     float screenWidth = 0.0f, screenHeight = 0.0f;
     if (const rw::Camera* camera = rw::Engine::currentCamera(); camera && camera->frameBuffer) {
-        screenWidth = static_cast<float>(camera->frameBuffer->width);
-        screenHeight = static_cast<float>(camera->frameBuffer->height);
+        int32_t width = 0, height = 0;
+        rw::gl3::screenSpaceSize(camera, &width, &height);
+        screenWidth = static_cast<float>(width);
+        screenHeight = static_cast<float>(height);
     }
     const uint32_t now = CTimer::GetTimeInMilliseconds();
     const CVector& source = gCamera.ActiveCam().source;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "gl3/Device.h"
 #include "platform/rw/Camera.h"
 #include "platform/rw/Raster.h"
 #include "src/audio/AudioManager.h"
@@ -75,8 +76,10 @@ void Particle_InstallGameServices(bool install)
     };
     s.screenSize = [](float* width, float* height) {
         if (gCamera.rwCamera && gCamera.rwCamera->frameBuffer) {
-            *width = float(gCamera.rwCamera->frameBuffer->width);
-            *height = float(gCamera.rwCamera->frameBuffer->height);
+            int32_t w = 0, h = 0;
+            rw::gl3::screenSpaceSize(gCamera.rwCamera, &w, &h);
+            *width = float(w);
+            *height = float(h);
         }
     };
     s.localPlayerWeaponType = [] {

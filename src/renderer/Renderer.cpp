@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "gl3/Device.h"
 #include "src/camera/Camera.h"
 #include "src/core/Clock.h"
 #include "src/core/DebugLog.h"
@@ -64,8 +65,10 @@ bool RendererServices::CameraView(RendererView& view)
     view.activeMode = gCamera.ActiveMode();
     view.cameraPosition = gCamera.GetPosition();
     if (camera->frameBuffer) {
-        view.screenWidth = static_cast<float>(camera->frameBuffer->width);
-        view.screenHeight = static_cast<float>(camera->frameBuffer->height);
+        int32_t width = 0, height = 0;
+        rw::gl3::screenSpaceSize(camera, &width, &height);
+        view.screenWidth = static_cast<float>(width);
+        view.screenHeight = static_cast<float>(height);
     }
     if (gCamera.fov > 0.0f)
         view.fieldOfView = gCamera.fov;

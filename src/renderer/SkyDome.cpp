@@ -214,8 +214,10 @@ void SkyBandDraw(rw::Camera* camera)
     if (!frame)
         return;
     const RwMatrix* m = RwFrameGetLTM(frame);
-    const float width = static_cast<float>(camera->frameBuffer->width);
-    const float height = static_cast<float>(camera->frameBuffer->height);
+    int32_t screenWidth = 0, screenHeight = 0;
+    rw::gl3::screenSpaceSize(camera, &screenWidth, &screenHeight);
+    const float width = static_cast<float>(screenWidth);
+    const float height = static_cast<float>(screenHeight);
     const float horizon = CSkyDome::HorizonRow(m->at.z, camera->viewWindow.y, height);
     if (horizon <= 0.0f)
         return;  // looking down: only ground and the horizon colour of the clear

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "gl3/Device.h"
 #include "hud/Font.h"
 #include "hud/Sprite2d.h"
 #include "platform/rw/Camera.h"
@@ -156,9 +157,10 @@ void FxRenderBrightLights()
 float FxScreenHeight()
 {
     const rw::Camera* camera = rw::Engine::currentCamera();
+    int32_t width = 0, height = 0;
     if (camera && camera->frameBuffer)
-        return float(camera->frameBuffer->height);
-    return 480.0f;
+        rw::gl3::screenSpaceSize(camera, &width, &height);
+    return height > 0 ? float(height) : 480.0f;
 }
 
 void FxRenderFloatingTexts()
@@ -389,8 +391,10 @@ void CSpecialFX::Render2D()
     CRect screen;
     screen.left = 0.0f;
     screen.top = 0.0f;
-    screen.right = float(camera->frameBuffer->width);
-    screen.bottom = float(camera->frameBuffer->height);
+    int32_t width = 0, height = 0;
+    rw::gl3::screenSpaceSize(camera, &width, &height);
+    screen.right = float(width);
+    screen.bottom = float(height);
     RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, FxState(1));
     RwRenderStateSet(rwRENDERSTATESRCBLEND, FxState(rwBLENDONE));
     RwRenderStateSet(rwRENDERSTATEDESTBLEND, FxState(rwBLENDONE));

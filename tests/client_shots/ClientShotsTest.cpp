@@ -219,7 +219,8 @@ TEST(Client, AtNoonTheParkedCarCastsItsShadowOnTheStreet)
 
 // A render scale other than 1 ("res" 125, or "ssaa" on, which means 1.25) draws the scene
 // into a camera buffer of its own size; the view shows that picture: the parked car and the
-// street before it are where and as bright as at the game's own scale.
+// street before it are where and as bright as at the game's own scale, and so is the HUD,
+// laid out in the screen's pixels: the blue touch button at the bottom right keeps its place.
 TEST(Client, AtAnotherRenderScaleTheViewShowsTheScene)
 {
     const clienttest::TempHome temp{"client-render-scale-test"};
@@ -229,6 +230,13 @@ TEST(Client, AtAnotherRenderScaleTheViewShowsTheScene)
     const ShotImage plain = ShootCar(home, "scale-100", 12, "90", camera, "");
     ASSERT_NE(plain, nullptr);
     constexpr Box kBoxes[] = {{125, 60, 195, 100}, {125, 100, 195, 106}, {125, 150, 195, 170}, {0, 120, 100, 180}};
+    // The button's blue fill, in the bottom right corner.
+    constexpr Box kButtonCorner = {262, 110, 320, 180};
+    const auto buttonBlue = [](const unsigned char* p) {
+        return std::abs(p[0] - 60) < 24 && std::abs(p[1] - 140) < 24 && std::abs(p[2] - 200) < 24;
+    };
+    const Pixels plainButton = CountPixels(plain.get(), 320, kButtonCorner, buttonBlue);
+    ASSERT_GT(plainButton.count, 150) << "the blue button at the game's own scale";
     struct ScaleCase {
         const char* name;
         const char* settings;
@@ -246,6 +254,10 @@ TEST(Client, AtAnotherRenderScaleTheViewShowsTheScene)
             EXPECT_NEAR(MeanBrightness(scaled.get(), box.x0, box.y0, box.x1, box.y1),
                         MeanBrightness(plain.get(), box.x0, box.y0, box.x1, box.y1), 8.0)
                 << "box from " << box.x0 << "," << box.y0;
+        const Pixels button = CountPixels(scaled.get(), 320, kButtonCorner, buttonBlue);
+        EXPECT_GT(button.count, plainButton.count * 4 / 5) << "the blue button's fill";
+        EXPECT_NEAR(button.x, plainButton.x, 1.5) << "the blue button's centre across";
+        EXPECT_NEAR(button.y, plainButton.y, 1.5) << "the blue button's centre down";
     }
 }
 

@@ -465,7 +465,12 @@ void Skel_RwTerminate()
 
 rw::Camera* Skel_GetMainCamera() { return gMainCamera; }
 
-void Skel_SetMainCamera(rw::Camera* camera) { gMainCamera = camera; }
+void Skel_SetMainCamera(rw::Camera* camera)
+{
+    gMainCamera = camera;
+    // The screen's 2D space goes with the main camera, not with a camera made later in its place.
+    rw::gl3::setScreenSpace(camera, SkelGlobals.width, SkelGlobals.height);
+}
 
 rw::World* Skel_GetMainWorld() { return gMainWorld; }
 
@@ -473,6 +478,8 @@ void Skel_SetMainWorld(rw::World* world) { gMainWorld = world; }
 
 int Skel_TryBeginCameraUpdate()
 {
+    // The HUD and the touch input are in the screen's pixels at any render scale.
+    rw::gl3::setScreenSpace(gMainCamera, SkelGlobals.width, SkelGlobals.height);
     if (gMainCamera && gMainCamera->beginUpdate())
         return 1;
     Skel_HandleEvent(SKEL_SURFACE, nullptr);
