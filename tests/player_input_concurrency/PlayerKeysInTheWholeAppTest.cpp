@@ -155,6 +155,15 @@ TEST_F(PlayerKeysInTheWholeApp, TheDuckKeyCrouchesThePlayer)
         ASSERT_TRUE(FramesUntil([] { return !Look().inCar; }));
     }
     ASSERT_TRUE(GameFrames(30));
+    // The player stands on the ground, at one height over a game frame: the collision under
+    // him streams in on its own thread, and a player still falling does not duck.
+    ASSERT_TRUE(FramesUntil([] {
+        const Seen before = Look();
+        if (!GameFrames(1))
+            return false;
+        const Seen after = Look();
+        return before.ped && after.ped && !after.inCar && std::fabs(after.position.z - before.position.z) < 0.001f;
+    }));
     ASSERT_FALSE(Look().ducking);
 
     ASSERT_TRUE(TapKey('C'));
