@@ -57,13 +57,11 @@ protected:
         GameSteps_SetObserver(nullptr, nullptr);
     }
 
-    // A key pressed and let go: held until the game has run a whole frame with it down (a
-    // game frame reads the keys once, and on a busy machine a display refresh can pass
-    // without one, so a key down for one refresh alone was sometimes never seen).
+    // A key pressed and let go as the window passes it: down for one display refresh.
     static bool TapKey(int32_t code)
     {
         gWorld->app->key(true, code);
-        const bool ok = Frame() && GameFrames(2);
+        const bool ok = Frame();
         gWorld->app->key(false, code);
         return ok && GameFrames(3);
     }
