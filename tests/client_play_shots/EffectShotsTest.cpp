@@ -148,25 +148,31 @@ TEST(EffectShots, TheTownIsSeenInTheWaterWithTheReflectionsOn)
     }
 }
 
-// The default start's driver, seated in the sample car on the square, drives north at
-// full throttle, seen by the chase view: beside the car's rear wheels the shot shows the
-// exhaust's and the tyres' smoke, where without the particle kinds' file the dark street
-// shows.
-void ShootDriving(const std::filesystem::path& home, const std::string& name, ShotImage* out)
+// The default start's driver, seated in the sample car on the square at the hour (clear),
+// seen by the chase view from behind the car; the script's steps after the seat, then a shot.
+void ShootSeated(const std::filesystem::path& home, const std::string& name, const char* hour,
+                 const std::string& steps, ShotImage* out)
 {
     TestServerProcess server;
-    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--vehicle",
+    ASSERT_TRUE(server.Start({"--hour", hour, "--weather", "0", "--spawn", "20,0,-20,1,0", "--vehicle",
                               "400,3,-20,1,0,0"}));
     const int port = ListeningPort(server);
     ASSERT_GT(port, 0) << server.output;
     const std::string path = (home / name).string();
     const std::string script = (home / (name + ".txt")).string();
-    std::ofstream(script) << "1 wait spawned 3600\n+60 key W 200\n+40 shot " << path
-                          << "\n+1 quit\n";
+    std::ofstream(script) << "1 wait seated 3600\n" << steps << " shot " << path << "\n+1 quit\n";
     ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script));
     KeepBesideProgram(path);
     *out = LoadShot(path);
     ASSERT_NE(*out, nullptr);
+}
+
+// The driver drives north at noon at full throttle: beside the car's rear wheels the shot
+// shows the exhaust's and the tyres' smoke, where without the particle kinds' file the dark
+// street shows.
+void ShootDriving(const std::filesystem::path& home, const std::string& name, ShotImage* out)
+{
+    ShootSeated(home, name, "12", "+60 key W 200\n+40", out);
 }
 
 TEST(EffectShots, TheDrivenCarLeavesExhaustSmokeAndWheelDustBehind)
@@ -194,25 +200,7 @@ TEST(EffectShots, TheDrivenCarLeavesExhaustSmokeAndWheelDustBehind)
     EXPECT_GT(withSmoke, without + 300) << "smoke and dust around the car";
 }
 
-// The default start's driver, seated in the sample car on the square at 22:00 (clear), the
-// engine idling: the chase view looks at the car's rear, where its exhaust smoke puffs.
-void ShootIdlingAtNight(const std::filesystem::path& home, const std::string& name, ShotImage* out)
-{
-    TestServerProcess server;
-    ASSERT_TRUE(server.Start({"--hour", "22", "--weather", "0", "--spawn", "20,0,-20,1,0", "--vehicle",
-                              "400,3,-20,1,0,0"}));
-    const int port = ListeningPort(server);
-    ASSERT_GT(port, 0) << server.output;
-    const std::string path = (home / name).string();
-    const std::string script = (home / (name + ".txt")).string();
-    std::ofstream(script) << "1 wait seated 3600\n+120 shot " << path << "\n+1 quit\n";
-    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script));
-    KeepBesideProgram(path);
-    *out = LoadShot(path);
-    ASSERT_NE(*out, nullptr);
-}
-
-// At night the idling car's exhaust smoke is grey smoke in the night's dim light: behind the
+// At 22:00 the idling car's exhaust smoke is grey smoke in the night's dim light: behind the
 // car it lightens the dark street (against the same view without the particle kinds' file)
 // but none of it glows near-white.
 TEST(EffectShots, AnIdlingCarsExhaustSmokeIsDimAtNight)
@@ -221,9 +209,9 @@ TEST(EffectShots, AnIdlingCarsExhaustSmokeIsDimAtNight)
     const std::filesystem::path& home = temp.path();
     ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     ShotImage smoke{nullptr, free}, clean{nullptr, free};
-    ASSERT_NO_FATAL_FAILURE(ShootIdlingAtNight(home, "night-exhaust.png", &smoke));
+    ASSERT_NO_FATAL_FAILURE(ShootSeated(home, "night-exhaust.png", "22", "+120", &smoke));
     WritePlainDataFile(home, "PARTICLE.CFG", ";no kinds\n;the end\n");
-    ASSERT_NO_FATAL_FAILURE(ShootIdlingAtNight(home, "night-exhaust-clean.png", &clean));
+    ASSERT_NO_FATAL_FAILURE(ShootSeated(home, "night-exhaust-clean.png", "22", "+120", &clean));
 
     constexpr Box kBehind = {100, 60, 240, 180};
     int lightened = 0;
