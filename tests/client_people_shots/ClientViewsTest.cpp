@@ -17,24 +17,45 @@ namespace {
 
 using namespace clientruns;
 
-// Counts of a 320 x 180 picture, the HUD's corners and the controls at the right and the
-// bottom left out: pale pixels in the lower half, and the walker's torso.
+// The walker's torso in a 320 x 180 picture, the HUD's corners and the controls at the
+// right and the bottom left out.
 struct ViewCounts {
-    Pixels paleLow, green;
+    Pixels green;
 };
 ViewCounts CountView(const std::string& path)
 {
     const ShotImage picture = LoadShot(path);
     if (!picture)
         return {};
-    return {CountPixels(picture.get(), 320, {60, 90, 270, 160}, SamplePaint),
+    return {CountPixels(picture.get(), 320, {60, 30, 270, 160}, WalkerGreen)};
+}
+
+// What a 320 x 180 picture of the car's views shows where the car sits: the white roof seen
+// from above and behind in the middle (the chase camera looks down on it from over the
+// boot, the exhaust's grey smoke rising below it), and the bonnet, the white paint in the
+// cabin's shade, an even mid grey filling the lower band left of the speedometer.
+struct CarViewCounts {
+    Pixels roof, bonnet, driver;
+};
+constexpr Box kRoofBox{110, 76, 210, 94}, kBonnetBox{110, 130, 145, 160};
+CarViewCounts CountCarView(const std::string& path)
+{
+    const ShotImage picture = LoadShot(path);
+    if (!picture)
+        return {};
+    const auto shadedPaint = [](const unsigned char* p) {
+        const int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
+        return lo >= 120 && hi <= 175 && hi - lo < 8;
+    };
+    return {CountPixels(picture.get(), 320, kRoofBox, SamplePaint),
+            CountPixels(picture.get(), 320, kBonnetBox, shadedPaint),
             CountPixels(picture.get(), 320, {60, 30, 270, 160}, WalkerGreen)};
 }
 
 // V twice steps the car's view from the middle chase distance to the driver's seat (mode
 // 16, the car drawn by its own pass after the effects): the chase view shows the white
-// car whole in the lower middle, the seat's view only the bonnet through the tinted
-// windscreen, and never the driver.
+// car's roof from outside and no bonnet below it, the seat's view the bonnet filling the
+// bottom of the picture, no roof, and never the driver.
 TEST(ClientViews, TheSecondViewKeyPressInTheCarLooksFromTheDriversSeat)
 {
     ClientRun run{"client-first-person-car-test"};
@@ -43,10 +64,15 @@ TEST(ClientViews, TheSecondViewKeyPressInTheCarLooksFromTheDriversSeat)
     const std::string chase = run.File("chase.png"), seat = run.File("seat.png");
     ASSERT_NO_FATAL_FAILURE(run.Play("views", "1 wait spawned 3600\n+60 shot " + chase + "\n+1 key V 3\n+10 key V 3\n"
                                               "+60 shot " + seat + "\n+5 quit\n"));
-    const ViewCounts behind = CountView(chase), inside = CountView(seat);
-    EXPECT_GT(behind.paleLow.count, 2000) << "the chase view shows the car's body";
-    EXPECT_LT(inside.paleLow.count * 4, behind.paleLow.count) << "the seat's view does not";
-    EXPECT_EQ(inside.green.count, 0) << "nor the driver";
+    KeepShot(chase, "views-car-chase.png");
+    KeepShot(seat, "views-car-seat.png");
+    const CarViewCounts behind = CountCarView(chase), inside = CountCarView(seat);
+    const int bonnetBox = (kBonnetBox.x1 - kBonnetBox.x0) * (kBonnetBox.y1 - kBonnetBox.y0);
+    EXPECT_GT(behind.roof.count, 150) << "the chase view shows the car's roof";
+    EXPECT_LT(behind.bonnet.count * 5, bonnetBox) << "and not its bonnet";
+    EXPECT_LT(inside.roof.count, 20) << "the seat's view does not show the roof";
+    EXPECT_GT(inside.bonnet.count * 10, bonnetBox * 7) << "but the bonnet ahead";
+    EXPECT_EQ(inside.driver.count, 0) << "nor the driver";
 }
 
 // On foot, V twice steps the view in to first person (mode 16): the view is from the

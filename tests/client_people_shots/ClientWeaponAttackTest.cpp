@@ -1,6 +1,7 @@
 // The client program against the testserver program: the player's weapons used through
 // the attack state, as a player sees and the server hears them. The nightstick swings at a
-// remote player standing face to face and the blow is reported to the server; the pistol
+// remote player standing face to face and the blow is reported to the server; a rifle locked
+// on to a remote player hits him at the chest; the pistol
 // held on the fire key fires at the pace of its fire animation's loop, and a pistol shot at
 // a parked car's tyre bursts it; and the walker standing idle lets his arms hang.
 
@@ -38,6 +39,33 @@ TEST(ClientWeaponAttack, ANightstickBlowOnAPlayerFaceToFaceIsReportedToTheServer
     EXPECT_GE(CountOf(run.server.output, blow), 1u) << run.server.output;
     EXPECT_EQ(CountOf(run.server.output, blow), CountOf(run.server.output, blow + "20.0 of weapon 3 on part 0"))
         << "each blow the nightstick's: " << run.server.output;
+}
+
+// The player on the square facing north with the M4 (weapon 31, a rifle that locks on), a
+// scripted remote player (id 500) standing 6 m ahead of him; with the lock-on method the
+// target key held locks on to him and the fire key pressed fires. The locked-on shot goes
+// at his chest: the server hears it hit him (kind 1) at body height, well above his feet
+// (the ground is at 0, his middle at 1), and the client reports the damage to the server.
+TEST(ClientWeaponAttack, ALockedOnRifleShotHitsTheTargetPlayerAtChestHeight)
+{
+    ClientRun run{"client-rifle-lock-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", "31,90",
+                                       "--remote-player", "Target,20,0,-14,1:wait 600"}));
+    std::ofstream(run.home / "files" / "settings.ini") << "[Controller]\nMethod = 1\n";  // the lock-on method
+    ASSERT_NO_FATAL_FAILURE(run.Play("rifle-lock", "1 wait playing 3600\n+90 key Delete 90\n+40 key Ctrl 3\n+60 quit\n"));
+    run.server.ReadAvailable();
+    const std::string& log = run.server.output;
+    const size_t shot = log.find("testserver: shot of weapon 31 from ");
+    ASSERT_NE(shot, std::string::npos) << log;
+    const size_t at = log.find(" hit ", shot);
+    ASSERT_NE(at, std::string::npos) << log;
+    unsigned kind = 0;
+    float hit[3] = {};
+    ASSERT_EQ(std::sscanf(log.c_str() + at, " hit %u at %f,%f,%f", &kind, &hit[0], &hit[1], &hit[2]), 4) << log;
+    EXPECT_EQ(kind, 1u) << "the target player is hit: " << log;
+    EXPECT_GT(hit[2], 1.0f) << "at his chest, not his feet: " << log;
+    EXPECT_LT(hit[2], 1.8f) << "below his head: " << log;
+    EXPECT_GE(CountOf(log, "testserver: damage to player 500: "), 1u) << log;
 }
 
 // The pistol (weapon 22, 12 rounds a clip) on the fire key held 90 frames, nobody near. The

@@ -1,6 +1,6 @@
 // The client program's pictures of the world's effects against the testserver program:
 // the water east of the town (and the town seen in it with the reflections on), the buoy
-// afloat in it, the smoke and dust of the driven car and the rain's streaks. Each is compared with the same view without the effect
+// afloat in it, the smoke and dust of the driven car, the idling car's exhaust at night and the rain's streaks. Each is compared with the same view without the effect
 // (the setting off, or a data folder that lacks it: a plain file in the data folder takes
 // the place of the archive's entry), so what differs is the effect's doing.
 
@@ -148,25 +148,31 @@ TEST(EffectShots, TheTownIsSeenInTheWaterWithTheReflectionsOn)
     }
 }
 
-// The default start's driver, seated in the sample car on the square, drives north at
-// full throttle, seen by the chase view: beside the car's rear wheels the shot shows the
-// exhaust's and the tyres' smoke, where without the particle kinds' file the dark street
-// shows.
-void ShootDriving(const std::filesystem::path& home, const std::string& name, ShotImage* out)
+// The default start's driver, seated in the sample car on the square at the hour (clear),
+// seen by the chase view from behind the car; the script's steps after the seat, then a shot.
+void ShootSeated(const std::filesystem::path& home, const std::string& name, const char* hour,
+                 const std::string& steps, ShotImage* out)
 {
     TestServerProcess server;
-    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--vehicle",
+    ASSERT_TRUE(server.Start({"--hour", hour, "--weather", "0", "--spawn", "20,0,-20,1,0", "--vehicle",
                               "400,3,-20,1,0,0"}));
     const int port = ListeningPort(server);
     ASSERT_GT(port, 0) << server.output;
     const std::string path = (home / name).string();
     const std::string script = (home / (name + ".txt")).string();
-    std::ofstream(script) << "1 wait spawned 3600\n+60 key W 200\n+40 shot " << path
-                          << "\n+1 quit\n";
+    std::ofstream(script) << "1 wait seated 3600\n" << steps << " shot " << path << "\n+1 quit\n";
     ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script));
     KeepBesideProgram(path);
     *out = LoadShot(path);
     ASSERT_NE(*out, nullptr);
+}
+
+// The driver drives north at noon at full throttle: beside the car's rear wheels the shot
+// shows the exhaust's and the tyres' smoke, where without the particle kinds' file the dark
+// street shows.
+void ShootDriving(const std::filesystem::path& home, const std::string& name, ShotImage* out)
+{
+    ShootSeated(home, name, "12", "+60 key W 200\n+40", out);
 }
 
 TEST(EffectShots, TheDrivenCarLeavesExhaustSmokeAndWheelDustBehind)
@@ -192,6 +198,33 @@ TEST(EffectShots, TheDrivenCarLeavesExhaustSmokeAndWheelDustBehind)
         without += CountPixels(clean.get(), 320, box, smoky).count;
     }
     EXPECT_GT(withSmoke, without + 300) << "smoke and dust around the car";
+}
+
+// At 22:00 the idling car's exhaust smoke is grey smoke in the night's dim light: behind the
+// car it lightens the dark street (against the same view without the particle kinds' file)
+// but none of it glows near-white.
+TEST(EffectShots, AnIdlingCarsExhaustSmokeIsDimAtNight)
+{
+    const clienttest::TempHome temp{"client-night-exhaust-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    ShotImage smoke{nullptr, free}, clean{nullptr, free};
+    ASSERT_NO_FATAL_FAILURE(ShootSeated(home, "night-exhaust.png", "22", "+120", &smoke));
+    WritePlainDataFile(home, "PARTICLE.CFG", ";no kinds\n;the end\n");
+    ASSERT_NO_FATAL_FAILURE(ShootSeated(home, "night-exhaust-clean.png", "22", "+120", &clean));
+
+    constexpr Box kBehind = {100, 60, 240, 180};
+    int lightened = 0;
+    for (int y = kBehind.y0; y < kBehind.y1; ++y)
+        for (int x = kBehind.x0; x < kBehind.x1; ++x) {
+            const size_t i = (size_t(y) * 320 + size_t(x)) * 4;
+            lightened += smoke.get()[i] > clean.get()[i] + 25;
+        }
+    EXPECT_GT(lightened, 500) << "the smoke behind the car";
+    const auto nearWhite = [](const unsigned char* p) { return std::min({p[0], p[1], p[2]}) > 200; };
+    EXPECT_LT(CountPixels(smoke.get(), 320, kBehind, nearWhite).count,
+              CountPixels(clean.get(), 320, kBehind, nearWhite).count + 20)
+        << "no white glow behind the car";
 }
 
 // The camera on the square at noon, looking north along the street and up into the sky,

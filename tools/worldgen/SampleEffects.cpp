@@ -156,9 +156,10 @@ std::vector<SampleKind> SampleKinds()
         std::snprintf(names[i - 64], sizeof names[0], "WAKE_%d", i);
         k.push_back(Puff(names[i - 64], 230, 120, 0.4f, 0.02f, 1200));
     }
-    // The exhaust: a light grey puff growing as it drifts back from the pipe.
+    // The exhaust: a mid grey puff growing as it drifts back from the pipe. Particles are
+    // drawn in their own colour, unlit, so a pale one glows white over a night street.
     {
-        SampleKind exhaust = Puff("EXHAUST", 235, 150, 0.15f, 0.02f, 1400);
+        SampleKind exhaust = Puff("EXHAUST", 150, 150, 0.15f, 0.02f, 1400);
         exhaust.velocityError = 0.005f;
         k.push_back(exhaust);
     }
