@@ -922,7 +922,9 @@ Matrix CameraWorldMatrix(Camera* camera)
 void setFrameBuffer(Raster* color, Raster* depth)
 {
     NativeRaster* nc = NativeOf(color);
-    const uint32 colorFbo = nc ? nc->fbo : 0;
+    // The view's raster draws into the drawable (0), which then takes its depth.
+    const bool view = isViewRaster(color);
+    const uint32 colorFbo = nc && !view ? nc->fbo : 0;
     bindFramebuffer(colorFbo);
     setColorMask(true, true, true, true);
     if (!nc)
@@ -933,8 +935,9 @@ void setFrameBuffer(Raster* color, Raster* depth)
             return;
         if (Raster* other = nd->fboMate) {
             NativeRaster* no = getNativeRaster(other);
-            if (no && no->fbo) {
-                bindFramebuffer(no->fbo);
+            const bool otherView = isViewRaster(other);
+            if (no && (no->fbo || otherView)) {
+                bindFramebuffer(otherView ? 0 : no->fbo);
                 DetachDepth(color, depth);
                 bindFramebuffer(colorFbo);
             }
@@ -943,7 +946,7 @@ void setFrameBuffer(Raster* color, Raster* depth)
         }
         nc->fboMate = depth;
         nd->fboMate = color;
-        if (colorFbo) {
+        if (colorFbo || view) {
             if (depth->type == Raster::DEPTHTEXTURE)
                 RecordFramebufferTexture(GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, nd->object);
             else
@@ -952,7 +955,7 @@ void setFrameBuffer(Raster* color, Raster* depth)
         return;
     }
     if (nc->fboMate) {
-        if (colorFbo)
+        if (colorFbo || view)
             RecordFramebufferTexture(GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, nullptr);
         // The depth raster forgets this colour raster too, so no pointer dangles.
         if (NativeRaster* oldDepth = getNativeRaster(nc->fboMate))
@@ -1054,10 +1057,55 @@ void clearCamera(Camera* camera, RGBA* color, uint32 mode)
         Record(kCmdDisable, {GL_SCISSOR_TEST});
 }
 
+namespace {
+
+Raster* gViewRaster = nullptr;
+
+// Lets go of the depth raster linked to colour: the next bind attaches it where colour
+// draws now.
+void UnlinkDepth(Raster* colour)
+{
+    NativeRaster* n = NativeOf(colour);
+    if (!n || !n->fboMate)
+        return;
+    if (NativeRaster* d = getNativeRaster(n->fboMate); d && d->fboMate == colour)
+        d->fboMate = nullptr;
+    n->fboMate = nullptr;
+}
+
+}  // namespace
+
+bool isViewRaster(const Raster* raster) { return raster && raster == gViewRaster; }
+
+void forgetViewRaster(const Raster* raster)
+{
+    if (isViewRaster(raster))
+        gViewRaster = nullptr;
+}
+
+void setViewRaster(Raster* raster, int32 viewWidth, int32 viewHeight)
+{
+    const bool fits = raster && raster->type == Raster::CAMERATEXTURE && !IsSubRaster(raster) && NativeOf(raster) &&
+                      NativeOf(raster)->object && viewWidth > 0 && raster->width == viewWidth &&
+                      raster->height == viewHeight;
+    Raster* next = fits ? raster : nullptr;
+    if (next == gViewRaster)
+        return;
+    if (gViewRaster) {
+        UnlinkDepth(gViewRaster);
+        setCameraTextureStorage(gViewRaster, true);
+    }
+    gViewRaster = next;
+    if (next) {
+        UnlinkDepth(next);
+        setCameraTextureStorage(next, false);
+    }
+}
+
 void presentRaster(Raster* raster, int32 viewWidth, int32 viewHeight)
 {
     const NativeRaster* native = NativeOf(raster);
-    if (!native || !native->fbo || viewWidth <= 0 || viewHeight <= 0)
+    if (!native || isViewRaster(raster) || !native->fbo || viewWidth <= 0 || viewHeight <= 0)
         return;
     Record(kCmdBlitToDrawable, {native->fbo, uint32(raster->width), uint32(raster->height), uint32(viewWidth),
                                 uint32(viewHeight)});

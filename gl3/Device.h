@@ -63,6 +63,14 @@ void showRaster(Raster* raster, uint32 flags);
 // the view's drawable of viewWidth x viewHeight, scaled to fill it. A raster drawn straight
 // into the view (no framebuffer of its own) needs nothing.
 void presentRaster(Raster* raster, int32 viewWidth, int32 viewHeight);
+// The main camera's own frame buffer, a camera texture: while it is viewWidth x viewHeight it
+// is the view's drawable itself. A camera drawing into it draws straight into the view (its
+// depth raster attached there), presentRaster has nothing to copy, and its own texture keeps
+// no storage. Another size (the render scale), or null, leaves it off screen, copied.
+void setViewRaster(Raster* raster, int32 viewWidth, int32 viewHeight);
+bool isViewRaster(const Raster* raster);
+// A raster being destroyed stops being the view's.
+void forgetViewRaster(const Raster* raster);
 bool32 rasterRenderFast(Raster* raster, int32 x, int32 y);
 void setRenderState(int32 state, void* value);
 void* getRenderState(int32 state);

@@ -278,6 +278,21 @@ Raster* CreateCameraTexture(Raster* raster, NativeRaster* natras)
     return raster;
 }
 
+}  // namespace
+
+void setCameraTextureStorage(Raster* raster, bool full)
+{
+    NativeRaster* natras = getNativeRaster(raster);
+    if (!natras || !natras->object || raster->type != Raster::CAMERATEXTURE)
+        return;
+    CMTRaster* previousTexture = currentTexture2D();
+    bindTexture2D(natras->object);
+    TexImage(GL_TEXTURE_2D, 0, natras, full ? raster->width : 1, full ? raster->height : 1, nullptr);
+    bindTexture2D(previousTexture);
+}
+
+namespace {
+
 Raster* CreateCubeTexture(Raster* raster, NativeRaster* natras)
 {
     if (IsPalettised(raster->format)) {
@@ -906,7 +921,10 @@ void destroyNativeRaster(Raster* raster)
     if (!natras)
         return;
     evictRaster(raster);
+    forgetViewRaster(raster);
     NativeRaster* mate = getNativeRaster(natras->fboMate);
+    // The view's raster has its depth on the view's drawable.
+    const bool mateIsView = isViewRaster(natras->fboMate);
     switch (raster->type) {
     case Raster::NORMAL:
     case Raster::TEXTURE:
@@ -918,8 +936,8 @@ void destroyNativeRaster(Raster* raster)
         break;
     case Raster::ZBUFFER:
     case Raster::DEPTHTEXTURE:
-        if (mate && mate->fbo) {
-            bindFramebuffer(mate->fbo);
+        if (mate && (mate->fbo || mateIsView)) {
+            bindFramebuffer(mateIsView ? 0 : mate->fbo);
             RenderQueue::BeginCommand(kCmdFramebufferTexture2D);
             RenderQueue::AddUint32(GL_FRAMEBUFFER);
             RenderQueue::AddUint32(raster->type == Raster::DEPTHTEXTURE ? GL_DEPTH_ATTACHMENT

@@ -63,6 +63,9 @@ Image* rasterToImage(Raster* raster);
 Texture* readNativeTexture(Stream* stream);
 // The extension's destructor: GL objects go, the raster leaves stages and mates.
 void destroyNativeRaster(Raster* raster);
+// A camera texture's storage: its full size, or a single texel while it draws nowhere but
+// into the view (the view's raster).
+void setCameraTextureStorage(Raster* raster, bool full);
 
 // Prepares a raster created with the no-allocation flag for compressed levels.
 bool32 createTextureRaster(Raster* raster, int32 numLevels, int32 depth, int32 internalFormat,

@@ -171,6 +171,8 @@ namespace {
 bool gGameInitialised = false;
 
 void EndSceneCameraUpdate();
+// CameraSize on the main camera with the view's size times the render scale.
+void SizeMainCameraBuffers(rw::Camera* camera, int32_t viewWidth, int32_t viewHeight, float viewWindow);
 
 // The colour the view is cleared to until the world draws: a dusk sky
 // (0.20, 0.32, 0.45).
@@ -306,15 +308,31 @@ bool Game_InitRenderer()
     EntityVisibility_Initialise();
     // The world renderer's list pools, made once for the run.
     CRenderer::Init();
-    // The main camera is made by the skeleton's start-up, which follows and adds it to
-    // this world.
-    RpWorld* world = RpWorldCreate();
-    if (!world) {
+    // The main camera: a frame buffer and a depth buffer, made 0 x 0 and then given the
+    // screen's size times the render scale.
+    const float scale = RenderOptions::resolutionScale;
+    GameSteps_Note(GameStep::RwHelper_CreateCamera);
+    RwCamera* camera =
+        RwHelper_CreateCamera(static_cast<int32_t>(static_cast<float>(SkelGlobals.width) * scale),
+                              static_cast<int32_t>(static_cast<float>(SkelGlobals.height) * scale), 1, 0x600);
+    if (!camera) {
         // Nothing shuts the renderer down after a failed start: its reader thread goes now.
         TextureDatabaseRuntime::Shutdown();
         return false;
     }
+    RwCameraSetFarClipPlane(camera, 2000.0f);
+    RwCameraSetNearClipPlane(camera, 0.9f);
+    SizeMainCameraBuffers(camera, SkelGlobals.width, SkelGlobals.height, 0.7f);
+    RpWorld* world = RpWorldCreate();
+    if (!world) {
+        rw::gl3::setViewRaster(nullptr, 0, 0);
+        DestroyCameraWithBuffers(camera);
+        TextureDatabaseRuntime::Shutdown();
+        return false;
+    }
     Skel_SetMainWorld(world);
+    Skel_SetMainCamera(camera);
+    RpWorldAddCamera(world, camera);
     GameSteps_Note(GameStep::Lights_Create);
     Lights_Create(world);
     DebugLog("[Debug]: loading texdb\n");
@@ -954,6 +972,20 @@ void CGame::Process()
     RemoveVehicleNearCameraIfPoolFull();
 }
 
+namespace {
+
+void SizeMainCameraBuffers(rw::Camera* camera, int32_t viewWidth, int32_t viewHeight, float viewWindow)
+{
+    const float scale = RenderOptions::resolutionScale;
+    const RwRect rect{0, 0, static_cast<int32_t>(static_cast<float>(viewWidth) * scale),
+                      static_cast<int32_t>(static_cast<float>(viewHeight) * scale)};
+    CameraSize(camera, &rect, viewWindow);
+    // At the view's own size the frame buffer is the view's drawable: no copy at the frame's end.
+    rw::gl3::setViewRaster(camera->frameBuffer, viewWidth, viewHeight);
+}
+
+}  // namespace
+
 void Game_ResizeMainCamera(int32_t width, int32_t height)
 {
     SkelGlobals.width = width;
@@ -961,12 +993,9 @@ void Game_ResizeMainCamera(int32_t width, int32_t height)
     rw::Camera* camera = Skel_GetMainCamera();
     if (!camera)
         return;
-    const float scale = RenderOptions::resolutionScale;
-    const RwRect rect{0, 0, static_cast<int32_t>(static_cast<float>(width) * scale),
-                      static_cast<int32_t>(static_cast<float>(height) * scale)};
     // The field of view is the camera's setting once the camera exists; 70 degrees until then.
     constexpr float kFieldOfViewDegrees = 70.0f;
-    CameraSize(camera, &rect, std::tan(kFieldOfViewDegrees * 0.5f * 3.14159265f / 180.0f));
+    SizeMainCameraBuffers(camera, width, height, std::tan(kFieldOfViewDegrees * 0.5f * 3.14159265f / 180.0f));
 }
 
 // ---- 6. The frame: render order ----

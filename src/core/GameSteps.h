@@ -20,7 +20,7 @@
     X(EndOfFrame) X(RtCharsetBufferFlush) X(Skel_ShowFrame) X(CameraSize) X(Screen_BeginWithClear) X(LoadingScreen_ResetProgress) \
     X(CTxdStore_Initialise) X(CTxdStore_Shutdown) X(CTxdStore_AddGenericSlot) X(CTxdStore_AddParticleSlot) X(CTxdStore_MakeCurrentGeneric) \
     X(Lights_Create) X(Lights_Destroy) X(Lights_SetTimeOfDayColours) X(Lights_SetDefaultAmbient) X(Lights_SetAlternateAmbient) \
-    X(RwHelper_SetDefaultRenderStates) X(RwHelper_DestroyDebugCharset) \
+    X(RwHelper_CreateCamera) X(RwHelper_SetDefaultRenderStates) X(RwHelper_DestroyDebugCharset) \
     X(EntityVisibility_Initialise) X(EntityVisibility_Shutdown) X(EntityVisibility_SetCamera) X(EntityVisibility_RenderFadingEntities) \
     X(CustomPipelines_UpdateDayNightBalance) X(CustomPipelines_ResetQueues) X(VehiclePipeline_ResetQueues) X(CustomPipelines_RenderFirstPass) X(CustomPipelines_RenderSecondPass) X(VehiclePipeline_RenderOpaqueQueue) X(VehiclePipeline_RenderAlphaQueue) \
     X(TouchEventBar_Init) X(TouchEventBar_Process) X(TouchEventBar_Draw) \

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "hud/ImGuiOverlay.h"
+#include "gl3/CMTBuffer.h"
+#include "gl3/NativeRaster.h"
 #include "platform/glview/GLViewHost.h"
 #include "platform/rw/Camera.h"
 #include "platform/rw/Clump.h"
@@ -126,10 +128,37 @@ struct AtShutdown {
 };
 AtShutdown gAtShutdown;
 
+// The main camera as the renderer's start left it, once it joined the world (read on the
+// game thread as the scene lights are made).
+struct AtRendererStart {
+    rw::Camera* camera = nullptr;
+    rw::World* cameraWorld = nullptr;
+    int32_t frameType = -1, frameFormat = -1, depthType = -1;
+    int32_t width = 0, height = 0;
+    float nearPlane = 0.0f, farPlane = 0.0f;
+};
+AtRendererStart gAtRendererStart;
+
 // RecordStep, and a look at the renderer as its shutdown begins (on the game thread).
 void RecordStepAndShutdown(GameStep step, const char* detail, void* context)
 {
     RecordStep(step, detail, context);
+    if (step == GameStep::Lights_Create) {
+        if (rw::Camera* camera = Skel_GetMainCamera()) {
+            gAtRendererStart.camera = camera;
+            gAtRendererStart.cameraWorld = camera->world;
+            if (camera->frameBuffer) {
+                gAtRendererStart.frameType = camera->frameBuffer->type;
+                gAtRendererStart.frameFormat = camera->frameBuffer->format & rw::Raster::PIXELFORMATMASK;
+                gAtRendererStart.width = camera->frameBuffer->width;
+                gAtRendererStart.height = camera->frameBuffer->height;
+            }
+            if (camera->zBuffer)
+                gAtRendererStart.depthType = camera->zBuffer->type;
+            gAtRendererStart.nearPlane = camera->nearPlane;
+            gAtRendererStart.farPlane = camera->farPlane;
+        }
+    }
     if (step == GameStep::Game_ShutdownRenderer) {
         gAtShutdown.visibilityCamera = EntityVisibility_GetCamera();
         gAtShutdown.visibilityClumpOffset = rw::getPluginOffset(rw::PLUGINKIND_CLUMP, kVisibilityClumpPluginId);
@@ -282,6 +311,7 @@ TEST(GameThreadTest, FirstDrawCallStartsTheGameThreadWhoseFramesReachTheDrawable
     Skel_SetStartParams(32, 64, "Player", R"({"fps":1000})", 0.0f);  // portrait: swapped
     std::vector<RecordedStep> steps;  // written by the game thread only until it is joined
     gAtShutdown = {};
+    gAtRendererStart = {};
     GameSteps_SetObserver(RecordStepAndShutdown, &steps);
     GameSteps_SetStandInObserver(RecordStandIn, &steps);
     StopGameAtEnd stopGame;
@@ -306,8 +336,21 @@ TEST(GameThreadTest, FirstDrawCallStartsTheGameThreadWhoseFramesReachTheDrawable
 
     rw::Camera* camera = Skel_GetMainCamera();
     ASSERT_NE(camera, nullptr);
+    // The renderer's start made the main camera, before the skeleton's start-up went on, and
+    // added it to the world it made: a frame buffer of 24-bit colour and a depth buffer, the
+    // view's size at the game's scale, clipped at 0.9 and 2000.
+    EXPECT_EQ(gAtRendererStart.camera, camera);
+    EXPECT_NE(gAtRendererStart.cameraWorld, nullptr);
+    EXPECT_EQ(gAtRendererStart.frameType, rw::Raster::CAMERATEXTURE);
+    EXPECT_EQ(gAtRendererStart.frameFormat, rw::Raster::C888);
+    EXPECT_EQ(gAtRendererStart.depthType, rw::Raster::ZBUFFER);
+    EXPECT_EQ(gAtRendererStart.width, 64);
+    EXPECT_EQ(gAtRendererStart.height, 32);
+    EXPECT_FLOAT_EQ(gAtRendererStart.nearPlane, 0.9f);
+    EXPECT_FLOAT_EQ(gAtRendererStart.farPlane, 2000.0f);
 
-    // Every depth buffer the start-up camera made is the drawable's: none is left over.
+    // At the view's size the camera draws straight into the drawable, whose depth is the
+    // camera's depth buffer; no other depth buffer is left over.
     ASSERT_FALSE(hostBuffers.empty());
     std::vector<GLuint> attached;
     glBindFramebuffer(GL_FRAMEBUFFER, host->DrawableFramebuffer());
@@ -316,6 +359,10 @@ TEST(GameThreadTest, FirstDrawCallStartsTheGameThreadWhoseFramesReachTheDrawable
         glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, point, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
         attached.push_back(static_cast<GLuint>(name));
     }
+    ASSERT_NE(camera->zBuffer, nullptr);
+    const rw::gl3::NativeRaster* depth = rw::gl3::getNativeRaster(camera->zBuffer);
+    ASSERT_TRUE(depth && depth->object);
+    EXPECT_EQ(attached[1], depth->object->name);
     std::vector<GLuint> unattached;
     for (GLuint name = 1; name < 256; ++name)
         if (glIsRenderbuffer(name) && std::find(attached.begin(), attached.end(), name) == attached.end() &&

@@ -7,7 +7,7 @@
 //   3. Start-up steps and one loop turn
 //   4. The event dispatcher and the skeleton's defaults
 //   5. Platform initialisation and locale
-//   6. Engine start and the main camera
+//   6. Engine start, the main camera's slot and the frame's show
 
 #include "src/skel/apple/MainThread.h"
 
@@ -24,7 +24,6 @@
 #include "platform/rw/Camera.h"
 #include "platform/rw/Clump.h"
 #include "platform/rw/Engine.h"
-#include "platform/rw/Frame.h"
 #include "platform/rw/Raster.h"
 #include "src/camera/Camera.h"
 #include "src/core/DebugLog.h"
@@ -207,22 +206,7 @@ bool Skel_MainThreadStartUp(const SkelStartParamsRecord* params)
         return false;
     }
 
-    // The start-up camera: frame buffer and depth buffer of the view's size, both of
-    // the camera kind. The camera kind draws into the view's drawable and gives the
-    // drawable its depth; a z-buffer raster would make a depth buffer nothing attaches.
-    gMainCamera = rw::Camera::create();
-    if (gMainCamera) {
-        gMainCamera->frameBuffer = rw::Raster::create(SkelGlobals.width, SkelGlobals.height, 0, rw::Raster::CAMERA);
-        gMainCamera->zBuffer = rw::Raster::create(SkelGlobals.width, SkelGlobals.height, 0, rw::Raster::CAMERA);
-        gMainCamera->setFrame(rw::Frame::create());
-        gMainCamera->setNearPlane(0.1f);
-        gMainCamera->setFarPlane(5.0f);
-        gMainCamera->setViewWindow({0.5f, 0.5f});
-        rw::Engine::setCurrentCamera(gMainCamera);
-        if (gMainWorld)
-            RpWorldAddCamera(gMainWorld, gMainCamera);
-    }
-
+    // The renderer's start made the main camera; the view's size reaches it as event 0.
     SkelCameraSize size = {nullptr, SkelGlobals.width, SkelGlobals.height};
     Skel_HandleEvent(SKEL_CAMERA_SIZE, &size);
     return true;
