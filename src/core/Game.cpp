@@ -325,7 +325,6 @@ bool Game_InitRenderer()
     SizeMainCameraBuffers(camera, SkelGlobals.width, SkelGlobals.height, 0.7f);
     RpWorld* world = RpWorldCreate();
     if (!world) {
-        rw::gl3::setViewRaster(nullptr, 0, 0);
         DestroyCameraWithBuffers(camera);
         TextureDatabaseRuntime::Shutdown();
         return false;
