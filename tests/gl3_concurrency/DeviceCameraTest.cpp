@@ -175,6 +175,60 @@ TEST_F(Gl3Camera, ACameraDrawsIntoATextureRasterWithItsOwnDepthThatIsThenDrawnOn
     EXPECT_TRUE(Near(PixelAt(pixels, 56, 60), {255, 0, 0, 255}));
 }
 
+// The main camera's frame buffer, a camera texture with a depth raster, made the view's
+// raster. At the view's size it is drawn straight into the view, with its own depth, before
+// any copy, and presenting it leaves the view as drawn; at another size (a render scale) it
+// stays off the view until presentRaster copies it on, scaled.
+struct ViewRasterCase {
+    const char* name;
+    int size;
+    bool isView;
+};
+
+class Gl3ViewRaster : public Gl3DeviceTest, public ::testing::WithParamInterface<ViewRasterCase> {};
+
+TEST_P(Gl3ViewRaster, AtTheViewsSizeItDrawsIntoTheViewElseItIsCopiedOn)
+{
+    const ViewRasterCase& c = GetParam();
+    Raster* target = nullptr;
+    bool isView = !c.isView;
+    Frame([&] {
+        rw::RGBA black = {0, 0, 0, 255}, green = {0, 255, 0, 255};
+        camera->beginUpdate();
+        camera->clear(&black, Camera::CLEARIMAGE | Camera::CLEARZ);
+        camera->endUpdate();
+        target = Raster::create(c.size, c.size, 0, Raster::CAMERATEXTURE | Raster::C888);
+        Camera* main = MakeCamera(target, Raster::create(c.size, c.size, 0, Raster::ZBUFFER));
+        rw::gl3::setViewRaster(target, kSize, kSize);
+        isView = rw::gl3::isViewRaster(target);
+        main->beginUpdate();
+        main->clear(&green, Camera::CLEARIMAGE | Camera::CLEARZ);
+        DrawNearAndFarQuads();
+        main->endUpdate();
+    });
+    EXPECT_EQ(isView, c.isView);
+    // The near quad hides the far one on the left (the depth raster works); the far one
+    // fills the right.
+    auto expectScene = [](const std::vector<uint8_t>& pixels) {
+        EXPECT_TRUE(Near(PixelAt(pixels, 8, 32), {0, 0, 255, 255}));
+        EXPECT_TRUE(Near(PixelAt(pixels, 56, 32), {255, 0, 0, 255}));
+    };
+    const std::vector<uint8_t> drawn = Pixels();
+    if (c.isView) {
+        expectScene(drawn);
+    } else {
+        EXPECT_TRUE(Near(PixelAt(drawn, 8, 32), {0, 0, 0, 255}));
+        EXPECT_TRUE(Near(PixelAt(drawn, 56, 32), {0, 0, 0, 255}));
+    }
+    Frame([&] { rw::gl3::presentRaster(target, kSize, kSize); });
+    expectScene(Pixels());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Gl3ViewRaster,
+                         ::testing::Values(ViewRasterCase{"ViewsSize", kSize, true},
+                                           ViewRasterCase{"HalfTheView", kSize / 2, false}),
+                         [](const ::testing::TestParamInfo<ViewRasterCase>& info) { return info.param.name; });
+
 TEST_F(Gl3Camera, BeginUpdateBuildsTheProjectionFromTheViewWindowAndOffset)
 {
     float perspective[16] = {}, parallel[16] = {};
