@@ -61,7 +61,7 @@ void beginCubeFaceUpdate(Camera* camera, int32 face);
 void showRaster(Raster* raster, uint32 flags);
 // Copies the picture of a raster with a framebuffer of its own (a camera texture) onto
 // the view's drawable of viewWidth x viewHeight, scaled to fill it. A raster drawn straight
-// into the view (no framebuffer of its own) needs nothing.
+// into the view (no framebuffer of its own, or the view's raster) needs nothing.
 void presentRaster(Raster* raster, int32 viewWidth, int32 viewHeight);
 // The main camera's own frame buffer, a camera texture: while it is viewWidth x viewHeight it
 // is the view's drawable itself. A camera drawing into it draws straight into the view (its
