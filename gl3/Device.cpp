@@ -1061,14 +1061,25 @@ namespace {
 
 Raster* gViewRaster = nullptr;
 
-// Lets go of the depth raster linked to colour: the next bind attaches it where colour
-// draws now.
-void UnlinkDepth(Raster* colour)
+// Detaches the depth raster linked to colour from where colour draws now (the view's drawable
+// for the view's raster, else its own framebuffer) and unlinks them: the next bind attaches it
+// where colour draws then. A depth left on the drawable would clip all drawing and the copy
+// onto it to the depth's size.
+void LetGoOfDepth(Raster* colour)
 {
     NativeRaster* n = NativeOf(colour);
     if (!n || !n->fboMate)
         return;
-    if (NativeRaster* d = getNativeRaster(n->fboMate); d && d->fboMate == colour)
+    Raster* depth = n->fboMate;
+    const bool view = isViewRaster(colour);
+    if (view || n->fbo) {
+        const uint32 previous = gBind.framebuffer;
+        bindFramebuffer(view ? 0 : n->fbo);
+        DetachDepth(colour, depth);
+        if (previous != kUnknownFramebuffer)
+            bindFramebuffer(previous);
+    }
+    if (NativeRaster* d = getNativeRaster(depth); d && d->fboMate == colour)
         d->fboMate = nullptr;
     n->fboMate = nullptr;
 }
@@ -1091,15 +1102,16 @@ void setViewRaster(Raster* raster, int32 viewWidth, int32 viewHeight)
     Raster* next = fits ? raster : nullptr;
     if (next == gViewRaster)
         return;
+    // Each depth is let go of while its colour still draws where the depth is attached.
     if (gViewRaster) {
-        UnlinkDepth(gViewRaster);
+        LetGoOfDepth(gViewRaster);
         setCameraTextureStorage(gViewRaster, true);
     }
-    gViewRaster = next;
     if (next) {
-        UnlinkDepth(next);
+        LetGoOfDepth(next);
         setCameraTextureStorage(next, false);
     }
+    gViewRaster = next;
 }
 
 void presentRaster(Raster* raster, int32 viewWidth, int32 viewHeight)

@@ -66,7 +66,8 @@ void presentRaster(Raster* raster, int32 viewWidth, int32 viewHeight);
 // The main camera's own frame buffer, a camera texture: while it is viewWidth x viewHeight it
 // is the view's drawable itself. A camera drawing into it draws straight into the view (its
 // depth raster attached there), presentRaster has nothing to copy, and its own texture keeps
-// no storage. Another size (the render scale), or null, leaves it off screen, copied.
+// no storage. Another size (the render scale), or null, leaves it off screen, copied. Called
+// after every resize, also when the buffers were kept: a changed decision moves the depth.
 void setViewRaster(Raster* raster, int32 viewWidth, int32 viewHeight);
 bool isViewRaster(const Raster* raster);
 // A raster being destroyed stops being the view's.

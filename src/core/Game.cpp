@@ -980,6 +980,7 @@ void SizeMainCameraBuffers(rw::Camera* camera, int32_t viewWidth, int32_t viewHe
                       static_cast<int32_t>(static_cast<float>(viewHeight) * scale)};
     CameraSize(camera, &rect, viewWindow);
     // At the view's own size the frame buffer is the view's drawable: no copy at the frame's end.
+    // Decided again on every sizing, also when CameraSize kept the buffers.
     rw::gl3::setViewRaster(camera->frameBuffer, viewWidth, viewHeight);
 }
 

@@ -8,6 +8,7 @@
 #include <GLES3/gl3.h>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -228,6 +229,70 @@ INSTANTIATE_TEST_SUITE_P(Sizes, Gl3ViewRaster,
                          ::testing::Values(ViewRasterCase{"ViewsSize", kSize, true},
                                            ViewRasterCase{"HalfTheView", kSize / 2, false}),
                          [](const ::testing::TestParamInfo<ViewRasterCase>& info) { return info.param.name; });
+
+// The same frame buffer, half the drawable's size, kept while the view's size and the render
+// scale change together: the decision follows the view's size every time. While the view is
+// the buffer's size it is drawn straight into the drawable (its bottom-left quarter, GL's
+// origin); once the view is the drawable's size (half scale) it is drawn off the view, with
+// nothing of its depth left on the drawable, and copied on to fill the whole view.
+struct ViewResizeCase {
+    const char* name;
+    int firstView, thenView;
+};
+
+class Gl3ViewRasterResize : public Gl3DeviceTest, public ::testing::WithParamInterface<ViewResizeCase> {};
+
+TEST_P(Gl3ViewRasterResize, TheDecisionFollowsTheViewsSizeWithTheSameBuffers)
+{
+    constexpr int kHalf = kSize / 2;
+    const ViewResizeCase& c = GetParam();
+    Raster* target = nullptr;
+    Camera* main = nullptr;
+    Frame([&] {
+        target = Raster::create(kHalf, kHalf, 0, Raster::CAMERATEXTURE | Raster::C888);
+        main = MakeCamera(target, Raster::create(kHalf, kHalf, 0, Raster::ZBUFFER));
+    });
+    const Pixel black = {0, 0, 0, 255}, blue = {0, 0, 255, 255}, red = {255, 0, 0, 255};
+    for (const int view : {c.firstView, c.thenView}) {
+        SCOPED_TRACE(view);
+        bool isView = false;
+        Frame([&] {
+            rw::RGBA clearColour = {0, 0, 0, 255}, green = {0, 255, 0, 255};
+            camera->beginUpdate();
+            camera->clear(&clearColour, Camera::CLEARIMAGE | Camera::CLEARZ);
+            camera->endUpdate();
+            rw::gl3::setViewRaster(target, view, view);
+            isView = rw::gl3::isViewRaster(target);
+            main->beginUpdate();
+            main->clear(&green, Camera::CLEARIMAGE | Camera::CLEARZ);
+            DrawNearAndFarQuads();
+            main->endUpdate();
+        });
+        EXPECT_EQ(isView, view == kHalf);
+        // The near quad hides the far one on the left; the far one fills the right.
+        const std::vector<uint8_t> drawn = Pixels();
+        EXPECT_TRUE(Near(PixelAt(drawn, 4, 48), isView ? blue : black));
+        EXPECT_TRUE(Near(PixelAt(drawn, 28, 48), isView ? red : black));
+        EXPECT_TRUE(Near(PixelAt(drawn, 56, 8), black));
+        Frame([&] { rw::gl3::presentRaster(target, view, view); });
+        const std::vector<uint8_t> shown = Pixels();
+        if (isView) {
+            EXPECT_TRUE(Near(PixelAt(shown, 4, 48), blue));
+            EXPECT_TRUE(Near(PixelAt(shown, 28, 48), red));
+            EXPECT_TRUE(Near(PixelAt(shown, 56, 8), black));
+        } else {
+            for (const auto& [x, y] : {std::pair{8, 4}, {8, 60}})
+                EXPECT_TRUE(Near(PixelAt(shown, x, y), blue)) << x << "," << y;
+            for (const auto& [x, y] : {std::pair{56, 8}, {56, 60}})
+                EXPECT_TRUE(Near(PixelAt(shown, x, y), red)) << x << "," << y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Resizes, Gl3ViewRasterResize,
+                         ::testing::Values(ViewResizeCase{"BuffersSizeThenTwiceAtHalfScale", kSize / 2, kSize},
+                                           ViewResizeCase{"TwiceAtHalfScaleThenBuffersSize", kSize, kSize / 2}),
+                         [](const ::testing::TestParamInfo<ViewResizeCase>& info) { return info.param.name; });
 
 TEST_F(Gl3Camera, BeginUpdateBuildsTheProjectionFromTheViewWindowAndOffset)
 {
