@@ -447,9 +447,9 @@ TEST_F(SnapshotsInTheGame, TheServersCarCarriesItsPlateText)
 }
 
 // A piece spawns a frame on the ground around the camera while one is free; the session's
-// wind (0.7) lifts one that lies each frame. How many lie at once depends on the frame rate
-// (a flight lasts two game seconds however many frames that is: about 32 lie at 30 frames a
-// second, fewer when frames come faster); how many are out does not.
+// wind (0.7) lifts one that lies each frame. How many lie at once follows the game time a
+// frame takes (a flight lasts two game seconds however many frames that is: at most 23 to
+// 44 lay at once in runs on a busy machine); how many are out does not.
 TEST_F(SnapshotsInTheGame, LitterLiesAroundTheCameraAndTheWindLiftsIt)
 {
     const auto seen = [] {
