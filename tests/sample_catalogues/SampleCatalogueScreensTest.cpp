@@ -450,10 +450,10 @@ TEST_F(SampleCatalogueScreens, TheFamilyStoreTasksAwardsAndUpgrades)
     Close(GUIID::DIALOG_FAMILY_SYSTEM);
 
     ASSERT_NE(family = open(), nullptr);
-    SendAndShow(GUIID::DIALOG_FAMILY_SYSTEM,
-                R"({"t":7,"p":2,"tp":1,"tr":1340,"tz":12,"mn":["Южный Ветер","Северные Волки","Красная Заря"],)"
-                R"("mr":[2100,1340,900]})",
-                [&] { return family->ratingScreen != nullptr; });
+    ASSERT_TRUE(SendAndShow(GUIID::DIALOG_FAMILY_SYSTEM,
+                            R"({"t":7,"p":2,"tp":1,"tr":1340,"tz":12,"mn":["Южный Ветер","Северные Волки","Красная Заря"],)"
+                            R"("mr":[2100,1340,900]})",
+                            [&] { return family->ratingScreen != nullptr; }));
     auto* rating = dynamic_cast<RatingFamilyViewController*>(family->ratingScreen.get());
     ASSERT_NE(rating, nullptr);
     ASSERT_TRUE(Tap(rating->awardsFamily.get()));
@@ -462,8 +462,8 @@ TEST_F(SampleCatalogueScreens, TheFamilyStoreTasksAwardsAndUpgrades)
     Close(GUIID::DIALOG_FAMILY_SYSTEM);
 
     ASSERT_NE(family = open(), nullptr);
-    SendAndShow(GUIID::DIALOG_FAMILY_SYSTEM, R"({"t":4,"m":450000,"y":[2,7,3]})",
-                [&] { return family->upgradeScreen != nullptr; });
+    ASSERT_TRUE(SendAndShow(GUIID::DIALOG_FAMILY_SYSTEM, R"({"t":4,"m":450000,"y":[2,7,3]})",
+                            [&] { return family->upgradeScreen != nullptr; }));
     ExpectWhole("family-upgrades");
     Close(GUIID::DIALOG_FAMILY_SYSTEM);
 }
