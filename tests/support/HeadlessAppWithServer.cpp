@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
 
@@ -33,6 +35,11 @@ bool Frame()
     if (gWorld->link)
         gWorld->link->Poll();
     gWorld->join->Poll();
+    const auto now = RealClock::now();
+    if (gWorld->connected && gWorld->lastFrame != RealClock::time_point{})
+        gWorld->longestFrameGap =
+            std::max(gWorld->longestFrameGap, std::chrono::duration<double>(now - gWorld->lastFrame).count());
+    gWorld->lastFrame = now;
     return true;
 }
 
@@ -54,7 +61,9 @@ const std::string& ConnectionEnd()
     else if (progress.state != NETSTATE_CONNECTED)
         w.connectionEnd = "the client left the game (net game state " + std::to_string(progress.state) + ")";
     if (!w.connectionEnd.empty())
-        ADD_FAILURE() << w.connectionEnd << ", every screen closed";
+        ADD_FAILURE() << w.connectionEnd << ", every screen closed (the longest time between two frames since it got in: "
+                      << std::lround(w.longestFrameGap * 1000) << " ms; datagrams the server could not decode: "
+                      << w.server->UndecodableDatagrams() << ")";
     return w.connectionEnd;
 }
 

@@ -60,6 +60,10 @@ struct World {
     bool sampleWorldMissing = false;
     bool connected = false;     // the net game has been in the game on the server
     std::string connectionEnd;  // why it left the game since (the app has closed every screen)
+    // The longest real time between two frames' ends since the client got in: a stall of
+    // the test's thread, or of the whole process, shows here when the connection ends.
+    std::chrono::steady_clock::time_point lastFrame{};
+    double longestFrameGap = 0;
 };
 extern World* gWorld;
 
