@@ -134,7 +134,7 @@ ui::Point CentrePixel(const ui::View& view)
 
 bool Tap(const ui::View* view)
 {
-    if (!view)
+    if (!view || !ConnectionEnd().empty())
         return false;
     const ui::Point p = CentrePixel(*view);
     return TouchAtPixel(p.x, p.y);
@@ -142,7 +142,7 @@ bool Tap(const ui::View* view)
 
 bool TapAt(const ui::View* view, ui::Point point)
 {
-    if (!view)
+    if (!view || !ConnectionEnd().empty())
         return false;
     ui::Window& window = *gWorld->app->window();
     window.update();
@@ -152,7 +152,7 @@ bool TapAt(const ui::View* view, ui::Point point)
 
 bool DoubleTap(const ui::View* view)
 {
-    if (!view)
+    if (!view || !ConnectionEnd().empty())
         return false;
     const ui::Point p = CentrePixel(*view);
     ui::Window& window = *gWorld->app->window();

@@ -84,7 +84,8 @@ void Advance(double seconds);
 // Steps the kit's clock until the condition holds (bounded).
 bool AdvanceUntil(const std::function<bool()>& done, double step = 0.02, double limit = 120);
 ui::View* Find(const std::string& name);
-// A finger down on the view's centre and up 50 ms later, as the window gets it.
+// A finger down on the view's centre and up 50 ms later, as the window gets it. The taps
+// take nothing (false) once the connection has ended: the view may be freed.
 bool Tap(const ui::View* view);
 // The same at a point of the view's own coordinates.
 bool TapAt(const ui::View* view, ui::Point point);
