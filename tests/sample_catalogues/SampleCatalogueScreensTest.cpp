@@ -257,7 +257,7 @@ TEST_F(SampleCatalogueScreens, TheInventoryTradeAndStoreOfTheRunCommandsFeed)
 TEST_F(SampleCatalogueScreens, EveryPageOfTheStore)
 {
     ASSERT_TRUE(Open<ui::ViewController>(GUIID::DONATE, FeedText(GUIID::DONATE), 0.5));
-    auto* store = ScreenAs<MainDonateViewController>(GUIID::DONATE);
+    auto store = Held<MainDonateViewController>(GUIID::DONATE);
     ASSERT_NE(store, nullptr);
     const std::pair<ui::Button*, const char*> pages[] = {
         {store->stockButton.get(), "store-offers"}, {store->transportButton.get(), "store-transport"},
@@ -296,7 +296,7 @@ TEST_F(SampleCatalogueScreens, EveryPageOfTheStore)
 TEST_F(SampleCatalogueScreens, TheStoresRewardPassAsTheFeedAnswersIt)
 {
     ASSERT_TRUE(Open<ui::ViewController>(GUIID::DONATE, FeedText(GUIID::DONATE), 0.5));
-    auto* store = ScreenAs<MainDonateViewController>(GUIID::DONATE);
+    auto store = Held<MainDonateViewController>(GUIID::DONATE);
     ASSERT_NE(store, nullptr);
     MainKestrelPassView& pass = *store->mainKestrelPassView;
     size_t answered = 0;
@@ -348,7 +348,7 @@ TEST_F(SampleCatalogueScreens, TheTuningLists)
     ASSERT_TRUE(OpenUtf8(GUIID::DIALOG_TUNING,
                          R"({"o":1,"w":1,"a":0,"d":[30,100,75,100,40,10,95],"j":1000000,"k":[201,2,202,0,231,1],)"
                          R"("m":1250000,"n":"Lada Vesta","s":0})"));
-    auto* station = ScreenAs<STOMainViewController>(GUIID::DIALOG_TUNING);
+    auto station = Held<STOMainViewController>(GUIID::DIALOG_TUNING);
     ASSERT_NE(station, nullptr);
     ui::Button* kit = nullptr;
     for (const auto& b : station->changeButtons)
@@ -364,7 +364,7 @@ TEST_F(SampleCatalogueScreens, TheTuningLists)
     Close(GUIID::DIALOG_TUNING);
 
     ASSERT_TRUE(OpenUtf8(GUIID::DIALOG_TUNING, R"({"o":1,"w":0,"j":1000000,"m":250000,"n":"Lada Vesta","s":0})"));
-    auto* styling = ScreenAs<StylingViewController>(GUIID::DIALOG_TUNING);
+    auto styling = Held<StylingViewController>(GUIID::DIALOG_TUNING);
     ASSERT_NE(styling, nullptr);
     ASSERT_TRUE(Press(styling->changeViews.at(0).get()));
     choice = Shown<TuningChoiceScreen>(*styling);
@@ -399,7 +399,7 @@ TEST_F(SampleCatalogueScreens, TheStylingAndWheelsLists)
     };
     for (const List& list : kLists) {
         ASSERT_TRUE(OpenUtf8(GUIID::DIALOG_TUNING, list.opening)) << list.title;
-        auto* first = ScreenAs<TuningFirstScreen>(GUIID::DIALOG_TUNING);
+        auto first = Held<TuningFirstScreen>(GUIID::DIALOG_TUNING);
         ASSERT_NE(first, nullptr) << list.title;
         ASSERT_TRUE(Press(first->changeViews.at(static_cast<size_t>(list.tab)).get())) << list.title;
         auto* choice = Shown<TuningChoiceScreen>(*first);
@@ -431,12 +431,12 @@ TEST_F(SampleCatalogueScreens, TheFamilyStoreTasksAwardsAndUpgrades)
 {
     const std::string opening = R"({"o":1,"b":3,"is":1,"j":245000,"k":1,"m":1500000,"n":"Северные Волки","pi":27,)"
                                 R"("pn":"Дмитрий_Волков","y":3})";
-    const auto open = [&]() -> MainScreenFamilyViewController* {
+    const auto open = [&]() -> std::shared_ptr<MainScreenFamilyViewController> {
         return OpenUtf8(GUIID::DIALOG_FAMILY_SYSTEM, opening)
-                   ? ScreenAs<MainScreenFamilyViewController>(GUIID::DIALOG_FAMILY_SYSTEM)
+                   ? Held<MainScreenFamilyViewController>(GUIID::DIALOG_FAMILY_SYSTEM)
                    : nullptr;
     };
-    MainScreenFamilyViewController* family = open();
+    std::shared_ptr<MainScreenFamilyViewController> family = open();
     ASSERT_NE(family, nullptr);
     ASSERT_TRUE(Tap(family->storeImage.get()));
     Advance(0.3);
@@ -450,10 +450,10 @@ TEST_F(SampleCatalogueScreens, TheFamilyStoreTasksAwardsAndUpgrades)
     Close(GUIID::DIALOG_FAMILY_SYSTEM);
 
     ASSERT_NE(family = open(), nullptr);
-    SendAndShow(GUIID::DIALOG_FAMILY_SYSTEM,
-                R"({"t":7,"p":2,"tp":1,"tr":1340,"tz":12,"mn":["Южный Ветер","Северные Волки","Красная Заря"],)"
-                R"("mr":[2100,1340,900]})",
-                [&] { return family->ratingScreen != nullptr; });
+    ASSERT_TRUE(SendAndShow(GUIID::DIALOG_FAMILY_SYSTEM,
+                            R"({"t":7,"p":2,"tp":1,"tr":1340,"tz":12,"mn":["Южный Ветер","Северные Волки","Красная Заря"],)"
+                            R"("mr":[2100,1340,900]})",
+                            [&] { return family->ratingScreen != nullptr; }));
     auto* rating = dynamic_cast<RatingFamilyViewController*>(family->ratingScreen.get());
     ASSERT_NE(rating, nullptr);
     ASSERT_TRUE(Tap(rating->awardsFamily.get()));
@@ -462,8 +462,8 @@ TEST_F(SampleCatalogueScreens, TheFamilyStoreTasksAwardsAndUpgrades)
     Close(GUIID::DIALOG_FAMILY_SYSTEM);
 
     ASSERT_NE(family = open(), nullptr);
-    SendAndShow(GUIID::DIALOG_FAMILY_SYSTEM, R"({"t":4,"m":450000,"y":[2,7,3]})",
-                [&] { return family->upgradeScreen != nullptr; });
+    ASSERT_TRUE(SendAndShow(GUIID::DIALOG_FAMILY_SYSTEM, R"({"t":4,"m":450000,"y":[2,7,3]})",
+                            [&] { return family->upgradeScreen != nullptr; }));
     ExpectWhole("family-upgrades");
     Close(GUIID::DIALOG_FAMILY_SYSTEM);
 }
@@ -497,7 +497,7 @@ TEST_F(SampleCatalogueScreens, TheAdvertEditorComposesFromTheSampleCatalogue)
 {
     using smieditor::SMIViewController;
     ASSERT_TRUE(OpenUtf8(GUIID::DIALOG_SMI_EDITOR, R"({"o":1,"a":3,"d":"Продам дом в центре."})"));
-    auto* editor = ScreenAs<SMIViewController>(GUIID::DIALOG_SMI_EDITOR);
+    auto editor = Held<SMIViewController>(GUIID::DIALOG_SMI_EDITOR);
     ASSERT_NE(editor, nullptr);
     auto& v = *editor->mainView;
     const auto pressRow = [](ui::TableView& table, int row) {

@@ -60,11 +60,12 @@ constexpr GUIID kRent = GUIID::DIALOG_RENT;
 
 TEST_F(ServerDrivesClubAndRent, AClubVisitFromTheLobbyThroughTheChartsToTheDoor)
 {
-    SendAndShow(kClub, R"({"o":1,"ps":[12,4,0,8,3,27],"yn":"Ivan_Petrov"})",
-                [] { return ScreenAs<ComputereClubViewController>(kClub) != nullptr; });
+    ASSERT_TRUE(SendAndShow(kClub, R"({"o":1,"ps":[12,4,0,8,3,27],"yn":"Ivan_Petrov"})",
+                            [] { return ScreenAs<ComputereClubViewController>(kClub) != nullptr; }));
     auto* club = ScreenAs<ComputereClubViewController>(kClub);
     ASSERT_NE(club, nullptr);
-    SendAndShow(kClub, R"({"pa":[12,4,0,8,3,27]})", [&] { return club->games[5].currentPlayersInGame == 27; });
+    ASSERT_TRUE(SendAndShow(kClub, R"({"pa":[12,4,0,8,3,27]})",
+                            [&] { return club->games[5].currentPlayersInGame == 27; }));
     auto card = [&](int i) {
         return dynamic_cast<GamesCollectionViewCell*>(club->gamesCollectionView->cellForItem({0, i}));
     };
@@ -78,7 +79,8 @@ TEST_F(ServerDrivesClubAndRent, AClubVisitFromTheLobbyThroughTheChartsToTheDoor)
     ASSERT_TRUE(PressJoinLeave(card(3)));
     ASSERT_TRUE(PressJoinLeave(card(3)));
     ASSERT_TRUE(ServerGot(kClub, 1));
-    SendAndShow(kClub, R"({"pa":[12,4,0,9,3,27],"t":1,"g":3})", [&] { return club->games[3].isJoined == 1; });
+    ASSERT_TRUE(SendAndShow(kClub, R"({"pa":[12,4,0,9,3,27],"t":1,"g":3})",
+                            [&] { return club->games[3].isJoined == 1; }));
     ASSERT_NE(card(3), nullptr);
     EXPECT_EQ(card(3)->jounLeaveButton->currentTitle(), "ПОКИНУТЬ");
     EXPECT_EQ(card(3)->countPlayerLabel->text(), "9/100");
@@ -87,10 +89,10 @@ TEST_F(ServerDrivesClubAndRent, AClubVisitFromTheLobbyThroughTheChartsToTheDoor)
     // The charts: the server answers t 4 within the screen's wait.
     ASSERT_TRUE(Press(club->chartsButton.get()));
     ASSERT_TRUE(ServerGot(kClub, 2));
-    SendAndShow(kClub,
-                R"({"yt":[5,0,0,1,0,0],"yg":[12,0,0,30,0,0],"t0":["Maria_Sokolova",96,"Oleg_Frolov",71],)"
-                R"("t3":["Ivan_Petrov",30,"Petr_Orlov",22]})",
-                [&] { return club->currentPlayerNumbersTop.size() == 6; });
+    ASSERT_TRUE(SendAndShow(kClub,
+                            R"({"yt":[5,0,0,1,0,0],"yg":[12,0,0,30,0,0],"t0":["Maria_Sokolova",96,"Oleg_Frolov",71],)"
+                            R"("t3":["Ivan_Petrov",30,"Petr_Orlov",22]})",
+                            [&] { return club->currentPlayerNumbersTop.size() == 6; }));
     ASSERT_TRUE(AdvanceUntil([&] { return club->inCharts(); }));
     EXPECT_EQ(club->likeCellView->nameLabel->text(), "IVAN_PETROV");
     EXPECT_EQ(club->likeCellView->posistionLabel->text(), "5");
@@ -111,7 +113,7 @@ TEST_F(ServerDrivesClubAndRent, AClubVisitFromTheLobbyThroughTheChartsToTheDoor)
 
 TEST_F(ServerDrivesClubAndRent, ARentFromStepsToTheServersClose)
 {
-    SendAndShow(kRent, R"({"o":1})", [] { return ScreenAs<RentViewController>(kRent) != nullptr; });
+    ASSERT_TRUE(SendAndShow(kRent, R"({"o":1})", [] { return ScreenAs<RentViewController>(kRent) != nullptr; }));
     auto* rent = ScreenAs<RentViewController>(kRent);
     ASSERT_NE(rent, nullptr);
     ASSERT_TRUE(rent->rightView.lock() && rent->leftView.lock() && rent->rendView.lock());
@@ -121,14 +123,14 @@ TEST_F(ServerDrivesClubAndRent, ARentFromStepsToTheServersClose)
     ASSERT_TRUE(Press(rent->rendView.lock().get()));
     ASSERT_TRUE(ServerGot(kRent, 4));
     // The server rents the car and closes the screen.
-    SendAndShow(kRent, R"({"c":1})", [] { return ScreenAs<RentViewController>(kRent) == nullptr; });
+    ASSERT_TRUE(SendAndShow(kRent, R"({"c":1})", [] { return ScreenAs<RentViewController>(kRent) == nullptr; }));
     Settle();
     EXPECT_EQ(ReceivedTexts(kRent), (Strings{R"({"t":3})", R"({"t":3})", R"({"t":2})", R"({"t":1})"}));
 }
 
 TEST_F(ServerDrivesClubAndRent, LeavingTheRentClosesItAtOnce)
 {
-    SendAndShow(kRent, R"({"o":1})", [] { return ScreenAs<RentViewController>(kRent) != nullptr; });
+    ASSERT_TRUE(SendAndShow(kRent, R"({"o":1})", [] { return ScreenAs<RentViewController>(kRent) != nullptr; }));
     auto* rent = ScreenAs<RentViewController>(kRent);
     ASSERT_NE(rent, nullptr);
     ASSERT_TRUE(Press(rent->exitView.lock().get()));
@@ -140,7 +142,7 @@ TEST_F(ServerDrivesClubAndRent, LeavingTheRentClosesItAtOnce)
 
 TEST_F(ServerDrivesClubAndRent, AQuickDoubleTapOnLeaveLeavesOnce)
 {
-    SendAndShow(kRent, R"({"o":1})", [] { return ScreenAs<RentViewController>(kRent) != nullptr; });
+    ASSERT_TRUE(SendAndShow(kRent, R"({"o":1})", [] { return ScreenAs<RentViewController>(kRent) != nullptr; }));
     auto* rent = ScreenAs<RentViewController>(kRent);
     ASSERT_NE(rent, nullptr);
     ASSERT_TRUE(DoubleTap(rent->exitView.lock().get()));

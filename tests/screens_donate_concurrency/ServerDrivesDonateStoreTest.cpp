@@ -67,7 +67,8 @@ protected:
 TEST_F(ServerDrivesDonateStore, APurchaseForKCReachesTheServerOnceAndTheBalanceFollowsItsAnswer)
 {
     ServedWebCatalogues web("donate-wholeapp", servedstore::Files());
-    SendAndShow(kDonate, servedstore::kOpening, [] { return ScreenAs<MainDonateViewController>(kDonate) != nullptr; });
+    ASSERT_TRUE(SendAndShow(kDonate, servedstore::kOpening,
+                            [] { return ScreenAs<MainDonateViewController>(kDonate) != nullptr; }));
     auto* store = ScreenAs<MainDonateViewController>(kDonate);
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(store->donate.size(), 43u) << "the served catalogue less its hidden entry";
@@ -105,8 +106,8 @@ TEST_F(ServerDrivesDonateStore, APurchaseForKCReachesTheServerOnceAndTheBalanceF
     EXPECT_EQ(store->bitcoinLabel->moneyLabel->text(), "1.250") << "nothing is spent until the server says so";
     EXPECT_FALSE(Shows(store->popUpFailOrSuccesBuy));
 
-    SendAndShow(kDonate, R"({"t":0,"y":1,"m":"Покупка совершена","n":"Бизнесмен","id":30,"r":2500000,"s":900})",
-                [&] { return store->bitcoinLabel->moneyLabel->text() == "900"; });
+    ASSERT_TRUE(SendAndShow(kDonate, R"({"t":0,"y":1,"m":"Покупка совершена","n":"Бизнесмен","id":30,"r":2500000,"s":900})",
+                            [&] { return store->bitcoinLabel->moneyLabel->text() == "900"; }));
     EXPECT_TRUE(Shows(store->popUpFailOrSuccesBuy));
     EXPECT_EQ(store->popUpFailOrSuccesBuy->topTitleLabel->text(), "ПОКУПКА СОВЕРШЕНА");
     ASSERT_TRUE(Press(store->popUpFailOrSuccesBuy->redButton.get()));
@@ -123,13 +124,14 @@ TEST_F(ServerDrivesDonateStore, APurchaseForKCReachesTheServerOnceAndTheBalanceF
 TEST_F(ServerDrivesDonateStore, ThePassOpensOnItsSeasonAndAPrizeIsClaimedOnce)
 {
     ServedWebCatalogues web("donate-wholeapp-pass", servedstore::Files());
-    SendAndShow(kDonate, servedstore::kOpening, [] { return ScreenAs<MainDonateViewController>(kDonate) != nullptr; });
+    ASSERT_TRUE(SendAndShow(kDonate, servedstore::kOpening,
+                            [] { return ScreenAs<MainDonateViewController>(kDonate) != nullptr; }));
     auto* store = ScreenAs<MainDonateViewController>(kDonate);
     ASSERT_NE(store, nullptr);
     ASSERT_TRUE(Press(store->passButton.get()));
     ASSERT_TRUE(ServerGot(kDonate, 1));
     KestrelPassView& strip = *store->mainKestrelPassView->kestrelPassView;
-    SendAndShow(kDonate, servedstore::kSeason, [&] { return strip.state == 1; });
+    ASSERT_TRUE(SendAndShow(kDonate, servedstore::kSeason, [&] { return strip.state == 1; }));
     ASSERT_TRUE(Shows(store->mainKestrelPassView));
     EXPECT_EQ(store->mainKestrelPassView->levelLabel->text(), "4");
     // The player's column (level 4) is in view, with its next-level button.
@@ -147,8 +149,8 @@ TEST_F(ServerDrivesDonateStore, ThePassOpensOnItsSeasonAndAPrizeIsClaimedOnce)
     ASSERT_TRUE(Shows(store->confirmViewBuyLevel));
     ASSERT_TRUE(Press(store->confirmViewBuyLevel->confirmButton.get()));
     ASSERT_TRUE(ServerGot(kDonate, 2));
-    SendAndShow(kDonate, R"({"t":-1,"la":0,"ty":1,"s":1})",
-                [&] { return strip.cellArray2.size() > 4 && strip.cellArray2[4].state == PassCellState::Done; });
+    ASSERT_TRUE(SendAndShow(kDonate, R"({"t":-1,"la":0,"ty":1,"s":1})",
+                            [&] { return strip.cellArray2.size() > 4 && strip.cellArray2[4].state == PassCellState::Done; }));
     EXPECT_EQ(store->mainKestrelPassView->levelLabel->text(), "5");
     KestrelPassCell* bought = column(4);
     ASSERT_NE(bought, nullptr);
@@ -163,10 +165,10 @@ TEST_F(ServerDrivesDonateStore, ThePassOpensOnItsSeasonAndAPrizeIsClaimedOnce)
     TasksView& tasks = *store->mainKestrelPassView->tasksView;
     ASSERT_TRUE(Press(store->mainKestrelPassView->tasksButton.get()));
     ASSERT_TRUE(ServerGot(kDonate, 4));
-    SendAndShow(kDonate,
-                R"({"t":-1,"la":1,"ty":0,"tm":43200,"pi":[5,0,60,6,1,3,1,2,20,3,0,4,9,0,0,)"
-                R"(1,0,12,2,0,20000,4,1,5,3,2,15,9,0,2,7,0,1,8,1,10,7,2,3,8,0,4,7,0,0]})",
-                [&] { return tasks.state == 1; });
+    ASSERT_TRUE(SendAndShow(kDonate,
+                            R"({"t":-1,"la":1,"ty":0,"tm":43200,"pi":[5,0,60,6,1,3,1,2,20,3,0,4,9,0,0,)"
+                            R"(1,0,12,2,0,20000,4,1,5,3,2,15,9,0,2,7,0,1,8,1,10,7,2,3,8,0,4,7,0,0]})",
+                            [&] { return tasks.state == 1; }));
     auto* driving = dynamic_cast<TaskCell*>(tasks.taskSeasonCollectionView->cellForItem({0, 0}));
     ASSERT_NE(driving, nullptr);
     EXPECT_EQ(driving->taskProgressLabel->text(), "12 из 20");

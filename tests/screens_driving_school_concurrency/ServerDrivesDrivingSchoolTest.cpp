@@ -34,9 +34,9 @@ protected:
     }
     static void TearDownTestSuite() { EndWorld(); }
 
-    void SendAndShow(const std::string& json, const std::function<bool()>& shown)
+    [[nodiscard]] testing::AssertionResult SendAndShow(const std::string& json, const std::function<bool()>& shown)
     {
-        ServerOpensScreens::SendAndShow(kSchool, json, shown);
+        return ServerOpensScreens::SendAndShow(kSchool, json, shown);
     }
     Strings ReceivedTexts() const { return ServerOpensScreens::ReceivedTexts(kSchool); }
     bool ServerGot(size_t count) const { return ServerOpensScreens::ServerGot(kSchool, count); }
@@ -55,8 +55,8 @@ protected:
 
 TEST_F(ServerDrivesDrivingSchool, AVisitFromTheCardsThroughTheExamToTheResult)
 {
-    SendAndShow(R"({"o":1,"a":[1,0,2,1,1],"p":[2500,15000,40000,35000,60000]})",
-                [] { return School() != nullptr; });
+    ASSERT_TRUE(SendAndShow(R"({"o":1,"a":[1,0,2,1,1],"p":[2500,15000,40000,35000,60000]})",
+                            [] { return School() != nullptr; }));
     auto* school = School();
     ASSERT_NE(school, nullptr);
     EXPECT_EQ(school->pricesArray[3]->text(), "35000");
@@ -66,28 +66,28 @@ TEST_F(ServerDrivesDrivingSchool, AVisitFromTheCardsThroughTheExamToTheResult)
     ASSERT_TRUE(Press(school->continueButton.get()));
     ASSERT_TRUE(Press(school->continueButton.get()));
     ASSERT_TRUE(ServerGot(1));
-    SendAndShow(R"({"t":1,"s":1})", [&] { return !school->children().empty(); });
+    ASSERT_TRUE(SendAndShow(R"({"t":1,"s":1})", [&] { return !school->children().empty(); }));
     auto* lesson = dynamic_cast<CategoryDViewController*>(school->children().back().get());
     ASSERT_NE(lesson, nullptr);
     ASSERT_TRUE(Press(lesson->starButton.get()));
     ASSERT_TRUE(ServerGot(2));
 
     // The exam: three questions of the bank, each answered by a choice and a confirmation.
-    SendAndShow(R"({"t":2,"s":1,"q":3})", [&] { return school->answerVC != nullptr; });
+    ASSERT_TRUE(SendAndShow(R"({"t":2,"s":1,"q":3})", [&] { return school->answerVC != nullptr; }));
     auto* exam = school->answerVC.get();
     ASSERT_NE(exam, nullptr);
     const int bank[] = {11, 24, 45};
     for (int i = 0; i < 3; ++i) {
         const std::string question = R"({"t":3,"a":)" + std::to_string(i) + R"(,"b":)" + std::to_string(bank[i]) +
                                      R"(,"cq":)" + std::to_string(i + 1) + "}";
-        SendAndShow(question, [&] { return exam->answerModel && exam->answerModel->cq == i + 1; });
+        ASSERT_TRUE(SendAndShow(question, [&] { return exam->answerModel && exam->answerModel->cq == i + 1; }));
         EXPECT_EQ(exam->numberOfQuestion->text(), "Вопрос №" + std::to_string(i + 1));
         EXPECT_EQ(exam->questionLabel->text(), exam->answerCat.arr[bank[i] - 1]);
         ASSERT_TRUE(Press(exam->answers[3 - i].get()));
         ASSERT_TRUE(Press(exam->answers[3 - i].get()));
         ASSERT_TRUE(ServerGot(3 + i));
     }
-    SendAndShow(R"({"t":4,"cq":2,"s":0})", [&] { return exam->popup != nullptr; });
+    ASSERT_TRUE(SendAndShow(R"({"t":4,"cq":2,"s":0})", [&] { return exam->popup != nullptr; }));
     ASSERT_NE(exam->popup, nullptr);
     EXPECT_EQ(exam->popup->scoreCount->text(), "Верных баллов: 2 из 3.");
     ASSERT_TRUE(Press(exam->popup->buttonBorder.get()));

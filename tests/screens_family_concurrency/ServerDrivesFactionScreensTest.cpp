@@ -18,10 +18,11 @@
 namespace wholeapp {
 
 namespace {
+// The test holds the screens it reads (as OpenFaction does).
 template <class Screen>
-Screen* LastChild(ui::ViewController& parent)
+std::shared_ptr<Screen> LastChild(ui::ViewController& parent)
 {
-    return parent.children().empty() ? nullptr : dynamic_cast<Screen*>(parent.children().back().get());
+    return parent.children().empty() ? nullptr : std::dynamic_pointer_cast<Screen>(parent.children().back());
 }
 }  // namespace
 
@@ -31,28 +32,28 @@ TEST_F(ServerDrivesFamilyScreens, TheFactionTestSendsEachAnswerAndShowsTheServer
 {
     ServedFactionCatalogues catalogues;
     const GUIID id = GUIID::DIALOG_FRACTIONS;
-    auto* faction = OpenFaction();
+    auto faction = OpenFaction();
     ASSERT_NE(faction, nullptr);
     ASSERT_TRUE(Press(faction->header.documentButton.get()));
     ASSERT_TRUE(ServerGot(id, 1));
-    SendAndShow(id, familyfixture::kDocumentsPage, [&] { return faction->documentsVC != nullptr; });
-    auto* documents = dynamic_cast<DocumentationOfFractionViewController*>(faction->documentsVC.get());
+    ASSERT_TRUE(SendAndShow(id, familyfixture::kDocumentsPage, [&] { return faction->documentsVC != nullptr; }));
+    auto documents = std::dynamic_pointer_cast<DocumentationOfFractionViewController>(faction->documentsVC);
     ASSERT_NE(documents, nullptr);
     ASSERT_TRUE(TapRow(*documents->collectionView, 2));
     ASSERT_TRUE(Press(documents->startButton.get()));
     ASSERT_TRUE(Press(documents->startButton.get()));
     ASSERT_TRUE(ServerGot(id, 2));
-    SendAndShow(id, R"({"page":5})", [&] { return documents->testing != nullptr; });
-    auto* test = dynamic_cast<QuestionsViewController*>(documents->testing.get());
+    ASSERT_TRUE(SendAndShow(id, R"({"page":5})", [&] { return documents->testing != nullptr; }));
+    auto test = std::dynamic_pointer_cast<QuestionsViewController>(documents->testing);
     ASSERT_NE(test, nullptr);
     for (int answer : {0, 1, 0}) {
         ASSERT_TRUE(Press(test->answers[static_cast<size_t>(answer)].get()));
         ASSERT_TRUE(Press(test->answers[static_cast<size_t>(answer)].get()));
     }
     ASSERT_TRUE(ServerGot(id, 5));
-    SendAndShow(id, R"({"page":6,"testing_result":0,"testing_total":2,"question_total":3})",
-                [&] { return LastChild<PopupViewControllerForFraction>(*faction) != nullptr; });
-    auto* result = LastChild<PopupViewControllerForFraction>(*faction);
+    ASSERT_TRUE(SendAndShow(id, R"({"page":6,"testing_result":0,"testing_total":2,"question_total":3})",
+                            [&] { return LastChild<PopupViewControllerForFraction>(*faction) != nullptr; }));
+    auto result = LastChild<PopupViewControllerForFraction>(*faction);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->scoreCount->text(), "Верных ответов: 2 из 3");
     ASSERT_TRUE(Press(result->buttonBorder.get()));
@@ -72,45 +73,48 @@ TEST_F(ServerDrivesFamilyScreens, TheFactionStaffTasksTokensAndPromotionReachThe
 {
     ServedFactionCatalogues catalogues;
     const GUIID id = GUIID::DIALOG_FRACTIONS;
-    auto* faction = OpenFaction();
+    auto faction = OpenFaction();
     ASSERT_NE(faction, nullptr);
     ASSERT_TRUE(SendUtf8(id, familyfixture::kStaffList));
-    SendAndShow(id, familyfixture::kStaffPage, [&] { return faction->controlVC != nullptr; });
-    auto* staff = dynamic_cast<StaffViewController*>(faction->controlVC.get());
+    ASSERT_TRUE(SendAndShow(id, familyfixture::kStaffPage, [&] { return faction->controlVC != nullptr; }));
+    auto staff = std::dynamic_pointer_cast<StaffViewController>(faction->controlVC);
     ASSERT_NE(staff, nullptr);
     ASSERT_TRUE(ServerGot(id, 1));
-    SendAndShow(id, familyfixture::StaffDetails("Иван_Орлов", 4, 1, "Старшина"),
-                [&] { return staff->nickName->text() == "Иван_Орлов"; });
+    ASSERT_TRUE(SendAndShow(id, familyfixture::StaffDetails("Иван_Орлов", 4, 1, "Старшина"),
+                            [&] { return staff->nickName->text() == "Иван_Орлов"; }));
     ASSERT_TRUE(Press(staff->increaseButtons[0].get()));
     ASSERT_TRUE(Press(staff->increaseButtons[0].get()));
     ASSERT_TRUE(ServerGot(id, 2));
-    SendAndShow(id, R"({"page":9,"type":3,"new_rank":5,"new_rank_name":"Прапорщик"})",
-                [&] { return staff->rankChange->text() == "5"; });
+    ASSERT_TRUE(SendAndShow(id, R"({"page":9,"type":3,"new_rank":5,"new_rank_name":"Прапорщик"})",
+                            [&] { return staff->rankChange->text() == "5"; }));
     EXPECT_EQ(staff->dataOfPlayers[0].rank, 5);
     ASSERT_TRUE(Press(staff->header.backButton.get()));
     ASSERT_TRUE(ServerGot(id, 3));
 
-    SendAndShow(id, R"({"page":3})", [&] { return LastChild<FractionTaskViewController>(*faction) != nullptr; });
-    auto* tasks = LastChild<FractionTaskViewController>(*faction);
+    ASSERT_TRUE(SendAndShow(id, R"({"page":3})",
+                            [&] { return LastChild<FractionTaskViewController>(*faction) != nullptr; }));
+    auto tasks = LastChild<FractionTaskViewController>(*faction);
     ASSERT_NE(tasks, nullptr);
     ASSERT_TRUE(Press(tasks->startButton.get()));
     ASSERT_TRUE(ServerGot(id, 4));
     ASSERT_TRUE(Press(tasks->header.backButton.get()));
     ASSERT_TRUE(ServerGot(id, 5));
 
-    SendAndShow(id, R"({"page":7,"kc_value":1250})", [&] { return faction->tokenStore != nullptr; });
-    auto* store = dynamic_cast<TokenStoreViewController*>(faction->tokenStore.get());
+    ASSERT_TRUE(SendAndShow(id, R"({"page":7,"kc_value":1250})", [&] { return faction->tokenStore != nullptr; }));
+    auto store = std::dynamic_pointer_cast<TokenStoreViewController>(faction->tokenStore);
     ASSERT_NE(store, nullptr);
     store->textField->setText("25");
     store->textFieldDidEditing();
     ASSERT_TRUE(ServerGot(id, 6));
-    SendAndShow(id, R"({"token_price":1250})", [&] { return !store->priceLabel->isHidden(); });
+    ASSERT_TRUE(SendAndShow(id, R"({"token_price":1250})", [&] { return !store->priceLabel->isHidden(); }));
     store->buyAction();
     ASSERT_TRUE(ServerGot(id, 8));
 
-    SendAndShow(id, R"({"page":2,"rank_reward":[25000,10,0],"new_rank":5})",
-                [&] { return LastChild<PromotionViewController>(*faction) != nullptr; });
-    LastChild<PromotionViewController>(*faction)->getLevel();
+    ASSERT_TRUE(SendAndShow(id, R"({"page":2,"rank_reward":[25000,10,0],"new_rank":5})",
+                            [&] { return LastChild<PromotionViewController>(*faction) != nullptr; }));
+    auto promotion = LastChild<PromotionViewController>(*faction);
+    ASSERT_NE(promotion, nullptr);
+    promotion->getLevel();
     ASSERT_TRUE(ServerGot(id, 9));
     ASSERT_TRUE(SendUtf8(id, R"({"c":1})"));
     ASSERT_TRUE(FramesUntil([&] { return GUIManager::shared().screen(id) == nullptr; }));
@@ -132,24 +136,25 @@ TEST_F(ServerDrivesFamilyScreens, TheFactionScreensShowNoTokensAsZero)
 {
     ServedFactionCatalogues catalogues;
     const GUIID id = GUIID::DIALOG_FRACTIONS;
-    SendAndShow(id, R"({"o":1,"page":1,"fraction_id":6,"rank_status":[4,4,4,1,2,0,0,0,0,0],"rank_progress":[35,60]})",
-                [&] { return ScreenAs<MainScreenViewController>(id) != nullptr; });
-    auto* faction = ScreenAs<MainScreenViewController>(id);
+    ASSERT_TRUE(SendAndShow(id, R"({"o":1,"page":1,"fraction_id":6,"rank_status":[4,4,4,1,2,0,0,0,0,0],"rank_progress":[35,60]})",
+                            [&] { return ScreenAs<MainScreenViewController>(id) != nullptr; }));
+    auto faction = Held<MainScreenViewController>(id);
     ASSERT_NE(faction, nullptr);
     EXPECT_EQ(faction->header.moneyLabel->text(), "0");
 
-    SendAndShow(id, familyfixture::kDocumentsPage, [&] { return faction->documentsVC != nullptr; });
-    auto* documents = dynamic_cast<DocumentationOfFractionViewController*>(faction->documentsVC.get());
+    ASSERT_TRUE(SendAndShow(id, familyfixture::kDocumentsPage, [&] { return faction->documentsVC != nullptr; }));
+    auto documents = std::dynamic_pointer_cast<DocumentationOfFractionViewController>(faction->documentsVC);
     ASSERT_NE(documents, nullptr);
     EXPECT_EQ(documents->header.moneyLabel->text(), "0") << "documents";
 
-    SendAndShow(id, R"({"page":3})", [&] { return LastChild<FractionTaskViewController>(*faction) != nullptr; });
-    auto* tasks = LastChild<FractionTaskViewController>(*faction);
+    ASSERT_TRUE(SendAndShow(id, R"({"page":3})",
+                            [&] { return LastChild<FractionTaskViewController>(*faction) != nullptr; }));
+    auto tasks = LastChild<FractionTaskViewController>(*faction);
     ASSERT_NE(tasks, nullptr);
     EXPECT_EQ(tasks->header.moneyLabel->text(), "0") << "tasks";
 
-    SendAndShow(id, familyfixture::kStaffPage, [&] { return faction->controlVC != nullptr; });
-    auto* staff = dynamic_cast<StaffViewController*>(faction->controlVC.get());
+    ASSERT_TRUE(SendAndShow(id, familyfixture::kStaffPage, [&] { return faction->controlVC != nullptr; }));
+    auto staff = std::dynamic_pointer_cast<StaffViewController>(faction->controlVC);
     ASSERT_NE(staff, nullptr);
     EXPECT_EQ(staff->header.moneyLabel->text(), "0") << "staff";
 

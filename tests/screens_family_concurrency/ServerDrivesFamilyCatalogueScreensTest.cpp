@@ -42,8 +42,8 @@ Screen* ChildOf(ui::ViewController& parent)
 TEST_F(ServerDrivesFamilyScreens, StorePurchaseAndTaskStartReachTheServerOnce)
 {
     ServedFamilyCatalogue catalogue;
-    SendAndShow(kFamily, familyfixture::kOpening,
-                [&] { return ScreenAs<MainScreenFamilyViewController>(kFamily) != nullptr; });
+    ASSERT_TRUE(SendAndShow(kFamily, familyfixture::kOpening,
+                            [&] { return ScreenAs<MainScreenFamilyViewController>(kFamily) != nullptr; }));
     auto* family = ScreenAs<MainScreenFamilyViewController>(kFamily);
     ASSERT_NE(family, nullptr);
 
@@ -55,7 +55,8 @@ TEST_F(ServerDrivesFamilyScreens, StorePurchaseAndTaskStartReachTheServerOnce)
     ASSERT_TRUE(TapRow(*store->collectionView, 4));
     ASSERT_TRUE(ServerGot(kFamily, 1));
     EXPECT_EQ(store->header.moneyLabel->text(), "1500000") << "the server decides";
-    SendAndShow(kFamily, R"({"t":3,"s":1,"na":1499880})", [&] { return store->header.moneyLabel->text() == "1499880"; });
+    ASSERT_TRUE(SendAndShow(kFamily, R"({"t":3,"s":1,"na":1499880})",
+                            [&] { return store->header.moneyLabel->text() == "1499880"; }));
     ASSERT_TRUE(Press(store->header.backButton.get()));
     EXPECT_EQ(ChildOf<StoreViewController>(*family), nullptr);
 
@@ -78,16 +79,16 @@ TEST_F(ServerDrivesFamilyScreens, StorePurchaseAndTaskStartReachTheServerOnce)
 TEST_F(ServerDrivesFamilyScreens, TheServersRatingShowsAndTheAwardsOpenFromIt)
 {
     ServedFamilyCatalogue catalogue;
-    SendAndShow(kFamily, familyfixture::kOpening,
-                [&] { return ScreenAs<MainScreenFamilyViewController>(kFamily) != nullptr; });
+    ASSERT_TRUE(SendAndShow(kFamily, familyfixture::kOpening,
+                            [&] { return ScreenAs<MainScreenFamilyViewController>(kFamily) != nullptr; }));
     auto* family = ScreenAs<MainScreenFamilyViewController>(kFamily);
     ASSERT_NE(family, nullptr);
     ASSERT_TRUE(Press(family->header.trophyButton.get()));
     ASSERT_TRUE(ServerGot(kFamily, 1));
-    SendAndShow(kFamily, familyfixture::kRating, [&] {
-        auto* r = dynamic_cast<RatingFamilyViewController*>(family->ratingScreen.get());
+    ASSERT_TRUE(SendAndShow(kFamily, familyfixture::kRating, [&] {
+                    auto* r = dynamic_cast<RatingFamilyViewController*>(family->ratingScreen.get());
         return r && r->collectionView->numberOfItems(0) == 7;
-    });
+    }));
     auto* rating = dynamic_cast<RatingFamilyViewController*>(family->ratingScreen.get());
     ASSERT_NE(rating, nullptr);
     EXPECT_EQ(rating->yourRankLabel->text(), "2");

@@ -40,12 +40,16 @@ protected:
         return taken;
     }
 
-    // The faction screen opened by the server with the player's progress and tokens.
-    MainScreenViewController* OpenFaction()
+    // The faction screen opened by the server with the player's progress and tokens (null,
+    // with a failure, when it does not show). The test holds it: a screen the app closes
+    // under a test (a lost connection closes them all) stays readable until the test ends.
+    std::shared_ptr<MainScreenViewController> OpenFaction()
     {
         const GUIID id = GUIID::DIALOG_FRACTIONS;
-        SendAndShow(id, familyfixture::kFaction, [&] { return ScreenAs<MainScreenViewController>(id) != nullptr; });
-        return ScreenAs<MainScreenViewController>(id);
+        const auto shown = SendAndShow(id, familyfixture::kFaction,
+                                       [&] { return ScreenAs<MainScreenViewController>(id) != nullptr; });
+        EXPECT_TRUE(shown);
+        return shown ? Held<MainScreenViewController>(id) : nullptr;
     }
 
     static bool TapRow(ui::CollectionView& list, int row)

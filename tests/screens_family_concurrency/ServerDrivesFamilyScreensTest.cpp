@@ -33,7 +33,8 @@ using namespace wholeapp;
 TEST_F(ServerDrivesFamilyScreens, TheMenuLeadsToTheMembersAndTheSafeWhichFollowsTheServer)
 {
     const GUIID id = GUIID::DIALOG_FAMILY_SYSTEM;
-    SendAndShow(id, familyfixture::kOpening, [&] { return ScreenAs<MainScreenFamilyViewController>(id) != nullptr; });
+    ASSERT_TRUE(SendAndShow(id, familyfixture::kOpening,
+                            [&] { return ScreenAs<MainScreenFamilyViewController>(id) != nullptr; }));
     auto* family = ScreenAs<MainScreenFamilyViewController>(id);
     ASSERT_NE(family, nullptr);
     EXPECT_EQ(family->header.familyName->text(), "Северные Волки");
@@ -42,7 +43,7 @@ TEST_F(ServerDrivesFamilyScreens, TheMenuLeadsToTheMembersAndTheSafeWhichFollows
     ASSERT_TRUE(Press(family->header.controlButton.get()));
     ASSERT_TRUE(Press(family->header.controlButton.get()));
     ASSERT_TRUE(ServerGot(id, 1));
-    SendAndShow(id, familyfixture::kMenu, [&] { return family->menuVC != nullptr; });
+    ASSERT_TRUE(SendAndShow(id, familyfixture::kMenu, [&] { return family->menuVC != nullptr; }));
     auto* menu = family->menuVC.get();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->nickAndIdLabel->text(), "Дмитрий_Волков [27]");
@@ -50,13 +51,13 @@ TEST_F(ServerDrivesFamilyScreens, TheMenuLeadsToTheMembersAndTheSafeWhichFollows
     // Members: asked for, then shown from the server's page.
     ASSERT_TRUE(TapRow(*menu->collectionView, 1));
     ASSERT_TRUE(ServerGot(id, 2));
-    SendAndShow(id, familyfixture::kMembers, [&] { return menu->staffVC != nullptr; });
+    ASSERT_TRUE(SendAndShow(id, familyfixture::kMembers, [&] { return menu->staffVC != nullptr; }));
     ASSERT_NE(menu->staffVC, nullptr);
     EXPECT_EQ(menu->staffVC->collectionView->numberOfItems(0), 6);
     ASSERT_TRUE(Press(menu->staffVC->header.backButton.get()));
 
     // The safe opens at once from the menu's summary; interacting asks the server, once.
-    SendAndShow(id, familyfixture::kMenu, [&] { return family->menuVC != nullptr; });
+    ASSERT_TRUE(SendAndShow(id, familyfixture::kMenu, [&] { return family->menuVC != nullptr; }));
     menu = family->menuVC.get();
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(TapRow(*menu->collectionView, 2));
@@ -71,7 +72,7 @@ TEST_F(ServerDrivesFamilyScreens, TheMenuLeadsToTheMembersAndTheSafeWhichFollows
     ASSERT_TRUE(ServerGot(id, upTo));
 
     // A deposit made: the server's new contents replace the text.
-    SendAndShow(id, familyfixture::kSafeContents, [&] { return menu->safeVC != nullptr; });
+    ASSERT_TRUE(SendAndShow(id, familyfixture::kSafeContents, [&] { return menu->safeVC != nullptr; }));
     ASSERT_NE(menu->safeVC, nullptr);
     EXPECT_EQ(menu->safeVC->textCaseLabel->attributedText()->string().rfind("1. 1300000₽\n", 0), 0u);
     // A withdrawal: the server asks for its message back and closes the family screens.
@@ -89,13 +90,13 @@ TEST_F(ServerDrivesFamilyScreens, TheFactionExchangeSendsAGoodOnceAndShowsTheSer
 {
     ServedFactionCatalogues catalogues;
     const GUIID id = GUIID::DIALOG_FRACTIONS;
-    auto* faction = OpenFaction();
+    auto faction = OpenFaction();
     ASSERT_NE(faction, nullptr);
     EXPECT_EQ(faction->header.moneyLabel->text(), "840");
 
     ASSERT_TRUE(Press(faction->header.exchangeButton.get()));
     ASSERT_TRUE(ServerGot(id, 1));
-    SendAndShow(id, R"({"page":8})", [&] { return faction->exchangeVC != nullptr; });
+    ASSERT_TRUE(SendAndShow(id, R"({"page":8})", [&] { return faction->exchangeVC != nullptr; }));
     auto* exchange = faction->exchangeVC.get();
     ASSERT_NE(exchange, nullptr);
     ASSERT_EQ(exchange->collectionView->numberOfItems(0), 6);
@@ -107,8 +108,8 @@ TEST_F(ServerDrivesFamilyScreens, TheFactionExchangeSendsAGoodOnceAndShowsTheSer
     ASSERT_TRUE(Tap(vest));
     ASSERT_TRUE(ServerGot(id, 2));
     EXPECT_EQ(exchange->header.moneyLabel->text(), "840") << "the server decides";
-    SendAndShow(id, R"({"fraction_tokens_value":760})",
-                [&] { return exchange->header.moneyLabel->text() == "760"; });
+    ASSERT_TRUE(SendAndShow(id, R"({"fraction_tokens_value":760})",
+                            [&] { return exchange->header.moneyLabel->text() == "760"; }));
 
     ASSERT_TRUE(Press(exchange->header.exitButton.get()));
     ASSERT_TRUE(ServerGot(id, 3));
@@ -125,25 +126,26 @@ TEST_F(ServerDrivesFamilyScreens, TheFactionExchangeSendsAGoodOnceAndShowsTheSer
 TEST_F(ServerDrivesFamilyScreens, TheCarParkSendsEachChoiceOnceAndFollowsTheServer)
 {
     const GUIID id = GUIID::DIALOG_FAMILY_SYSTEM;
-    SendAndShow(id, familyfixture::kOpening, [&] { return ScreenAs<MainScreenFamilyViewController>(id) != nullptr; });
+    ASSERT_TRUE(SendAndShow(id, familyfixture::kOpening,
+                            [&] { return ScreenAs<MainScreenFamilyViewController>(id) != nullptr; }));
     auto* family = ScreenAs<MainScreenFamilyViewController>(id);
     ASSERT_NE(family, nullptr);
     ASSERT_TRUE(Press(family->carImage.get()));
     ASSERT_TRUE(Press(family->carImage.get()));
     ASSERT_TRUE(ServerGot(id, 1));
-    SendAndShow(id, R"({"t":2,"n":["Lada Priora","BMW M5 F90"],"id":[412,418],"g":""})",
-                [&] { return family->autoPark != nullptr; });
+    ASSERT_TRUE(SendAndShow(id, R"({"t":2,"n":["Lada Priora","BMW M5 F90"],"id":[412,418],"g":""})",
+                            [&] { return family->autoPark != nullptr; }));
     auto* park = dynamic_cast<AutoParkFamilyViewController*>(family->autoPark.get());
     ASSERT_NE(park, nullptr);
     ASSERT_EQ(park->mainCollectionView->numberOfItems(0), 2);
 
     ASSERT_TRUE(TapRow(*park->mainCollectionView, 1));
     ASSERT_TRUE(ServerGot(id, 2));
-    SendAndShow(id, R"({"t":2,"d":0,"cb":1,"r":3})", [&] { return park->currentRang == 3; });
+    ASSERT_TRUE(SendAndShow(id, R"({"t":2,"d":0,"cb":1,"r":3})", [&] { return park->currentRang == 3; }));
     ASSERT_EQ(park->rightCollectionView->numberOfItems(0), 7);
     ASSERT_TRUE(TapRow(*park->rightCollectionView, 3));
     ASSERT_TRUE(ServerGot(id, 3));
-    SendAndShow(id, R"({"t":2,"d":1})", [&] { return park->statusForCar == 1; });
+    ASSERT_TRUE(SendAndShow(id, R"({"t":2,"d":1})", [&] { return park->statusForCar == 1; }));
     ASSERT_EQ(park->rightCollectionView->numberOfItems(0), 5);
 
     park->rightCollectionView->scrollToItem({0, 3}, ui::ScrollPosition::Middle, false);
@@ -153,7 +155,7 @@ TEST_F(ServerDrivesFamilyScreens, TheCarParkSendsEachChoiceOnceAndFollowsTheServ
     ASSERT_TRUE(Tap(access->plusButton.get()));
     ASSERT_TRUE(Tap(access->plusButton.get()));
     ASSERT_TRUE(ServerGot(id, 4));
-    SendAndShow(id, R"({"t":2,"d":1})", [&] { return park->currentRang == 4; });
+    ASSERT_TRUE(SendAndShow(id, R"({"t":2,"d":1})", [&] { return park->currentRang == 4; }));
 
     ASSERT_TRUE(Press(park->header.exitButton.get()));
     ASSERT_TRUE(FramesUntil([&] { return GUIManager::shared().screen(id) == nullptr; }));
@@ -168,13 +170,14 @@ TEST_F(ServerDrivesFamilyScreens, TheCarParkSendsEachChoiceOnceAndFollowsTheServ
 TEST_F(ServerDrivesFamilyScreens, TheAdvertsPostAndDeleteOnceAndFollowTheServer)
 {
     const GUIID id = GUIID::DIALOG_FAMILY_SYSTEM;
-    SendAndShow(id, familyfixture::kOpening, [&] { return ScreenAs<MainScreenFamilyViewController>(id) != nullptr; });
+    ASSERT_TRUE(SendAndShow(id, familyfixture::kOpening,
+                            [&] { return ScreenAs<MainScreenFamilyViewController>(id) != nullptr; }));
     auto* family = ScreenAs<MainScreenFamilyViewController>(id);
     ASSERT_NE(family, nullptr);
     ASSERT_TRUE(Press(family->header.notificationButton.get()));
     ASSERT_TRUE(ServerGot(id, 1));
-    SendAndShow(id, R"({"t":6,"m":["Сбор в 20:00","Анна_Смирнова","Ищем механика","Игорь_Петров"],"x":[31,32]})",
-                [&] { return family->adsScreen != nullptr; });
+    ASSERT_TRUE(SendAndShow(id, R"({"t":6,"m":["Сбор в 20:00","Анна_Смирнова","Ищем механика","Игорь_Петров"],"x":[31,32]})",
+                            [&] { return family->adsScreen != nullptr; }));
     auto* ads = dynamic_cast<AdsFamilyViewController*>(family->adsScreen.get());
     ASSERT_NE(ads, nullptr);
     ASSERT_TRUE(FramesUntil([&] { return ads->collectionView->numberOfItems(0) == 2; }));
@@ -183,14 +186,14 @@ TEST_F(ServerDrivesFamilyScreens, TheAdvertsPostAndDeleteOnceAndFollowTheServer)
     ASSERT_TRUE(Tap(ads->plusButton.get()));
     ASSERT_TRUE(Tap(ads->plusButton.get()));
     ASSERT_TRUE(ServerGot(id, 2));
-    SendAndShow(id, R"({"t":6,"b":1,"k":"Война в 21:00","n":"Дмитрий_Волков","x":33})",
-                [&] { return ads->dataForCells.size() == 3; });
+    ASSERT_TRUE(SendAndShow(id, R"({"t":6,"b":1,"k":"Война в 21:00","n":"Дмитрий_Волков","x":33})",
+                            [&] { return ads->dataForCells.size() == 3; }));
 
     ASSERT_TRUE(TapRow(*ads->collectionView, 2));
     ASSERT_NE(ads->dialogView, nullptr);
     ASSERT_TRUE(Tap(Find("dialogFirstButton")));
     ASSERT_TRUE(ServerGot(id, 3));
-    SendAndShow(id, R"({"t":6,"x":-1})", [&] { return ads->dataForCells.size() == 2; });
+    ASSERT_TRUE(SendAndShow(id, R"({"t":6,"x":-1})", [&] { return ads->dataForCells.size() == 2; }));
     EXPECT_EQ(ads->dataForCells[1].name, "Анна_Смирнова");
 
     ASSERT_TRUE(Press(ads->header.exitButton.get()));

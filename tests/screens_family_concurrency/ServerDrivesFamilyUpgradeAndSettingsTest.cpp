@@ -26,11 +26,12 @@ constexpr GUIID kFamilyScreenId = GUIID::DIALOG_FAMILY_SYSTEM;
 TEST_F(ServerDrivesFamilyScreens, AnUpgradeReachesTheServerOnceAndItsAnswerRaisesTheLevel)
 {
     ServedFamilyCatalogue catalogue(familyfixture::kUpgradeCatalogue);
-    SendAndShow(kFamilyScreenId, familyfixture::kOpening,
-                [&] { return ScreenAs<MainScreenFamilyViewController>(kFamilyScreenId) != nullptr; });
+    ASSERT_TRUE(SendAndShow(kFamilyScreenId, familyfixture::kOpening,
+                            [&] { return ScreenAs<MainScreenFamilyViewController>(kFamilyScreenId) != nullptr; }));
     auto* family = ScreenAs<MainScreenFamilyViewController>(kFamilyScreenId);
     ASSERT_NE(family, nullptr);
-    SendAndShow(kFamilyScreenId, familyfixture::kUpgradeLevels, [&] { return family->upgradeScreen != nullptr; });
+    ASSERT_TRUE(SendAndShow(kFamilyScreenId, familyfixture::kUpgradeLevels,
+                            [&] { return family->upgradeScreen != nullptr; }));
     auto* upgrade = dynamic_cast<UpgradeFamilyViewController*>(family->upgradeScreen.get());
     ASSERT_NE(upgrade, nullptr);
     ASSERT_TRUE(TapRow(*upgrade->mainCollectionView, 0));
@@ -38,7 +39,7 @@ TEST_F(ServerDrivesFamilyScreens, AnUpgradeReachesTheServerOnceAndItsAnswerRaise
     ASSERT_TRUE(Tap(upgrade->upButton.get()));
     ASSERT_TRUE(ServerGot(kFamilyScreenId, 1));
     EXPECT_EQ(upgrade->levels->y[0], 2) << "the server decides";
-    SendAndShow(kFamilyScreenId, R"({"t":4,"s":1,"id":0})", [&] { return upgrade->levels->y[0] == 3; });
+    ASSERT_TRUE(SendAndShow(kFamilyScreenId, R"({"t":4,"s":1,"id":0})", [&] { return upgrade->levels->y[0] == 3; }));
     EXPECT_EQ(upgrade->levels->m, 150000);
     ASSERT_TRUE(SendUtf8(kFamilyScreenId, R"({"c":1})"));
     ASSERT_TRUE(FramesUntil([] { return GUIManager::shared().screen(kFamilyScreenId) == nullptr; }));
@@ -50,16 +51,16 @@ TEST_F(ServerDrivesFamilyScreens, AnUpgradeReachesTheServerOnceAndItsAnswerRaise
 // through the settings to the rank screen.
 TEST_F(ServerDrivesFamilyScreens, ASettingsRankPermissionReachesTheServerAndItsAnswerComesBack)
 {
-    SendAndShow(kFamilyScreenId, familyfixture::kOpening,
-                [&] { return ScreenAs<MainScreenFamilyViewController>(kFamilyScreenId) != nullptr; });
+    ASSERT_TRUE(SendAndShow(kFamilyScreenId, familyfixture::kOpening,
+                            [&] { return ScreenAs<MainScreenFamilyViewController>(kFamilyScreenId) != nullptr; }));
     auto* family = ScreenAs<MainScreenFamilyViewController>(kFamilyScreenId);
     ASSERT_NE(family, nullptr);
-    SendAndShow(kFamilyScreenId, familyfixture::kMenu, [&] { return family->menuVC != nullptr; });
+    ASSERT_TRUE(SendAndShow(kFamilyScreenId, familyfixture::kMenu, [&] { return family->menuVC != nullptr; }));
     auto* menu = family->menuVC.get();
-    SendAndShow(kFamilyScreenId,
-                R"({"t":5,"id":1,"st":3,"r":["Новичок","Участник","Боец","Заместитель","Глава семьи"],"cl":2,)"
-                R"("rp":[1,4,3,5,2,5]})",
-                [&] { return menu->settingsVC != nullptr; });
+    ASSERT_TRUE(SendAndShow(kFamilyScreenId,
+                            R"({"t":5,"id":1,"st":3,"r":["Новичок","Участник","Боец","Заместитель","Глава семьи"],"cl":2,)"
+                            R"("rp":[1,4,3,5,2,5]})",
+                            [&] { return menu->settingsVC != nullptr; }));
     auto* settings = dynamic_cast<SettingsFamilyViewController*>(menu->settingsVC.get());
     ASSERT_NE(settings, nullptr);
     settings->collectionRangs->scrollToItem({0, 2}, ui::ScrollPosition::Middle, false);
@@ -74,8 +75,8 @@ TEST_F(ServerDrivesFamilyScreens, ASettingsRankPermissionReachesTheServerAndItsA
     ASSERT_TRUE(Tap(row->switchCell.get()));
     ASSERT_TRUE(Tap(row->switchCell.get()));
     ASSERT_TRUE(ServerGot(kFamilyScreenId, 2));
-    SendAndShow(kFamilyScreenId, R"({"t":5,"id":1,"s":2,"n":1,"k":1,"b":0})",
-                [&] { return settings->dataAboutCapabilities[1] == 5; });
+    ASSERT_TRUE(SendAndShow(kFamilyScreenId, R"({"t":5,"id":1,"s":2,"n":1,"k":1,"b":0})",
+                            [&] { return settings->dataAboutCapabilities[1] == 5; }));
     ASSERT_TRUE(SendUtf8(kFamilyScreenId, R"({"c":1})"));
     ASSERT_TRUE(FramesUntil([] { return GUIManager::shared().screen(kFamilyScreenId) == nullptr; }));
     Settle();

@@ -49,10 +49,10 @@ std::string SampleCatalogue()
 TEST_F(ServerDrivesTuning, AtTheServiceStationTheCarIsDiagnosedAndRepaired)
 {
     ServedWebCatalogues web("tuning-wholeapp-sto", {{"tune-items.json", SampleCatalogue()}});
-    SendAndShow(kTuningDialog,
-                R"({"o":1,"w":1,"a":0,"d":[30,100,75,100,40,10,95],"j":1000000,"k":[201,2,202,0,231,1,301,0],)"
-                R"("m":1250000,"n":"Lada Vesta","s":0})",
-                [] { return ScreenAs<STOMainViewController>(kTuningDialog) != nullptr; });
+    ASSERT_TRUE(SendAndShow(kTuningDialog,
+                            R"({"o":1,"w":1,"a":0,"d":[30,100,75,100,40,10,95],"j":1000000,"k":[201,2,202,0,231,1,301,0],)"
+                            R"("m":1250000,"n":"Lada Vesta","s":0})",
+                            [] { return ScreenAs<STOMainViewController>(kTuningDialog) != nullptr; }));
     auto* station = ScreenAs<STOMainViewController>(kTuningDialog);
     ASSERT_NE(station, nullptr);
     Advance(0.3);
@@ -70,8 +70,8 @@ TEST_F(ServerDrivesTuning, AtTheServiceStationTheCarIsDiagnosedAndRepaired)
     ASSERT_TRUE(Press(card->fixButton.get()));
     Press(card->fixButton.get());
     ASSERT_TRUE(ServerGotRelayed(3));
-    SendAndShow(kTuningDialog, R"({"t":6,"d":[30,100,75,100,40,10,95],"m":1247950})",
-                [&] { return station->model->a == 1; });
+    ASSERT_TRUE(SendAndShow(kTuningDialog, R"({"t":6,"d":[30,100,75,100,40,10,95],"m":1247950})",
+                            [&] { return station->model->a == 1; }));
     Advance(11);
     EXPECT_EQ(fix->tunningType, TunningType::fix);
     EXPECT_EQ(fix->moneyLabel->text(), "1 247 950");
@@ -81,13 +81,15 @@ TEST_F(ServerDrivesTuning, AtTheServiceStationTheCarIsDiagnosedAndRepaired)
     ASSERT_TRUE(Press(fix->diagnostic.get()));
     Press(fix->diagnostic.get());
     ASSERT_TRUE(ServerGotRelayed(5));
-    SendAndShow(kTuningDialog, R"({"t":9,"s":1})", [&] { return Shown<PopUpViewController>(*fix) != nullptr; });
+    ASSERT_TRUE(SendAndShow(kTuningDialog, R"({"t":9,"s":1})",
+                            [&] { return Shown<PopUpViewController>(*fix) != nullptr; }));
     card = Shown<PopUpViewController>(*fix);
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->costLabel->text(), "5000");
     ASSERT_TRUE(Press(card->fixButton.get()));
     ASSERT_TRUE(ServerGotRelayed(6));
-    SendAndShow(kTuningDialog, R"({"t":8,"p":4,"m":1242950})", [&] { return station->model->d[4] == 100; });
+    ASSERT_TRUE(SendAndShow(kTuningDialog, R"({"t":8,"p":4,"m":1242950})",
+                            [&] { return station->model->d[4] == 100; }));
     auto* suspension = dynamic_cast<CustomCollectionViewCellDiagnostic*>(fix->collectionView->cellForItem({0, 4}));
     ASSERT_NE(suspension, nullptr);
     EXPECT_EQ(suspension->percent->text(), "100%");
@@ -106,8 +108,8 @@ TEST_F(ServerDrivesTuning, AtTheServiceStationTheCarIsDiagnosedAndRepaired)
 TEST_F(ServerDrivesTuning, InTechnicalTuningBrakesAreBoughtAndInstalled)
 {
     ServedWebCatalogues web("tuning-wholeapp-tech", {{"tune-items.json", SampleCatalogue()}});
-    SendAndShow(kTuningDialog, R"({"o":1,"w":3,"j":1000000,"m":980000,"n":"BMW M5","s":0,"k":[312,1]})",
-                [] { return ScreenAs<TechnicalViewController>(kTuningDialog) != nullptr; });
+    ASSERT_TRUE(SendAndShow(kTuningDialog, R"({"o":1,"w":3,"j":1000000,"m":980000,"n":"BMW M5","s":0,"k":[312,1]})",
+                            [] { return ScreenAs<TechnicalViewController>(kTuningDialog) != nullptr; }));
     auto* tech = ScreenAs<TechnicalViewController>(kTuningDialog);
     ASSERT_NE(tech, nullptr);
     Advance(0.3);
@@ -133,8 +135,8 @@ TEST_F(ServerDrivesTuning, InTechnicalTuningBrakesAreBoughtAndInstalled)
     ASSERT_TRUE(ServerGotRelayed(5));
     EXPECT_EQ(tech->tuningArray[1][0]->status, 0) << "not bought until the server says so";
 
-    SendAndShow(kTuningDialog, R"({"t":7,"p":311,"r":-1,"m":965000})",
-                [&] { return tech->tuningArray[1][0]->status == 2; });
+    ASSERT_TRUE(SendAndShow(kTuningDialog, R"({"t":7,"p":311,"r":-1,"m":965000})",
+                            [&] { return tech->tuningArray[1][0]->status == 2; }));
     EXPECT_EQ(tech->moneyLabel->text(), "965 000");
     EXPECT_EQ(detail->moneyLabel->text(), "965 000");
     EXPECT_TRUE(detail->currentCell.expired());
@@ -144,7 +146,8 @@ TEST_F(ServerDrivesTuning, InTechnicalTuningBrakesAreBoughtAndInstalled)
     ASSERT_TRUE(Press(detail->diagnostic.get()));
     Press(detail->diagnostic.get());
     ASSERT_TRUE(ServerGotRelayed(8));
-    SendAndShow(kTuningDialog, R"({"t":10,"p":312,"r":311})", [&] { return tech->tuningArray[1][1]->status == 2; });
+    ASSERT_TRUE(SendAndShow(kTuningDialog, R"({"t":10,"p":312,"r":311})",
+                            [&] { return tech->tuningArray[1][1]->status == 2; }));
     EXPECT_EQ(tech->tuningArray[1][0]->status, 1);
 
     ASSERT_TRUE(Press(detail->exitButton.get()));
@@ -160,8 +163,8 @@ TEST_F(ServerDrivesTuning, InTechnicalTuningBrakesAreBoughtAndInstalled)
 TEST_F(ServerDrivesTuning, ABoxOpensAndTheServersPrizeComesOnTheCard)
 {
     ServedWebCatalogues web("tuning-wholeapp-case", {{"tune-items.json", SampleCatalogue()}});
-    SendAndShow(kTuningDialog, R"({"o":1,"w":3,"j":1000000,"m":980000,"n":"BMW M5","s":0,"k":[]})",
-                [] { return ScreenAs<TechnicalViewController>(kTuningDialog) != nullptr; });
+    ASSERT_TRUE(SendAndShow(kTuningDialog, R"({"o":1,"w":3,"j":1000000,"m":980000,"n":"BMW M5","s":0,"k":[]})",
+                            [] { return ScreenAs<TechnicalViewController>(kTuningDialog) != nullptr; }));
     auto* tech = ScreenAs<TechnicalViewController>(kTuningDialog);
     ASSERT_NE(tech, nullptr);
     Advance(0.3);
@@ -188,7 +191,8 @@ TEST_F(ServerDrivesTuning, ABoxOpensAndTheServersPrizeComesOnTheCard)
         return std::count(got.begin(), got.end(), asked) == 1;
     }));
 
-    SendAndShow(kTuningDialog, R"({"t":11,"p":311})", [&] { return Shown<OpenCardViewController>(*detail) != nullptr; });
+    ASSERT_TRUE(SendAndShow(kTuningDialog, R"({"t":11,"p":311})",
+                            [&] { return Shown<OpenCardViewController>(*detail) != nullptr; }));
     auto* card = Shown<OpenCardViewController>(*detail);
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->name->text(), "Спортивные");

@@ -29,8 +29,8 @@ TEST_F(ServerDrivesTuning, AnExhaustSoundBoughtInTheStylingMenuReachesTheServerO
 {
     ServedWebCatalogues web("tuning-wholeapp-styling",
                             {{"tune-items.json", tuningtest::kTuneItems}, {"tune-vinyls.json", tuningtest::kTuneVinyls}});
-    SendAndShow(kTuning, R"({"o":1,"w":0,"j":1000000,"m":250000,"n":"Sultan RS","s":0,"k":[601,2]})",
-                [] { return ScreenAs<tuning::StylingViewController>(kTuning) != nullptr; });
+    ASSERT_TRUE(SendAndShow(kTuning, R"({"o":1,"w":0,"j":1000000,"m":250000,"n":"Sultan RS","s":0,"k":[601,2]})",
+                            [] { return ScreenAs<tuning::StylingViewController>(kTuning) != nullptr; }));
     auto* styling = ScreenAs<tuning::StylingViewController>(kTuning);
     ASSERT_NE(styling, nullptr);
     Advance(0.5);
@@ -45,8 +45,8 @@ TEST_F(ServerDrivesTuning, AnExhaustSoundBoughtInTheStylingMenuReachesTheServerO
     EXPECT_EQ(ServerActions(), Strings{R"({"t":7,"d":702})"}) << "one purchase for two confirms";
     EXPECT_EQ(styling->sounds[1][1]->status, 0) << "not shown bought before the server answers";
 
-    SendAndShow(kTuning, R"({"t":7,"p":702,"r":701,"m":170000})",
-                [&] { return styling->moneyLabel->text() == "170 000"; });
+    ASSERT_TRUE(SendAndShow(kTuning, R"({"t":7,"p":702,"r":701,"m":170000})",
+                            [&] { return styling->moneyLabel->text() == "170 000"; }));
     EXPECT_EQ(styling->sounds[1][1]->status, 2);
     EXPECT_EQ(styling->sounds[1][0]->status, 1);
     EXPECT_EQ(detail->moneyLabel->text(), "170 000");
@@ -61,8 +61,8 @@ TEST_F(ServerDrivesTuning, RimsBoughtOnTheWheelsScreenReachTheServerOnceAndItsAn
 {
     ServedWebCatalogues web("tuning-wholeapp-wheels",
                             {{"tune-items.json", tuningtest::kTuneItems}, {"tune-vinyls.json", tuningtest::kTuneVinyls}});
-    SendAndShow(kTuning, R"({"o":1,"w":2,"j":1000000,"m":250000,"n":"Elegy","s":0,"k":[1101,2]})",
-                [] { return ScreenAs<tuning::TireFiringViewController>(kTuning) != nullptr; });
+    ASSERT_TRUE(SendAndShow(kTuning, R"({"o":1,"w":2,"j":1000000,"m":250000,"n":"Elegy","s":0,"k":[1101,2]})",
+                            [] { return ScreenAs<tuning::TireFiringViewController>(kTuning) != nullptr; }));
     auto* wheels = ScreenAs<tuning::TireFiringViewController>(kTuning);
     ASSERT_NE(wheels, nullptr);
     Advance(0.5);
@@ -76,8 +76,8 @@ TEST_F(ServerDrivesTuning, RimsBoughtOnTheWheelsScreenReachTheServerOnceAndItsAn
     EXPECT_EQ(ServerActions(), Strings{R"({"t":7,"d":1102})"});
     EXPECT_EQ(wheels->disks[0][1]->status, 0);
 
-    SendAndShow(kTuning, R"({"t":7,"p":1102,"r":1101,"m":230000})",
-                [&] { return wheels->moneyLabel->text() == "230 000"; });
+    ASSERT_TRUE(SendAndShow(kTuning, R"({"t":7,"p":1102,"r":1101,"m":230000})",
+                            [&] { return wheels->moneyLabel->text() == "230 000"; }));
     EXPECT_EQ(wheels->disks[0][1]->status, 2);
     EXPECT_EQ(wheels->disks[0][0]->status, 1);
     EXPECT_EQ(wheels->data->m(), 230000);
@@ -90,8 +90,8 @@ TEST_F(ServerDrivesTuning, ASliderPurchaseTheServerRefusesReturnsThePanelAndTheC
 {
     ServedWebCatalogues web("tuning-wholeapp-refused",
                             {{"tune-items.json", tuningtest::kTuneItems}, {"tune-vinyls.json", tuningtest::kTuneVinyls}});
-    SendAndShow(kTuning, R"({"o":1,"w":2,"j":1000000,"m":250000,"n":"Elegy","s":0})",
-                [] { return ScreenAs<tuning::TireFiringViewController>(kTuning) != nullptr; });
+    ASSERT_TRUE(SendAndShow(kTuning, R"({"o":1,"w":2,"j":1000000,"m":250000,"n":"Elegy","s":0})",
+                            [] { return ScreenAs<tuning::TireFiringViewController>(kTuning) != nullptr; }));
     auto* wheels = ScreenAs<tuning::TireFiringViewController>(kTuning);
     ASSERT_NE(wheels, nullptr);
     // The player sits in no car, so the settings' request reaches the server, which answers.
@@ -99,7 +99,8 @@ TEST_F(ServerDrivesTuning, ASliderPurchaseTheServerRefusesReturnsThePanelAndTheC
         const auto texts = Relayed();
         return std::find(texts.begin(), texts.end(), R"({"t":28,"u":[]})") != texts.end();
     }));
-    SendAndShow(kTuning, R"({"t":28,"u":[50,40,30,20,10,60,70,80,90]})", [&] { return wheels->degrees.has_value(); });
+    ASSERT_TRUE(SendAndShow(kTuning, R"({"t":28,"u":[50,40,30,20,10,60,70,80,90]})",
+                            [&] { return wheels->degrees.has_value(); }));
 
     ASSERT_TRUE(Press(wheels->changeViews.at(1).get()));
     auto* choice = Shown<tuning::TuningChoiceScreen>(*wheels);
@@ -124,7 +125,7 @@ TEST_F(ServerDrivesTuning, ASliderPurchaseTheServerRefusesReturnsThePanelAndTheC
     Settle(1);
     const size_t before = Relayed().size();
 
-    SendAndShow(kTuning, R"({"t":12,"s":0})", [&] { return panel->slider->value() == 30; });
+    ASSERT_TRUE(SendAndShow(kTuning, R"({"t":12,"s":0})", [&] { return panel->slider->value() == 30; }));
     EXPECT_TRUE(panel->viewWithStock->isHidden());
     EXPECT_EQ(panel->percentLabel->text(), "30 %");
     ASSERT_TRUE(ServerGotRelayed(before + 2));

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,9 @@
 #include "platform/rw/Raster.h"
 #include "platform/ui/Image.h"
 #include "src/core/GameSteps.h"
+#include "src/camera/Camera.h"
 #include "src/renderer/Rubbish.h"
+#include "src/renderer/Weather.h"
 #include "src/vehicles/Vehicle.h"
 #include "tests/support/HeadlessAppWithServer.h"
 
@@ -45,9 +48,17 @@ constexpr int kPlateWidth = 256, kPlateHeight = 64;
 std::mutex gPlateMutex;
 std::vector<uint8_t> gPlatePixels;  // rows from the top, once the car has its plate
 
-// The litter as the game thread last saw it.
-int gLitterLyingMost = 0;
-int gLitterFlyingFrames = 0;
+// The litter as the game thread saw it, one look a game frame.
+struct LitterSeen {
+    int frames = 0;  // game frames looked at
+    int lying = 0, flying = 0;
+    int lyingMost = 0;     // the most pieces lying at once
+    int inUseMost = 0;     // the most pieces lying or flying at once
+    int flyingFrames = 0;  // frames with a piece in the air
+    float wind = 0.0f;
+    CVector camera{0.0f, 0.0f, 0.0f};
+};
+LitterSeen gLitter;
 
 void ObservePlate(GameStep step, const char*, void*)
 {
@@ -56,10 +67,16 @@ void ObservePlate(GameStep step, const char*, void*)
         return;
     {
         const int lying = CRubbish::CountInState(CRubbishPiece::kLying);
-        const bool flying = CRubbish::CountInState(CRubbishPiece::kFlying) > 0;
+        const int flying = CRubbish::CountInState(CRubbishPiece::kFlying);
         std::lock_guard<std::mutex> lock(gPlateMutex);
-        gLitterLyingMost = std::max(gLitterLyingMost, lying);
-        gLitterFlyingFrames += flying ? 1 : 0;
+        ++gLitter.frames;
+        gLitter.lying = lying;
+        gLitter.flying = flying;
+        gLitter.lyingMost = std::max(gLitter.lyingMost, lying);
+        gLitter.inUseMost = std::max(gLitter.inUseMost, lying + flying);
+        gLitter.flyingFrames += flying > 0 ? 1 : 0;
+        gLitter.wind = CWeather::Wind;
+        gLitter.camera = gCamera.GetPosition();
     }
     {
         std::lock_guard<std::mutex> lock(gPlateMutex);
@@ -429,11 +446,31 @@ TEST_F(SnapshotsInTheGame, TheServersCarCarriesItsPlateText)
     EXPECT_GT(light(8, 188), 2000);
 }
 
+// A piece spawns a frame on the ground around the camera while one is free; the session's
+// wind (0.7) lifts one that lies each frame. How many lie at once follows the game time a
+// frame takes (a flight lasts two game seconds however many frames that is: at most 23 to
+// 44 lay at once in runs on a busy machine); how many are out does not.
 TEST_F(SnapshotsInTheGame, LitterLiesAroundTheCameraAndTheWindLiftsIt)
 {
-    // A piece spawns a frame on the town's ground; in calm air one hops every 32 frames.
-    ASSERT_TRUE(FramesUntil([] {
+    const auto seen = [] {
         std::lock_guard<std::mutex> lock(gPlateMutex);
-        return gLitterLyingMost >= 32 && gLitterFlyingFrames > 0;
-    }));
+        return gLitter;
+    };
+    const int from = seen().frames;
+    constexpr int kFrames = 1000;
+    FramesUntil([&] {
+        const LitterSeen s = seen();
+        return (s.inUseMost >= 32 && s.flyingFrames > 0) || s.frames - from >= kFrames;
+    });
+    const LitterSeen s = seen();
+    const auto state = [&] {
+        std::ostringstream out;
+        out << "after " << s.frames - from << " game frames (" << s.frames << " in all): " << s.lying
+            << " lying and " << s.flying << " flying (at most " << s.lyingMost << " lying and " << s.inUseMost
+            << " out; " << s.flyingFrames << " frames with one flying), wind " << s.wind << ", camera at "
+            << s.camera.x << ", " << s.camera.y << ", " << s.camera.z;
+        return out.str();
+    };
+    EXPECT_GE(s.inUseMost, 32) << state();
+    EXPECT_GT(s.flyingFrames, 0) << state();
 }

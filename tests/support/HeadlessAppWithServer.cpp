@@ -2,11 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
 
 #include "app/shell/AppDelegate.h"
 #include "app/shell/GamePost.h"
+#include "netgame/NetGame.h"
 #include "platform/foundation/WebWorkers.h"
 #include "platform/ui/Cp1251.h"
 #include "platform/ui/UserDefaults.h"
@@ -32,15 +35,48 @@ bool Frame()
     if (gWorld->link)
         gWorld->link->Poll();
     gWorld->join->Poll();
+    const auto now = RealClock::now();
+    if (gWorld->connected && gWorld->lastFrame != RealClock::time_point{})
+        gWorld->longestFrameGap =
+            std::max(gWorld->longestFrameGap, std::chrono::duration<double>(now - gWorld->lastFrame).count());
+    gWorld->lastFrame = now;
     return true;
+}
+
+const std::string& ConnectionEnd()
+{
+    World& w = *gWorld;
+    if (!w.connectionEnd.empty())
+        return w.connectionEnd;
+    const NetGameProgress progress = NetGame_GetProgress();
+    if (!w.connected) {
+        w.connected = progress.state == NETSTATE_CONNECTED;
+        return w.connectionEnd;
+    }
+    // The notice is published before the game thread closes the screens, the state after.
+    if (progress.notice == NETNOTICE_CONNECTION_LOST)
+        w.connectionEnd = "the client lost its connection to the test server";
+    else if (progress.notice == NETNOTICE_DISCONNECTED || progress.notice == NETNOTICE_ENTRY_CLOSED)
+        w.connectionEnd = "the test server ended the client's session (notice " + std::to_string(progress.notice) + ")";
+    else if (progress.state != NETSTATE_CONNECTED)
+        w.connectionEnd = "the client left the game (net game state " + std::to_string(progress.state) + ")";
+    if (!w.connectionEnd.empty())
+        ADD_FAILURE() << w.connectionEnd << ", every screen closed (the longest time between two frames since it got in: "
+                      << std::lround(w.longestFrameGap * 1000) << " ms; datagrams the server could not decode: "
+                      << w.server->UndecodableDatagrams() << ")";
+    return w.connectionEnd;
 }
 
 bool FramesUntil(const std::function<bool()>& done, std::chrono::seconds limit)
 {
     const auto deadline = RealClock::now() + limit;
+    if (!ConnectionEnd().empty())
+        return false;
     while (!done()) {
         if (RealClock::now() >= deadline || !Frame() || Skel_MainThreadFinished())
-            return done();
+            return ConnectionEnd().empty() && done();
+        if (!ConnectionEnd().empty())
+            return false;
     }
     return true;
 }
@@ -98,7 +134,7 @@ ui::Point CentrePixel(const ui::View& view)
 
 bool Tap(const ui::View* view)
 {
-    if (!view)
+    if (!view || !ConnectionEnd().empty())
         return false;
     const ui::Point p = CentrePixel(*view);
     return TouchAtPixel(p.x, p.y);
@@ -106,7 +142,7 @@ bool Tap(const ui::View* view)
 
 bool TapAt(const ui::View* view, ui::Point point)
 {
-    if (!view)
+    if (!view || !ConnectionEnd().empty())
         return false;
     ui::Window& window = *gWorld->app->window();
     window.update();
@@ -116,7 +152,7 @@ bool TapAt(const ui::View* view, ui::Point point)
 
 bool DoubleTap(const ui::View* view)
 {
-    if (!view)
+    if (!view || !ConnectionEnd().empty())
         return false;
     const ui::Point p = CentrePixel(*view);
     ui::Window& window = *gWorld->app->window();
@@ -210,6 +246,7 @@ void HeadlessAppWithServer::LaunchWorld(const std::string& tag, const JoinScript
         w.link.emplace(*address);
     // The deadline only ends a hang: a thread-sanitized client on a busy machine may take minutes.
     FramesUntil([] { return Joined() != nullptr; }, std::chrono::seconds(300));
+    ConnectionEnd();
 }
 
 void HeadlessAppWithServer::EndWorld()
@@ -237,6 +274,7 @@ void HeadlessAppWithServer::SetUp()
     if (!gWorld->app)
         GTEST_SKIP() << "no OpenGL ES 3 context on this machine";
     ASSERT_NE(Joined(), nullptr) << "the client did not join the test server";
+    ASSERT_TRUE(gWorld->connectionEnd.empty()) << "in an earlier test, " << gWorld->connectionEnd;
 }
 
 const JoinedClient* HeadlessAppWithServer::Joined()
@@ -321,11 +359,19 @@ bool ServerOpensScreens::Closed(GUIID id)
     return FramesUntil([id] { return GUIManager::shared().screen(id) == nullptr; });
 }
 
-void ServerOpensScreens::SendAndShow(GUIID id, const std::string& utf8, const std::function<bool()>& shown)
+testing::AssertionResult ServerOpensScreens::SendAndShow(GUIID id, const std::string& utf8,
+                                                         const std::function<bool()>& shown)
 {
-    ASSERT_TRUE(SendUtf8(id, utf8)) << utf8;
-    ASSERT_TRUE(FramesUntil(shown)) << utf8;
+    if (!SendUtf8(id, utf8))
+        return testing::AssertionFailure() << "not sent: " << utf8;
+    if (!FramesUntil(shown)) {
+        testing::AssertionResult failure = testing::AssertionFailure() << "not shown: " << utf8;
+        if (!ConnectionEnd().empty())
+            failure << " (" << ConnectionEnd() << ")";
+        return failure;
+    }
     Advance(0.3);
+    return testing::AssertionSuccess();
 }
 
 bool ServerOpensScreens::ServerGot(GUIID id, size_t count) const

@@ -58,6 +58,12 @@ struct World {
     std::vector<NativePost> posts;
     int nextTouch = 1000;  // apart from the host's own pointer ids
     bool sampleWorldMissing = false;
+    bool connected = false;     // the net game has been in the game on the server
+    std::string connectionEnd;  // why it left the game since (the app has closed every screen)
+    // The longest real time between two frames' ends since the client got in: a stall of
+    // the test's thread, or of the whole process, shows here when the connection ends.
+    std::chrono::steady_clock::time_point lastFrame{};
+    double longestFrameGap = 0;
 };
 extern World* gWorld;
 
@@ -65,15 +71,21 @@ extern World* gWorld;
 
 // One display refresh of the app and one poll of the server.
 bool Frame();
-// Frames until the condition holds or the real-time limit passes.
+// Frames until the condition holds or the real-time limit passes. Once the client has been
+// in the game, a lost or ended connection ends the wait at once with a failure saying so,
+// before the condition is asked again: the app has closed (and freed) every screen then.
 bool FramesUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(300));
+// Why the client's connection to the test server ended since it got into the game; empty
+// while it holds.
+const std::string& ConnectionEnd();
 // Moves the kit's clock forward, running tasks, timers and animations at their due times
 // and laying out, as the display refresh would.
 void Advance(double seconds);
 // Steps the kit's clock until the condition holds (bounded).
 bool AdvanceUntil(const std::function<bool()>& done, double step = 0.02, double limit = 120);
 ui::View* Find(const std::string& name);
-// A finger down on the view's centre and up 50 ms later, as the window gets it.
+// A finger down on the view's centre and up 50 ms later, as the window gets it. The taps
+// take nothing (false) once the connection has ended: the view may be freed.
 bool Tap(const ui::View* view);
 // The same at a point of the view's own coordinates.
 bool TapAt(const ui::View* view, ui::Point point);
@@ -144,12 +156,19 @@ protected:
             return nullptr;
         if (settle > 0)
             Advance(settle);
+        return Held<T>(id);
+    }
+    // The open screen, shared: one the app closes under the test stays readable while held.
+    template <class T>
+    static std::shared_ptr<T> Held(GUIID id)
+    {
         return std::dynamic_pointer_cast<T>(GUIManager::shared().interfaces[GUIManager::rawValue(id)]);
     }
     static bool Closed(GUIID id);
     // The UTF-8 packet sent, then frames until the app shows it and the kit's clock has run
-    // its animations.
-    void SendAndShow(GUIID id, const std::string& utf8, const std::function<bool()>& shown);
+    // its animations; a failure says which packet did not show, and why when it knows.
+    [[nodiscard]] testing::AssertionResult SendAndShow(GUIID id, const std::string& utf8,
+                                                       const std::function<bool()>& shown);
     template <class T>
     static T* ScreenAs(GUIID id)
     {
