@@ -389,6 +389,11 @@ bool PlayerPed_SpawnLocal(int32_t skin, float x, float y, float z, float heading
     const int32_t index = CPlayerInfo::FocusPlayer;
     RemovePlayerPedFromWorld(index);
     ped->ResetState();
+    // He arrives on his feet: a fall or a landing the ped was in before (the start-up ped
+    // falls where the ground under it is not loaded yet) ends here with its animations,
+    // or he would land at the spawn point as from that fall, unable to act until up.
+    ped->m_pedFlags.inAir = 0;
+    ped->m_pedFlags.knockedOut = 0;
     ped->m_heading = ped->m_targetHeading = headingRadians;
     ped->m_matrix.SetRotateZOnly(headingRadians);
     ped->m_matrix.position = CVector(x, y, z);

@@ -625,6 +625,29 @@ TEST_F(PlayerPeds, TheSpawnedLocalPlayerStandsOnTheFloorAndTheHoldTakesItOut)
     EXPECT_FALSE(PlayerPed_ShowSkin(kFloorModel));
 }
 
+// A spawn ends the fall the ped was in (the start-up ped falls where the ground is not
+// loaded yet): the player arrives on his feet and can act in every frame after, with no
+// landing to get up from.
+TEST_F(PlayerPeds, ThePlayerSpawnedWhileFallingArrivesOnHisFeet)
+{
+    ASSERT_TRUE(PlayerPed_ShowSkin(kPedModel));
+    CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+    ASSERT_NE(ped, nullptr);
+    ASSERT_TRUE(PlayerPed_SpawnLocal(kPedModel, 0.0f, 0.0f, 25.0f, 0.0f));
+    Step(60);
+    ASSERT_TRUE(ped->m_pedFlags.inAir) << "falling from 25 m";
+
+    // Half a metre over his standing height, as the net game spawns.
+    ASSERT_TRUE(PlayerPed_SpawnLocal(kPedModel, 3.0f, 4.0f, 1.5f, 0.0f));
+    for (int frame = 0; frame < 60; ++frame) {
+        Step();
+        ASSERT_TRUE(ped->CanAct()) << "frame " << frame << ": in the air " << ped->m_pedFlags.inAir
+                                   << ", knocked out " << ped->m_pedFlags.knockedOut;
+    }
+    EXPECT_TRUE(ped->m_pedFlags.standing);
+    EXPECT_NEAR(ped->GetPosition().z, 1.04f, 0.05f);
+}
+
 // Under water a player that can drown loses breath at the time step times the rate down to
 // 0, then takes drowning damage (cause 53) of one time step per call, a third of it as a
 // player, until the last of his health goes and he dies; one that cannot keeps both; out of

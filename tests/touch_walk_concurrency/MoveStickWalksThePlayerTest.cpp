@@ -37,6 +37,7 @@ struct GameView {
     float x = 0.0f, y = 0.0f, z = 0.0f;
     float heading = 0.0f, moveInput = 0.0f;
     float orientation = 0.0f;  // the camera's: the stick turns with it
+    float cameraX = 0.0f, cameraY = 0.0f, cameraZ = 0.0f;
     bool stickOn = false;
     float stickX = 0.0f, stickY = 0.0f, stickW = 0.0f, stickH = 0.0f;
     bool hudShown = false;
@@ -58,6 +59,9 @@ void ObserveGame(GameStep step, const char*, void*)
         v.moveInput = ped->m_moveInput;
     }
     v.orientation = gCamera.orientation;
+    v.cameraX = gCamera.GetPosition().x;
+    v.cameraY = gCamera.GetPosition().y;
+    v.cameraZ = gCamera.GetPosition().z;
     v.hudShown = CHud::ms_shown;
     if (CWidget* stick = gTouchWidgets[kWidgetMove]) {
         v.stickOn = stick->IsEnabled();
@@ -189,26 +193,58 @@ TEST_F(MoveStickInTheTown, AFingerHeldOnTheStickWalksThePlayerThatWay)
 // The HUD button of a second game controller (the debug pad's button 12) switches the HUD
 // off: with its disc the minimap's town and the player's mark go too. At 844 x 390 a design
 // unit is 0.8125 pixels: the minimap's centre is (130, 83), its circle 40 pixels across.
-struct MinimapCounts {
-    int mark = 0;  // white, in the mark's square at the centre
-    int town = 0;  // the town's colours on the radar tiles, inside the circle
+// What the scene shows behind the disc once it is gone follows where the player stands and
+// the camera looks (a street lamp's white head can be there), so the check is on the
+// minimap's own pixels: with the camera at rest the scene stays put, and a mark or a town
+// still drawn would keep their colours exactly.
+struct MinimapPixels {
+    std::vector<size_t> mark;  // white, in the mark's square at the centre
+    std::vector<size_t> town;  // the town's colours on the radar tiles, inside the circle
 };
-MinimapCounts CountMinimap()
+MinimapPixels FindMinimap(const std::vector<uint8_t>& pixels)
 {
-    const std::vector<uint8_t> pixels = gWorld->app->view().ReadPixels();
-    const int width = gWorld->app->view().Width();
-    MinimapCounts c;
+    const size_t width = size_t(gWorld->app->view().Width());
+    MinimapPixels found;
     auto near = [](const uint8_t* p, int r, int g, int b) {
         return std::abs(p[0] - r) <= 16 && std::abs(p[1] - g) <= 16 && std::abs(p[2] - b) <= 16;
     };
     for (int y = 63; y < 103; ++y)
         for (int x = 110; x < 150; ++x) {
-            const uint8_t* p = &pixels[(size_t(y) * size_t(width) + size_t(x)) * 4];
+            const size_t at = (size_t(y) * width + size_t(x)) * 4;
+            const uint8_t* p = &pixels[at];
             const bool centre = x >= 124 && x < 136 && y >= 77 && y < 89;
-            c.mark += centre && p[0] > 220 && p[1] > 220 && p[2] > 220;
-            c.town += near(p, 90, 94, 102) || near(p, 0xA8, 0x9C, 0x8C) || near(p, 0xC8, 0xCE, 0xD6);
+            if (centre && p[0] > 220 && p[1] > 220 && p[2] > 220)
+                found.mark.push_back(at);
+            if (near(p, 90, 94, 102) || near(p, 0xA8, 0x9C, 0x8C) || near(p, 0xC8, 0xCE, 0xD6))
+                found.town.push_back(at);
         }
-    return c;
+    return found;
+}
+
+// How many of the pixels show the same colour in the two pictures.
+size_t Kept(const std::vector<size_t>& at, const std::vector<uint8_t>& before, const std::vector<uint8_t>& after)
+{
+    size_t kept = 0;
+    for (size_t i : at)
+        kept += before[i] == after[i] && before[i + 1] == after[i + 1] && before[i + 2] == after[i + 2];
+    return kept;
+}
+
+// Frames until the camera stands still: its place and orientation the same in two of the
+// game's frames (the follow camera swings on behind the player after a walk).
+bool CameraAtRest()
+{
+    GameView last;
+    return FramesUntil([&] {
+        const GameView v = View();
+        if (v.frames == last.frames)
+            return false;
+        const float turned = std::fabs(WrapAngle(v.orientation - last.orientation));
+        const float moved = std::hypot(v.cameraX - last.cameraX, v.cameraY - last.cameraY, v.cameraZ - last.cameraZ);
+        const bool still = last.frames > 0 && turned < 1e-5f && moved < 1e-4f;
+        last = v;
+        return still;
+    });
 }
 
 // A quick press: one report with the button down, then the one with it up, as the window
@@ -227,18 +263,20 @@ void PressHudButton()
 TEST_F(MoveStickInTheTown, TheHudSwitchedOffTakesTheMinimapsTownAndMarkWithIt)
 {
     ASSERT_TRUE(View().hudShown);
+    ASSERT_TRUE(CameraAtRest()) << "the camera never came to rest";
     ASSERT_TRUE(GameFrames(3));
-    const MinimapCounts on = CountMinimap();
-    EXPECT_GT(on.mark, 12) << "the player's mark at the minimap's centre";
-    EXPECT_GT(on.town, 400) << "the town around the player";
+    const std::vector<uint8_t> on = gWorld->app->view().ReadPixels();
+    const MinimapPixels minimap = FindMinimap(on);
+    EXPECT_GT(minimap.mark.size(), 12u) << "the player's mark at the minimap's centre";
+    EXPECT_GT(minimap.town.size(), 400u) << "the town around the player";
     PressHudButton();
     ASSERT_FALSE(View().hudShown) << "the button switched the HUD off";
     ASSERT_TRUE(GameFrames(3));
-    const MinimapCounts off = CountMinimap();
+    const std::vector<uint8_t> off = gWorld->app->view().ReadPixels();
     PressHudButton();
     EXPECT_TRUE(View().hudShown) << "and on again";
-    EXPECT_LT(off.mark, 3) << "no mark without the disc";
-    EXPECT_LT(off.town * 4, on.town) << "no town map without the disc";
+    EXPECT_LT(Kept(minimap.mark, on, off), 3u) << "the mark stayed without the disc";
+    EXPECT_LT(Kept(minimap.town, on, off) * 4, minimap.town.size()) << "the town map stayed without the disc";
 }
 
 }  // namespace
