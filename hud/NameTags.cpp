@@ -215,19 +215,12 @@ struct TagWanted {
     TagLook look;
 };
 
-constexpr int32_t kTagMargin = 1;         // clear texels around each picture
 constexpr float kTagOrigin = 8.0f;        // where the text is captured from
 constexpr int32_t kTagCaptureSide = 4096;  // the capture's screen: nothing in a tag is cut off
 constexpr size_t kTagTextsKept = 4096;
 
 struct TagPages {
-    rw::Raster* raster = nullptr;
-    rw::Texture* texture = nullptr;
-    rw::Camera* camera = nullptr;
-    int32_t side = 0;
-    bool cleared = false;
-    int32_t shelfX = 0, shelfY = 0, shelfHeight = 0;
-    int64_t placed = 0;  // texels placed since it was emptied, margins counted
+    PicturePage page;
     TagScreen screen;    // the screen the texts were measured and drawn for
     std::unordered_map<std::string, TagText> texts;
     std::vector<TagWanted> wanted;  // tags drawn without a picture in the last frame
@@ -286,9 +279,7 @@ void EmptyTagPage()
 {
     for (auto& [text, tag] : gTags.texts)
         tag.pictures.clear();
-    gTags.shelfX = gTags.shelfY = gTags.shelfHeight = 0;
-    gTags.placed = 0;
-    gTags.cleared = false;
+    TextDraw_EmptyShelves(gTags.page);
 }
 
 // The texts' sizes and pictures forgotten.
@@ -302,7 +293,7 @@ void ForgetTags()
 // The texture coordinates of (x, y, w, h) on the page: its rows run bottom up.
 void TagUVs(int32_t x, int32_t y, int32_t w, int32_t h, float uv[4])
 {
-    const float side = float(gTags.side);
+    const float side = float(gTags.page.side);
     uv[0] = float(x) / side;
     uv[1] = 1.0f - float(y) / side;
     uv[2] = float(x + w) / side;
@@ -356,7 +347,7 @@ void NameTags_DrawTag(const CVector& point, const char* text, uint32_t colour, b
                                    originX + float(picture.left + picture.w), originY + float(picture.top + picture.h)};
             float uv[4];
             TagUVs(picture.x, picture.y, picture.w, picture.h, uv);
-            ImGuiOverlay_AddPicture(gTags.texture, rect, uv);
+            ImGuiOverlay_AddPicture(gTags.page.texture, rect, uv);
             picture.laid = gTags.frame;
             ++gTags.laid;
             return;
@@ -372,27 +363,6 @@ void NameTags_DrawTag(const CVector& point, const char* text, uint32_t colour, b
 
 namespace {
 
-// A place of w x h texels with the margin around it; false when the page is full.
-bool PlaceTag(int32_t w, int32_t h, int32_t* x, int32_t* y)
-{
-    const int32_t needW = w + 2 * kTagMargin, needH = h + 2 * kTagMargin;
-    if (needW > gTags.side || needH > gTags.side)
-        return false;
-    if (gTags.shelfX + needW > gTags.side) {
-        gTags.shelfY += gTags.shelfHeight;
-        gTags.shelfX = 0;
-        gTags.shelfHeight = 0;
-    }
-    if (gTags.shelfY + needH > gTags.side)
-        return false;
-    *x = gTags.shelfX + kTagMargin;
-    *y = gTags.shelfY + kTagMargin;
-    gTags.shelfX += needW;
-    gTags.shelfHeight = std::max(gTags.shelfHeight, needH);
-    gTags.placed += int64_t(needW) * needH;
-    return true;
-}
-
 // Texels of the page that pictures laid in the last frame hold.
 int64_t TagTexelsInUse()
 {
@@ -400,7 +370,7 @@ int64_t TagTexelsInUse()
     for (const auto& [text, tag] : gTags.texts)
         for (const TagPicture& picture : tag.pictures)
             if (picture.laid + 1 >= gTags.frame)
-                texels += int64_t(picture.w + 2 * kTagMargin) * (picture.h + 2 * kTagMargin);
+                texels += int64_t(picture.w + 2 * kPictureMargin) * (picture.h + 2 * kPictureMargin);
     return texels;
 }
 
@@ -427,25 +397,25 @@ bool DrawTagPicture(const TagWanted& wanted, bool* open)
     const float left = std::floor(bounds[0]), top = std::floor(bounds[1]);
     const int32_t pw = int32_t(std::ceil(bounds[2]) - left), ph = int32_t(std::ceil(bounds[3]) - top);
     int32_t px = 0, py = 0;
-    if (!PlaceTag(pw, ph, &px, &py)) {
+    if (!TextDraw_PlaceOnPage(gTags.page, pw, ph, &px, &py)) {
         // Full: emptied when at most half of it is in use, else the tag stays drawn as it is.
-        if (TagTexelsInUse() * 2 > gTags.placed)
+        if (TagTexelsInUse() * 2 > gTags.page.placed)
             return false;
         if (*open) {
-            gTags.camera->endUpdate();
+            gTags.page.camera->endUpdate();
             *open = false;
         }
         EmptyTagPage();
-        if (!PlaceTag(pw, ph, &px, &py))
+        if (!TextDraw_PlaceOnPage(gTags.page, pw, ph, &px, &py))
             return false;
     }
     if (!*open) {
-        gTags.camera->beginUpdate();
+        gTags.page.camera->beginUpdate();
         *open = true;
-        if (!gTags.cleared) {
+        if (!gTags.page.cleared) {
             rw::RGBA clear = {0, 0, 0, 0};
-            gTags.camera->clear(&clear, rw::Camera::CLEARIMAGE);
-            gTags.cleared = true;
+            gTags.page.camera->clear(&clear, rw::Camera::CLEARIMAGE);
+            gTags.page.cleared = true;
         }
     }
     ImGuiOverlay_DrawCaptured(float(px) - left, float(py) - top);
@@ -482,29 +452,25 @@ void NameTags_PreparePictures()
     int32_t side = 512;
     while (side < 2 * int32_t(gTags.screen.width) && side < 2048)
         side *= 2;
-    if (gTags.raster && gTags.side != side) {
+    if (gTags.page.raster && gTags.page.side != side) {
         EmptyTagPage();
-        TextDraw_ReleaseTarget(gTags.raster, gTags.texture, gTags.camera);
+        TextDraw_ReleaseTarget(gTags.page.raster, gTags.page.texture, gTags.page.camera);
     }
-    if (!gTags.raster) {
-        if (!TextDraw_MakeTarget(side, side, gTags.raster, gTags.texture, gTags.camera))
-            return;
-        gTags.side = side;
-        gTags.cleared = false;
-    }
+    if (!gTags.page.raster && !TextDraw_MakePage(gTags.page, side))
+        return;
     bool open = false;
     for (const TagWanted& tag : wanted)
         if (!DrawTagPicture(tag, &open))
             break;
     if (open)
-        gTags.camera->endUpdate();
+        gTags.page.camera->endUpdate();
 }
 
 int NameTags_LaidPictures() { return gTags.laid; }
 
 void NameTags_ReleasePictures()
 {
-    TextDraw_ReleaseTarget(gTags.raster, gTags.texture, gTags.camera);
+    TextDraw_ReleaseTarget(gTags.page.raster, gTags.page.texture, gTags.page.camera);
     gTags = TagPages{};
 }
 

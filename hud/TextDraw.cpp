@@ -347,20 +347,7 @@ void CTextDraw::OnTouchTaken(const util::evt::TouchEvent& event)
 
 namespace {
 
-constexpr int32_t kPictureMargin = 1;  // clear texels around each picture
 constexpr int32_t kPageCount = 4;
-
-struct PicturePage {
-    rw::Raster* raster = nullptr;
-    rw::Texture* texture = nullptr;
-    rw::Camera* camera = nullptr;
-    uint32_t version = 1;
-    int32_t side = 0;
-    int32_t shelfX = 0, shelfY = 0, shelfHeight = 0;
-    int64_t placed = 0;  // texels placed since it was emptied, margins counted
-    bool cleared = false;
-};
-
 PicturePage gPages[kPageCount];
 // Changes whenever a page is made or emptied: a text that found no room asks again then.
 uint32_t gSpaceVersion = 1;
@@ -413,27 +400,33 @@ void ReleasePage(PicturePage& page)
 // Empties the page: its pictures are drawn again where they are next needed.
 void EmptyPage(PicturePage& page)
 {
-    page.shelfX = page.shelfY = page.shelfHeight = 0;
-    page.placed = 0;
+    TextDraw_EmptyShelves(page);
     ++page.version;
-    page.cleared = false;
     ++gSpaceVersion;
 }
 
 // A page of side x side texels; false when the engine makes none.
 bool MakePage(PicturePage& page, int32_t side)
 {
-    if (!TextDraw_MakeTarget(side, side, page.raster, page.texture, page.camera)) {
+    if (!TextDraw_MakePage(page, side)) {
         ReleasePage(page);
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool TextDraw_MakePage(PicturePage& page, int32_t side)
+{
+    if (!TextDraw_MakeTarget(side, side, page.raster, page.texture, page.camera))
+        return false;
     page.cleared = false;
     page.side = side;
     return true;
 }
 
-// A place of w x h texels with the margin around it; false when the page is full.
-bool PlaceOnPage(PicturePage& page, int32_t w, int32_t h, int32_t* x, int32_t* y)
+bool TextDraw_PlaceOnPage(PicturePage& page, int32_t w, int32_t h, int32_t* x, int32_t* y)
 {
     const int32_t needW = w + 2 * kPictureMargin, needH = h + 2 * kPictureMargin;
     if (needW > page.side || needH > page.side)
@@ -452,6 +445,15 @@ bool PlaceOnPage(PicturePage& page, int32_t w, int32_t h, int32_t* x, int32_t* y
     page.placed += int64_t(needW) * needH;
     return true;
 }
+
+void TextDraw_EmptyShelves(PicturePage& page)
+{
+    page.shelfX = page.shelfY = page.shelfHeight = 0;
+    page.placed = 0;
+    page.cleared = false;
+}
+
+namespace {
 
 int64_t PictureTexels(const CTextDraw::Picture& picture)
 {
@@ -567,7 +569,7 @@ void PreparePagePictures(int32_t width, int32_t height)
         for (int32_t p = 0; p < kPageCount && page < 0; ++p) {
             if (!gPages[p].raster && !MakePage(gPages[p], side))
                 break;
-            if (PlaceOnPage(gPages[p], pw, ph, &px, &py))
+            if (TextDraw_PlaceOnPage(gPages[p], pw, ph, &px, &py))
                 page = p;
         }
         if (page < 0) {
@@ -587,7 +589,7 @@ void PreparePagePictures(int32_t width, int32_t height)
                 }
                 EmptyPage(gPages[spare]);
                 inUse[spare] = 0;
-                if (PlaceOnPage(gPages[spare], pw, ph, &px, &py))
+                if (TextDraw_PlaceOnPage(gPages[spare], pw, ph, &px, &py))
                     page = spare;
             }
         }

@@ -162,6 +162,26 @@ struct Texture;
 // held) when the engine makes none. Release lets its raster, texture and camera go.
 bool TextDraw_MakeTarget(int32_t w, int32_t h, rw::Raster*& raster, rw::Texture*& texture, rw::Camera*& camera);
 void TextDraw_ReleaseTarget(rw::Raster*& raster, rw::Texture*& texture, rw::Camera*& camera);
+// A page of pictures: a side x side target filled shelf by shelf, each picture with a clear
+// margin of kPictureMargin texels about it (the text draws' pages and the name tags' page).
+constexpr int32_t kPictureMargin = 1;
+struct PicturePage {
+    rw::Raster* raster = nullptr;
+    rw::Texture* texture = nullptr;
+    rw::Camera* camera = nullptr;
+    uint32_t version = 1;
+    int32_t side = 0;
+    int32_t shelfX = 0, shelfY = 0, shelfHeight = 0;
+    int64_t placed = 0;  // texels placed since it was emptied, margins counted
+    bool cleared = false;
+};
+// The page's target made side x side, not yet cleared; false (nothing held) when the engine
+// makes none.
+bool TextDraw_MakePage(PicturePage& page, int32_t side);
+// A place of w x h texels with the margin around it; false when the page is full.
+bool TextDraw_PlaceOnPage(PicturePage& page, int32_t w, int32_t h, int32_t* x, int32_t* y);
+// The page's shelves started again, its texels to be cleared before the next picture.
+void TextDraw_EmptyShelves(PicturePage& page);
 // Lays the picture held at (x, y, w, h) of a page over the frame at rect.
 void TextDraw_LayPicture(int32_t page, int32_t x, int32_t y, int32_t w, int32_t h, const float rect[4]);
 // Draws the texts among count (in draw order; sprites and null entries skipped) as one

@@ -191,8 +191,9 @@ void CAutomobile::UpdateTurnLights()
     rw::Clump* clump = PreRenderClumpOf(*this);
     if (!clump || !gAutomobileEffectServices.registerEntityCorona)
         return;
-    rw::Frame* front = CClumpModelInfo::FindFrameByName(clump, "turnlights_front");
-    rw::Frame* rear = CClumpModelInfo::FindFrameByName(clump, "turnlights_rear");
+    const NamedFrames& frames = NamedFramesOf(clump);
+    rw::Frame* front = frames.turnLightsFront;
+    rw::Frame* rear = frames.turnLightsRear;
     if (!front || !rear)
         return;
     const rw::V3d& fp = RwFrameGetMatrix(front)->pos;

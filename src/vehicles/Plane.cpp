@@ -94,7 +94,7 @@ void CPlane::DeleteRwObject()
             RwFrameDestroy(frame);
         m_rwObject = nullptr;
     }
-    ForgetSteeringWheel();
+    ForgetNamedFrames();
     CEntity::DeleteRwObject();
 }
 

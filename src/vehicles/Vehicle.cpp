@@ -171,7 +171,7 @@ void CVehicle::DeleteRwObject()
     // The tuning parts live in the clump that goes.
     if (m_rwObject && m_rwObject->type == rw::OBJTYPE_CLUMP)
         CCarMod::RemoveAllFromVehicle(this);
-    ForgetSteeringWheel();
+    ForgetNamedFrames();
     CEntity::DeleteRwObject();
 }
 

@@ -468,14 +468,21 @@ public:
     // zero or control byte.
     void SetPlate(uint8_t kind, const char* first, int32_t firstLength, const char* second, int32_t secondLength);
     void UpdateClumpAlpha();
-    // Turns the "steering_wheel" (else "zk_steering") frame by the steer angle; the frame
-    // is looked for once per clump.
+    // Turns the "steering_wheel" (else "zk_steering") frame by the steer angle.
     void UpdateSteeringWheel();
+    // The frames the car's look asks for by name each frame, looked for once per clump (a
+    // search of every frame by name is too dear for each car each frame).
+    struct NamedFrames {
+        rw::Frame* steeringWheel = nullptr;
+        rw::Frame* turnLightsFront = nullptr;
+        rw::Frame* turnLightsRear = nullptr;
+    };
+    const NamedFrames& NamedFramesOf(rw::Clump* clump);
     // Before the clump goes: a clump made later may take its address.
-    void ForgetSteeringWheel()
+    void ForgetNamedFrames()
     {
-        m_steeringWheelClump = nullptr;
-        m_steeringWheelFrame = nullptr;
+        m_namedFramesClump = nullptr;
+        m_namedFrames = NamedFrames{};
     }
     static void SetAtomicAlpha(rw::Atomic* atomic, int32_t alpha);
     void CreateExtraAtomics(uint32_t mask);
@@ -489,9 +496,9 @@ public:
     uint8_t m_nitroKind = 0;  // component id - 1008
     uint8_t m_hydraulicsInstalled = 0;
 
-    // The clump the steering wheel was looked for in (none: not yet) and what was found.
-    rw::Clump* m_steeringWheelClump = nullptr;
-    rw::Frame* m_steeringWheelFrame = nullptr;
+    // The clump the named frames were looked for in (none: not yet) and what was found.
+    rw::Clump* m_namedFramesClump = nullptr;
+    NamedFrames m_namedFrames;
 };
 
 // One slot of the vehicle pool: every kind of vehicle fits in it (each kind checks).

@@ -225,20 +225,27 @@ void CVehicle::UpdateClumpAlpha()
     EntityVisibility_SetClumpAlpha(clump, alpha);
 }
 
+// The clump keeps its frames until it goes (DeleteRwObject forgets it).
+const CVehicle::NamedFrames& CVehicle::NamedFramesOf(rw::Clump* clump)
+{
+    if (clump != m_namedFramesClump) {
+        m_namedFramesClump = clump;
+        NamedFrames& found = m_namedFrames;
+        found.steeringWheel = CClumpModelInfo::FindFrameByName(clump, "steering_wheel");
+        if (!found.steeringWheel)
+            found.steeringWheel = CClumpModelInfo::FindFrameByName(clump, "zk_steering");
+        found.turnLightsFront = CClumpModelInfo::FindFrameByName(clump, "turnlights_front");
+        found.turnLightsRear = CClumpModelInfo::FindFrameByName(clump, "turnlights_rear");
+    }
+    return m_namedFrames;
+}
+
 void CVehicle::UpdateSteeringWheel()
 {
     rw::Clump* clump = AppearanceClumpOf(*this);
     if (!clump)
         return;
-    // A search of every frame by name is too dear for each car each frame; the clump keeps
-    // its frames until it goes (DeleteRwObject forgets it).
-    if (clump != m_steeringWheelClump) {
-        m_steeringWheelClump = clump;
-        m_steeringWheelFrame = CClumpModelInfo::FindFrameByName(clump, "steering_wheel");
-        if (!m_steeringWheelFrame)
-            m_steeringWheelFrame = CClumpModelInfo::FindFrameByName(clump, "zk_steering");
-    }
-    rw::Frame* frame = m_steeringWheelFrame;
+    rw::Frame* frame = NamedFramesOf(clump).steeringWheel;
     if (!frame)
         return;
     const float angle = m_steerAngle * static_cast<float>(-3.141592653589793);

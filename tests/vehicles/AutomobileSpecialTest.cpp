@@ -641,6 +641,41 @@ TEST_F(AutomobileSpecialTest, TurnSignalsAreDaySizedUntilSevenAndThenThrowPools)
     }
 }
 
+TEST_F(AutomobileSpecialTest, TurnSignalsFollowTheFramesOfTheClumpTheCarHasNow)
+{
+    constexpr int32_t kWiderCar = 401;
+    AddTestCarModel(kWiderCar, carCol, {{"turnlights_front", 0.9f, 2.4f, 0.2f}, {"turnlights_rear", 0.9f, -2.5f, 0.3f}});
+    models.push_back(kWiderCar);
+    constexpr int32_t kPlainCar = 402;
+    AddTestCarModel(kPlainCar, carCol);
+    models.push_back(kPlainCar);
+    CClock::SetTime(12, 0);
+    CAutomobile* car = MakeCar();
+    const struct
+    {
+        int32_t model;  // the clump made anew from it before the signal; -1: the same clump
+        size_t coronas;
+        float frontX, rearY;
+    } steps[] = {{-1, 2, -0.7f, -2.1f}, {-1, 2, -0.7f, -2.1f}, {kWiderCar, 2, -0.9f, -2.5f},
+                 {kPlainCar, 0, 0.0f, 0.0f}, {kSpecialCarModel, 2, -0.7f, -2.1f}};
+    for (const auto& step : steps) {
+        if (step.model >= 0) {
+            car->DeleteRwObject();
+            car->m_modelIndex = static_cast<int16_t>(step.model);
+            car->CreateRwObject();
+            ASSERT_NE(car->m_rwObject, nullptr) << step.model;
+        }
+        effects = SpecialEffectLog{};
+        car->m_lightFlags = 0x10;  // left
+        car->UpdateTurnLights();
+        ASSERT_EQ(effects.coronas.size(), step.coronas) << step.model;
+        if (step.coronas == 0)
+            continue;
+        EXPECT_NEAR(effects.coronas[0].offset.x, step.frontX, 1e-6f) << step.model;
+        EXPECT_NEAR(effects.coronas[1].offset.y, step.rearY, 1e-6f) << step.model;
+    }
+}
+
 TEST_F(AutomobileSpecialTest, TheSirenLightBarRunsItsFourLightsAQuarterOfAPhaseApart)
 {
     CAutomobile* car = MakeCar(416);
