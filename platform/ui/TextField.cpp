@@ -8,6 +8,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TextInternal.h"
 #include "platform/ui/Touch.h"
 
 namespace ui {
@@ -159,21 +160,6 @@ double SmallestSize(const AttributedString& text, const Font& font)
     return covered >= text.string().size() ? size : covered ? std::min(size, font.size) : font.size;
 }
 
-// The text with its runs' fonts scaled by k (the field's font is scaled where it is drawn).
-AttributedString ScaledRuns(const AttributedString& text, double k)
-{
-    if (k >= 1)
-        return text;
-    AttributedString scaled(text.string());
-    for (auto& r : text.runs()) {
-        TextAttributes a = r.attributes;
-        if (a.font)
-            a.font = a.font->withSize(a.font->size * k);
-        scaled.addAttributes(r.start, r.length, a);
-    }
-    return scaled;
-}
-
 }  // namespace
 
 double TextField::shrinkScale() const
@@ -186,19 +172,9 @@ double TextField::shrinkScale() const
     auto fits = [&](double k) {
         return MeasureText(ScaledRuns(shown, k), font_.withSize(font_.size * k), 0, 1).width <= width + 0.01;
     };
-    if (fits(1))
-        return 1;
+    // The smallest font shrinks as a label's would; the others with it.
     const double floorSize = std::min(smallest, std::max(kMinimumReadableFontSize, minimumFontSize_));
-    // The largest size of the smallest font in 0.5-point steps that fits, found by
-    // halving; the floor when none does.
-    const int steps = static_cast<int>(std::ceil((smallest - floorSize) / 0.5));
-    auto scaleAt = [&](int step) { return std::max(floorSize, smallest - 0.5 * step) / smallest; };
-    int tooBig = 0, fit = steps;
-    while (fit - tooBig > 1) {
-        const int mid = (tooBig + fit) / 2;
-        (fits(scaleAt(mid)) ? fit : tooBig) = mid;
-    }
-    return scaleAt(fit);
+    return LargestFittingSize(smallest, floorSize, [&](double size) { return fits(size / smallest); }) / smallest;
 }
 
 double TextField::shownFontSize() const { return SmallestSize(shownText(), font_); }
