@@ -66,6 +66,8 @@ std::shared_ptr<ui::TextField> RegTextField(const char* name, const std::string&
     f->setLeftView(ui::make<ui::View>(ui::Rect{0, 0, 10, 10}));
     f->setPlaceholder(placeholder);
     f->setAttributedPlaceholder(RegPlaceholder(placeholder, 10));
+    // A narrow window's field: the placeholder shrinks to its width.
+    f->setAdjustsFontSizeToFitWidth(true);
     return f;
 }
 

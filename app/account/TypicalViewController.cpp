@@ -3,6 +3,9 @@
 
 #include "app/account/TypicalViewController.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/account/CustomCollectionViewCell.h"
 #include "app/shell/GameRender.h"
 #include "platform/ui/Image.h"
@@ -167,10 +170,10 @@ void TypicalViewController::setupCardUI()
                      logoImageView->bottomAnchor().equalTo(v.bottomAnchor(), -10),
                      logoImageView->heightAnchor().equalTo(v.heightAnchor(), 0.1042, 0)});
     v.addSubview(nameLabel);
+    nameHeight_ = nameLabel->heightAnchor().equalTo(v.heightAnchor(), 0.0325, 0);
     C::activate({nameLabel->centerXAnchor().equalTo(humanImageView->centerXAnchor(), -10),
                  nameLabel->topAnchor().equalTo(bigLabel->bottomAnchor(), phone ? 30 : 60),
-                 nameLabel->widthAnchor().equalTo(v.widthAnchor(), 0.1122, 0),
-                 nameLabel->heightAnchor().equalTo(v.heightAnchor(), 0.0325, 0)});
+                 nameLabel->widthAnchor().equalTo(v.widthAnchor(), 0.1122, 0), nameHeight_});
     v.addSubview(hpImageView);
     C::activate({hpImageView->centerXAnchor().equalTo(humanImageView->centerXAnchor(), -10),
                  hpImageView->topAnchor().equalTo(nameLabel->bottomAnchor(), 5),
@@ -182,6 +185,39 @@ void TypicalViewController::setupCardUI()
         alert->setTextAlignment(ui::TextAlignment::Right);
     } else {
         alert->setTextAlignment(ui::TextAlignment::Center);
+    }
+}
+
+void TypicalViewController::viewDidLayoutSubviews()
+{
+    ui::ViewController::viewDidLayoutSubviews();
+    fitPlayerLine();
+}
+
+void TypicalViewController::fitPlayerLine()
+{
+    // The registration's later steps take the card away.
+    if (!nameHeight_ || nameLabel->superview() != &view())
+        return;
+    const double height = view().bounds().height() * nameHeight_->multiplier();
+    const double width = nameLabel->bounds().width();
+    auto probe = ui::make<ui::Label>(ui::Rect{0, 0, width, height});
+    probe->setFont(nameLabel->font());
+    probe->setAdjustsFontSizeToFitWidth(true);
+    probe->setText(nameLabel->text());
+    int lines = 1;
+    double grow = 0;
+    if (!probe->textFitsBounds()) {
+        probe->setNumberOfLines(0);
+        probe->setFont(nameLabel->font().withSize(ui::kMinimumReadableFontSize));
+        lines = 0;
+        grow = std::max(0.0, std::ceil(probe->sizeThatFits({width, 1e6}).height) - height);
+    }
+    if (nameLabel->numberOfLines() != lines)
+        nameLabel->setNumberOfLines(lines);
+    if (std::abs(nameHeight_->constant() - grow) > 0.01) {
+        nameHeight_->setConstant(grow);
+        view().setNeedsLayout();
     }
 }
 

@@ -13,6 +13,7 @@
 namespace ui {
 class ImageView;
 class Label;
+class LayoutConstraint;
 }  // namespace ui
 
 class TypicalViewController : public ui::ViewController {
@@ -28,6 +29,8 @@ public:
     void viewDidLoad() override;
     // Renews the player line and asks the game for the server logo.
     void viewWillAppear(bool animated) override;
+    // Fits the player line to the window's size.
+    void viewDidLayoutSubviews() override;
 
     virtual void setupCardUI();
     // "logozk" + the saved server's first name in lower case; "" without a readable one.
@@ -51,4 +54,11 @@ protected:
     bool isPhoneLayout() const;
     // Narrow screen: the root view's horizontal size class is compact.
     bool isNarrowScreen() const;
+
+private:
+    // The player line shrinks on one line while that holds it at the least readable size;
+    // a longer one wraps at that size, its frame growing down by the lines it needs (the
+    // health bar under it follows).
+    void fitPlayerLine();
+    std::shared_ptr<ui::LayoutConstraint> nameHeight_;
 };

@@ -236,6 +236,8 @@ void StartViewController::viewDidLoad()
     textField1_->setFont(fieldFont);
     textField1_->setText(kPrompt);
     textField1_->setTextColor(ui::Color::white());
+    // A narrow window's field: the prompt shrinks to its width.
+    textField1_->setAdjustsFontSizeToFitWidth(true);
     textField1_->setDelegate(this);
     Inset(*textField1_, *nickNameView_, 14, 0);
     infoView_ = Add(root, "infoView");
@@ -244,6 +246,7 @@ void StartViewController::viewDidLoad()
     textField2_ = Add<ui::TextField>(*errorView_, "textField2");
     textField2_->setFont(fieldFont);
     textField2_->setTextColor(ui::Color::white());
+    textField2_->setAdjustsFontSizeToFitWidth(true);
     textField2_->setDelegate(this);
     textField2_->setHidden(true);
     Inset(*textField2_, *errorView_, 14, 0);

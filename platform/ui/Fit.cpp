@@ -9,6 +9,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/VisualEffectView.h"
 #include "platform/ui/Window.h"
 
@@ -46,6 +47,10 @@ std::string Describe(const View& v)
         s += " '" + v.name() + "'";
     if (auto* l = dynamic_cast<const Label*>(&v); l && !l->text().empty())
         s += " \"" + l->text() + "\"";
+    else if (auto* f = dynamic_cast<const TextField*>(&v))
+        s += " \"" + (f->text().empty() ? f->placeholder() : f->text()) + "\"";
+    else if (auto* t = dynamic_cast<const TextView*>(&v))
+        s += " \"" + t->text() + "\"";
     else if (auto* b = dynamic_cast<const Button*>(&v)) {
         if (auto t = b->currentTitle(); t && !t->empty())
             s += " \"" + *t + "\"";
@@ -241,7 +246,6 @@ public:
             return;
         const Rect box = v.convertRectTo(v.bounds(), nullptr);
         order_ = next_++;
-        if (getenv("FITDUMP")) { int d=0; for (const View* s=&v; s; s=s->superview()) ++d; std::fprintf(stderr, "%*s%d %s %s ctl=%d scroll=%p seen=%s\n", d, "", order_, Describe(v).c_str(), RectText(box).c_str(), (int)IsControl(v), (void*)at.scroll, RectText(at.seen).c_str()); }
         // What this view paints over the ones before it.
         if (auto bg = v.backgroundColor(); bg && bg->a * alpha >= 0.6) {
             const Rect cover = box.intersection(at.seen);
@@ -260,6 +264,10 @@ public:
         } else {
             if (auto* l = dynamic_cast<const Label*>(&v))
                 label(*l, at);
+            else if (auto* f = dynamic_cast<const TextField*>(&v); f && !f->isEditing())
+                editable(*f, f->textRect(), f->textFitsBounds(), f->effectiveFontSize(), f->shownFontSize(), true, at);
+            else if (auto* t = dynamic_cast<const TextView*>(&v); t && !t->isFirstResponder())
+                editable(*t, t->textRect(), t->textFitsBounds(), t->font().size, t->font().size, false, at);
             if (IsControl(v))
                 control(v, box, at);
             else if (PaintsItself(v, alpha))
@@ -701,6 +709,28 @@ private:
             return;
         }
         keptClear(item);
+    }
+
+    // The text of a text field (its placeholder when empty) or a text view, cut by the area
+    // it is drawn in or shrunk below the least size. What the player is typing is not
+    // checked: a field scrolls to show its end.
+    void editable(const View& v, const Rect& area, bool fits, double size, double fullSize, bool oneLine,
+                  const Place& at)
+    {
+        const Rect box = v.convertRectTo(area, nullptr);
+        if (box.intersection(at.seen).isEmpty())
+            return;
+        const Item item = itemAt(v, box, at);
+        if (size < fullSize - 0.01 && size < rules_.minimumFontSize - 0.01) {
+            char buf[128];
+            std::snprintf(buf, sizeof buf, "shrunk from %.1f to %.1f pt (the least is %.1f)", fullSize, size,
+                          rules_.minimumFontSize);
+            add(item, FitIssue::Kind::TextTooSmall, buf);
+        }
+        if (!fits)
+            add(item, FitIssue::Kind::TextCut,
+                oneLine ? "wider than its text area " + RectText(box)
+                        : "needs more height than its text area " + RectText(box) + " gives");
     }
 
     void painted(const View& v, const Rect& box, const Place& at)

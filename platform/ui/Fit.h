@@ -1,7 +1,9 @@
 #pragma once
 // The fit check: what of a laid-out view tree a player cannot read or reach. Labels whose
 // text is cut (truncated, wrapped past its lines, beyond its frame, clipped by a superview
-// or the window's safe area, or lost whole in a frame with no room for a glyph) or drawn smaller than the screen's minimum size; controls that
+// or the window's safe area, or lost whole in a frame with no room for a glyph) or drawn smaller than the screen's minimum size;
+// text fields and text views whose text (a field's placeholder when empty) their text area
+// cuts, but for one being typed in; controls that
 // stand outside the window's safe area or are cut by a superview; labels, controls and
 // pictures over a region the game keeps clear for its own drawing (the HUD's money, the
 // touch buttons); controls that overlap another control or a text; a control's picture that

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/ui/Canvas.h"
+#include "platform/ui/TextInternal.h"
 
 namespace ui {
 
@@ -80,23 +81,6 @@ void Label::setEnabled(bool e)
 
 AttributedString Label::displayedText() const { return attributed_ ? *attributed_ : AttributedString(text_); }
 
-namespace {
-
-// The text with every font (the label's and its attributed runs') scaled by k.
-AttributedString ScaledRuns(const AttributedString& text, double k)
-{
-    AttributedString scaled(text.string());
-    for (auto& r : text.runs()) {
-        TextAttributes a = r.attributes;
-        if (a.font)
-            a.font = a.font->withSize(a.font->size * k);
-        scaled.addAttributes(r.start, r.length, a);
-    }
-    return scaled;
-}
-
-}  // namespace
-
 bool Label::fitsAtSize(const AttributedString& text, double size) const
 {
     const double k = size / font_.size;
@@ -123,18 +107,7 @@ double Label::effectiveFontSize() const
         return font_.size;
     AttributedString t = displayedText();
     const double floorSize = std::min(font_.size, std::max(kMinimumReadableFontSize, font_.size * minScale_));
-    if (fitsAtSize(t, font_.size))
-        return font_.size;
-    // Largest size in 0.5-point steps below the font's that fits, found by halving
-    // (a smaller size never needs more room); the floor when none fits.
-    const int steps = static_cast<int>(std::ceil((font_.size - floorSize) / 0.5));
-    auto sizeAt = [&](int step) { return std::max(floorSize, font_.size - 0.5 * step); };
-    int tooBig = 0, fits = steps;
-    while (fits - tooBig > 1) {
-        const int mid = (tooBig + fits) / 2;
-        (fitsAtSize(t, sizeAt(mid)) ? fits : tooBig) = mid;
-    }
-    return sizeAt(fits);
+    return LargestFittingSize(font_.size, floorSize, [&](double size) { return fitsAtSize(t, size); });
 }
 
 bool Label::textFitsBounds() const

@@ -9,6 +9,7 @@
 #include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -524,6 +525,32 @@ bool CanonicallyEqual(std::string_view a, std::string_view b)
     g_free(na);
     g_free(nb);
     return equal;
+}
+
+AttributedString ScaledRuns(const AttributedString& text, double k)
+{
+    AttributedString scaled(text.string());
+    for (auto& r : text.runs()) {
+        TextAttributes a = r.attributes;
+        if (a.font)
+            a.font = a.font->withSize(a.font->size * k);
+        scaled.addAttributes(r.start, r.length, a);
+    }
+    return scaled;
+}
+
+double LargestFittingSize(double full, double floorSize, const std::function<bool(double)>& fits)
+{
+    if (fits(full))
+        return full;
+    const int steps = static_cast<int>(std::ceil((full - floorSize) / 0.5));
+    auto sizeAt = [&](int step) { return std::max(floorSize, full - 0.5 * step); };
+    int tooBig = 0, fit = steps;
+    while (fit - tooBig > 1) {
+        const int mid = (tooBig + fit) / 2;
+        (fits(sizeAt(mid)) ? fit : tooBig) = mid;
+    }
+    return sizeAt(fit);
 }
 
 }  // namespace ui

@@ -3,9 +3,12 @@
 #include "platform/ui/TextField.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/ui/Canvas.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TextInternal.h"
 #include "platform/ui/Touch.h"
 
 namespace ui {
@@ -121,7 +124,71 @@ void TextField::setRightView(std::shared_ptr<View> v)
     setNeedsLayout();
 }
 
+void TextField::setAdjustsFontSizeToFitWidth(bool a)
+{
+    adjusts_ = a;
+    setNeedsDisplay();
+}
+
+void TextField::setMinimumFontSize(double s)
+{
+    minimumFontSize_ = std::max(0.0, s);
+    setNeedsDisplay();
+}
+
 size_t TextField::utf16Length() const { return utf16Units(text_, 0, text_.size()); }
+
+AttributedString TextField::shownText() const
+{
+    if (!text_.empty())
+        return AttributedString(secure_ ? bullets(text_) : text_);
+    return attributedPlaceholder_ ? *attributedPlaceholder_ : AttributedString(placeholder_);
+}
+
+namespace {
+
+// The smallest font size the text is drawn in: the field's font's, or its runs' own.
+double SmallestSize(const AttributedString& text, const Font& font)
+{
+    double size = 0;
+    size_t covered = 0;  // bytes in runs of their own font
+    for (auto& r : text.runs())
+        if (r.attributes.font) {
+            size = covered ? std::min(size, r.attributes.font->size) : r.attributes.font->size;
+            covered += r.length;
+        }
+    return covered >= text.string().size() ? size : covered ? std::min(size, font.size) : font.size;
+}
+
+}  // namespace
+
+double TextField::shrinkScale() const
+{
+    const AttributedString shown = shownText();
+    const double width = textRect().width();
+    const double smallest = SmallestSize(shown, font_);
+    if (!adjusts_ || shown.empty() || smallest <= 0 || width <= 0)
+        return 1;
+    auto fits = [&](double k) {
+        return MeasureText(ScaledRuns(shown, k), font_.withSize(font_.size * k), 0, 1).width <= width + 0.01;
+    };
+    // The smallest font shrinks as a label's would; the others with it.
+    const double floorSize = std::min(smallest, std::max(kMinimumReadableFontSize, minimumFontSize_));
+    return LargestFittingSize(smallest, floorSize, [&](double size) { return fits(size / smallest); }) / smallest;
+}
+
+double TextField::shownFontSize() const { return SmallestSize(shownText(), font_); }
+
+double TextField::effectiveFontSize() const { return shownFontSize() * shrinkScale(); }
+
+bool TextField::textFitsBounds() const
+{
+    const AttributedString shown = shownText();
+    if (shown.empty())
+        return true;
+    const double k = shrinkScale();
+    return MeasureText(ScaledRuns(shown, k), font_.withSize(font_.size * k), 0, 1).width <= textRect().width() + 0.01;
+}
 
 void TextField::layoutSubviews()
 {
@@ -248,19 +315,18 @@ void TextField::draw(Canvas& c, const Rect&)
     }
     Rect tr = textRect();
     TextAlignment a = alignment_ == TextAlignment::Natural ? TextAlignment::Left : alignment_;
+    const double k = shrinkScale();
+    const Font font = font_.withSize(font_.size * k);
+    const AttributedString shown = ScaledRuns(shownText(), k);
     if (text_.empty()) {
-        if (attributedPlaceholder_)
-            c.drawText(*attributedPlaceholder_, font_, kPlaceholder, tr, a, 1, LineBreakMode::TruncateTail);
-        else if (!placeholder_.empty())
-            c.drawText(AttributedString(placeholder_), font_, kPlaceholder, tr, a, 1, LineBreakMode::TruncateTail);
+        if (!shown.empty())
+            c.drawText(shown, font, kPlaceholder, tr, a, 1, LineBreakMode::TruncateTail);
     } else {
-        std::string shown = secure_ ? bullets(text_) : text_;
-        c.drawText(AttributedString(shown), font_, textColor_, tr, a, 1, LineBreakMode::TruncateHead);
+        c.drawText(shown, font, textColor_, tr, a, 1, LineBreakMode::TruncateHead);
     }
     if (editing_) {
         // A still caret after the text (no blinking: pictures stay deterministic).
-        std::string shown = secure_ ? bullets(text_) : text_;
-        double w = text_.empty() ? 0 : MeasureText(AttributedString(shown), font_, 0, 1).width;
+        double w = text_.empty() ? 0 : MeasureText(shown, font, 0, 1).width;
         double x = tr.x() + std::min(w, tr.width());
         if (a == TextAlignment::Center)
             x = tr.midX() + w / 2;
@@ -369,6 +435,15 @@ void TextView::touchesEnded(const std::vector<Touch*>&, TouchEvent&)
 {
     if (editable_)
         becomeFirstResponder();
+}
+
+bool TextView::textFitsBounds() const
+{
+    if (text_.empty())
+        return true;
+    const Rect r = textRect();
+    const AttributedString t = attributed_ ? *attributed_ : AttributedString(text_);
+    return r.width() > 0 && MeasureText(t, font_, r.width(), 0).height <= r.height() + 0.01;
 }
 
 Size TextView::intrinsicContentSize() const

@@ -70,6 +70,22 @@ public:
     TextFieldDelegate* delegate() const { return delegate_; }
     void setDelegate(TextFieldDelegate* d) { delegate_ = d; }
     bool isEditing() const { return editing_; }
+    // Shrinking the text (or the placeholder) to fit the text area's width, never below
+    // minimumFontSize nor kMinimumReadableFontSize: what does not fit there is cut.
+    bool adjustsFontSizeToFitWidth() const { return adjusts_; }
+    void setAdjustsFontSizeToFitWidth(bool a);
+    double minimumFontSize() const { return minimumFontSize_; }
+    void setMinimumFontSize(double s);
+    // The smallest font size of what the field shows (the font's, or an attributed
+    // placeholder's own), and that size as drawn now: smaller only when shrinking to fit.
+    double shownFontSize() const;
+    double effectiveFontSize() const;
+    // Whether what the field shows (its text, bullets for secure entry, or the placeholder
+    // when empty) fits the text area's width on one line at the size drawn.
+    bool textFitsBounds() const;
+    // The area the text is drawn in, in bounds coordinates: the bounds less the insets,
+    // the rounded border's margin and the side views.
+    Rect textRect() const;
     // Characters counted as the platform counts them (UTF-16 units).
     size_t utf16Length() const;
 
@@ -91,7 +107,10 @@ protected:
 
 private:
     void replace(size_t location, size_t length, const std::string& with);
-    Rect textRect() const;
+    // What the field shows: the text (bullets for secure entry), or the placeholder.
+    AttributedString shownText() const;
+    // What every font of the shown text is scaled by to fit (1: not shrunk).
+    double shrinkScale() const;
     std::string text_, placeholder_;
     std::optional<AttributedString> attributedPlaceholder_;
     Font font_ = Font::system(17);
@@ -99,6 +118,8 @@ private:
     TextAlignment alignment_ = TextAlignment::Natural;
     bool secure_ = false;
     bool editing_ = false;
+    bool adjusts_ = false;
+    double minimumFontSize_ = 0;
     BorderStyle border_ = BorderStyle::None;
     std::shared_ptr<View> left_, right_;
     TextFieldDelegate* delegate_ = nullptr;
@@ -150,6 +171,11 @@ public:
     void draw(Canvas& canvas, const Rect& rect) override;
     bool drawsContent() const override { return true; }
     Size intrinsicContentSize() const override;
+    // Whether the text, wrapped to the width within the container's insets, fits their
+    // height (the view does not scroll: lines past it are drawn past its bottom).
+    bool textFitsBounds() const;
+    // The area the text is drawn in, in bounds coordinates.
+    Rect textRect() const { return bounds().inset(textContainerInset); }
 
 private:
     void replace(size_t location, size_t length, const std::string& with);

@@ -1,6 +1,8 @@
 #pragma once
 // Kit-internal text helpers over Pango (only .cpp files of the kit include this).
 
+#include <functional>
+
 #include <pango/pangocairo.h>
 
 #include "platform/ui/Text.h"
@@ -19,5 +21,12 @@ PangoLayout* CreateTextLayout(const AttributedString& text, const Font& defaultF
                               int maxLines, LineBreakMode mode, TextAlignment alignment, double fontScale,
                               PangoContext* context = nullptr);
 Size LayoutSize(PangoLayout* layout, int maxLines);
+
+// The text with its runs' own fonts scaled by k (the default font is the caller's to scale).
+AttributedString ScaledRuns(const AttributedString& text, double k);
+// Shrinking to fit: full when it fits, else the largest size in 0.5-point steps down to
+// floorSize that does (a smaller size never needs more room), found by halving; floorSize
+// when none does.
+double LargestFittingSize(double full, double floorSize, const std::function<bool(double)>& fits);
 
 }  // namespace ui

@@ -232,6 +232,45 @@ TEST_F(RegistrationTest, TheLongestPlayerLineFitsEveryWindow)
     EXPECT_EQ(h_->fitReport("longest_registration"), "");
 }
 
+// In every window: a usual player line keeps its frame and one line; the longest wraps at
+// the least readable size, its frame growing down from its place, the health bar under it.
+TEST_F(RegistrationTest, OnlyAPlayerLineOneLineCannotHoldReadablyWrapsAndTheHealthBarFollows)
+{
+    struct Case {
+        int id;
+        std::string nick;
+        bool wraps;
+    };
+    const Case cases[] = {{13, "Nick_Name", false}, {kLocalPlayerIdNone - 1, longest::kNick, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nick);
+        start(844, 390);
+        LocalPlayerView_Publish(c.id, c.nick.c_str());
+        auto* s = open();
+        ASSERT_NE(s, nullptr);
+        for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
+            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+            h_->resizeWindow(size);
+            const ui::Rect root = h_->frameInWindow(&s->view());
+            const ui::Rect line = h_->frameInWindow(s->nameLabel.get());
+            const ui::Rect bar = h_->frameInWindow(s->hpImageView.get());
+            EXPECT_NEAR(line.y(), h_->frameInWindow(s->bigLabel.get()).maxY() + 30, 0.01);
+            EXPECT_NEAR(line.width(), 0.1122 * root.width(), 0.01);
+            EXPECT_NEAR(bar.y(), line.maxY() + 5, 0.01);
+            EXPECT_NEAR(bar.width(), line.width(), 0.01);
+            EXPECT_TRUE(s->nameLabel->textFitsBounds());
+            EXPECT_GE(s->nameLabel->effectiveFontSize(), ui::kMinimumReadableFontSize);
+            if (c.wraps) {
+                EXPECT_EQ(s->nameLabel->numberOfLines(), 0);
+                EXPECT_GT(line.height(), 0.0325 * root.height() + 1);
+            } else {
+                EXPECT_EQ(s->nameLabel->numberOfLines(), 1);
+                EXPECT_NEAR(line.height(), 0.0325 * root.height(), 0.01);
+            }
+        }
+    }
+}
+
 // ---- the steps ----
 
 TEST_F(RegistrationTest, OnlyAnOpeningWithoutRequestingTheLoginMakesTheRegistration)

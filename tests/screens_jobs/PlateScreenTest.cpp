@@ -213,3 +213,44 @@ TEST(PlateScreen, TheLargestPricesAndLongestPlatesFitEveryWindow)
         EXPECT_EQ(g.h.fitReport("longest_plates"), "");
     }
 }
+
+// The window changes size (the fit check lays every screen out so): the gradients made
+// when the screen appeared fill their views at the new size, as gradients made there would.
+TEST(PlateScreen, TheGradientsFollowTheirViewsWhenTheWindowChangesSize)
+{
+    PlateScreen g(0);
+    g.choose(0);
+    g.h.advance(0.3);
+    ui::View& title = *g.s->screenTitleLeft;
+    ui::View& border = *g.s->countryButtonsBorders[0];
+    const ui::Rect titleBefore = g.h.frameInWindow(&title), borderBefore = g.h.frameInWindow(&border);
+
+    g.h.resizeWindow(uiharness::WindowPixels{800, 600});
+    g.h.advance(0.3);
+    const ui::Rect titleNow = g.h.frameInWindow(&title), borderNow = g.h.frameInWindow(&border);
+    ASSERT_LT(titleNow.width(), titleBefore.width() - 50) << "the title is narrower at the new size";
+    ASSERT_GT(borderNow.height(), borderBefore.height() + 10) << "the country buttons are taller";
+    std::vector<ui::View*> shaded = {&title, g.s->exitButtonBorder.get(), g.s->payButton.get(), g.s->line.get(),
+                                     g.s->repeatButton.get(), g.s->countryButtons[0].get()};
+    for (auto& b : g.s->countryButtonsBorders)
+        shaded.push_back(b.get());
+    for (ui::View* v : shaded) {
+        SCOPED_TRACE(v->name());
+        int gradients = 0;
+        for (auto& layer : v->layer().sublayers())
+            if (dynamic_cast<ui::GradientLayer*>(layer.get())) {
+                ++gradients;
+                EXPECT_EQ(layer->frame(), v->bounds());
+            }
+        EXPECT_EQ(gradients, 1);
+    }
+    // Drawn there: the panel's colour just past the narrower title, the gradient's red in
+    // the taller border's lower edge.
+    g.h.window().setNeedsFullRedraw();
+    const auto past = g.h.pixelAt(titleNow.maxX() + 20, titleNow.midY());
+    EXPECT_LT(std::max({past[0], past[1], past[2]}), 40) << int(past[0]) << "," << int(past[1]) << "," << int(past[2]);
+    const auto edge = g.h.pixelAt(borderNow.midX(), borderNow.maxY() - 1);
+    EXPECT_GT(edge[0], 180) << int(edge[0]) << "," << int(edge[1]) << "," << int(edge[2]);
+    EXPECT_LT(edge[1], 90);
+    EXPECT_LT(edge[2], 40);
+}

@@ -10,6 +10,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/VisualEffectView.h"
 #include "tools/uiharness/UiHarness.h"
 
@@ -327,6 +328,85 @@ TEST(Fit, ReportsWhatAPlayerCannotReadOrReach)
     rules.movingStrips = {"strip"};
     EXPECT_TRUE(ui::CheckFit(h.window(), rules).empty()) << ui::DescribeFitIssues(ui::CheckFit(h.window(), rules));
     EXPECT_EQ(KindsFor(ui::CheckFit(h.window()), l.get()), std::vector<Kind>{Kind::TextCut});
+}
+
+// A one-line field of the given frame (its text in Montserrat 20) and a text view.
+std::shared_ptr<ui::TextField> Field(const std::string& text, const std::string& placeholder, ui::Rect frame)
+{
+    auto f = ui::make<ui::TextField>(frame);
+    f->setFont(ui::Font::named("Montserrat-Bold", 20));
+    f->setText(text);
+    f->setPlaceholder(placeholder);
+    return f;
+}
+
+std::shared_ptr<ui::TextView> Notes(const std::string& text, ui::Rect frame)
+{
+    auto t = ui::make<ui::TextView>(frame);
+    t->setFont(ui::Font::named("Montserrat-Regular", 12));
+    t->setText(text);
+    return t;
+}
+
+TEST(Fit, ReadsTheTextOfFieldsAndTextViews)
+{
+    auto add = [](ui::View& r, std::shared_ptr<ui::View> v) {
+        r.addSubview(v);
+        return v.get();
+    };
+    const std::vector<Case> cases = {
+        {"a plate that fits its field", [&](ui::View& r) { return add(r, Field("888MMM", "", {10, 10, 200, 40})); }, {}},
+        {"a plate wider than its field",
+         [&](ui::View& r) { return add(r, Field("888MMM", "", {10, 10, 60, 40})); }, {Kind::TextCut}},
+        {"a placeholder wider than its field",
+         [&](ui::View& r) { return add(r, Field("", "Электронная почта", {10, 10, 90, 40})); }, {Kind::TextCut}},
+        {"a field's side view narrows its text area",
+         [&](ui::View& r) {
+             auto f = Field("888MMM", "", {10, 10, 120, 40});
+             f->setRightView(ui::make<ui::View>(ui::Rect{0, 0, 60, 40}));
+             return add(r, f);
+         },
+         {Kind::TextCut}},
+        {"shrunk to fit",
+         [&](ui::View& r) {
+             auto f = Field("888MMM", "", {10, 10, 70, 40});
+             f->setAdjustsFontSizeToFitWidth(true);
+             return add(r, f);
+         },
+         {}},
+        {"shrunk as far as the least size and still cut",
+         [&](ui::View& r) {
+             auto f = Field("888MMM 888MMM 888MMM", "", {10, 10, 70, 40});
+             f->setAdjustsFontSizeToFitWidth(true);
+             return add(r, f);
+         },
+         {Kind::TextCut}},
+        {"a text view whose lines fit",
+         [&](ui::View& r) { return add(r, Notes("Продам дом", {10, 10, 200, 60})); }, {}},
+        {"a text view whose lines run past its bottom",
+         [&](ui::View& r) { return add(r, Notes(std::string(400, 'w'), {10, 10, 200, 60})); }, {Kind::TextCut}},
+        {"a field under an opaque view",
+         [&](ui::View& r) {
+             auto f = Field("888MMM", "", {10, 10, 60, 40});
+             r.addSubview(f);
+             r.addSubview(Opaque({0, 0, 100, 60}));
+             return static_cast<ui::View*>(f.get());
+         },
+         {}},
+    };
+    ExpectKinds(cases, true);
+
+    // Being typed in, the field shows the end of its text.
+    uiharness::UiHarness h(300, 200);
+    auto root = ui::make<ui::View>(ui::Rect{0, 0, 300, 200});
+    auto f = Field("", "", {10, 10, 60, 40});
+    root->addSubview(f);
+    h.showView(root);
+    ASSERT_TRUE(h.tap(f.get()));
+    h.typeText("888MMM");
+    EXPECT_TRUE(ui::CheckFit(h.window()).empty()) << ui::DescribeFitIssues(ui::CheckFit(h.window()));
+    f->resignFirstResponder();
+    EXPECT_EQ(KindsFor(ui::CheckFit(h.window()), f.get()), std::vector<Kind>{Kind::TextCut});
 }
 
 // A picture of the given frame.

@@ -206,6 +206,8 @@ std::shared_ptr<ui::TextField> MakePlateField(int tag, const std::string& placeh
     f->setFont(ui::Font::named("Montserrat-Bold", 30));
     f->setTextColor(Color::rgb(0, 0, 0));
     f->setTextAlignment(ui::TextAlignment::Center);
+    // The plate a narrow window makes small holds its longest number whole.
+    f->setAdjustsFontSizeToFitWidth(true);
     f->setPlaceholder(placeholder);
     f->keyboardType = ui::KeyboardType::ASCIICapable;
     // Editable only when the screen lets the player type the plate.

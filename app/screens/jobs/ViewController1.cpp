@@ -220,6 +220,8 @@ void ViewController1::viewDidLayoutSubviews()
     double payW = 140, pillH = 34, pillY = h - pad - pillH;
     payButton->setFrame({mid - payW + payButtonShift, pillY, payW, pillH});
     repeatButton->setFrame({mid + 10, pillY, payW, pillH});
+    if (appeared_)
+        sizeTheLook();
     fitPriceLines();
 }
 
@@ -249,35 +251,59 @@ std::shared_ptr<ui::GradientLayer> ViewController1::addGradient(ui::View& to, st
 
 void ViewController1::viewDidAppear(bool)
 {
-    double screenH = view().frame().height();
+    auto keep = [this](ui::View& v, std::vector<Color> colors, Point from, Point to) {
+        gradients_.push_back({&v, addGradient(v, std::move(colors), v.bounds(), from, to)});
+    };
     for (int i = 0; i < 4; ++i) {
         for (ui::View* v : {countryButtonsBorders[i].get(), static_cast<ui::View*>(countryButtons[i].get())}) {
-            v->layer().setCornerRadius(0.035 * screenH);
             v->layer().setMaskedCorners(kCountryCorners[i]);
             v->setClipsToBounds(true);
         }
         bool top = i < 2;
-        addGradient(*countryButtonsBorders[i], {kPlateOrange, kPlateRed}, countryButtonsBorders[i]->bounds(),
-                    top ? Point{1, 1} : Point{0, 0}, top ? Point{0, 0} : Point{1, 1});
+        keep(*countryButtonsBorders[i], {kPlateOrange, kPlateRed}, top ? Point{1, 1} : Point{0, 0},
+             top ? Point{0, 0} : Point{1, 1});
     }
-    addGradient(*screenTitleLeft, {kPlateOrange, kPlateRed}, screenTitleLeft->bounds(), {1, 0}, {0, 0});
-    addGradient(*exitButtonBorder, {kPlateOrange, kPlateRed}, exitButtonBorder->bounds(), {0, 1}, {0, 0});
-    addGradient(*payButton, {kPlateOrange, kPlateRed}, payButton->bounds(), {0, 0}, {0, 1});
-    addGradient(*line, {kPlateBlack, kPlateRed, kPlateBlack}, line->bounds(), {0, 0}, {1, 0});
-    addGradient(*repeatButton, {kPlateBrightGreen, kPlateDarkGreen}, repeatButton->bounds(), {0, 0}, {1, 0});
+    keep(*screenTitleLeft, {kPlateOrange, kPlateRed}, {1, 0}, {0, 0});
+    keep(*exitButtonBorder, {kPlateOrange, kPlateRed}, {0, 1}, {0, 0});
+    keep(*payButton, {kPlateOrange, kPlateRed}, {0, 0}, {0, 1});
+    keep(*line, {kPlateBlack, kPlateRed, kPlateBlack}, {0, 0}, {1, 0});
+    keep(*repeatButton, {kPlateBrightGreen, kPlateDarkGreen}, {0, 0}, {1, 0});
 
-    double boundsH = view().bounds().height();
     for (ui::View* v : {maskForNumberView.get(), availableSymbols.get()}) {
         v->layer().setBorderColor(kPlateRed);
         v->layer().setBorderWidth(1);
-        v->layer().setCornerRadius(0.015 * boundsH);
     }
-    for (ui::View* v : {payButton.get(), repeatButton.get(), exitButtonBorder.get(), exitButton.get()}) {
-        v->layer().setCornerRadius(v->bounds().height() / 2);
+    for (ui::View* v : {payButton.get(), repeatButton.get(), exitButtonBorder.get(), exitButton.get()})
         v->setClipsToBounds(true);
-    }
+    appeared_ = true;
+    sizeTheLook();
+    fitPriceLines();
+}
+
+// A window of another size: the layers made at the first size follow their views.
+void ViewController1::sizeTheLook()
+{
+    for (const Gradient& g : gradients_)
+        g.layer->setFrame(g.view->bounds());
+    const double screenH = view().frame().height();
+    for (int i = 0; i < 4; ++i)
+        for (ui::View* v : {countryButtonsBorders[i].get(), static_cast<ui::View*>(countryButtons[i].get())})
+            v->layer().setCornerRadius(0.035 * screenH);
+    // The chosen country's highlight.
+    for (auto& b : countryButtons)
+        if (activeButton && activeButton->superlayer() == &b->layer()) {
+            activeButton->setFrame(b->bounds());
+            activeButton->setCornerRadius(b->layer().cornerRadius());
+        }
+    const double boundsH = view().bounds().height();
+    for (ui::View* v : {maskForNumberView.get(), availableSymbols.get()})
+        v->layer().setCornerRadius(0.015 * boundsH);
+    for (ui::View* v : {payButton.get(), repeatButton.get(), exitButtonBorder.get(), exitButton.get()})
+        v->layer().setCornerRadius(v->bounds().height() / 2);
+    const ui::Font priceFont = ui::Font::named("Helvetica", 0.025 * boundsH);
     for (ui::Label* l : {costOfNumber.get(), costOfChanging.get()})
-        l->setFont(ui::Font::named("Helvetica", 0.025 * boundsH));
+        if (l->font().size != priceFont.size || l->font().name != priceFont.name)
+            l->setFont(priceFont);
     numberView->layer().setCornerRadius(0.1 * numberView->bounds().height());
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/screens/jobs/PlateInputs.h"
 #include "app/shell/GUIManager.h"
@@ -64,4 +65,13 @@ private:
     // A price line one line cannot hold at the least readable size takes two, and the
     // lines under it move down; the screen is laid out again when that changes.
     void fitPriceLines();
+    // What of the look goes with the window's size once shown: the gradients fill their
+    // views, the corners and the price lines' font follow the height.
+    void sizeTheLook();
+    struct Gradient {
+        ui::View* view;  // the view whose bounds the layer fills
+        std::shared_ptr<ui::GradientLayer> layer;
+    };
+    std::vector<Gradient> gradients_;
+    bool appeared_ = false;
 };

@@ -100,6 +100,8 @@ SmiViewController::SmiViewController(const std::string& json)
     manual.setClipsToBounds(true);
     manual.setAttributedPlaceholder(
         PlaceholderText("Нажмите для ручного редактирования объявления", kPlaceholderInk, "MullerRegular", 15));
+    // A narrow window's field: the placeholder shrinks to its width.
+    manual.setAdjustsFontSizeToFitWidth(true);
 
     adtView->layer().setCornerRadius(7.5);
     adtView->setClipsToBounds(true);

@@ -89,6 +89,8 @@ SMIView::SMIView()
     field.setTextAlignment(TextAlignment::Center);
     field.setAttributedPlaceholder(
         PlaceholderText("Нажмите для ручного редактирования объявления", kPlaceholderInk, "MullerRegular", 15));
+    // A narrow window's field: the placeholder shrinks to its width.
+    field.setAdjustsFontSizeToFitWidth(true);
     field.layer().setCornerRadius(7.5);
     field.setClipsToBounds(true);
 
