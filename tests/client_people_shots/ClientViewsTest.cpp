@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -33,9 +34,12 @@ ViewCounts CountView(const std::string& path)
 // What a 320 x 180 picture of the car's views shows where the car sits: the white roof seen
 // from above and behind in the middle (the chase camera looks down on it from over the
 // boot, the exhaust's grey smoke rising below it), and the bonnet, the white paint in the
-// cabin's shade, an even mid grey filling the lower band left of the speedometer.
+// cabin's shade, an even mid grey filling the lower band left of the speedometer. The
+// exhaust's smoke is grey too, and drifts over the car's back in the chase view as the
+// random puffs fall: seen through, it takes the grain of the road and the car behind it, where
+// the bonnet is one flat surface, each pixel within two levels of its four neighbours.
 struct CarViewCounts {
-    Pixels roof, bonnet, driver;
+    Pixels roof, bonnet, evenBonnet, driver;
 };
 constexpr Box kRoofBox{110, 76, 210, 94}, kBonnetBox{110, 130, 145, 160};
 CarViewCounts CountCarView(const std::string& path)
@@ -47,8 +51,15 @@ CarViewCounts CountCarView(const std::string& path)
         const int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
         return lo >= 120 && hi <= 175 && hi - lo < 8;
     };
+    const auto evenPaint = [&](const unsigned char* p, int, int) {
+        const auto near = [p](const unsigned char* q) {
+            return std::abs(p[0] - q[0]) <= 2 && std::abs(p[1] - q[1]) <= 2 && std::abs(p[2] - q[2]) <= 2;
+        };
+        return shadedPaint(p) && near(p - 4) && near(p + 4) && near(p - 4 * 320) && near(p + 4 * 320);
+    };
     return {CountPixels(picture.get(), 320, kRoofBox, SamplePaint),
             CountPixels(picture.get(), 320, kBonnetBox, shadedPaint),
+            CountPixels(picture.get(), 320, kBonnetBox, evenPaint),
             CountPixels(picture.get(), 320, {60, 30, 270, 160}, WalkerGreen)};
 }
 
@@ -69,9 +80,10 @@ TEST(ClientViews, TheSecondViewKeyPressInTheCarLooksFromTheDriversSeat)
     const CarViewCounts behind = CountCarView(chase), inside = CountCarView(seat);
     const int bonnetBox = (kBonnetBox.x1 - kBonnetBox.x0) * (kBonnetBox.y1 - kBonnetBox.y0);
     EXPECT_GT(behind.roof.count, 150) << "the chase view shows the car's roof";
-    EXPECT_LT(behind.bonnet.count * 5, bonnetBox) << "and not its bonnet";
+    EXPECT_LT(behind.evenBonnet.count * 5, bonnetBox) << "and not its bonnet";
     EXPECT_LT(inside.roof.count, 20) << "the seat's view does not show the roof";
     EXPECT_GT(inside.bonnet.count * 10, bonnetBox * 7) << "but the bonnet ahead";
+    EXPECT_GT(inside.evenBonnet.count * 2, bonnetBox) << "its flat paint over half the box";
     EXPECT_EQ(inside.driver.count, 0) << "nor the driver";
 }
 
