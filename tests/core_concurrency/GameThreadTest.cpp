@@ -133,6 +133,7 @@ AtShutdown gAtShutdown;
 struct AtRendererStart {
     rw::Camera* camera = nullptr;
     rw::World* cameraWorld = nullptr;
+    rw::Raster* depth = nullptr;  // the camera's depth buffer as made
     int32_t frameType = -1, frameFormat = -1, depthType = -1;
     int32_t width = 0, height = 0;
     float nearPlane = 0.0f, farPlane = 0.0f;
@@ -155,6 +156,7 @@ void RecordStepAndShutdown(GameStep step, const char* detail, void* context)
             }
             if (camera->zBuffer)
                 gAtRendererStart.depthType = camera->zBuffer->type;
+            gAtRendererStart.depth = camera->zBuffer;
             gAtRendererStart.nearPlane = camera->nearPlane;
             gAtRendererStart.farPlane = camera->farPlane;
         }
@@ -359,8 +361,10 @@ TEST(GameThreadTest, FirstDrawCallStartsTheGameThreadWhoseFramesReachTheDrawable
         glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, point, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
         attached.push_back(static_cast<GLuint>(name));
     }
-    ASSERT_NE(camera->zBuffer, nullptr);
-    const rw::gl3::NativeRaster* depth = rw::gl3::getNativeRaster(camera->zBuffer);
+    // (the camera's own fields are the game thread's while it runs frames: the depth buffer
+    // is the one the renderer's start made)
+    ASSERT_NE(gAtRendererStart.depth, nullptr);
+    const rw::gl3::NativeRaster* depth = rw::gl3::getNativeRaster(gAtRendererStart.depth);
     ASSERT_TRUE(depth && depth->object);
     EXPECT_EQ(attached[1], depth->object->name);
     std::vector<GLuint> unattached;
