@@ -130,12 +130,6 @@ void TextField::setAdjustsFontSizeToFitWidth(bool a)
     setNeedsDisplay();
 }
 
-void TextField::setMinimumFontSize(double s)
-{
-    minimumFontSize_ = std::max(0.0, s);
-    setNeedsDisplay();
-}
-
 size_t TextField::utf16Length() const { return utf16Units(text_, 0, text_.size()); }
 
 AttributedString TextField::shownText() const
@@ -173,7 +167,7 @@ double TextField::shrinkScale() const
         return MeasureText(ScaledRuns(shown, k), font_.withSize(font_.size * k), 0, 1).width <= width + 0.01;
     };
     // The smallest font shrinks as a label's would; the others with it.
-    const double floorSize = std::min(smallest, std::max(kMinimumReadableFontSize, minimumFontSize_));
+    const double floorSize = std::min(smallest, kMinimumReadableFontSize);
     return LargestFittingSize(smallest, floorSize, [&](double size) { return fits(size / smallest); }) / smallest;
 }
 

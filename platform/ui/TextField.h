@@ -71,11 +71,9 @@ public:
     void setDelegate(TextFieldDelegate* d) { delegate_ = d; }
     bool isEditing() const { return editing_; }
     // Shrinking the text (or the placeholder) to fit the text area's width, never below
-    // minimumFontSize nor kMinimumReadableFontSize: what does not fit there is cut.
+    // kMinimumReadableFontSize: what does not fit there is cut.
     bool adjustsFontSizeToFitWidth() const { return adjusts_; }
     void setAdjustsFontSizeToFitWidth(bool a);
-    double minimumFontSize() const { return minimumFontSize_; }
-    void setMinimumFontSize(double s);
     // The smallest font size of what the field shows (the font's, or an attributed
     // placeholder's own), and that size as drawn now: smaller only when shrinking to fit.
     double shownFontSize() const;
@@ -119,7 +117,6 @@ private:
     bool secure_ = false;
     bool editing_ = false;
     bool adjusts_ = false;
-    double minimumFontSize_ = 0;
     BorderStyle border_ = BorderStyle::None;
     std::shared_ptr<View> left_, right_;
     TextFieldDelegate* delegate_ = nullptr;
