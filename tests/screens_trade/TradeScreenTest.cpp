@@ -6,6 +6,7 @@
 #include "app/shell/ui/CustomScrollIndicator.h"
 #include "platform/ui/Switch.h"
 #include "tests/screens_inventory/InventoryTestSupport.h"
+#include "tests/screens_inventory/SlotCellChecks.h"
 #include "tests/support/LongestServerTexts.h"
 #include "tests/support/ReadableText.h"
 #include "tests/support/ScreenLogCapture.h"
@@ -653,19 +654,7 @@ TEST(TradeScreen, CountsOfThousandsReadInFull)
                 auto* cell = dynamic_cast<CustomCollectionViewCells1*>(g.cell(grid, row));
                 ASSERT_NE(cell, nullptr);
                 ASSERT_TRUE(g.h.isVisible(&indicator)) << "forty slots scroll";
-                const ui::Label& label = *cell->countLabel;
-                EXPECT_EQ(label.text(), count);
-                EXPECT_TRUE(g.h.isVisible(&label));
-                EXPECT_TRUE(label.textFitsBounds()) << "cut";
-                EXPECT_GE(label.effectiveFontSize(), ui::kMinimumReadableFontSize);
-                const ui::Rect badge = g.h.frameInWindow(cell->countView.get()), box = g.h.frameInWindow(cell);
-                EXPECT_GE(badge.minX(), box.minX());
-                EXPECT_LE(badge.maxX(), box.maxX() + 0.01);
-                const ui::Rect text = label.convertRectTo(label.drawnTextRect(), nullptr);
-                EXPECT_FALSE(text.intersects(g.h.frameInWindow(&indicator))) << "the indicator covers the count";
-                const ui::Rect shown = g.h.frameInWindow(&grid);
-                EXPECT_GE(text.minX(), shown.minX());
-                EXPECT_LE(text.maxX(), shown.maxX());
+                slotcell::ExpectCountReadsWhole(g.h, *cell, count, &grid, &indicator);
             }
         };
         {
