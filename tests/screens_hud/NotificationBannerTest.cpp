@@ -7,6 +7,7 @@
 #include "app/screens/hud/SpawnLocationViewController.h"
 #include "app/shell/NotificationBanners.h"
 #include "app/shell/ViewController.h"
+#include "platform/ui/Fit.h"
 #include "platform/ui/Layer.h"
 #include "tests/support/ReadableText.h"
 #include "tests/support/ScreenLogCapture.h"
@@ -329,8 +330,11 @@ TEST(NotificationBanner, SnapshotOfStackedBannersReadsWell)
     g.h.route(GUIID::NOTIFICATION, Notice(0, "Штраф за превышение скорости: {FF3333}1500 руб.", 60, 1, 1));
     g.h.route(GUIID::NOTIFICATION, Notice(1, "Зарплата {33FF33}+12 000 руб.{FFFFFF} зачислена", 60, 2, 1));
     g.h.route(GUIID::NOTIFICATION, Notice(4, "Новое задание: доставьте груз в порт", 60, 3, 1));
+    g.h.route(GUIID::NOTIFICATION,
+              Notice(2, "Внимание! Сервер будет перезагружен через 10 минут, сохраните свой прогресс!", 60, 4, 1));
     g.h.advance(2.5);
-    EXPECT_TRUE(g.h.snapshot("hud_notifications").ok);
+    const auto shot = g.h.snapshot("hud_notifications");
+    EXPECT_TRUE(shot.ok) << shot.message;
 }
 
 // The longest notice the server may send (1024 bytes and more, cut there) at 800x600: its
@@ -352,4 +356,38 @@ TEST(NotificationBanner, TheLongestNoticeIsReadableAndCutInsideItsBanner)
     const ui::Rect ink = label->convertRectTo(label->drawnTextRect(), nullptr);
     EXPECT_LE(ink.maxX(), banner.maxX());
     EXPECT_LE(ink.maxY(), banner.maxY());
+}
+
+// A notice of 76 characters, longer than one banner line at the banner's own size, reads
+// whole in the fit check's windows: all its words on the lines it needs, at a readable
+// size, no ellipsis, nothing over it, the text inside its banner and the banner on screen.
+TEST(NotificationBanner, ANoticeOfSeventySixCharactersReadsWholeInEveryWindow)
+{
+    const std::string notice = "Внимание! Сервер будет перезагружен через 10 минут, сохраните свой прогресс!";
+    ASSERT_EQ(std::count_if(notice.begin(), notice.end(), [](char c) { return (c & 0xC0) != 0x80; }), 76);
+    const auto holds = [](const ui::Rect& outer, const ui::Rect& inner) {
+        return inner.minX() >= outer.minX() - 0.5 && inner.maxX() <= outer.maxX() + 0.5 &&
+               inner.minY() >= outer.minY() - 0.5 && inner.maxY() <= outer.maxY() + 0.5;
+    };
+    for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        for (const int kind : {0, 2, 4}) {
+            SCOPED_TRACE(kind);
+            Banners g(px);
+            g.h.route(GUIID::NOTIFICATION, Notice(kind, notice, 30, 1, 2));
+            auto list = g.shown();
+            ASSERT_EQ(list.size(), 1u);
+            g.h.advance(0.5);
+            auto label = list[0]->text.lock();
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->displayedText().string(), notice) << "no ellipsis";
+            EXPECT_TRUE(label->textFitsBounds()) << "cut";
+            EXPECT_GE(label->effectiveFontSize(), ui::kMinimumReadableFontSize);
+            const ui::Rect banner = g.h.frameInWindow(list[0].get()), window = g.h.window().bounds();
+            const ui::Rect ink = label->convertRectTo(label->drawnTextRect(), nullptr);
+            EXPECT_TRUE(holds(banner, ink)) << "the text stands in its banner";
+            EXPECT_TRUE(holds(window, banner)) << "the banner stands on screen";
+            EXPECT_EQ(ui::DescribeFitIssues(ui::CheckFit(g.h.window())), "");
+        }
+    }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "StorageTestSupport.h"
+#include "tests/screens_inventory/SlotCellChecks.h"
 #include "app/shell/ui/CustomScrollIndicator.h"
 #include "platform/ui/Switch.h"
 
@@ -439,14 +440,7 @@ TEST(TrunkScreen, CountsOfThousandsReadInFull)
             SCOPED_TRACE(c.count);
             auto* cell = dynamic_cast<CustomCollectionViewCells1*>(g.cell(*c.grid, c.row));
             ASSERT_NE(cell, nullptr);
-            const ui::Label& label = *cell->countLabel;
-            EXPECT_EQ(label.text(), c.count);
-            EXPECT_TRUE(g.h.isVisible(&label));
-            EXPECT_TRUE(label.textFitsBounds()) << "cut";
-            EXPECT_GE(label.effectiveFontSize(), ui::kMinimumReadableFontSize);
-            const ui::Rect badge = g.h.frameInWindow(cell->countView.get()), box = g.h.frameInWindow(cell);
-            EXPECT_GE(badge.minX(), box.minX());
-            EXPECT_LE(badge.maxX(), box.maxX() + 0.01);
+            slotcell::ExpectCountReadsWhole(g.h, *cell, c.count);
         }
     }
 }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "app/screens/trade/TradeViewController.h"
+#include "app/shell/ui/CustomScrollIndicator.h"
 #include "platform/ui/Switch.h"
 #include "tests/screens_inventory/InventoryTestSupport.h"
+#include "tests/screens_inventory/SlotCellChecks.h"
 #include "tests/support/LongestServerTexts.h"
 #include "tests/support/ReadableText.h"
 #include "tests/support/ScreenLogCapture.h"
@@ -630,29 +632,63 @@ TEST(TradeScreen, AnOpeningForATradeEmbedsTheTradeScreenATenthOfASecondAfterTheI
     EXPECT_EQ(g.s->tradeVc->nick, "Пётр_Сидоров");
 }
 
-// Counts of thousands read in full on the trade grids' badges (not "24..."), at the app's
-// window sizes.
+// Counts of thousands read in full on the badges of all three grids (not "24..."), in
+// every column, the fourth too: a grid's scroll indicator covers no count, at the fit
+// check's window sizes.
 TEST(TradeScreen, CountsOfThousandsReadInFull)
 {
-    std::string opening = inventoryfixture::kOpening;
-    const std::string items = R"("it":[1,2400,0,12,99999,3,5,12345,6])";
-    opening.replace(opening.find("\"it\":"), opening.size() - 1 - opening.find("\"it\":"), items);
-    for (const uiharness::WindowPixels px : {uiharness::WindowPixels{800, 600}, uiharness::WindowPixels{1280, 720}}) {
+    // The fixture's player with four large stacks and forty offer cells.
+    const std::string opening =
+        R"({"o":1,"i":0,"n":"Ivan_Petrov","lv":12,"id":7,"w":12,"mw":30,"s":64,"v":2,)"
+        R"("ai":[13,1,6,20,2,0,134,287,3],"sl":40,"m":15000,"nm":0,"ps":78,)"
+        R"("it":[1,2400,0,12,99999,3,5,12345,6,12,99999,7]})";
+    using Counts = std::vector<std::pair<int, std::string>>;
+    const Counts player = {{0, "2400"}, {3, "99999"}, {6, "12345"}, {7, "99999"}};
+    for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
         SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
         TradeScreen g(px, opening);
         ASSERT_NE(g.t, nullptr);
-        for (const auto& [row, count] : {std::pair{0, "2400"}, std::pair{3, "99999"}, std::pair{6, "12345"}}) {
-            SCOPED_TRACE(count);
-            auto* cell = dynamic_cast<CustomCollectionViewCells1*>(g.cell(*g.t->collectionView2, row));
-            ASSERT_NE(cell, nullptr);
-            const ui::Label& label = *cell->countLabel;
-            EXPECT_EQ(label.text(), count);
-            EXPECT_TRUE(g.h.isVisible(&label));
-            EXPECT_TRUE(label.textFitsBounds()) << "cut";
-            EXPECT_GE(label.effectiveFontSize(), ui::kMinimumReadableFontSize);
-            const ui::Rect badge = g.h.frameInWindow(cell->countView.get()), box = g.h.frameInWindow(cell);
-            EXPECT_GE(badge.minX(), box.minX());
-            EXPECT_LE(badge.maxX(), box.maxX() + 0.01);
+        const auto expectWhole = [&g](ui::CollectionView& grid, const ui::View& indicator, const Counts& counts) {
+            for (const auto& [row, count] : counts) {
+                SCOPED_TRACE(count);
+                auto* cell = dynamic_cast<CustomCollectionViewCells1*>(g.cell(grid, row));
+                ASSERT_NE(cell, nullptr);
+                ASSERT_TRUE(g.h.isVisible(&indicator)) << "forty slots scroll";
+                slotcell::ExpectCountReadsWhole(g.h, *cell, count, &grid, &indicator);
+            }
+        };
+        {
+            SCOPED_TRACE("player's grid");
+            expectWhole(*g.t->collectionView2, *g.t->indicator2, player);
+        }
+        {
+            SCOPED_TRACE("own offer");
+            // Each stack goes whole into the next offer key: 2400, 12345, 99999, 99999.
+            for (const int row : {0, 6, 7, 3}) {
+                ASSERT_TRUE(g.tapCell(*g.t->collectionView2, row));
+                ASSERT_TRUE(g.tapCell(*g.t->collectionView1, 39));
+                g.h.advance(0.3);
+                auto* p = g.popUp();
+                ASSERT_NE(p, nullptr);
+                p->slider->setValue(p->slider->maximumValue());
+                p->sliderValueDidChanged();
+                ASSERT_TRUE(g.h.tap(p->applyButton.get()));
+                g.h.advance(0.1);
+                g.reply(R"({"t":5,"s":1})");
+            }
+            expectWhole(*g.t->collectionView1, *g.t->indicator1, {{0, "2400"}, {1, "12345"}, {2, "99999"}, {3, "99999"}});
+        }
+        {
+            SCOPED_TRACE("partner's offer");
+            for (const char* item : {R"({"t":0,"ga":1,"s":2400})", R"({"t":0,"ga":5,"s":1})",
+                                     R"({"t":0,"ga":5,"s":1})", R"({"t":0,"ga":12,"s":99999})",
+                                     R"({"t":0,"ga":5,"s":1})", R"({"t":0,"ga":5,"s":1})",
+                                     R"({"t":0,"ga":5,"s":12345})", R"({"t":0,"ga":12,"s":99999})"})
+                g.reply(item);
+            g.h.tap(g.t->viewReload.get());
+            g.h.advance(0.5);
+            ASSERT_FALSE(g.t->collectionView3->isHidden());
+            expectWhole(*g.t->collectionView3, *g.t->indicator3, player);
         }
     }
 }

@@ -254,11 +254,13 @@ void NotificationView::show(const std::string& json)
     banner->setFrame({0, h, 0.3 * w, 0.12 * h});
 
     // The button's width is the banner's plus the constant: 16 % of the banner when shown,
-    // one point when collapsed.
+    // one point when collapsed, held there whatever the banner's width becomes.
     auto button = banner->buttonContinue.lock();
     const double bannerWidth = banner->frame().width();
-    banner->widthOfButton = button->widthAnchor().equalTo(banner->widthAnchor(), 1.0, 0.16 * bannerWidth - bannerWidth);
+    banner->buttonWidth_ = 0.16 * bannerWidth;
+    banner->widthOfButton = button->widthAnchor().equalTo(banner->widthAnchor(), 1.0, banner->buttonWidth_ - bannerWidth);
     if (!kind->button) {
+        banner->buttonWidth_ = 1;
         banner->widthOfButton->setConstant(1 - banner->frame().width());
         button->setHidden(true);
     }
@@ -292,6 +294,19 @@ void NotificationView::show(const std::string& json)
         banner->centerXAnchor().equalTo(container->centerXAnchor()),
         banner->heightAnchor().equalTo(container->heightAnchor(), regular ? 0.08 : 0.12, 0),
     });
+    // A notice the banner cannot hold at that width at its own size takes the widest the
+    // container allows: its words wrap on the lines the banner holds, shrunk only as far as
+    // they still need.
+    banner->measuring_ = true;
+    container->layoutIfNeeded();
+    if (!label->textFitsBounds() || label->effectiveFontSize() < label->font().size) {
+        keepWidth->setActive(false);
+        auto wide = banner->widthAnchor().equalTo(container->widthAnchor(), 0.5, 0);
+        wide->setPriority(750);
+        wide->setActive(true);
+    }
+    banner->measuring_ = false;
+    banner->setNeedsLayout();
     const double height = banner->frame().height();
     ui::AnimationOptions linear;
     linear.curve = ui::TimingCurve::Linear;
@@ -306,8 +321,11 @@ void NotificationView::show(const std::string& json)
 void NotificationView::layoutSubviews()
 {
     ui::View::layoutSubviews();
+    // The continue button keeps its width; the layout's next pass solves the moved constant.
+    if (widthOfButton && buttonWidth_ >= 0 && widthOfButton->constant() != buttonWidth_ - bounds().width())
+        widthOfButton->setConstant(buttonWidth_ - bounds().width());
     // The banner is decorated once, when it first lays out in its container.
-    if (decorated_ || !superview() || bounds().height() <= 0)
+    if (decorated_ || measuring_ || !superview() || bounds().height() <= 0)
         return;
     decorated_ = true;
     // Set up as drawn, not as part of the slide-in whose layout pass got us here.

@@ -85,6 +85,9 @@ private:
     void decorate();
     void startProgress();
     bool decorated_ = false;
+    bool measuring_ = false;  // laid out to find its width: decorated on the next pass
+    // The continue button's width (one point collapsed), kept whatever the banner's width.
+    double buttonWidth_ = -1;
 };
 
 // The constraint that holds banner k in its slot, at the same index as

@@ -162,11 +162,7 @@ void InventoryViewController::connectViews()
         const auto& body = (*group)[1]->subviews();
         buttonCaptions_.push_back(body.empty() ? nullptr : body.front());
     }
-    inventory::SetItemGridFlow(*collectionView_);
-    // The cells end where the scroll indicator (pinned over the grid's right edge) begins:
-    // the fourth column's count badge stays in sight.
-    collectionView_->layout().sectionInset.right += CustomScrollIndicator::kWidth;
-    collectionView_->invalidateLayout();
+    inventory::SetItemGridFlow(*collectionView_, inventory::GridEdge::UnderIndicator);
     hideDetailPanel();
 }
 
@@ -727,7 +723,7 @@ void InventoryViewController::willDisplay(ui::CollectionView&, ui::CollectionVie
 
 std::optional<ui::Size> InventoryViewController::sizeForItem(ui::CollectionView& grid, ui::IndexPath)
 {
-    return inventory::ItemGridCellSize(grid, CustomScrollIndicator::kWidth);
+    return inventory::ItemGridCellSize(grid, inventory::GridEdge::UnderIndicator);
 }
 
 void InventoryViewController::scrollViewDidScroll(ui::ScrollView& s)

@@ -5,6 +5,7 @@
 
 #include "app/screens/inventory/InventoryCells.h"
 #include "app/screens/inventory/InventoryItems.h"
+#include "app/shell/ui/CustomScrollIndicator.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
@@ -32,12 +33,16 @@ bool PrepareActiveSlotViews(std::vector<std::shared_ptr<ui::View>>& slots,
     return missing;
 }
 
-void SetItemGridFlow(ui::CollectionView& grid)
+namespace {
+double KeptFree(GridEdge right) { return right == GridEdge::UnderIndicator ? CustomScrollIndicator::kWidth : 0; }
+}  // namespace
+
+void SetItemGridFlow(ui::CollectionView& grid, GridEdge right)
 {
     ui::FlowLayout flow;
     flow.minimumInteritemSpacing = 8;
     flow.minimumLineSpacing = 8;
-    flow.sectionInset = {4, 3, 4, 3};  // four cells of width/4 - 8 leave 32 points
+    flow.sectionInset = {4, 3, 4, 3 + KeptFree(right)};  // four cells of width/4 - 8 leave 32 points
     grid.setLayout(flow);
 }
 
@@ -83,9 +88,9 @@ std::shared_ptr<ui::GradientLayer> MakeFadingLine(const ui::Rect& frame)
     return g;
 }
 
-ui::Size ItemGridCellSize(const ui::CollectionView& grid, double keptFreeRight)
+ui::Size ItemGridCellSize(const ui::CollectionView& grid, GridEdge right)
 {
-    const double side = std::max(1.0, (grid.bounds().width() - keptFreeRight) * 0.25 - 8);
+    const double side = std::max(1.0, (grid.bounds().width() - KeptFree(right)) * 0.25 - 8);
     return ui::Size{side, side};
 }
 

@@ -28,8 +28,12 @@ namespace inventory {
 bool PrepareActiveSlotViews(std::vector<std::shared_ptr<ui::View>>& slots,
                            std::vector<std::shared_ptr<ui::ImageView>>& images);
 
+// An item grid's right edge: open, or under the app's scroll indicator pinned over it,
+// whose strip the cells keep free (they end left of it: the fourth column's counts show).
+enum class GridEdge { Open, UnderIndicator };
+
 // The item grid's flow: four cells a row, eight points apart.
-void SetItemGridFlow(ui::CollectionView& grid);
+void SetItemGridFlow(ui::CollectionView& grid, GridEdge right = GridEdge::Open);
 
 // The border a picked cell or slot wears, eased in over 0.2 s, and its removal; null is no view.
 void HighlightBorder(ui::View* v, ui::Color colour);
@@ -40,9 +44,9 @@ void ClearBorder(ui::View* v);
 std::shared_ptr<ui::GradientLayer> MakeSlotGlow(const ui::Rect& frame);
 std::shared_ptr<ui::GradientLayer> MakeFadingLine(const ui::Rect& frame);
 
-// A grid cell's side: a quarter of the grid's width (less what is kept free at its right)
-// less the spacing, at least a point.
-ui::Size ItemGridCellSize(const ui::CollectionView& grid, double keptFreeRight = 0);
+// A grid cell's side: a quarter of the grid's width (less the indicator's strip under one)
+// less the spacing, at least a point. `right` is the one the grid's flow was set with.
+ui::Size ItemGridCellSize(const ui::CollectionView& grid, GridEdge right = GridEdge::Open);
 
 // "weight/maximumкг" with the maximum in the dimmed colour, in the label's own font.
 void SetWeightText(int64_t weight, int64_t maximum, ui::Label& label);

@@ -174,8 +174,9 @@ void TradeViewController::connectViews()
     }
     if (missing)
         DebugLog("[Error]: TradeViewController: the interface file did not connect every view\n");
+    // Each grid has its scroll indicator pinned over its right edge.
     for (auto* g : {collectionView1.get(), collectionView2.get(), collectionView3.get()}) {
-        inventory::SetItemGridFlow(*g);
+        inventory::SetItemGridFlow(*g, inventory::GridEdge::UnderIndicator);
         g->setBounces(false);
     }
 }
@@ -863,7 +864,7 @@ std::shared_ptr<ui::CollectionViewCell> TradeViewController::cellForItem(ui::Col
 
 std::optional<ui::Size> TradeViewController::sizeForItem(ui::CollectionView& grid, ui::IndexPath)
 {
-    return inventory::ItemGridCellSize(grid);
+    return inventory::ItemGridCellSize(grid, inventory::GridEdge::UnderIndicator);
 }
 
 TradeItemRef TradeViewController::recordAt(const ui::CollectionView& grid, int row) const
