@@ -86,6 +86,10 @@ constexpr double kNameTop = 10, kNameTopShare = 0.125;
 constexpr double kNameSize = 15, kNameSizeShare = 0.25;
 constexpr double kOnlineGap = 4, kOnlineGapShare = 0.05;
 constexpr double kOnlineSizeShare = 0.15;
+// The name ends short of the red mark (28 points wide at the card's right edge) while the
+// mark is shown, else at the card's margin: beside the mark, a quarter-width card of a
+// 4:3 window leaves a name under 40 points, too little for a short name ("Локальный").
+constexpr double kNameRightBesideMark = -30, kNameRight = -6;
 }  // namespace
 
 CustomCollectionViewCell::CustomCollectionViewCell(ui::Rect frame)
@@ -132,13 +136,14 @@ CustomCollectionViewCell::CustomCollectionViewCell(ui::Rect frame)
     widthOfProgressFill = fill->widthAnchor().equalToConstant(0);
     nameTop_ = nameLabel->topAnchor().equalTo(content.topAnchor(), kNameTop);
     onlineGap_ = onlineLabel->topAnchor().equalTo(nameLabel->bottomAnchor(), kOnlineGap);
+    nameRight_ = nameLabel->rightAnchor().equalTo(content.rightAnchor(), kNameRight);
     ui::LayoutConstraint::activate({
         picture->leftAnchor().equalTo(content.leftAnchor(), 6),
         picture->centerYAnchor().equalTo(content.centerYAnchor(), -4),
         picture->widthAnchor().equalTo(content.widthAnchor(), 0.27, 0),
         picture->heightAnchor().equalTo(content.heightAnchor(), 0.68, 0),
         nameLabel->leftAnchor().equalTo(picture->rightAnchor(), 4),
-        nameLabel->rightAnchor().equalTo(content.rightAnchor(), -30),
+        nameRight_,
         nameTop_,
         onlineLabel->leftAnchor().equalTo(nameLabel->leftAnchor()),
         onlineGap_,
@@ -215,6 +220,7 @@ void CustomCollectionViewCell::configure(const ui::Color& colour, const std::str
         gradientForRedLabel->setFrame(mark->bounds());
         mark->layer().addSublayer(gradientForRedLabel);
         mark->setHidden(x2 != "true");
+        nameRight_->setConstant(mark->isHidden() ? kNameRight : kNameRightBesideMark);
     }
 
     if (auto label = online.lock()) {

@@ -54,6 +54,8 @@ private:
     // The name and count stacked over the load bar by the cell's height (see configure).
     void fitTextsToHeight(double height);
     ui::ConstraintRef nameTop_, onlineGap_;
+    // The name's right edge: clear of the red mark while it is shown, else the card's margin.
+    ui::ConstraintRef nameRight_;
     // The picture's mask draws through its view: the view lives as long as the mask.
     std::shared_ptr<ui::ImageView> pictureMask_;
 };

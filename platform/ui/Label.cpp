@@ -130,6 +130,14 @@ Rect Label::drawnTextRect() const
     return TextInkRect(d.text, d.font, b, a, d.lines, d.mode);
 }
 
+std::vector<std::string> Label::drawnLines() const
+{
+    if (text_.empty() || font_.size <= 0 || bounds().width() <= 0)
+        return {};
+    const Drawn d = drawn();
+    return LaidOutLines(d.text, d.font, bounds().width(), d.lines, d.mode);
+}
+
 Label::Drawn Label::drawn() const
 {
     Drawn d{displayedText(), font_, lines_,

@@ -56,6 +56,8 @@ public:
     // Where the displayed text is drawn, in bounds coordinates: the box of its glyphs'
     // pixels, as draw() lays them out.
     Rect drawnTextRect() const;
+    // The lines the displayed text is drawn on, as they read (LaidOutLines).
+    std::vector<std::string> drawnLines() const;
 
     Size intrinsicContentSize() const override;
     Size sizeThatFits(Size size) const override;

@@ -306,6 +306,9 @@ PangoLayout* CreateTextLayout(const AttributedString& text, const Font& defaultF
                s.size());
     if (defaultColor.a < 1)
         insertAttr(attrs, pango_attr_foreground_alpha_new(c16(defaultColor.a)), 0, s.size());
+    // A word too long for its line breaks between two characters with nothing added, as
+    // the phone's text does: the engine's hyphen would read as part of a name.
+    insertAttr(attrs, pango_attr_insert_hyphens_new(FALSE), 0, s.size());
     std::optional<ParagraphStyle> paragraph;
     for (auto& run : text.runs()) {
         size_t a = run.start, b = run.start + run.length;
@@ -491,6 +494,39 @@ Rect TextInkRect(const AttributedString& text, const Font& defaultFont, Rect rec
         return {rect.midX(), rect.midY(), 0, 0};
     return {x + ink.x / (double)PANGO_SCALE, y + ink.y / (double)PANGO_SCALE, ink.width / (double)PANGO_SCALE,
             ink.height / (double)PANGO_SCALE};
+}
+
+std::vector<std::string> LaidOutLines(const AttributedString& text, const Font& defaultFont, double width,
+                                      int maxLines, LineBreakMode mode)
+{
+    std::vector<std::string> out;
+    if (text.empty())
+        return out;
+    PangoLayout* layout =
+        CreateTextLayout(text, defaultFont, Color::black(), width, maxLines, mode, TextAlignment::Left, 1.0);
+    const char* all = pango_layout_get_text(layout);
+    PangoLayoutIter* it = pango_layout_get_iter(layout);
+    do {
+        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
+        std::string shown;
+        for (GSList* r = line->runs; r; r = r->next) {
+            const PangoGlyphItem* run = static_cast<const PangoGlyphItem*>(r->data);
+            const PangoItem* item = run->item;
+            if (item->analysis.flags & PANGO_ANALYSIS_FLAG_IS_ELLIPSIS)
+                shown += "…";
+            else
+                shown.append(all + item->offset, item->length);
+            if (item->analysis.flags & PANGO_ANALYSIS_FLAG_NEED_HYPHEN)
+                shown += "-";
+        }
+        // A line break ends the line; it is not read.
+        while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r'))
+            shown.pop_back();
+        out.push_back(shown);
+    } while ((maxLines <= 0 || (int)out.size() < maxLines) && pango_layout_iter_next_line(it));
+    pango_layout_iter_free(it);
+    g_object_unref(layout);
+    return out;
 }
 
 std::string Uppercased(std::string_view text)

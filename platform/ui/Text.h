@@ -106,6 +106,12 @@ Size MeasureText(const AttributedString& text, const Font& defaultFont, double w
 Rect TextInkRect(const AttributedString& text, const Font& defaultFont, Rect rect, TextAlignment alignment,
                  int maxLines, LineBreakMode mode);
 
+// The lines text drawn into the rectangle as labels draw it is laid out on, as they read:
+// each line's characters (a space the line ends at is kept), a hyphen where the text
+// engine adds one at a break, an ellipsis where it cuts.
+std::vector<std::string> LaidOutLines(const AttributedString& text, const Font& defaultFont, double width,
+                                      int maxLines, LineBreakMode mode);
+
 // Whether two UTF-8 texts are canonically equivalent ("é" precomposed or as "e" and its
 // accent), as the platform compares strings. Texts that are not UTF-8 compare byte by byte.
 bool CanonicallyEqual(std::string_view a, std::string_view b);

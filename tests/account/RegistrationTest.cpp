@@ -233,7 +233,8 @@ TEST_F(RegistrationTest, TheLongestPlayerLineFitsEveryWindow)
 }
 
 // In every window: a usual player line keeps its frame and one line; the longest wraps at
-// the least readable size, its frame growing down from its place, the health bar under it.
+// the least readable size, its frame growing down from its place, the health bar under it,
+// broken between characters with nothing added.
 TEST_F(RegistrationTest, OnlyAPlayerLineOneLineCannotHoldReadablyWrapsAndTheHealthBarFollows)
 {
     struct Case {
@@ -260,8 +261,15 @@ TEST_F(RegistrationTest, OnlyAPlayerLineOneLineCannotHoldReadablyWrapsAndTheHeal
             EXPECT_NEAR(bar.width(), line.width(), 0.01);
             EXPECT_TRUE(s->nameLabel->textFitsBounds());
             EXPECT_GE(s->nameLabel->effectiveFontSize(), ui::kMinimumReadableFontSize);
+            // A nick has no words: it breaks between two characters, with no hyphen added.
+            const auto lines = s->nameLabel->drawnLines();
+            std::string read;
+            for (const auto& l : lines)
+                read += l;
+            EXPECT_EQ(read, s->nameLabel->text());
             if (c.wraps) {
                 EXPECT_EQ(s->nameLabel->numberOfLines(), 0);
+                EXPECT_GT(lines.size(), 1u);
                 EXPECT_GT(line.height(), 0.0325 * root.height() + 1);
             } else {
                 EXPECT_EQ(s->nameLabel->numberOfLines(), 1);

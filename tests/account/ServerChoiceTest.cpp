@@ -461,6 +461,36 @@ TEST_F(ServerChoiceTest, ALongServerNameIsReadableAndCutInsideItsCard)
     EXPECT_LE(ink.maxX(), card.maxX());
 }
 
+// The list the game's own web API serves (its sample file, one server, no x2 mark): the
+// short name reads whole on one line, at the least readable size or more, in every window
+// the fit check lays the grid out in; its card holds nothing the fit check reports.
+TEST_F(ServerChoiceTest, TheServedListsShortNameReadsWholeInEveryWindow)
+{
+    fs::copy_file(GAME_SOURCE_DIR "/tools/webapi/sample/servers.json", dir_ / "servers.json",
+                  fs::copy_options::overwrite_existing);
+    startClient(true);
+    h_ = std::make_unique<uiharness::ScreenHarness>(uiharness::WindowPixels{1280, 720});
+    auto* s = open();
+    ASSERT_NE(s, nullptr);
+    h_->advance(0.5);
+    ASSERT_EQ(grid(s).numberOfItems(0), 1);
+    for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        h_->resizeWindow(size);
+        h_->advance(0.1);
+        auto* c = cell(s, 0);
+        ASSERT_NE(c, nullptr);
+        auto name = c->name.lock();
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->text(), "Локальный");
+        EXPECT_TRUE(name->textFitsBounds());
+        EXPECT_GE(name->effectiveFontSize(), ui::kMinimumReadableFontSize);
+        EXPECT_EQ(name->drawnLines(), std::vector<std::string>{"Локальный"}) << "whole, no ellipsis";
+    }
+    h_->resizeWindow({1280, 720});
+    EXPECT_EQ(h_->fitReport(), "");
+}
+
 // The 4:3 and near-square windows (568 points across) make the cards about 49 points
 // high: each count reads at the least readable size or more and stands wholly above its
 // card's load bar. A grid opened at the phone's size and then made that narrow fills its

@@ -178,3 +178,30 @@ TEST(Label, TextMeasuresTheSameWhateverWasDrawnBefore)
     EXPECT_DOUBLE_EQ(font.lineHeight(), line);
     EXPECT_EQ(MeasureText(text, font, 200, 0, LineBreakMode::WordWrap), size);
 }
+
+// A word too long for its line (a nickname, an identifier) is broken between two of its
+// characters, and nothing is added: a hyphen would read as part of the name. Texts with
+// spaces break at them.
+TEST(Label, AWordTooLongForItsLineBreaksBetweenCharactersWithNothingAdded)
+{
+    struct Case {
+        const char* text;
+        const char* font;
+        double size, width;
+    } cases[] = {
+        {"Wwwwwwwwwww_Wwwwwwwwwwww [65534]", "Montserrat-Bold", 8, 50},
+        {"Wwwwwwwwwwwwwwwwwwwwwwww", "Montserrat-Regular", 14, 70},
+        {"Пароль не должен содержать русскоязычных символов", "Montserrat-Regular", 9.5, 60},
+        {"Передвижение по городу на общественном транспорте", "Montserrat-Bold", 12, 45},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto lines = LaidOutLines(AttributedString(c.text), Font::named(c.font, c.size), c.width, 0,
+                                        LineBreakMode::WordWrap);
+        ASSERT_GT(lines.size(), 1u) << "the case must break";
+        std::string joined;
+        for (const auto& l : lines)
+            joined += l;
+        EXPECT_EQ(joined, c.text) << "every character once, in order, nothing added";
+    }
+}
