@@ -175,7 +175,7 @@ failed=$(grep -c '^FAILED' "$log/results.txt" || true)
 skipped=$(grep -c '^skipped' "$log/results.txt" || true)
 echo "flake-hunt: $((SECONDS - start)) s; failures in $log/failures.txt"
 echo "flake-hunt: $passed passed, $failed failed, $skipped skipped"
-awk -v cores="$cores" '$5 > 10 { ++over } $5 > longest { longest = $5 }
+awk -v cores="$cores" '!/ woke / { next } $5 > 10 { ++over } $5 > longest { longest = $5 }
   END { printf "flake-hunt: %d wake-ups over 10 s late on cores %s, the longest %.2f s (late-wakeups.txt)\n", over, cores, longest }' \
   "$log/late-wakeups.txt"
 ((failed == 0))

@@ -3,7 +3,8 @@
 // than its sleep asked is printed as a line ("HH:MM:SS cpu N woke 12.34 s late", UTC, the time
 // it woke). On a busy or shared machine a thread may stay unscheduled for seconds; a test
 // thread that waits on another thread of its own process (a network peer's acknowledgement, a
-// frame) sees that as the other side going silent. Runs until it is stopped.
+// frame) sees that as the other side going silent. Each thread says on standard error when it
+// watches. Runs until it is stopped.
 
 #include <pthread.h>
 #include <sched.h>
@@ -30,10 +31,14 @@ void Watch(int core)
     }
     using Clock = std::chrono::steady_clock;
     constexpr auto kSleep = std::chrono::milliseconds(50);
+    // Each wait is measured from the end of the one before, so a stall anywhere counts.
+    auto before = Clock::now();
+    std::fprintf(stderr, "stall_watch: watching core %d\n", core);
     for (;;) {
-        const auto before = Clock::now();
         std::this_thread::sleep_for(kSleep);
-        const double late = std::chrono::duration<double>(Clock::now() - before - kSleep).count();
+        const auto woke = Clock::now();
+        const double late = std::chrono::duration<double>(woke - before - kSleep).count();
+        before = woke;
         if (late <= gThreshold)
             continue;
         const std::time_t now = std::time(nullptr);
