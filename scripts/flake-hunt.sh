@@ -35,8 +35,11 @@ GoogleTest's GTEST_FILTER, when set, narrows every run to the tests it names, e.
   GTEST_FILTER='ClientFire.*' scripts/flake-hunt.sh test_client_play_shots
 
 Each failure is a line in DIR/failures.txt: the program, "whole" or "shuffled SEED", the
-round and the log's file; the last line says how many runs passed, failed and were
-skipped for want of time.
+round, the log's file and the run's start and end (UTC); the last line says how many runs
+passed, failed and were skipped for want of time. DIR/late-wakeups.txt lists each time a
+sleeping thread on one of CORES woke more than a second late (the build's stall_watch): a
+whole-client test's lost connection that follows a stall of its cores longer than the
+transport's 10 s timeout points at the machine, not at the test.
 USAGE
 }
 
@@ -108,6 +111,19 @@ source "$here/scripts/test-env.sh"
 slack=()
 [ ! -x "$build/tools/timerslack/timer_slack" ] || slack=("$build/tools/timerslack/timer_slack" 1000000)
 
+# How late the cores wake a sleeping thread, while the hunt runs.
+watch_pid=""
+stop_watch() {
+  [ -z "$watch_pid" ] || { kill "$watch_pid" 2>/dev/null || true; wait "$watch_pid" 2>/dev/null || true; }
+  watch_pid=""
+}
+trap 'stop_busy; stop_watch' EXIT
+: >"$log/late-wakeups.txt"
+if [ -x "$build/tools/stallwatch/stall_watch" ]; then
+  "$build/tools/stallwatch/stall_watch" 1 ${cores//,/ } >"$log/late-wakeups.txt" 2>&1 &
+  watch_pid=$!
+fi
+
 # One line a run: round, order ("whole" or "shuffled SEED"), program path.
 runs="$log/runs.txt"
 : >"$runs"
@@ -142,19 +158,24 @@ export DEADLINE=$((minutes > 0 ? $(date +%s) + minutes * 60 : 0))
   ! grep -qx "$name" "$WINDOWS" 2>/dev/null || launch=(bash "$OWN_DISPLAY")
   out="$LOG/$name.$round.${order// /-}.log"
   begin=$SECONDS
+  from=$(date -u +%H:%M:%S)
   if (cd "$(dirname "$path")" && timeout 1800 "${launch[@]}" "$path" "${args[@]}") >"$out" 2>&1; then
     echo "passed $name $order round $round $((SECONDS - begin))s" >>"$LOG/results.txt"
     rm -f "$out"
   else
-    echo "FAILED $name $order round $round $((SECONDS - begin))s $out" | tee -a "$LOG/failures.txt" >>"$LOG/results.txt"
+    echo "FAILED $name $order round $round $((SECONDS - begin))s $out from $from to $(date -u +%H:%M:%S)" | tee -a "$LOG/failures.txt" >>"$LOG/results.txt"
     echo "flake-hunt: FAILED $name ($order, round $round): $out"
     grep -E "^\[  FAILED  \]|Failure|ERROR: .*Sanitizer|runtime error" "$out" | head -n 8 | sed "s/^/  /"
   fi' <"$runs"
 stop_busy
+stop_watch
 
 passed=$(grep -c '^passed' "$log/results.txt" || true)
 failed=$(grep -c '^FAILED' "$log/results.txt" || true)
 skipped=$(grep -c '^skipped' "$log/results.txt" || true)
 echo "flake-hunt: $((SECONDS - start)) s; failures in $log/failures.txt"
 echo "flake-hunt: $passed passed, $failed failed, $skipped skipped"
+awk -v cores="$cores" '!/ woke / { next } $5 > 10 { ++over } $5 > longest { longest = $5 }
+  END { printf "flake-hunt: %d wake-ups over 10 s late on cores %s, the longest %.2f s (late-wakeups.txt)\n", over, cores, longest }' \
+  "$log/late-wakeups.txt"
 ((failed == 0))

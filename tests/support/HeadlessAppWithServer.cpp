@@ -60,10 +60,13 @@ const std::string& ConnectionEnd()
         w.connectionEnd = "the test server ended the client's session (notice " + std::to_string(progress.notice) + ")";
     else if (progress.state != NETSTATE_CONNECTED)
         w.connectionEnd = "the client left the game (net game state " + std::to_string(progress.state) + ")";
+    // A server that still holds the connection the client lost did not acknowledge for the
+    // transport's timeout (its network thread not run): the server went silent, not the client.
     if (!w.connectionEnd.empty())
         ADD_FAILURE() << w.connectionEnd << ", every screen closed (the longest time between two frames since it got in: "
                       << std::lround(w.longestFrameGap * 1000) << " ms; datagrams the server could not decode: "
-                      << w.server->UndecodableDatagrams() << ")";
+                      << w.server->UndecodableDatagrams() << "; the server still holds "
+                      << w.server->Connections().size() << " connection(s))";
     return w.connectionEnd;
 }
 
