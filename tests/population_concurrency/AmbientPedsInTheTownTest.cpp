@@ -29,6 +29,7 @@
 #include "src/core/Pools.h"
 #include "src/core/Random.h"
 #include "src/core/RenderOptions.h"
+#include "src/core/Timer.h"
 #include "src/peds/CivilianPed.h"
 #include "src/peds/PedType.h"
 #include "src/peds/PlayerPed.h"
@@ -74,6 +75,7 @@ struct TownView {
     ControlView aim, fire;
     std::vector<AmbientPed> peds;
     int32_t counted = 0;  // the population's counts of ambient types
+    uint32_t gameMs = 0;  // the game's clock
 };
 std::mutex gTownMutex;
 TownView gTown;
@@ -104,12 +106,9 @@ float FromFootpath(float x, float y)
     return best;
 }
 
-// After the population's step and before the world's process.
-void ObserveTown(GameStep step, const char*, void*)
+// What the frame shows, handed over to the tests. Game thread only.
+void PublishTown()
 {
-    if (step != GameStep::Weapons_Update)
-        return;
-    RunQueuedGameThreadWork();  // after the population's step, before the world's process
     TownView v;
     CPlayerPed* player = GetLocalPlayerPed();
     v.player = player != nullptr;
@@ -143,10 +142,19 @@ void ObserveTown(GameStep step, const char*, void*)
     }
     leftTheirPaths.swap(stillLeft);
     v.counted = CPopulation::ms_countA + CPopulation::ms_countB;
+    v.gameMs = CTimer::GetTimeInMilliseconds();
     std::lock_guard<std::mutex> lock(gTownMutex);
     v.frames = gTown.frames + 1;
     gTown = std::move(v);
     ++gGameFrames;
+}
+
+// After the population's step and before the world's process: the tests' work, then the
+// town as it left it, handed over before a test's wait for its work ends.
+void ObserveTown(GameStep step, const char*, void*)
+{
+    if (step == GameStep::Weapons_Update)
+        RunQueuedGameThreadWork(PublishTown);
 }
 
 TownView Town()
@@ -226,12 +234,14 @@ TEST_F(AmbientPedsInTheTown, AmbientPedsAppearOnThePavementsRoundThePlayer)
     }
 }
 
-// The peds walk: over a hundred and fifty frames most of those wandering at the start have
-// moved a few metres, those still wandering along the pavements, and have faded in whole.
+// The peds walk: over six seconds of the game's time (some four metres at their walking
+// pace) most of those wandering at the start have moved a few metres, those still
+// wandering along the pavements, and have faded in whole.
 TEST_F(AmbientPedsInTheTown, AmbientPedsWanderAlongTheFootpaths)
 {
     const TownView start = Town();
-    ASSERT_TRUE(GameFrames(150));
+    ASSERT_TRUE(FramesUntil([&] { return Town().gameMs - start.gameMs >= 6000; }))
+        << "the game's clock went from " << start.gameMs << " to " << Town().gameMs << " ms";
     const TownView later = Town();
     std::map<const CPed*, AmbientPed> before;
     for (const AmbientPed& p : start.peds)

@@ -19,19 +19,29 @@
 
 namespace wholeapp {
 
+struct QueuedGameThreadWork {
+    std::function<void()> work;
+    std::shared_ptr<std::atomic<bool>> done;
+};
 inline std::mutex gGameThreadWorkMutex;
-inline std::vector<std::function<void()>> gGameThreadWork;
+inline std::vector<QueuedGameThreadWork> gGameThreadWork;
 
-// On the game thread, from the step observer: runs what was queued, in order.
-inline void RunQueuedGameThreadWork()
+// On the game thread, from the step observer: runs what was queued, in order, then
+// `publish` (an observer's hand-over of what this frame shows), and only then tells the
+// waiting tests their work is done: what a test reads after its wait is of this frame.
+inline void RunQueuedGameThreadWork(const std::function<void()>& publish = nullptr)
 {
-    std::vector<std::function<void()>> work;
+    std::vector<QueuedGameThreadWork> work;
     {
         std::lock_guard<std::mutex> lock(gGameThreadWorkMutex);
         work.swap(gGameThreadWork);
     }
     for (const auto& w : work)
-        w();
+        w.work();
+    if (publish)
+        publish();
+    for (const auto& w : work)
+        w.done->store(true);
 }
 
 // Queues the work and runs app frames until the game thread has run it (the deadline only
@@ -41,10 +51,7 @@ inline bool OnGameThread(std::function<void()> work)
     auto done = std::make_shared<std::atomic<bool>>(false);
     {
         std::lock_guard<std::mutex> lock(gGameThreadWorkMutex);
-        gGameThreadWork.push_back([work = std::move(work), done] {
-            work();
-            done->store(true);
-        });
+        gGameThreadWork.push_back({std::move(work), done});
     }
     return FramesUntil([done] { return done->load(); });
 }
