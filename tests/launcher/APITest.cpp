@@ -34,8 +34,7 @@ protected:
         ASSERT_TRUE(primary_->start());
         ASSERT_TRUE(backup_->start());
         LauncherSettings settings;
-        settings.clientToken = kToken;
-        settings.stallSeconds = 2;
+        settings.clientToken = kToken;  // and the shipped stall limit, which no local answer meets
         NetworkUtil::makeSession(settings);
         API::configure(primary_->baseUrl(), backup_->baseUrl());
     }

@@ -3,6 +3,7 @@
 #include "app/launcher/API.h"
 #include "app/launcher/Downloader.h"
 #include "app/launcher/LauncherLog.h"
+#include "app/launcher/LauncherSettings.h"
 #include "app/shell/UIApplication.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/UserDefaults.h"
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -87,6 +89,11 @@ protected:
         DiskStatus::setFreeSpaceOverride(std::nullopt);
         LoadingViewController::setStartScreenMaker(nullptr);
         SetLauncherLogSink({});
+        if (HasFailure()) {
+            std::lock_guard lock(logMutex_);
+            for (const std::string& line : log_)
+                std::fprintf(stderr, "launcher log: %s\n", line.c_str());
+        }
         backup_.reset();
         if (oldHome_)
             setenv("KESTREL_DATA_HOME", oldHome_->c_str(), 1);
@@ -94,7 +101,9 @@ protected:
             unsetenv("KESTREL_DATA_HOME");
         fs::remove_all(dir_);
     }
-    void writeSettings(int stallSeconds = 1)
+    // The shipped stall limit, which no honest transfer from a local server meets however
+    // loaded the machine; a test that stalls a transfer on purpose passes a short one.
+    void writeSettings(long stallSeconds = LauncherSettings{}.stallSeconds)
     {
         WriteFile(home_ / "files/config/launcher.json",
                   R"({"primaryBaseAddress":")" + primaryUrl_ + R"(","backupBaseAddress":")" + backup_->baseUrl() +
@@ -102,6 +111,14 @@ protected:
                       R"("clientToken":"00112233445566778899aabbccddeeff","stallSeconds":)" +
                       std::to_string(stallSeconds) +
                       R"(,"links":["https://a/","https://b/","https://c/"],"defaultSettingsJson":"{}"})");
+    }
+    // The session the loading screen makes of the settings file, with another stall limit
+    // (the web workers' fetches done first).
+    void useStallLimit(long seconds)
+    {
+        NetworkUtil::waitUntilIdle();
+        writeSettings(seconds);
+        NetworkUtil::makeSession(*LoadLauncherSettings());
     }
     // Steps the screen's clock and lets the web workers run until `done` holds (a hang guard of
     // 60 s: a loaded, sanitized machine can take seconds over the workers' requests).
@@ -206,18 +223,25 @@ TEST_F(LoadingScreenTest, APrimaryThatNeverAnswersLeavesTheScreenDrawingWhileThe
     silent.stop();
 }
 
+// A file the server stops sending ends the run at the stall limit with the re-download
+// prompt. Only that run has a short limit, and it fetches nothing but the stalled file
+// (a.bin is in place); the checks before it and the retry run on the shipped one.
 TEST_F(LoadingScreenTest, AServerGoneMidDownloadOffersTheRedownloadAndARetryWorks)
 {
+    WriteFile(home_ / "files/a.bin", std::string(1200000, 'a'));
+    ui::UserDefaults::standard().set("files/a.bin", "5");
     backup_->stallAfter("cdn/files/b.bin", 2);
     auto loading = showLauncher();
     ASSERT_TRUE(pumpUntil([&] { return presentedBy<AcceptViewController>(loading.get()) != nullptr; }));
+    useStallLimit(1);
     h_->tap(h_->find("acceptView"));
     ASSERT_TRUE(pumpUntil([&] { return loading->statusText() == "Ошибка..."; }));
     ASSERT_TRUE(pumpUntil([&] { return presentedBy<AcceptViewController>(loading.get()) != nullptr; }));
     EXPECT_TRUE(h_->findText("Произошла ошибка при загрузке файлов игры\nЖелаете попробовать закачать еще раз 0.0 МБ"
                              "\n\nКод ошибки: 3"));
-    EXPECT_EQ(loading->files().size(), 2u);  // a.bin is in place
+    EXPECT_EQ(loading->files().size(), 2u);  // b.bin and c.bin
     backup_->clearControls();
+    useStallLimit(LauncherSettings{}.stallSeconds);
     h_->tap(h_->find("acceptView"));
     ASSERT_TRUE(pumpUntil([&] { return startScreens_ == 1; }));
     EXPECT_TRUE(Downloader::shared()->filesToDownload().empty());
