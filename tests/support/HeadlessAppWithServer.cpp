@@ -237,6 +237,10 @@ void HeadlessAppWithServer::LaunchWorld(const std::string& tag, const JoinScript
         gWorld->posts.push_back({id, cp1251, gid && GUIManager::shared().screen(*gid) != nullptr});
         Skel_PostJson(id, cp1251.c_str());
     });
+    // The game runs on a fixed frame time, as the client does under an input script: each
+    // of its frames is one period of its frame limit of game time, so what the scene holds
+    // after n frames does not follow the machine's load.
+    SkelFixedFrameTime = true;
     ApplicationOptions options;
     options.width = width;
     options.height = height;
@@ -256,6 +260,7 @@ void HeadlessAppWithServer::EndWorld()
 {
     World& w = *gWorld;
     w.app.reset();
+    SkelFixedFrameTime = false;
     foundation::WebWorkers::shutDown();
     SetGamePostSink(nullptr);
     w.link.reset();

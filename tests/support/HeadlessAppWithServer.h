@@ -1,8 +1,9 @@
 #pragma once
 // The whole app, headless, with the game thread running and joined to a test server on
 // 127.0.0.1 in this process, for tests that have the server open a screen and check what
-// the server receives back. The kit's clock moves only when the test steps it; real time
-// is spent only in bounded waits for the other threads. Programs using it link
+// the server receives back. The kit's clock moves only when the test steps it, and the
+// game runs on a fixed frame time (a frame is one period of its frame limit, as under an
+// input script); real time is spent only in bounded waits for the other threads. Programs using it link
 // headless_app_with_server (tests/support/CMakeLists.txt).
 
 #include <gtest/gtest.h>
