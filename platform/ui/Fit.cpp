@@ -7,6 +7,7 @@
 
 #include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
@@ -36,6 +37,8 @@ const char* KindName(FitIssue::Kind k)
         return "overlaps";
     case FitIssue::Kind::PastItsControl:
         return "past its control";
+    case FitIssue::Kind::PartlyCovered:
+        return "covered in part";
     }
     return "?";
 }
@@ -146,6 +149,26 @@ bool PaintsItself(const View& v, double alpha)
     return bg && bg->a * alpha > 0.05;
 }
 
+// Where the view's own layers (a gradient or a coloured layer it added, not its subviews')
+// paint over what is under them, at the least opacity of a cover, in its bounds' points.
+std::vector<Rect> OwnLayersCover(const View& v, double alpha)
+{
+    std::vector<Rect> out;
+    for (const auto& layer : v.layer().sublayers()) {
+        if (layer->delegateView() || layer->isHidden())
+            continue;
+        const double a = alpha * layer->opacity();
+        bool opaque = false;
+        if (auto* g = dynamic_cast<const GradientLayer*>(layer.get()); g && !g->colors().empty())
+            opaque = std::all_of(g->colors().begin(), g->colors().end(), [&](const Color& c) { return c.a * a >= 0.6; });
+        else if (auto bg = layer->backgroundColor())
+            opaque = bg->a * a >= 0.6;
+        if (opaque)
+            out.push_back(v.clipsToBounds() ? layer->frame().intersection(v.bounds()) : layer->frame());
+    }
+    return out;
+}
+
 // A corner of the box that stands inside the other.
 bool HoldsACornerOf(const Rect& holder, const Rect& box, double tolerance)
 {
@@ -246,18 +269,27 @@ public:
             return;
         const Rect box = v.convertRectTo(v.bounds(), nullptr);
         order_ = next_++;
-        // What this view paints over the ones before it.
-        if (auto bg = v.backgroundColor(); bg && bg->a * alpha >= 0.6) {
-            const Rect cover = box.intersection(at.seen);
-            if (!cover.isEmpty())
-                covers_.push_back({&v, cover, order_});
-        }
+        // What this view paints over the ones before it: its colour, and its own layers. A
+        // panel is a plain view: no control, text, window or list (a list over others is a
+        // menu dropped over them).
+        const bool panel = !IsControl(v) && !dynamic_cast<const Label*>(&v) && !dynamic_cast<const ScrollView*>(&v) &&
+                           !dynamic_cast<const Window*>(&v);
+        const bool moves = at.scroll && (at.shiftMin.x != at.shiftMax.x || at.shiftMin.y != at.shiftMax.y);
+        auto cover = [&](const Rect& painted) {
+            const Rect shown = painted.intersection(at.seen);
+            if (!shown.isEmpty())
+                covers_.push_back({&v, shown, order_, painted, panel, at.scroll, moves});
+        };
+        if (auto bg = v.backgroundColor(); bg && bg->a * alpha >= 0.6)
+            cover(box);
+        for (const Rect& r : OwnLayersCover(v, alpha))
+            cover(v.convertRectTo(r, nullptr));
         // A layer over the whole window that takes taps, dims or blurs what is under it: a
         // pop-up's backdrop, which puts the screen under it out of play.
         const bool dims = (v.backgroundColor() && v.backgroundColor()->a * alpha >= kBackdropDim) ||
                           dynamic_cast<const VisualEffectView*>(&v);
         if (Overhang(shown_, box.intersection(at.seen)) <= rules_.tolerance && (dims || IsControl(v)))
-            backdrops_.push_back({&v, box, order_});
+            backdrops_.push_back({&v, box, order_, box});
         if (at.squeezedIn) {
             if (auto* l = dynamic_cast<const Label*>(&v))
                 lostIn(*l, at);
@@ -362,6 +394,22 @@ public:
             if (auto issue = pastItsControl(p))
                 out.push_back(std::move(*issue));
         }
+        // Controls and texts a panel cuts; a control's texts go with it.
+        std::vector<std::pair<const View*, const View*>> cut;
+        for (const std::vector<Item>* items : {&controls_, &texts_})
+            for (const Item& item : *items) {
+                if (covered(item))
+                    continue;
+                const View* owner = dynamic_cast<const Label*>(item.view) ? OwningControl(item.view) : nullptr;
+                for (const Cover& c : covers_) {
+                    if (std::find(cut.begin(), cut.end(), std::pair{owner, c.view}) != cut.end())
+                        continue;
+                    if (auto issue = partlyUnder(item, c)) {
+                        out.push_back(std::move(*issue));
+                        cut.push_back({item.view, c.view});
+                    }
+                }
+            }
         return out;
     }
 
@@ -382,8 +430,12 @@ private:
     };
     struct Cover {
         const View* view;
-        Rect box;
+        Rect box;  // what of it shows
         int order;
+        Rect frame;  // all it paints
+        bool panel = false;  // a plain view: a panel, a bar
+        const ScrollView* scroll = nullptr;
+        bool scrolls = false;
     };
 
     bool covered(const Item& item) const
@@ -593,6 +645,32 @@ private:
         std::snprintf(buf, sizeof buf, "%.1f pt out of ", over);
         return FitIssue{FitIssue::Kind::PastItsControl, picture.view, picture.box, Describe(*picture.view),
                         buf + Describe(*owner) + " " + RectText(card)};
+    }
+
+    // A panel painted over the edge of a control or a text, larger than it both ways, that
+    // covers some of it but less than half (more puts it under the panel: see covered). A
+    // pop-up's card (a panel holding controls of its own) is laid over the screen on
+    // purpose; smaller views across a control are overlaps (laidOver). Nor is what a
+    // third view paints over, what a pop-up's backdrop puts out of play, or what scrolls
+    // apart.
+    std::optional<FitIssue> partlyUnder(const Item& item, const Cover& panel) const
+    {
+        if (!panel.panel || panel.order <= item.order || panel.view->isDescendantOf(item.view))
+            return std::nullopt;
+        if (panel.scroll != item.scroll && (panel.scrolls || item.scrolls))
+            return std::nullopt;
+        const Rect both = panel.box.intersection(item.box);
+        if (both.width() <= rules_.tolerance || both.height() <= rules_.tolerance)
+            return std::nullopt;
+        const Rect &up = panel.frame, &low = item.frame;
+        if (up.width() < low.width() - rules_.tolerance || up.height() < low.height() - rules_.tolerance ||
+            HoldsAControl(*panel.view))
+            return std::nullopt;
+        if (outOfPlay(item) || hidden(both, item, Item{panel.view, panel.box, panel.order, panel.frame}))
+            return std::nullopt;
+        return FitIssue{FitIssue::Kind::PartlyCovered, item.view, item.box, Describe(*item.view),
+                        RectText(both) + " of it under " + Describe(*panel.view) + " " + RectText(panel.frame) +
+                            ", painted over it"};
     }
 
     void add(const Item& item, FitIssue::Kind kind, std::string detail)

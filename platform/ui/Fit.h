@@ -7,7 +7,8 @@
 // stand outside the window's safe area or are cut by a superview; labels, controls and
 // pictures over a region the game keeps clear for its own drawing (the HUD's money, the
 // touch buttons); controls that overlap another control or a text; a control's picture that
-// reaches out of its control. Text in a clipping
+// reaches out of its control; controls and texts a panel painted after them (its colour or
+// its own layers, a gradient) covers in part. Text in a clipping
 // container squeezed to nothing is lost with it.
 // Scroll views' contents may run past their scroll view: that is scrolling, not a fault,
 // and what is scrolled out of sight is not checked. UI thread only.
@@ -50,10 +51,12 @@ struct FitIssue {
         ControlCut,
         CoversKeptClear,
         Overlaps,
-        PastItsControl  // a control's picture reaching out of the card or button it is on
+        PastItsControl,  // a control's picture reaching out of the card or button it is on
+        PartlyCovered    // a control or text whose edge a panel painted later covers
     };
     Kind kind;
-    // An overlap is reported on the one painted above; its detail names the one below.
+    // An overlap is reported on the one painted above, its detail naming the one below; a
+    // part covered on the one under, its detail naming the panel.
     const View* view = nullptr;
     Rect frame;  // the text's or the control's box in window points
     std::string what;    // the view: its class, name and text

@@ -161,14 +161,16 @@ TEST(RadarShots, TheBlipsStayWhileTheServerHidesTheHud)
     EXPECT_LT(CountIn(shot, 1280, 228, 141, 252, 165, mark), 4) << "no player's mark";
 }
 
-// The server gives the photo camera (weapon 43); the target button (Delete) held brings its
-// viewfinder, and the viewfinder is all the HUD draws: the minimap's roads and rim, seen
-// there before, are gone, while the viewfinder's white corners stand about the centre.
+// The server gives the photo camera (weapon 43) and sets a map icon; the target button
+// (Delete) held brings its viewfinder, and the viewfinder is all the HUD draws: the
+// minimap's roads, rim and the icon's blip, seen there before, are gone, while the
+// viewfinder's white corners stand about the centre.
 TEST(RadarShots, UnderTheCamerasViewfinderNoRadarIsDrawn)
 {
     ClientRun run{"client-radar-viewfinder-test"};
     ASSERT_NO_FATAL_FAILURE(
-        run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", "43,36"}));
+        run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", "43,36", "--map-icon",
+                   "3,-170,150,1,0,FFFFFFFF,1"}));
     const std::string rest = run.File("camera-rest.png"), aim = run.File("camera-viewfinder.png");
     const std::string output = run.File("client-output.txt");
     ASSERT_NO_FATAL_FAILURE(run.Play("viewfinder",
@@ -186,8 +188,12 @@ TEST(RadarShots, UnderTheCamerasViewfinderNoRadarIsDrawn)
     const auto white = [](int r, int g, int b) { return std::min({r, g, b}) > 225; };
     EXPECT_GT(CountIn(before, 640, 78, 35, 152, 120, road), 1500) << "the minimap's roads before the aim";
     EXPECT_GT(CountIn(before, 640, 78, 35, 152, 120, white), 200) << "its rim";
+    const auto red = [](int r, int g, int b) { return NearColour(r, g, b, 0xB4, 0x19, 0x1D, 24); };
+    // The map icon's blip on the rim, its 3 x 4 red square at about 92, 48.
+    EXPECT_GT(CountIn(before, 640, 84, 40, 102, 60, red), 8) << "the server's blip before the aim";
     EXPECT_LT(CountIn(after, 640, 78, 35, 152, 120, road), 150) << "no minimap under the viewfinder";
     EXPECT_LT(CountIn(after, 640, 78, 35, 152, 120, white), 20) << "no rim";
+    EXPECT_LT(CountIn(after, 640, 84, 40, 102, 60, red), 3) << "no blip";
     EXPECT_GT(CountIn(after, 640, 155, 55, 215, 100, white), 300) << "the viewfinder's top-left corner";
 }
 

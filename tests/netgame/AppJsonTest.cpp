@@ -79,6 +79,46 @@ TEST_F(AppMessages, AScreensJsonRoundTripsThroughAServerEchoByteIdentical) {
     EXPECT_EQ(std::string(sent[0].data.begin() + 7, sent[0].data.end()), text);
 }
 
+// The echo leaves out a message of the client's own that its router would take for an open
+// or a close ("o" or "c" set in the object): each case is followed by a plain message, whose
+// echo arriving shows whether the case's came before it.
+TEST_F(AppMessages, TheServerEchoLeavesOutWhatTheRouterWouldTakeForAnOpenOrAClose) {
+    JoinScriptOptions options;
+    options.echoGuiJson = true;
+    JoinAndSpawn(options);
+    const std::string marker = "{\"t\":9}";
+    const struct Case {
+        std::string text;
+        bool echoed;
+    } cases[] = {
+        {"{\"t\":1,\"c\":3}", false},                // the plate screen's country
+        {"{\"o\":1,\"a\":3}", false},
+        {"{\"t\":1,\"c\":null}", true},              // null: no key to the router
+        {"{\"t\":3,\"m\":\"c\"}", true},            // "c" only as a value
+        {"{\"t\":2,\"s\":{\"c\":1,\"o\":1}}", true},  // deeper than the envelope
+        {"{\"t\":3,\"m\":\"" + kHelloCp1251 + "\",\"c\":1}", false},
+    };
+    size_t sent = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        services.toApp.clear();
+        ProcessIncomingJson(60, c.text.c_str());
+        ProcessIncomingJson(60, marker.c_str());
+        sent += 2;
+        ASSERT_EQ(ServerGuiJson(sent).size(), sent) << "the server has both";
+        ASSERT_TRUE(RunUntil([&] { return !services.toApp.empty() && services.toApp.back().second == marker; },
+                             2'000'000));
+        std::vector<std::string> back;
+        for (const auto& m : services.toApp)
+            back.push_back(m.second);
+        const std::vector<std::string> expected =
+            c.echoed ? std::vector<std::string>{c.text, marker} : std::vector<std::string>{marker};
+        EXPECT_EQ(back, expected);
+    }
+    EXPECT_TRUE(Logged("not echoed: its \"c\" would close its screen"));
+    EXPECT_TRUE(Logged("not echoed: its \"o\" would open its screen"));
+}
+
 TEST_F(AppMessages, ServerJsonReachesTheAppOnlyInTheGameAndBelowTheSizeLimit) {
     JoinScriptOptions options;
     options.answerJoin = false;

@@ -6,6 +6,7 @@
 #include "app/screens/news_editor/SmiViewController.h"
 #include "app/screens/smi_editor/SMICell.h"
 #include "tests/screens_smi_editor/SMIEditorFixture.h"
+#include "tests/screens_smi_editor/SMIPanelChecks.h"
 #include "tests/support/OpenedScreen.h"
 #include "tests/support/LongestServerTexts.h"
 
@@ -18,8 +19,9 @@ constexpr GUIManager::GUIID kEditor = GUIManager::GUIID::DIALOG_SMI_EDITOR;
 const char* const kOpening = R"({"o":1,"a":3,"d":"Куплю гараж.\nБюджет: 5000 Р."})";
 
 struct SecondEditor : OpenedScreen<SmiViewController, GUIManager::GUIID::DIALOG_SMI_EDITOR> {
-    explicit SecondEditor(const std::string& body = smifixture::kBody, const std::string& cars = smifixture::kCars)
-        : OpenedScreen(uiharness::WindowPixels{}, 0.4), web(body, cars)
+    explicit SecondEditor(const std::string& body = smifixture::kBody, const std::string& cars = smifixture::kCars,
+                          uiharness::WindowPixels pixels = {})
+        : OpenedScreen(pixels, 0.4), web(body, cars)
     {
         h.setFactory([](GUIManager::GUIID, const std::string& json) { return std::make_shared<SmiViewController>(json); });
     }
@@ -133,6 +135,29 @@ TEST(SecondAdvertEditor, ComposesTheAdvertInStepsWithItsPrice)
     EXPECT_TRUE(shot.ok) << shot.message;
     ASSERT_TRUE(f.tap(e->sendButton.get()));
     EXPECT_EQ(f.sent(), Strings{R"({"t":1,"s":"Куплю квартиру двухкомнатную на первом этаже \nБюджет: 500 Р."})"});
+}
+
+// In every window the fit check lays the editor out in, opened there: the panel ends where
+// the manual field and its buttons begin (in a near-square window it ran 13 points over
+// their tops), and the fit check finds nothing covered; a window that changes size takes
+// the panel's and the top strip's gradients with it.
+TEST(SecondAdvertEditor, ThePanelEndsAboveTheManualFieldAndItsButtonsInEveryWindow)
+{
+    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(w.width) + "x" + std::to_string(w.height));
+        SecondEditor f(smifixture::kBody, smifixture::kCars, w);
+        auto* e = f.open();
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(smifixture::PanelOver(f.h, *e->adtView,
+                                        {e->handEditAdtTextField.get(), e->sendButton.get(), e->cancelButton.get()}),
+                  "");
+        EXPECT_EQ(f.h.fitReport(), "");
+    }
+    SecondEditor f;
+    auto* e = f.open();
+    ASSERT_NE(e, nullptr);
+    f.h.resizeWindow({700, 620});
+    EXPECT_EQ(smifixture::GradientsNotFilling({e->adtView.get(), e->topView.get()}), "");
 }
 
 TEST(SecondAdvertEditor, PriceLinesAndTheInterviewsBranch)

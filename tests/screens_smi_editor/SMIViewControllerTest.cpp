@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "SMIEditorHarness.h"
+#include "SMIPanelChecks.h"
 #include "platform/ui/Layer.h"
 #include "tests/support/LongestServerTexts.h"
 
@@ -282,6 +283,28 @@ TEST(AdvertEditorScreen, FitsANearSquareWindow)
     EditorHarness f(smifixture::kBody, smifixture::kCars, {700, 620});
     ASSERT_NE(f.open(), nullptr);
     EXPECT_EQ(f.h.fitReport(), "");
+}
+
+// In every window the fit check lays the editor out in, opened there: the panel ends where
+// the manual field and its buttons begin (in a near-square window it ran 13 points over
+// their tops), and the fit check finds nothing covered; a window that changes size takes
+// the panel's and the top strip's gradients with it.
+TEST(AdvertEditorScreen, ThePanelEndsAboveTheManualFieldAndItsButtonsInEveryWindow)
+{
+    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(w.width) + "x" + std::to_string(w.height));
+        EditorHarness f(smifixture::kBody, smifixture::kCars, w);
+        ASSERT_NE(f.open(), nullptr);
+        auto& v = f.view();
+        EXPECT_EQ(smifixture::PanelOver(f.h, *v.adtView,
+                                        {v.handEditAdtTextField.get(), v.sendButton.get(), v.cancelButton.get()}),
+                  "");
+        EXPECT_EQ(f.h.fitReport(), "");
+    }
+    EditorHarness f;
+    ASSERT_NE(f.open(), nullptr);
+    f.h.resizeWindow({700, 620});
+    EXPECT_EQ(smifixture::GradientsNotFilling({f.view().adtView.get(), f.view().topView.get()}), "");
 }
 
 // The largest opening: a 32-bit queue and a starting text as long as an advert a player

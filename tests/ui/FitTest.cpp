@@ -8,6 +8,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/Fit.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
@@ -602,6 +603,74 @@ TEST(Fit, ReportsControlsAndPicturesThatOverlapButNotWhatIsStackedOnPurpose)
     };
     // Nothing else in these trees is at fault.
     ExpectKinds(cases, true);
+}
+
+// A panel that paints its frame through a gradient layer of its own, fading to the given
+// opacity at its bottom.
+std::shared_ptr<ui::View> GradientPanel(ui::Rect frame, double bottomAlpha = 1)
+{
+    auto v = ui::make<ui::View>(frame);
+    auto g = std::make_shared<ui::GradientLayer>();
+    g->setColors({ui::Color{0.3, 0.34, 0.45, 1}, ui::Color{0.13, 0.13, 0.17, bottomAlpha}});
+    g->setFrame({0, 0, frame.width(), frame.height()});
+    v->layer().insertSublayer(g, 0);
+    return v;
+}
+
+// Adds the view, then the panel painted after it, and names the view.
+ui::View* Under(ui::View& root, std::shared_ptr<ui::View> view, std::shared_ptr<ui::View> panel)
+{
+    Stack(root, {view, std::move(panel)});
+    return view.get();
+}
+
+TEST(Fit, ReportsWhatAPanelPaintedAfterItCoversInPart)
+{
+    // The view named is the one under the panel, where a part covered is reported.
+    const std::vector<Case> cases = {
+        {"a field's top under the panel above it",
+         [](ui::View& r) { return Under(r, SquareButton({10, 150, 150, 40}), Opaque({0, 0, 300, 160})); },
+         {Kind::PartlyCovered}},
+        {"a button's top under a panel's gradient",
+         [](ui::View& r) { return Under(r, TitledButton("ОТПРАВИТЬ", {170, 150, 90, 40}), GradientPanel({0, 20, 290, 143})); },
+         {Kind::PartlyCovered}},
+        {"a text's end under a panel",
+         [](ui::View& r) { return Under(r, TextLabel("Ваш адрес", {10, 10, 100, 20}), Opaque({80, 0, 200, 100})); },
+         {Kind::PartlyCovered}},
+        {"a button below the panel's edge",
+         [](ui::View& r) { return Under(r, SquareButton({10, 150, 150, 40}), Opaque({0, 0, 300, 150})); }, {}},
+        {"a panel's gradient that fades out over the button's top",
+         [](ui::View& r) { return Under(r, SquareButton({10, 150, 150, 40}), GradientPanel({0, 0, 300, 160}, 0)); }, {}},
+        {"a gradient as small as the panel it was made for, its panel since grown over the button",
+         [](ui::View& r) {
+             auto panel = GradientPanel({0, 0, 300, 140});
+             panel->setFrame({0, 0, 300, 160});
+             return Under(r, SquareButton({10, 150, 150, 40}), panel);
+         },
+         {}},
+        {"a button under most of a panel (it stands under the panel)",
+         [](ui::View& r) { return Under(r, SquareButton({10, 110, 150, 40}), Opaque({0, 0, 300, 160})); }, {}},
+        {"a pop-up's card with its own button over the edge of the screen's",
+         [](ui::View& r) {
+             auto card = Opaque({0, 0, 300, 160});
+             card->addSubview(TitledButton("Закрыть", {100, 20, 100, 40}));
+             return Under(r, SquareButton({10, 150, 150, 40}), card);
+         },
+         {}},
+        {"a list that scrolls under a bar",
+         [](ui::View& r) { return Under(r, List({200, 300}, SquareButton({10, 0, 150, 40})), Opaque({0, 0, 300, 20})); }, {}},
+        {"a menu list dropped over the end of a text",
+         [](ui::View& r) {
+             auto menu = List({150, 100}, TextLabel("Дерби", {10, 10, 100, 20}));
+             menu->setFrame({80, 0, 150, 100});
+             menu->setBackgroundColor(ui::Color::black());
+             return Under(r, TextLabel("Ваш адрес", {10, 10, 100, 20}), menu);
+         },
+         {}},
+        {"a bar narrower than the button across it (an overlap)",
+         [](ui::View& r) { return Under(r, SquareButton({10, 150, 150, 40}), Opaque({50, 0, 10, 200})); }, {}},
+    };
+    ExpectKinds(cases, false);
 }
 
 TEST(Fit, HoldsControlsToTheSafeAreaAndTextToTheRegionsKeptClear)

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "src/core/DebugLog.h"
+#include "tools/testserver/Cp1251Text.h"
 #include "transport/PacketIds.h"
 
 namespace {
@@ -20,6 +24,21 @@ constexpr uint8_t kCallCameraSetPosition = 157;
 constexpr uint8_t kCallCameraLookAt = 158;
 constexpr uint8_t kCallSessionStart = 139;
 constexpr uint8_t kGuiJson = 252;
+// The key of the client's router that a GUI-JSON message sets: "o" (open) or "c" (close)
+// present and not null in a JSON object; none for any other message. Such a message of the
+// client's own (the plate screen's {"t":1,"c":3} names a country) echoed back would open or
+// close its screen.
+const char* RouterKeyOf(const std::vector<uint8_t>& packet) {
+    constexpr size_t kHeader = 7;  // 252, u16 screen, u32 length
+    if (packet.size() <= kHeader) return nullptr;
+    const std::optional<std::string> text = TestServer_Utf8FromCp1251(std::string(packet.begin() + kHeader, packet.end()));
+    if (!text) return nullptr;
+    const nlohmann::json message = nlohmann::json::parse(*text, nullptr, false);
+    if (!message.is_object()) return nullptr;
+    for (const char* key : {"o", "c"})
+        if (message.contains(key) && !message[key].is_null()) return key;
+    return nullptr;
+}
 JoinedClient NewClient(const PeerAddress& a) {
     JoinedClient c;
     c.address = a;
@@ -72,7 +91,11 @@ int JoinScript::Poll()
             else ++badAnswers;
         } else if (p.data[0] == kGuiJson) {
             RecordGuiJson(p);
-            if (options.echoGuiJson) {
+            const char* routerKey = options.echoGuiJson ? RouterKeyOf(p.data) : nullptr;
+            if (routerKey)
+                DebugLog("[Debug]: testserver: GUI-JSON from port %u not echoed: its \"%s\" would %s its screen\n",
+                         p.sender.port, routerKey, routerKey[0] == 'o' ? "open" : "close");
+            if (options.echoGuiJson && !routerKey) {
                 BitStream echo;
                 echo.WriteBytes(p.data.data(), static_cast<int>(p.data.size()));
                 server.SendPacket(echo, p.sender, 8, 2);

@@ -47,7 +47,9 @@ struct JoinScriptOptions {
     // The session start's clock hour (0-23) and weather type (0-5), sent as they are.
     uint8_t hour = 12;
     uint8_t weather = 1;
-    bool echoGuiJson = false;  // GUI-JSON packets go back to their sender unchanged
+    // GUI-JSON packets go back to their sender unchanged, but for those the client's router
+    // would take for an open or a close ("o" or "c" set).
+    bool echoGuiJson = false;
     // Once a client has spawned: the camera placed at cameraFrom looking at cameraAt.
     bool placeCamera = false;
     float cameraFrom[3] = {0, 0, 0}, cameraAt[3] = {0, 0, 0};

@@ -4,6 +4,7 @@
 #include "app/screens/news_editor/SmiViewController.h"
 
 #include "app/launcher/API.h"
+#include "app/screens/smi_editor/SMILook.h"
 #include "app/screens/smi_editor/SMIModels.h"
 #include "app/screens/smi_editor/SMIViewController.h"
 #include "app/shell/ui/OneFieldMessages.h"

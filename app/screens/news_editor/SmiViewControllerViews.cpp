@@ -278,7 +278,6 @@ void SmiViewController::layoutAdvertFrame()
     ui::View& root = view();
     const Variant v = variant();
     const bool wide = v == Variant::Wide;
-    const double A = v == Variant::Compact ? -68 : (wide ? -98 : -150);
     const double C = v == Variant::Compact ? 0.06 : 0.04947917;
     const double L = v == Variant::Compact ? 120 : 174.5;
     for (auto* x : std::initializer_list<ui::View*>{adtView.get(), continueButton.get(), firstLineView.get(),
@@ -288,7 +287,10 @@ void SmiViewController::layoutAdvertFrame()
         adtView->leadingAnchor().equalTo(root.leadingAnchor(), 29.5),
         adtView->trailingAnchor().equalTo(root.trailingAnchor(), -25),
         adtView->topAnchor().equalTo(topView->bottomAnchor(), 26.5),
-        adtView->bottomAnchor().equalTo(root.bottomAnchor(), A),
+        // In the phone layout the panel ends where the manual field begins (as the first
+        // editor's does).
+        v == Variant::Compact ? adtView->bottomAnchor().equalTo(handEditAdtTextField->topAnchor())
+                              : adtView->bottomAnchor().equalTo(root.bottomAnchor(), wide ? -98 : -150),
         // The tab hangs off the right edge: its 6 points past it are left out and its right
         // corners square, so that all of it stands on the screen and it looks the same.
         continueButton->trailingAnchor().equalTo(root.trailingAnchor()),
@@ -431,6 +433,8 @@ void SmiViewController::viewDidLayoutSubviews()
 {
     ui::ViewController::viewDidLayoutSubviews();
     WrapOnlyPastOneLine(*countAdtLabel, 2);
+    smieditor::fitGradients(*topView);
+    smieditor::fitGradients(*adtView);
 }
 
 }  // namespace newseditor

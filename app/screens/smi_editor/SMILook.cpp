@@ -51,4 +51,20 @@ ui::AttributedString PlaceholderText(const char* text, ui::Color color, const ch
 
 std::shared_ptr<ui::ImageView> MakeDivider() { return Placed(std::make_shared<ui::ImageView>(ui::Image::named("line"))); }
 
+void addVerticalGradient(ui::View& view, const std::vector<ui::Color>& colors)
+{
+    auto g = std::make_shared<ui::GradientLayer>();
+    g->setColors(colors);
+    g->setLocations({0, 1});
+    g->setFrame({0, 0, view.frame().width(), view.frame().height()});
+    view.layer().insertSublayer(g, 0);
+}
+
+void fitGradients(ui::View& view)
+{
+    for (const auto& layer : view.layer().sublayers())
+        if (dynamic_cast<ui::GradientLayer*>(layer.get()) && !layer->delegateView())
+            layer->setFrame({0, 0, view.bounds().width(), view.bounds().height()});
+}
+
 }  // namespace smieditor

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
@@ -44,5 +45,10 @@ std::shared_ptr<ui::TableView> MakeList()
 }
 ui::AttributedString PlaceholderText(const char* text, ui::Color color, const char* font, double size);
 std::shared_ptr<ui::ImageView> MakeDivider();
+// A vertical two-colour gradient under everything the view draws, the size of its frame
+// now; each call adds one more layer.
+void addVerticalGradient(ui::View& view, const std::vector<ui::Color>& colors);
+// The gradients laid on the view take its size now (the window changed size).
+void fitGradients(ui::View& view);
 
 }  // namespace smieditor

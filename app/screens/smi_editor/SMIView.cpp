@@ -202,13 +202,15 @@ void SMIView::layoutForSizeClass()
         c.push_back(sendButton->widthAnchor().equalTo(widthAnchor(), 0.19322917, 0));
     }
 
-    // Panel, dividers and the continue button.
-    const double panelBottom = compact ? -68 : (tall ? -150 : -98);
+    // Panel, dividers and the continue button. In the phone layout the panel ends where the
+    // manual field begins (68 points over the bottom in a 16:9 window): in a taller window
+    // that gap would run into the field and its buttons.
     c.insert(c.end(), {
         adtView->leadingAnchor().equalTo(leadingAnchor(), 29.5),
         adtView->topAnchor().equalTo(topView->bottomAnchor(), 26.5),
         adtView->trailingAnchor().equalTo(trailingAnchor(), -25),
-        adtView->bottomAnchor().equalTo(bottomAnchor(), panelBottom),
+        compact ? adtView->bottomAnchor().equalTo(handEditAdtTextField->topAnchor())
+                : adtView->bottomAnchor().equalTo(bottomAnchor(), tall ? -150 : -98),
         continueButton->trailingAnchor().equalTo(cancelButton->trailingAnchor()),
         continueButton->bottomAnchor().equalTo(cancelButton->topAnchor(), -8),
         continueButton->widthAnchor().equalTo(cancelButton->widthAnchor()),
@@ -353,6 +355,8 @@ void SMIView::layoutSubviews()
 {
     ui::View::layoutSubviews();
     WrapOnlyPastOneLine(*countAdtLabel, 2);
+    fitGradients(*topView);
+    fitGradients(*adtView);
 }
 
 }  // namespace smieditor

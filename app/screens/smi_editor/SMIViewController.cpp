@@ -5,6 +5,7 @@
 
 #include "app/launcher/API.h"
 #include "app/screens/smi_editor/SMICell.h"
+#include "app/screens/smi_editor/SMILook.h"
 #include "app/shell/ui/OneFieldMessages.h"
 #include "platform/ui/Codable.h"
 #include "platform/ui/Cp1251.h"
@@ -48,15 +49,6 @@ size_t ByteOffset(const std::string& utf8, size_t from, size_t units)
     return std::min(at, utf8.size());
 }
 }  // namespace
-
-void addVerticalGradient(ui::View& view, const std::vector<ui::Color>& colors)
-{
-    auto g = std::make_shared<ui::GradientLayer>();
-    g->setColors(colors);
-    g->setLocations({0, 1});
-    g->setFrame({0, 0, view.frame().width(), view.frame().height()});
-    view.layer().insertSublayer(g, 0);
-}
 
 std::string FirstCharacters(std::string_view utf8, size_t limit)
 {

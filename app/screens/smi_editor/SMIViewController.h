@@ -27,10 +27,6 @@
 
 namespace smieditor {
 
-// A vertical two-colour gradient under everything the view draws, the size of its frame
-// now; each call adds one more layer.
-void addVerticalGradient(ui::View& view, const std::vector<ui::Color>& colors);
-
 // The manual text is cut to this many characters when its editing ends; the cost to ten.
 constexpr size_t kManualTextLimit = 128;
 constexpr size_t kCostLimit = 10;
