@@ -59,7 +59,6 @@ struct CObjectCollisionInfo
 // What collision processing reads of a ped.
 struct CPedCollisionInfo
 {
-    CEntity** ignoredEntity = nullptr;  // null: no such slot
     bool standingNow = false;
     bool standingBefore = false;
     // Passing through its ignored entity keeps the ped's line tests.
@@ -85,6 +84,9 @@ struct CPhysicalCollisionHooks
     // The objects' own answer to a hard hit: breaking, uprooting, glass.
     void (*objectApplyDamage)(CPhysical* object, float impulse) = nullptr;
     void (*pedInfo)(CPhysical* ped, CPedCollisionInfo& info) = nullptr;
+    // The ped's pass-through slot (the entity it passes through), or null for none. A hook
+    // of its own: the sector scans ask it of every ped they meet.
+    CEntity** (*pedIgnoredSlot)(CPhysical* ped) = nullptr;
     void (*pedHitByVehicle)(CPhysical* ped, CPhysical* vehicle, float impulse) = nullptr;
     void (*vehicleInfo)(CPhysical* vehicle, CVehicleCollisionInfo& info) = nullptr;
     void (*vehicleSetCollisionProcessed)(CPhysical* vehicle) = nullptr;

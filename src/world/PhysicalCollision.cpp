@@ -27,8 +27,8 @@
 
 CPhysicalCollisionHooks CPhysical::ms_collisionHooks;
 GAME_HOOK_TABLE("CPhysical::ms_collisionHooks", CPhysicalCollisionHooks, CPhysical::ms_collisionHooks, objectInfo,
-                objectApplyDamage, pedInfo, pedHitByVehicle, vehicleInfo, vehicleSetCollisionProcessed, vehicleInitTimers,
-                localPlayerPed, reportCollision, frictionSpark);
+                objectApplyDamage, pedInfo, pedIgnoredSlot, pedHitByVehicle, vehicleInfo, vehicleSetCollisionProcessed,
+                vehicleInitTimers, localPlayerPed, reportCollision, frictionSpark);
 
 // 1. Reading the kinds through their hooks -----------------------------------------
 
@@ -59,6 +59,13 @@ CPedCollisionInfo CollisionPedInfo(CEntity* entity)
     if (entity->IsPed() && CPhysical::ms_collisionHooks.pedInfo)
         CPhysical::ms_collisionHooks.pedInfo(static_cast<CPhysical*>(entity), info);
     return info;
+}
+
+CEntity** CollisionPedIgnoredSlot(CEntity* entity)
+{
+    return entity->IsPed() && CPhysical::ms_collisionHooks.pedIgnoredSlot
+               ? CPhysical::ms_collisionHooks.pedIgnoredSlot(static_cast<CPhysical*>(entity))
+               : nullptr;
 }
 
 CVehicleCollisionInfo CollisionVehicleInfo(CEntity* entity)
@@ -188,14 +195,13 @@ PairResponse CollisionClassifyPair(CPhysical& a, CEntity* b)
         return PairResponse::Ignored;
     }
     if (a.IsPed()) {
-        const CPedCollisionInfo pedA = CollisionPedInfo(&a);
-        if (CollisionIgnored(pedA.ignoredEntity) == b) {
-            if (!pedA.keepsLineCollision)
+        if (CollisionIgnored(CollisionPedIgnoredSlot(&a)) == b) {
+            if (!CollisionPedInfo(&a).keepsLineCollision)
                 a.m_physicalFlags.skipLineCollision = 1;
             return PairResponse::Ignored;
         }
     }
-    if (b->IsPed() && CollisionIgnored(CollisionPedInfo(b).ignoredEntity) == &a) {
+    if (b->IsPed() && CollisionIgnored(CollisionPedIgnoredSlot(b)) == &a) {
         a.m_physicalFlags.skipLineCollision = 1;
         return PairResponse::Ignored;
     }
@@ -222,7 +228,7 @@ CEntity** CollisionOwnIgnoredSlot(CPhysical& a)
     if (a.IsObject())
         return CollisionObjectInfo(&a).ignoredEntity;
     if (a.IsPed())
-        return CollisionPedInfo(&a).ignoredEntity;
+        return CollisionPedIgnoredSlot(&a);
     return nullptr;
 }
 
@@ -245,7 +251,7 @@ void CollisionForgetStaleLink(CPhysical& a, CEntity** aSlot, CEntity* b)
         return;
     }
     if (b->IsPed()) {
-        CEntity** slot = CollisionPedInfo(b).ignoredEntity;
+        CEntity** slot = CollisionPedIgnoredSlot(b);
         if (CollisionIgnored(slot) == &a)
             *slot = nullptr;
     }
@@ -445,7 +451,7 @@ bool CPhysical::ProcessSectorListCollision(CPtrList* lists)
                     return true;
                 const bool localPlayer = ms_collisionHooks.localPlayerPed && ms_collisionHooks.localPlayerPed() == this;
                 if (n == 0 && IsPed() && localPlayer) {
-                    CEntity** slot = CollisionPedInfo(this).ignoredEntity;
+                    CEntity** slot = CollisionPedIgnoredSlot(this);
                     if (CollisionIgnored(slot) == b)
                         *slot = nullptr;
                 }
@@ -814,9 +820,9 @@ bool ShiftSkipsPair(CPhysical& a, CEntity* b)
     const bool bLimb = b->m_modelIndex == kShiftModelLimbA || b->m_modelIndex == kShiftModelLimbB;
     if ((aLimb && b->IsPed()) || (a.IsPed() && bLimb))
         return true;
-    if (a.IsPed() && CollisionIgnored(CollisionPedInfo(&a).ignoredEntity) == b)
+    if (a.IsPed() && CollisionIgnored(CollisionPedIgnoredSlot(&a)) == b)
         return true;
-    if (b->IsPed() && CollisionIgnored(CollisionPedInfo(b).ignoredEntity) == &a)
+    if (b->IsPed() && CollisionIgnored(CollisionPedIgnoredSlot(b)) == &a)
         return true;
     if (a.m_modelIndex == kCollisionModelPassThrough && b->IsVehicle())
         return true;

@@ -212,6 +212,46 @@ TEST_F(PhysicalCollision, ALeaningLightPoleIsPassedThroughAndRemembersWhoUntilTh
     }
 }
 
+// A ped's pass-through slot, read through its own hook: the pair passes through while they
+// touch, from either side, and the link is forgotten by the first scan that meets them apart.
+TEST_F(PhysicalCollision, APedsPassThroughSlotLetsThePairPassUntilTheyPart)
+{
+    static CEntity* pedSlot = nullptr;
+    static CPhysical* ped = nullptr;
+    CPhysical::ms_collisionHooks.pedIgnoredSlot = [](CPhysical* body) { return body == ped ? &pedSlot : nullptr; };
+    for (const bool pedMoves : {true, false}) {
+        CPhysical& standing = AddBody(pedMoves ? ENTITY_TYPE_VEHICLE : ENTITY_TYPE_PED, kBallModel, CVector(0.6f, 0, 0));
+        CPhysical& moving = AddBody(pedMoves ? ENTITY_TYPE_PED : ENTITY_TYPE_VEHICLE, kBallModel, CVector(0, 0, 0));
+        ped = pedMoves ? &moving : &standing;
+        CPhysical* other = pedMoves ? &standing : &moving;
+        moving.m_physicalFlags.affectedByGravity = 0;
+        moving.m_moveSpeed = CVector(0.01f, 0, 0);
+        moving.m_flags.status = 3;
+        const auto touches = [&]() {
+            moving.SetPosition(CVector(0, 0, 0));
+            moving.RelinkInSectors();
+            moving.m_flags.inSafePosition = 0;
+            moving.ProcessCollision();
+            return !moving.m_flags.inSafePosition;
+        };
+
+        pedSlot = nullptr;
+        EXPECT_TRUE(touches()) << pedMoves;  // no link: they meet
+        pedSlot = other;
+        EXPECT_FALSE(touches()) << pedMoves;  // linked: passed through
+        EXPECT_EQ(pedSlot, other) << pedMoves;
+
+        // Apart: the link goes at the next scan, and then they meet again.
+        moving.SetPosition(CVector(-3.0f, 0, 0));
+        moving.RelinkInSectors();
+        moving.ProcessCollision();
+        EXPECT_EQ(pedSlot, nullptr) << pedMoves;
+        EXPECT_TRUE(touches()) << pedMoves;
+        RemoveBodies();
+    }
+    ped = nullptr;
+}
+
 TEST_F(PhysicalCollision, ASectorTestAnswersEveryTouchOnlyInTheSecondShiftPass)
 {
     for (bool second : {false, true}) {
