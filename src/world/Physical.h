@@ -115,10 +115,10 @@ public:
     void ProcessPenetration() override;
 
     // One collision test against the sectors the entity is linked into.
-    bool TestCollisionInSectors();
+    bool TestCollisionInSectors() { return TestCollisionInSectors(nullptr); }
     // Tests and responds against the eight entity lists of one sector (lists points at
     // the sector's first list); true when it responded to something.
-    bool ProcessSectorListCollision(CPtrList* lists);
+    bool ProcessSectorListCollision(CPtrList* lists) { return ProcessSectorListCollision(lists, nullptr); }
     // The cheap test of the simple physics state: objects and vehicles only.
     bool ProcessSectorListCollisionSimple(CPtrList* lists);
     // Adds the depth-weighted contact normals of one sector's entities to the position;
@@ -255,4 +255,10 @@ public:
     int16_t m_damagePiece = 0;
     CPhysicalFlags m_physicalFlags{};
     uint16_t m_unknownShort = 0;
+
+private:
+    // What one collision step keeps between its tests (PhysicalCollision.cpp).
+    struct SectorScanMemo;
+    bool TestCollisionInSectors(SectorScanMemo* memo);
+    bool ProcessSectorListCollision(CPtrList* lists, SectorScanMemo* memo);
 };
