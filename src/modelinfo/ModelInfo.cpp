@@ -65,7 +65,6 @@ struct alignas(16) Raw2dEffect {
     unsigned char bytes[k2dEffectRecordSize];
 };
 
-CBaseModelInfo* gModelInfoPtrs[kNumModelInfos];
 auto* gSimpleStore = new CStore<CSimpleModelInfo, kSimpleModelStoreSize>;
 auto* gTimeStore = new CStore<CTimeModelInfo, kTimeModelStoreSize>;
 auto* gWeaponStore = new CStore<CWeaponModelInfo, kWeaponModelStoreSize>;
@@ -91,7 +90,7 @@ T* Enter(Store& store, int32_t id)
     T* info = store.Alloc();
     if (!info)
         return nullptr;
-    gModelInfoPtrs[id] = info;
+    CModelInfo::ms_modelInfoPtrs[id] = info;
     info->m_modelId = static_cast<int16_t>(id);
     return info;
 }
@@ -120,7 +119,7 @@ void CModelInfo::Initialise()
     DebugLog("[Debug]: sizeof VehicleModelStore %d\n", static_cast<int>(sizeof *gVehicleStore));
     DebugLog("[Debug]: sizeof PedModelStore %d\n", static_cast<int>(sizeof *gPedStore));
     DebugLog("[Debug]: sizeof 2deffectsModelStore %d\n", static_cast<int>(sizeof g2dEffectStore));
-    for (CBaseModelInfo*& info : gModelInfoPtrs)
+    for (CBaseModelInfo*& info : CModelInfo::ms_modelInfoPtrs)
         info = nullptr;
     gNameMap.clear();
     gSimpleStore->Reset();
@@ -136,7 +135,7 @@ void CModelInfo::Initialise()
         &CBuiltinColModels::bodyPartA, &CBuiltinColModels::bodyPartB};
     // The first is element 0 of the simple store, entered directly.
     CSimpleModelInfo* first = gSimpleStore->Alloc();
-    gModelInfoPtrs[kFirstBuiltinModel] = first;
+    CModelInfo::ms_modelInfoPtrs[kFirstBuiltinModel] = first;
     first->m_modelId = kFirstBuiltinModel;
     MakeBuiltin(first, *builtins[0]);
     for (int32_t i = 1; i < kNumBuiltinModels; ++i)
@@ -202,10 +201,7 @@ bool CModelInfo::IsMonsterTruckModel(int32_t id) { return ModelInfoIsVehicleOfTy
 bool CModelInfo::IsTrailerModel(int32_t id) { return ModelInfoIsVehicleOfType(id, VEHICLE_TYPE_TRAILER); }
 bool CModelInfo::IsQuadBikeModel(int32_t id) { return ModelInfoIsVehicleOfType(id, VEHICLE_TYPE_QUAD); }
 
-CBaseModelInfo* CModelInfo::GetModelInfo(int32_t id)
-{
-    return id >= 0 && id < kNumModelInfos ? gModelInfoPtrs[id] : nullptr;
-}
+CBaseModelInfo* CModelInfo::ms_modelInfoPtrs[kNumModelInfos];
 
 CBaseModelInfo* CModelInfo::FindByName(const char* name, int32_t* id)
 {

@@ -55,8 +55,12 @@ public:
     static bool IsTrailerModel(int32_t id);
     static bool IsQuadBikeModel(int32_t id);
 
-    // Null for an empty id or one outside 0..19999.
-    static CBaseModelInfo* GetModelInfo(int32_t id);
+    // Null for an empty id or one outside 0..19999. Inline: the world's scans ask it of
+    // every entity they meet.
+    static CBaseModelInfo* GetModelInfo(int32_t id)
+    {
+        return id >= 0 && id < kNumModelInfos ? ms_modelInfoPtrs[id] : nullptr;
+    }
     // Looks the name up ignoring case; writes the model's id to *id when found.
     static CBaseModelInfo* FindByName(const char* name, int32_t* id);
     static CBaseModelInfo* GetModelInfoByName(const char* name);
@@ -67,4 +71,7 @@ public:
     static C2dEffect* Get2dEffectRecord(int32_t index);
     static int32_t GetSimpleModelCount();
     static int32_t GetVehicleModelCount();
+
+    // The table of model ids; written only by the store's own operations.
+    static CBaseModelInfo* ms_modelInfoPtrs[kNumModelInfos];
 };

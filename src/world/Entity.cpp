@@ -257,24 +257,6 @@ void CEntity::UpdateSkinnedClumpBones()
 
 // 3. Bounds -------------------------------------------------------------------------
 
-CColModel* CEntity::GetColModel() const
-{
-    CBaseModelInfo* info = EntityModelInfo(m_modelIndex);
-    return info ? info->m_colModel : nullptr;
-}
-
-CVector CEntity::GetBoundCentre() const
-{
-    const CColModel* col = GetColModel();
-    return col ? MultiplyMatrixVector(m_matrix, col->boundingSphere.center) : GetPosition();
-}
-
-float CEntity::GetBoundRadius() const
-{
-    const CColModel* col = GetColModel();
-    return col ? col->boundingSphere.radius : 0.0f;
-}
-
 void CEntity::GetBoundBoxCorners(CVector corners[8]) const
 {
     const CColModel* col = GetColModel();
@@ -282,15 +264,6 @@ void CEntity::GetBoundBoxCorners(CVector corners[8]) const
     const CVector hi = col ? MultiplyMatrixVector(m_matrix, col->boundingBox.max) : GetPosition();
     for (int32_t i = 0; i < 8; ++i)
         corners[i] = CVector((i & 2) ? hi.x : lo.x, (i & 1) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
-}
-
-// Asked for every pair the collision passes look at: the model is looked up once.
-bool CEntity::IsWithinBoundSphere(const CVector& point, float extra) const
-{
-    const CColModel* col = GetColModel();
-    const float reach = (col ? col->boundingSphere.radius : 0.0f) + extra;
-    const CVector centre = col ? MultiplyMatrixVector(m_matrix, col->boundingSphere.center) : GetPosition();
-    return (point - centre).MagnitudeSqr() < reach * reach;
 }
 
 float CEntity::GetHeightAboveBase() const

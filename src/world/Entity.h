@@ -10,6 +10,9 @@
 #include "src/core/Matrix.h"
 #include "src/core/Rect.h"
 #include "src/core/Vector.h"
+#include "src/modelinfo/BaseModelInfo.h"
+#include "src/modelinfo/ModelInfo.h"
+#include "streaming/ColModel.h"
 
 namespace rw {
 struct Object;
@@ -131,13 +134,33 @@ public:
     void SetRwObject(rw::Object* object);
     // Drops the model reference of a held object and lets go of it and its matrix.
     void DetachFromRwObject();
-    // The collision model of the entity's model, or null (no model, no collision).
-    CColModel* GetColModel() const;
-    CVector GetBoundCentre() const;
+    // The collision model of the entity's model, or null (no model, no collision). The
+    // bounds are inline: the world's scans ask them of every entity they meet.
+    CColModel* GetColModel() const
+    {
+        const CBaseModelInfo* info = m_modelIndex < 0 ? nullptr : CModelInfo::GetModelInfo(m_modelIndex);
+        return info ? info->m_colModel : nullptr;
+    }
+    CVector GetBoundCentre() const
+    {
+        const CColModel* col = GetColModel();
+        return col ? MultiplyMatrixVector(m_matrix, col->boundingSphere.center) : GetPosition();
+    }
     CVector GetBoundCentre(CVector& out) const { return out = GetBoundCentre(); }
-    float GetBoundRadius() const;
+    float GetBoundRadius() const
+    {
+        const CColModel* col = GetColModel();
+        return col ? col->boundingSphere.radius : 0.0f;
+    }
     void GetBoundBoxCorners(CVector corners[8]) const;
-    bool IsWithinBoundSphere(const CVector& point, float extra) const;
+    // Asked for every pair the collision passes look at: the model is looked up once.
+    bool IsWithinBoundSphere(const CVector& point, float extra) const
+    {
+        const CColModel* col = GetColModel();
+        const float reach = (col ? col->boundingSphere.radius : 0.0f) + extra;
+        const CVector centre = col ? MultiplyMatrixVector(m_matrix, col->boundingSphere.center) : GetPosition();
+        return (point - centre).MagnitudeSqr() < reach * reach;
+    }
     // Height of the entity's origin above the bottom of its collision box.
     float GetHeightAboveBase() const;
     // Marks the engine object's frame dirty so that the engine re-reads the matrix.

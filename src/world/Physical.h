@@ -59,7 +59,6 @@ struct CObjectCollisionInfo
 // What collision processing reads of a ped.
 struct CPedCollisionInfo
 {
-    CEntity** ignoredEntity = nullptr;  // null: no such slot
     bool standingNow = false;
     bool standingBefore = false;
     // Passing through its ignored entity keeps the ped's line tests.
@@ -85,6 +84,9 @@ struct CPhysicalCollisionHooks
     // The objects' own answer to a hard hit: breaking, uprooting, glass.
     void (*objectApplyDamage)(CPhysical* object, float impulse) = nullptr;
     void (*pedInfo)(CPhysical* ped, CPedCollisionInfo& info) = nullptr;
+    // The ped's pass-through slot (the entity it passes through), or null for none. A hook
+    // of its own: the sector scans ask it of every ped they meet.
+    CEntity** (*pedIgnoredSlot)(CPhysical* ped) = nullptr;
     void (*pedHitByVehicle)(CPhysical* ped, CPhysical* vehicle, float impulse) = nullptr;
     void (*vehicleInfo)(CPhysical* vehicle, CVehicleCollisionInfo& info) = nullptr;
     void (*vehicleSetCollisionProcessed)(CPhysical* vehicle) = nullptr;
@@ -113,10 +115,10 @@ public:
     void ProcessPenetration() override;
 
     // One collision test against the sectors the entity is linked into.
-    bool TestCollisionInSectors();
+    bool TestCollisionInSectors() { return TestCollisionInSectors(nullptr); }
     // Tests and responds against the eight entity lists of one sector (lists points at
     // the sector's first list); true when it responded to something.
-    bool ProcessSectorListCollision(CPtrList* lists);
+    bool ProcessSectorListCollision(CPtrList* lists) { return ProcessSectorListCollision(lists, nullptr); }
     // The cheap test of the simple physics state: objects and vehicles only.
     bool ProcessSectorListCollisionSimple(CPtrList* lists);
     // Adds the depth-weighted contact normals of one sector's entities to the position;
@@ -253,4 +255,10 @@ public:
     int16_t m_damagePiece = 0;
     CPhysicalFlags m_physicalFlags{};
     uint16_t m_unknownShort = 0;
+
+private:
+    // What one collision step keeps between its tests (PhysicalCollision.cpp).
+    struct SectorScanMemo;
+    bool TestCollisionInSectors(SectorScanMemo* memo);
+    bool ProcessSectorListCollision(CPtrList* lists, SectorScanMemo* memo);
 };

@@ -15,6 +15,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "src/core/PtrNode.h"
 #include "src/core/HookRegistry.h"
@@ -27,8 +28,8 @@
 
 CPhysicalCollisionHooks CPhysical::ms_collisionHooks;
 GAME_HOOK_TABLE("CPhysical::ms_collisionHooks", CPhysicalCollisionHooks, CPhysical::ms_collisionHooks, objectInfo,
-                objectApplyDamage, pedInfo, pedHitByVehicle, vehicleInfo, vehicleSetCollisionProcessed, vehicleInitTimers,
-                localPlayerPed, reportCollision, frictionSpark);
+                objectApplyDamage, pedInfo, pedIgnoredSlot, pedHitByVehicle, vehicleInfo, vehicleSetCollisionProcessed,
+                vehicleInitTimers, localPlayerPed, reportCollision, frictionSpark);
 
 // 1. Reading the kinds through their hooks -----------------------------------------
 
@@ -59,6 +60,13 @@ CPedCollisionInfo CollisionPedInfo(CEntity* entity)
     if (entity->IsPed() && CPhysical::ms_collisionHooks.pedInfo)
         CPhysical::ms_collisionHooks.pedInfo(static_cast<CPhysical*>(entity), info);
     return info;
+}
+
+CEntity** CollisionPedIgnoredSlot(CEntity* entity)
+{
+    return entity->IsPed() && CPhysical::ms_collisionHooks.pedIgnoredSlot
+               ? CPhysical::ms_collisionHooks.pedIgnoredSlot(static_cast<CPhysical*>(entity))
+               : nullptr;
 }
 
 CVehicleCollisionInfo CollisionVehicleInfo(CEntity* entity)
@@ -188,14 +196,13 @@ PairResponse CollisionClassifyPair(CPhysical& a, CEntity* b)
         return PairResponse::Ignored;
     }
     if (a.IsPed()) {
-        const CPedCollisionInfo pedA = CollisionPedInfo(&a);
-        if (CollisionIgnored(pedA.ignoredEntity) == b) {
-            if (!pedA.keepsLineCollision)
+        if (CollisionIgnored(CollisionPedIgnoredSlot(&a)) == b) {
+            if (!CollisionPedInfo(&a).keepsLineCollision)
                 a.m_physicalFlags.skipLineCollision = 1;
             return PairResponse::Ignored;
         }
     }
-    if (b->IsPed() && CollisionIgnored(CollisionPedInfo(b).ignoredEntity) == &a) {
+    if (b->IsPed() && CollisionIgnored(CollisionPedIgnoredSlot(b)) == &a) {
         a.m_physicalFlags.skipLineCollision = 1;
         return PairResponse::Ignored;
     }
@@ -222,7 +229,7 @@ CEntity** CollisionOwnIgnoredSlot(CPhysical& a)
     if (a.IsObject())
         return CollisionObjectInfo(&a).ignoredEntity;
     if (a.IsPed())
-        return CollisionPedInfo(&a).ignoredEntity;
+        return CollisionPedIgnoredSlot(&a);
     return nullptr;
 }
 
@@ -245,7 +252,7 @@ void CollisionForgetStaleLink(CPhysical& a, CEntity** aSlot, CEntity* b)
         return;
     }
     if (b->IsPed()) {
-        CEntity** slot = CollisionPedInfo(b).ignoredEntity;
+        CEntity** slot = CollisionPedIgnoredSlot(b);
         if (CollisionIgnored(slot) == &a)
             *slot = nullptr;
     }
@@ -259,13 +266,82 @@ CColPoint gCollisionSimpleContacts[kPhysicalMaxPairContacts];
 
 // 3. The tests against the sectors ---------------------------------------------------
 
-bool CPhysical::TestCollisionInSectors()
+// What one collision step (CPhysical::ProcessCollision) keeps between its tests: the nodes
+// of its sector lists whose entities the body could meet anywhere near the first test's
+// place. The step's first test that meets nothing walks every list whole and keeps them; a
+// later test whose bound sphere lies within the drift of the first one's walks only those,
+// in list order. Between the tests of a step nothing but the body moves (a response ends the
+// step), so an entity left out cannot touch the body there, and one that still keeps a
+// pass-through link with the body is kept, so that the link is forgotten as a whole walk
+// would. After a response the rest of that test walks the lists whole.
+struct CPhysical::SectorScanMemo
 {
+    enum class State { Empty, Filling, Filled, Off };
+    struct Kept
+    {
+        CPtrNode* node;
+        int32_t list;
+        const CEntryInfoNode* entry;
+    };
+    State state = State::Empty;
+    bool walkKept = false;  // this test walks the kept nodes
+    CVector centre{0.0f, 0.0f, 0.0f};
+    float radius = 0.0f;
+    float drift = 0.0f;
+    const CEntryInfoNode* entry = nullptr;  // the sector this scan is of
+    size_t next = 0;                        // the first kept node of the sectors still to scan
+    std::vector<Kept>* kept = nullptr;
+
+    // The kept nodes, shared by the steps one after another (a step inside a step keeps
+    // none); their store stays, so a step allocates nothing once it has grown.
+    static std::vector<Kept>* Store()
+    {
+        static std::vector<Kept> store;
+        return &store;
+    }
+    static inline bool inUse = false;
+};
+
+namespace {
+
+// The margin a kept drift leaves for the rounding of the distances (world units).
+constexpr float kScanMemoRounding = 0.05f;
+
+}  // namespace
+
+bool CPhysical::TestCollisionInSectors(SectorScanMemo* memo)
+{
+    using State = SectorScanMemo::State;
     m_flags.collisionProcessed = 0;
     CWorld::AdvanceScanCode();
-    for (CEntryInfoNode* entry = m_entryInfoList.first; entry; entry = entry->m_next)
-        if (ProcessSectorListCollision(entry->m_sector->m_lists))
+    if (memo && memo->state != State::Off) {
+        CVector centre;
+        GetBoundCentre(centre);
+        const float radius = GetBoundRadius();
+        memo->walkKept = false;
+        memo->next = 0;
+        if (memo->state == State::Empty) {
+            memo->state = State::Filling;
+            memo->centre = centre;
+            memo->radius = radius;
+            memo->kept->clear();
+        } else if (memo->state == State::Filled) {
+            const float within = memo->drift - kScanMemoRounding;
+            memo->walkKept = radius == memo->radius && (centre - memo->centre).MagnitudeSqr() <= within * within;
+        }
+    }
+    const bool filling = memo && memo->state == State::Filling;
+    for (CEntryInfoNode* entry = m_entryInfoList.first; entry; entry = entry->m_next) {
+        if (memo)
+            memo->entry = entry;
+        if (ProcessSectorListCollision(entry->m_sector->m_lists, memo)) {
+            if (filling)
+                memo->state = State::Off;  // not every list was walked to its end
             return true;
+        }
+    }
+    if (filling)
+        memo->state = State::Filled;
     return false;
 }
 
@@ -413,7 +489,7 @@ void CollisionAfterPairResponse(CPhysical& a, CPhysical& b, float impulseA)
 
 // 5. The sector lists, full and simple -----------------------------------------------
 
-bool CPhysical::ProcessSectorListCollision(CPtrList* lists)
+bool CPhysical::ProcessSectorListCollision(CPtrList* lists, SectorScanMemo* memo)
 {
     CVector centre;
     GetBoundCentre(centre);
@@ -423,53 +499,86 @@ bool CPhysical::ProcessSectorListCollision(CPtrList* lists)
     bool collided = false;
     CEntity** const ownIgnored = CollisionOwnIgnoredSlot(*this);
 
-    // Loose objects meet buildings and other objects too: skipping them would let a dropped
-    // object fall through the ground, since nothing else ever stops it.
-    for (int32_t list = SECTOR_BUILDINGS; list <= SECTOR_PEDS_OVERLAP; ++list) {
-        for (CPtrNode* node = lists[list].first; node;) {
-            CEntity* b = static_cast<CEntity*>(node->m_item);
-            node = node->m_next;
-            if (!b->m_flags.usesCollision || b->m_scanCode == scanCode || b == this)
-                continue;
-            if (!b->IsWithinBoundSphere(centre, radius)) {
-                CollisionForgetStaleLink(*this, ownIgnored, b);
-                continue;
-            }
-            m_physicalFlags.skipLineCollision = 0;
-            const PairResponse kind = CollisionClassifyPair(*this, b);
-            b->m_scanCode = scanCode;
-
-            if (kind == PairResponse::Ignored || !m_flags.usesCollision) {
-                const int32_t n = ProcessEntityCollision(b, gCollisionSectorContacts);
-                if (m_physicalFlags.justCheckingCollision && n > 0)
-                    return true;
-                const bool localPlayer = ms_collisionHooks.localPlayerPed && ms_collisionHooks.localPlayerPed() == this;
-                if (n == 0 && IsPed() && localPlayer) {
-                    CEntity** slot = CollisionPedInfo(this).ignoredEntity;
-                    if (CollisionIgnored(slot) == b)
-                        *slot = nullptr;
-                }
-                continue;
-            }
-
-            const bool immovable =
-                kind == PairResponse::Immovable || b->IsBuilding() || b->m_flags.isStuck ||
-                (CollisionIsPhysical(b) && static_cast<CPhysical*>(b)->m_physicalFlags.immovableInCollisions);
-            const int32_t n = ProcessEntityCollision(b, gCollisionSectorContacts);
-            if (n < 1)
-                continue;
-            if (immovable) {
-                CollisionRespondImmovable(*this, b, gCollisionSectorContacts, n, impulseA);
-            } else {
-                CPhysical& other = *static_cast<CPhysical*>(b);
-                CollisionRespondPair(*this, other, gCollisionSectorContacts, n, impulseA, impulseB);
-                CollisionAfterPairResponse(*this, other, impulseA);
-                CollisionWakeUp(b);
-            }
-            collided = true;
-            if (!CWorld::ms_secondShiftPass)
-                return true;
+    // One entity of the lists: true when the scan answers true at once.
+    const auto visit = [&](CEntity* b) {
+        if (!b->m_flags.usesCollision || b->m_scanCode == scanCode || b == this)
+            return false;
+        if (!b->IsWithinBoundSphere(centre, radius)) {
+            CollisionForgetStaleLink(*this, ownIgnored, b);
+            return false;
         }
+        m_physicalFlags.skipLineCollision = 0;
+        const PairResponse kind = CollisionClassifyPair(*this, b);
+        b->m_scanCode = scanCode;
+
+        if (kind == PairResponse::Ignored || !m_flags.usesCollision) {
+            const int32_t n = ProcessEntityCollision(b, gCollisionSectorContacts);
+            if (m_physicalFlags.justCheckingCollision && n > 0)
+                return true;
+            const bool localPlayer = ms_collisionHooks.localPlayerPed && ms_collisionHooks.localPlayerPed() == this;
+            if (n == 0 && IsPed() && localPlayer) {
+                CEntity** slot = CollisionPedIgnoredSlot(this);
+                if (CollisionIgnored(slot) == b)
+                    *slot = nullptr;
+            }
+            return false;
+        }
+
+        const bool immovable =
+            kind == PairResponse::Immovable || b->IsBuilding() || b->m_flags.isStuck ||
+            (CollisionIsPhysical(b) && static_cast<CPhysical*>(b)->m_physicalFlags.immovableInCollisions);
+        const int32_t n = ProcessEntityCollision(b, gCollisionSectorContacts);
+        if (n < 1)
+            return false;
+        if (immovable) {
+            CollisionRespondImmovable(*this, b, gCollisionSectorContacts, n, impulseA);
+        } else {
+            CPhysical& other = *static_cast<CPhysical*>(b);
+            CollisionRespondPair(*this, other, gCollisionSectorContacts, n, impulseA, impulseB);
+            CollisionAfterPairResponse(*this, other, impulseA);
+            CollisionWakeUp(b);
+        }
+        collided = true;
+        return !CWorld::ms_secondShiftPass;
+    };
+    // Whether a walk that fills the memo keeps b: it may come within reach of the body on
+    // the step's other tests, or it still keeps a pass-through link with it.
+    const auto keeps = [&](CEntity* b) {
+        if (!b->m_flags.usesCollision || b == this)
+            return false;
+        return b->IsWithinBoundSphere(centre, radius + memo->drift) || CollisionIgnored(ownIgnored) == b ||
+               (b->IsObject() && CollisionIgnored(CollisionObjectInfo(b).ignoredEntity) == this) ||
+               (b->IsPed() && CollisionIgnored(CollisionPedIgnoredSlot(b)) == this);
+    };
+    // The lists walked whole from the node start of list first on. Loose objects meet
+    // buildings and other objects too: skipping them would let a dropped object fall
+    // through the ground, since nothing else ever stops it.
+    const bool filling = memo && memo->state == SectorScanMemo::State::Filling;
+    const auto walk = [&](int32_t first, CPtrNode* start) {
+        for (int32_t list = first; list <= SECTOR_PEDS_OVERLAP; ++list) {
+            for (CPtrNode* node = list == first ? start : lists[list].first; node;) {
+                CPtrNode* const at = node;
+                CEntity* b = static_cast<CEntity*>(node->m_item);
+                node = node->m_next;
+                if (visit(b))
+                    return true;
+                if (filling && keeps(b))
+                    memo->kept->push_back({at, list, memo->entry});
+            }
+        }
+        return collided;
+    };
+
+    if (!memo || !memo->walkKept)
+        return walk(SECTOR_BUILDINGS, lists[SECTOR_BUILDINGS].first);
+    std::vector<SectorScanMemo::Kept>& kept = *memo->kept;
+    for (; memo->next < kept.size() && kept[memo->next].entry == memo->entry; ++memo->next) {
+        const SectorScanMemo::Kept& k = kept[memo->next];
+        CPtrNode* const following = k.node->m_next;
+        if (visit(static_cast<CEntity*>(k.node->m_item)))
+            return true;
+        if (collided)
+            return walk(k.list, following);  // a response may have changed the lists
     }
     return collided;
 }
@@ -669,12 +778,34 @@ void CPhysical::ProcessCollision()
             m_elasticity *= 2.0f;
     }
 
+    // A step of sub-steps shares between its tests what the first one that meets nothing
+    // found in the lists: the body's bound sphere may drift by its whole move and its turn
+    // about the origin.
+    SectorScanMemo memo;
+    const bool memoFree = n > 1 && !SectorScanMemo::inUse;
+    SectorScanMemo* const scanMemo = memoFree ? &memo : nullptr;
+    if (memoFree) {
+        const CColModel* col = GetColModel();
+        memo.kept = SectorScanMemo::Store();
+        memo.drift = std::sqrt(d2) + 2.0f * (col ? col->boundingSphere.center.Magnitude() : 0.0f) + 0.25f;
+    }
+    struct MemoInUse
+    {
+        bool own;
+        explicit MemoInUse(bool own) : own(own) { SectorScanMemo::inUse = SectorScanMemo::inUse || own; }
+        ~MemoInUse()
+        {
+            if (own)
+                SectorScanMemo::inUse = false;
+        }
+    } memoInUse(memoFree);
+
     CMatrix startMatrix = savedMatrix;
     const float subStep = savedStep / static_cast<float>(n);
     for (int32_t i = 1; i < n; ++i) {
         CTimer::SetTimeStep(static_cast<float>(i) * subStep);
         CollisionApplyMove(*this);
-        const bool hit = TestCollisionInSectors();
+        const bool hit = TestCollisionInSectors(scanMemo);
         if (IsPed() && m_moveSpeed.z == 0.0f) {
             const CPedCollisionInfo ped = CollisionPedInfo(this);
             if (ped.standingNow && !ped.standingBefore)
@@ -740,7 +871,7 @@ void CPhysical::ProcessCollision()
                         !(IsVehicle() && CollisionVehicleInfo(this).keepProcessingWhileStationary);
     if (!atRest) {
         CollisionSetVehicleProcessed(*this);
-        if (TestCollisionInSectors()) {
+        if (TestCollisionInSectors(scanMemo)) {
             m_matrix = savedMatrix;
             m_elasticity = savedElasticity;
             return;
@@ -814,9 +945,9 @@ bool ShiftSkipsPair(CPhysical& a, CEntity* b)
     const bool bLimb = b->m_modelIndex == kShiftModelLimbA || b->m_modelIndex == kShiftModelLimbB;
     if ((aLimb && b->IsPed()) || (a.IsPed() && bLimb))
         return true;
-    if (a.IsPed() && CollisionIgnored(CollisionPedInfo(&a).ignoredEntity) == b)
+    if (a.IsPed() && CollisionIgnored(CollisionPedIgnoredSlot(&a)) == b)
         return true;
-    if (b->IsPed() && CollisionIgnored(CollisionPedInfo(b).ignoredEntity) == &a)
+    if (b->IsPed() && CollisionIgnored(CollisionPedIgnoredSlot(b)) == &a)
         return true;
     if (a.m_modelIndex == kCollisionModelPassThrough && b->IsVehicle())
         return true;

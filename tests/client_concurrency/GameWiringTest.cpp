@@ -48,6 +48,8 @@ constexpr const char* kPartsSparedAlways = "the controls' setting that spares ve
 constexpr const char* kNoLooseTextures = "textures come from the dictionaries and the texture databases, never from "
                                          "loose files";
 constexpr const char* kNoRemoteControlledCar = "no player is given a remote-controlled car in this game";
+constexpr const char* kNoPedPassThrough = "the peds keep no pass-through entity: a ped passes through nothing it "
+                                          "touches";
 
 // A table's entries left at their default ({} for a table of one hook, {"*"} for every
 // entry of the table).
@@ -97,6 +99,7 @@ const std::vector<LeftAtDefault> kLeftAtDefault = {
     // ---- Left at their default by what the game does ----
     {"CAutomobile::ms_services", {"playerRemoteVehicle"}, kNoRemoteControlledCar},
     {"CameraServices", {"PedAttachedHeadView"}, kNoAttachedRecord},
+    {"CPhysical::ms_collisionHooks", {"pedIgnoredSlot"}, kNoPedPassThrough},
     {"CameraServices", {"PedCounterByte"}, kNoPedCounterByte},
     {"CameraServices", {"PedIsAttached"}, kPedsAttachedToNothing},
     {"CameraServices", {"WaterHeightForCamera"}, kCameraWaterAtZero},

@@ -212,6 +212,117 @@ TEST_F(PhysicalCollision, ALeaningLightPoleIsPassedThroughAndRemembersWhoUntilTh
     }
 }
 
+// A ped's pass-through slot, read through its own hook: the pair passes through while they
+// touch, from either side, and the link is forgotten by the first scan that meets them apart.
+TEST_F(PhysicalCollision, APedsPassThroughSlotLetsThePairPassUntilTheyPart)
+{
+    static CEntity* pedSlot = nullptr;
+    static CPhysical* ped = nullptr;
+    CPhysical::ms_collisionHooks.pedIgnoredSlot = [](CPhysical* body) { return body == ped ? &pedSlot : nullptr; };
+    for (const bool pedMoves : {true, false}) {
+        CPhysical& standing = AddBody(pedMoves ? ENTITY_TYPE_VEHICLE : ENTITY_TYPE_PED, kBallModel, CVector(0.6f, 0, 0));
+        CPhysical& moving = AddBody(pedMoves ? ENTITY_TYPE_PED : ENTITY_TYPE_VEHICLE, kBallModel, CVector(0, 0, 0));
+        ped = pedMoves ? &moving : &standing;
+        CPhysical* other = pedMoves ? &standing : &moving;
+        moving.m_physicalFlags.affectedByGravity = 0;
+        moving.m_moveSpeed = CVector(0.01f, 0, 0);
+        moving.m_flags.status = 3;
+        const auto touches = [&]() {
+            moving.SetPosition(CVector(0, 0, 0));
+            moving.RelinkInSectors();
+            moving.m_flags.inSafePosition = 0;
+            moving.ProcessCollision();
+            return !moving.m_flags.inSafePosition;
+        };
+
+        pedSlot = nullptr;
+        EXPECT_TRUE(touches()) << pedMoves;  // no link: they meet
+        pedSlot = other;
+        EXPECT_FALSE(touches()) << pedMoves;  // linked: passed through
+        EXPECT_EQ(pedSlot, other) << pedMoves;
+
+        // Apart: the link goes at the next scan, and then they meet again.
+        moving.SetPosition(CVector(-3.0f, 0, 0));
+        moving.RelinkInSectors();
+        moving.ProcessCollision();
+        EXPECT_EQ(pedSlot, nullptr) << pedMoves;
+        EXPECT_TRUE(touches()) << pedMoves;
+        RemoveBodies();
+    }
+    ped = nullptr;
+}
+
+// A step of several tests walks the lists whole once and then only what it may meet: what
+// its bound sphere (the balls' 0.87) reaches only after the first test (1.78 away there)
+// is still met (0.95 away at the last), from one sector or two.
+TEST_F(PhysicalCollision, WhatAStepReachesOnlyAtItsLastTestIsMet)
+{
+    struct Case
+    {
+        const char* what;
+        eEntityType kind;
+        bool player, standing;
+        float start, distance, target;  // along x; the target a ball as the body
+        bool meets;
+    };
+    const Case cases[] = {
+        {"player, 4 tests", ENTITY_TYPE_PED, true, false, 25.0f, 1.1f, 27.05f, true},
+        {"player standing, 8 tests", ENTITY_TYPE_PED, true, true, 25.0f, 1.1f, 27.05f, true},
+        {"object, 4 tests", ENTITY_TYPE_OBJECT, false, false, 25.0f, 1.1f, 27.05f, true},
+        {"player, 4 tests, in two sectors", ENTITY_TYPE_PED, true, false, -0.2f, 1.1f, 1.85f, true},
+        {"player, 4 tests, out of reach", ENTITY_TYPE_PED, true, false, 25.0f, 1.1f, 27.15f, false},
+    };
+    static bool player = false, standing = false;
+    static CBuilding* ground = nullptr;
+    CBuilding unlinked;
+    ground = &unlinked;
+    CPhysical::ms_pedIsPlayer = [](const CPhysical*) { return player; };
+    CPhysical::ms_pedStandingOn = [](const CPhysical*) { return standing ? static_cast<CEntity*>(ground) : nullptr; };
+    for (const Case& c : cases) {
+        player = c.player;
+        standing = c.standing;
+        CPhysical& target = AddBody(ENTITY_TYPE_VEHICLE, kBallModel, CVector(c.target, 25, 0));
+        target.m_physicalFlags.affectedByGravity = 0;
+        CPhysical& body = AddBody(c.kind, kBallModel, CVector(c.start, 25, 0));
+        body.m_physicalFlags.affectedByGravity = 0;
+        body.m_moveSpeed = CVector(c.distance, 0, 0);
+        body.ProcessCollision();
+        EXPECT_EQ(body.m_flags.inSafePosition == 0, c.meets) << c.what;
+        EXPECT_FLOAT_EQ(body.GetPosition().x, c.meets ? c.start : c.start + c.distance) << c.what;
+        EXPECT_EQ(target.m_moveSpeed.x > 0.0f, c.meets) << c.what;
+        RemoveBodies();
+    }
+    ground = nullptr;
+    player = standing = false;
+}
+
+// Two objects linked both ways and far apart: each test forgets one side, so the other side
+// goes at the step's next test, as when every test walks the lists whole.
+TEST_F(PhysicalCollision, AStepForgetsBothSidesOfAFarLinkOverItsTests)
+{
+    static CPhysical* objects[2] = {};
+    static CEntity* slots[2] = {};
+    CPhysical::ms_collisionHooks.objectInfo = [](CPhysical* object, CObjectCollisionInfo& info) {
+        for (int32_t i = 0; i < 2; ++i)
+            if (object == objects[i])
+                info.ignoredEntity = &slots[i];
+    };
+    CPhysical& moving = AddBody(ENTITY_TYPE_OBJECT, kBallModel, CVector(25, 25, 0));
+    CPhysical& far = AddBody(ENTITY_TYPE_OBJECT, kBallModel, CVector(35, 25, 0));
+    objects[0] = &moving;
+    objects[1] = &far;
+    slots[0] = &far;
+    slots[1] = &moving;
+    moving.m_physicalFlags.affectedByGravity = 0;
+    moving.m_moveSpeed = CVector(0.6f, 0, 0);  // two tests
+    moving.ProcessCollision();
+    EXPECT_EQ(slots[0], nullptr);
+    EXPECT_EQ(slots[1], nullptr);
+    EXPECT_TRUE(moving.m_flags.inSafePosition);
+    RemoveBodies();
+    objects[0] = objects[1] = nullptr;
+}
+
 TEST_F(PhysicalCollision, ASectorTestAnswersEveryTouchOnlyInTheSecondShiftPass)
 {
     for (bool second : {false, true}) {
