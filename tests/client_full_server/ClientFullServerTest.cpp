@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -45,11 +46,13 @@ TEST(ClientFullServer, AFullServerPlaysAMinuteAndEachRefusalIsCountedNotFlooded)
     ClientRun run{"client-full-server-test"};
     ASSERT_NO_FATAL_FAILURE(run.Start({"--full-server", "--crowd", "90", "--hour", "12", "--weather", "0"}));
     const std::string logPath = run.File("client.log"), scriptPath = run.File("minute.txt");
+    const std::string shotPath = run.File("minute.png");
     // A minute of game time (30 frames a second) from the moment another player is in the
-    // client's world.
+    // client's world, and its last picture.
     std::ofstream(scriptPath) << "1 wait playing 3600\n"
                                  "+1 wait player 3600\n"
-                                 "+1800 quit\n";
+                                 "+1800 shot " << shotPath << "\n"
+                                 "+1 quit\n";
     const std::string serverArg = "127.0.0.1:" + std::to_string(run.port);
     // The limit only ends a hang: a sanitized build on a loaded machine draws this crowd at a
     // few frames a second.
@@ -91,6 +94,16 @@ TEST(ClientFullServer, AFullServerPlaysAMinuteAndEachRefusalIsCountedNotFlooded)
         for (size_t i = 1; i < lines.size(); ++i)
             EXPECT_GT(TimesOf(lines[i]), TimesOf(lines[i - 1])) << lines[i];
     }
+    // The town shows through the server's text draws: the hundred on the canvas fill its top
+    // rows with half-black boxes 60 wide, the rest lie past its right edge.
+    KeepShot(shotPath, "full-server-minute.png");
+    const ShotImage shot = LoadShot(shotPath);
+    ASSERT_TRUE(shot);
+    const Pixels black = CountPixels(shot.get(), 320, {0, 90, 320, 180}, [](const unsigned char* p) {
+        return std::max({p[0], p[1], p[2]}) < 16;
+    });
+    EXPECT_LT(black.count, 320 * 90 / 4) << "of the picture's lower half black";
+
     // 4096 pickups into a table of 336: thousands refused in a handful of lines.
     EXPECT_GE(TimesOf(LinesWith(log, "the pickup table is full").back()), 3000u);
     // No flood of any kind: the net game's error lines stay few.

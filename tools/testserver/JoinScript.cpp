@@ -315,12 +315,14 @@ void JoinScript::WriteTextDrawShow(BitStream& show, uint16_t id, bool onCanvas)
     putFloat(1, 0.3f);
     putFloat(5, 1.2f);
     std::memset(record + 9, 255, 4);
-    putFloat(13, 60.0f);
+    // The box ends at its right edge on the canvas, 60 past the text's start.
+    const float x = onCanvas ? float(id % 10) * 64.0f : 700.0f;
+    putFloat(13, x + 60.0f);
     putFloat(17, 12.0f);
     record[24] = 128;
     record[26] = 1;
     record[31] = 1;
-    putFloat(33, onCanvas ? float(id % 10) * 64.0f : 700.0f);
+    putFloat(33, x);
     putFloat(37, float(id / 10 % 40) * 11.0f);
     char text[32];
     const int length = std::snprintf(text, sizeof text, "Text_draw_number_%u", unsigned(id));
