@@ -103,9 +103,12 @@ std::vector<std::array<float, 3>> UnoccupiedUpAxes(const std::string& log, size_
 // The player 5 m behind a parked sample car (heading 90: its nose to the west, its left side
 // to the south, towards him) with the pistol: the target key held, the view dragged down onto
 // the car's rear left wheel and the fire key held. The shots hit the wheel (the server hears
-// them at wheel height) and its tyre bursts: the car's corner over it sinks, so the car, level
-// in the reports the server heard before the first shot, leans after them towards its rear
-// (+x) and its left (-y) in the reports the server hears of it. An intact car stays level.
+// them at wheel height) and its tyre bursts. The car was at rest, and the burst's push is a
+// random one, at times too weak to wake it (a resting car's suspension does not run), so the
+// player then walks into its side, which wakes it: the car's corner over the burst tyre
+// sinks, so the car, level in the reports the server heard before the first shot, leans
+// towards its rear (+x) and its left (-y) in the last report the server hears of it. An
+// intact car walked into stays short of those leans.
 TEST(ClientWeaponAttack, APistolShotAtAParkedCarsTyreBurstsItAndTheCarLeansOverThatWheel)
 {
     ClientRun run{"client-tyre-shot-test"};
@@ -113,7 +116,7 @@ TEST(ClientWeaponAttack, APistolShotAtAParkedCarsTyreBurstsItAndTheCarLeansOverT
                                        "400,-0.7,-15,1,90"}));
     ASSERT_NO_FATAL_FAILURE(run.Play("tyre-shot",
                                      "1 wait spawned 3600\n+60 key Delete 300\n+20 drag 420 150 420 260 10\n"
-                                     "+20 key Ctrl 120\n+240 quit\n",
+                                     "+20 key Ctrl 120\n+270 key W 120\n+200 quit\n",
                                      "640x360"));
     run.server.ReadAvailable();
     const std::string& log = run.server.output;
