@@ -578,6 +578,14 @@ private:
     {
         if (a.view->isDescendantOf(b.view) || b.view->isDescendantOf(a.view))
             return std::nullopt;
+        return shownTogether(a, b);
+    }
+
+    // Where what shows of two views that do not scroll apart meets, by more than the
+    // tolerance each way.
+    template <class A, class B>
+    std::optional<Rect> shownTogether(const A& a, const B& b) const
+    {
         if (a.scroll != b.scroll && (a.scrolls || b.scrolls))
             return std::nullopt;
         const Rect both = a.box.intersection(b.box);
@@ -657,11 +665,10 @@ private:
     {
         if (!panel.panel || panel.order <= item.order || panel.view->isDescendantOf(item.view))
             return std::nullopt;
-        if (panel.scroll != item.scroll && (panel.scrolls || item.scrolls))
+        const std::optional<Rect> shown = shownTogether(panel, item);
+        if (!shown)
             return std::nullopt;
-        const Rect both = panel.box.intersection(item.box);
-        if (both.width() <= rules_.tolerance || both.height() <= rules_.tolerance)
-            return std::nullopt;
+        const Rect& both = *shown;
         const Rect &up = panel.frame, &low = item.frame;
         if (up.width() < low.width() - rules_.tolerance || up.height() < low.height() - rules_.tolerance ||
             HoldsAControl(*panel.view))
