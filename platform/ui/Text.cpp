@@ -172,6 +172,10 @@ PangoContext* NewPangoContext()
     cairo_font_options_set_antialias(opts, CAIRO_ANTIALIAS_GRAY);
     pango_cairo_context_set_font_options(c, opts);
     cairo_font_options_destroy(opts);
+    // Glyph positions stay fractional: rounded, they fall on whole points, not pixels, and
+    // at a window scale other than 1 a word's space shrinks and grows with that rounding
+    // (shrunk text reads as one word).
+    pango_context_set_round_glyph_positions(c, FALSE);
     return c;
 }
 }  // namespace

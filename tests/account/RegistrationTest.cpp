@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -220,6 +222,62 @@ TEST_F(RegistrationTest, TheCardWithARussianTitleMatchesItsPicture)
     }
     const auto r = h_->snapshot("registration_card");
     EXPECT_TRUE(r.ok) << r.message;
+}
+
+// The rules' hints in the near-square window (a scale of 1.23 pixels a point), where the
+// second is shrunk: each line is drawn as long as the same words measure at 100 points,
+// scaled to the size drawn (within a point), so that no space between two words is lost
+// to rounding ("Парольне должен").
+TEST_F(RegistrationTest, TheRulesHintsAreDrawnAtTheirWordsTrueLengthInANearSquareWindow)
+{
+    h_ = std::make_unique<uiharness::ScreenHarness>(uiharness::WindowPixels{700, 620});
+    auto* s = open();
+    ASSERT_NE(s, nullptr);
+    h_->pixelAt(0, 0);  // drawn
+    const ui::Window& w = h_->window();
+    EXPECT_LT(s->secondRuleLabel->effectiveFontSize(), s->secondRuleLabel->font().size) << "the case shrinks";
+    for (const auto& label : {s->firstRuleLabel, s->secondRuleLabel, s->thirdRuleLabel}) {
+        SCOPED_TRACE(label->text());
+        const ui::Rect f = h_->frameInWindow(label.get());
+        const int x0 = (int)std::floor(f.minX() * w.scale()), x1 = (int)std::ceil(f.maxX() * w.scale());
+        const int y0 = (int)std::floor(f.minY() * w.scale()), y1 = (int)std::ceil(f.maxY() * w.scale());
+        // White text on the grey panel.
+        auto ink = [&](int x, int y) { return w.pixels()[((size_t)y * w.pixelWidth() + x) * 4 + 1] > 128; };
+        auto rowInked = [&](int y) {
+            for (int x = x0; x < x1; ++x)
+                if (ink(x, y))
+                    return true;
+            return false;
+        };
+        const double size = label->effectiveFontSize();
+        const auto lines = label->drawnLines();
+        size_t line = 0;
+        for (int y = y0; y < y1; ++y) {
+            if (!rowInked(y))
+                continue;
+            int bottom = y;
+            while (bottom + 1 < y1 && rowInked(bottom + 1))
+                ++bottom;
+            ASSERT_LT(line, lines.size()) << "more lines drawn than laid out";
+            std::string words = lines[line++];
+            while (!words.empty() && words.back() == ' ')
+                words.pop_back();
+            SCOPED_TRACE(words);
+            int first = x1, last = x0 - 1;
+            for (int x = x0; x < x1; ++x)
+                for (int yy = y; yy <= bottom; ++yy)
+                    if (ink(x, yy)) {
+                        first = std::min(first, x);
+                        last = std::max(last, x);
+                    }
+            const double drawn = (last + 1 - first) / w.scale();
+            const ui::Rect large = ui::TextInkRect(ui::AttributedString(words), label->font().withSize(100),
+                                                   {0, 0, 1e5, 200}, ui::TextAlignment::Left, 1, ui::LineBreakMode::Clip);
+            EXPECT_NEAR(drawn, large.width() * size / 100, 1.0);
+            y = bottom;
+        }
+        EXPECT_EQ(line, lines.size());
+    }
 }
 
 // The longest player line (a 24-letter nick and the highest player id, the one below "no

@@ -205,3 +205,28 @@ TEST(Label, AWordTooLongForItsLineBreaksBetweenCharactersWithNothingAdded)
         EXPECT_EQ(joined, c.text) << "every character once, in order, nothing added";
     }
 }
+
+// Text measures in proportion to its size, small sizes too: a glyph's advance is a
+// fraction of a point, not rounded to whole points (at a window scale other than 1 a
+// point is not a pixel, and a rounded space shrinks until two words read as one).
+TEST(Label, TextMeasuresInProportionToItsSize)
+{
+    struct Case {
+        const char* text;
+        const char* font;
+        double size;
+    } cases[] = {
+        {"Пароль не должен содержать", "Montserrat-Regular", 9.5},
+        {"Nick_Name [13]", "Montserrat-Bold", 8},
+        {"Локальный", "Montserrat-Bold", 8.5},
+        {"Количество людей: 18", "Montserrat-Medium", 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const AttributedString text(c.text);
+        const double large = MeasureText(text, Font::named(c.font, 100), 0, 1, LineBreakMode::Clip).width;
+        const double small = MeasureText(text, Font::named(c.font, c.size), 0, 1, LineBreakMode::Clip).width;
+        // Measures are whole points, rounded up.
+        EXPECT_NEAR(small, large * c.size / 100, 1.0);
+    }
+}
