@@ -6,7 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/screens/donate/SpecsView.h"
 #include "app/shell/ui/ListCells.h"
+#include "platform/ui/Text.h"
 #include "tests/screens_donate/DonateFixture.h"
 #include "tests/screens_donate/ServedStore.h"
 
@@ -233,6 +235,40 @@ TEST(DonateCarPage, AServedCarIsBoughtInAServedColour)
     s.tap(page.carRedButton.get());
     s.tap(store->confirmView->confirmButton.get());
     EXPECT_EQ(s.received(), (std::vector<json>{{{"t", 0}, {"m", 1200}, {"p", 21}, {"l", 2}}}));
+}
+
+// Each specification's caption and its value, both shrunk to their room on the narrow
+// panel, stay whole, readable and a space apart in every window the app takes ("СКОРОСТЬ 305 км/ч", not
+// "СКОРОСТЬ305 км/ч").
+TEST(DonateCarPage, EachSpecificationsCaptionStandsASpaceBeforeItsValue)
+{
+    CarScene s;
+    s.openCar(2, 0);  // the premium class, the BMW: the longest values
+    SpecsView& specs = *s.page().specsView;
+    const std::pair<ui::Label*, ui::Label*> rows[] = {
+        {specs.speedLabel.get(), specs.speedCountLabel.get()},
+        {specs.boostLabel.get(), specs.boostCountLabel.get()},
+        {specs.capacityLabel.get(), specs.capacityCountLabel.get()},
+        {specs.trunkLabel.get(), specs.trunkCountLabel.get()},
+    };
+    for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        s.h.resizeWindow(size);
+        s.settle();
+        for (const auto& [caption, value] : rows) {
+            SCOPED_TRACE(caption->text() + " " + value->text());
+            const ui::Rect captionInk = caption->convertRectTo(caption->drawnTextRect(), nullptr);
+            const ui::Rect valueInk = value->convertRectTo(value->drawnTextRect(), nullptr);
+            const double space =
+                ui::MeasureText(ui::AttributedString(" "), caption->font().withSize(caption->effectiveFontSize()), 0, 1)
+                    .width;
+            EXPECT_GE(valueInk.minX() - captionInk.maxX(), space);
+            EXPECT_GE(caption->effectiveFontSize(), ui::kMinimumReadableFontSize);
+            EXPECT_GE(value->effectiveFontSize(), ui::kMinimumReadableFontSize);
+            EXPECT_EQ(caption->drawnLines(), std::vector<std::string>{caption->text()}) << "whole, no ellipsis";
+            EXPECT_EQ(value->drawnLines(), std::vector<std::string>{value->text()}) << "whole, no ellipsis";
+        }
+    }
 }
 
 TEST(DonateCarPage, Snapshot)

@@ -78,12 +78,14 @@ void SpecsView::layoutSubviews()
         {*trunkLabel, *trunkCountLabel, *trunkProgressView, 0.5594936709, 0.2987341772},
     };
     for (Row& r : rows) {
-        // On a narrow panel the caption ends where the value begins (both shrink to fit)
-        // rather than running under it; the value, drawn from the right, keeps no more room
-        // than its text needs there.
+        // On a narrow panel the caption ends a space before the value begins (both shrink
+        // to fit) rather than running under it or into it; the value, drawn from the right,
+        // keeps no more room than its text needs there.
         const double valueWidth =
             std::min(r.valueWidth * w, std::max(0.15 * w, std::ceil(r.value.intrinsicContentSize().width) + 2));
-        const double captionWidth = std::max(0.0, std::min(r.captionWidth * w, w - right - valueWidth - left));
+        const double space = 4;
+        const double captionWidth =
+            std::max(0.0, std::min(r.captionWidth * w, w - right - valueWidth - space - left));
         r.caption.setFrame({left, top, captionWidth, rowHeight});
         r.value.setFrame({w - right - valueWidth, top, valueWidth, rowHeight});
         const double barTop = top + rowHeight + 10.5;
