@@ -238,8 +238,8 @@ TEST(DonateCarPage, AServedCarIsBoughtInAServedColour)
 }
 
 // Each specification's caption and its value, both shrunk to their room on the narrow
-// panel, stay whole, readable and a space apart in every window the app takes ("СКОРОСТЬ 305 км/ч", not
-// "СКОРОСТЬ305 км/ч").
+// panel, stay whole, readable and a space apart in every window the app takes
+// ("СКОРОСТЬ 305 км/ч", not "СКОРОСТЬ305 км/ч").
 TEST(DonateCarPage, EachSpecificationsCaptionStandsASpaceBeforeItsValue)
 {
     CarScene s;

@@ -83,7 +83,7 @@ void SpecsView::layoutSubviews()
         // keeps no more room than its text needs there.
         const double valueWidth =
             std::min(r.valueWidth * w, std::max(0.15 * w, std::ceil(r.value.intrinsicContentSize().width) + 2));
-        const double space = 4;
+        const double space = 4;  // about a space of the 13-point caption
         const double captionWidth =
             std::max(0.0, std::min(r.captionWidth * w, w - right - valueWidth - space - left));
         r.caption.setFrame({left, top, captionWidth, rowHeight});
