@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/account/CustomCollectionViewCell.h"
 #include "app/shell/GameRender.h"
@@ -171,13 +172,14 @@ void TypicalViewController::setupCardUI()
                      logoImageView->heightAnchor().equalTo(v.heightAnchor(), 0.1042, 0)});
     v.addSubview(nameLabel);
     nameHeight_ = nameLabel->heightAnchor().equalTo(v.heightAnchor(), 0.0325, 0);
+    nameWidth_ = nameLabel->widthAnchor().equalTo(v.widthAnchor(), kPlayerLineShare, 0);
     C::activate({nameLabel->centerXAnchor().equalTo(humanImageView->centerXAnchor(), -10),
-                 nameLabel->topAnchor().equalTo(bigLabel->bottomAnchor(), phone ? 30 : 60),
-                 nameLabel->widthAnchor().equalTo(v.widthAnchor(), 0.1122, 0), nameHeight_});
+                 nameLabel->topAnchor().equalTo(bigLabel->bottomAnchor(), phone ? 30 : 60), nameWidth_,
+                 nameHeight_});
     v.addSubview(hpImageView);
     C::activate({hpImageView->centerXAnchor().equalTo(humanImageView->centerXAnchor(), -10),
                  hpImageView->topAnchor().equalTo(nameLabel->bottomAnchor(), 5),
-                 hpImageView->widthAnchor().equalTo(nameLabel->widthAnchor()),
+                 hpImageView->widthAnchor().equalTo(v.widthAnchor(), kPlayerLineShare, 0),
                  hpImageView->heightAnchor().equalTo(v.heightAnchor(), 0.0167, 0)});
 
     if (phone) {
@@ -197,28 +199,40 @@ void TypicalViewController::viewDidLayoutSubviews()
 void TypicalViewController::fitPlayerLine()
 {
     // The registration's later steps take the card away.
-    if (!nameHeight_ || nameLabel->superview() != &view())
+    if (!nameHeight_ || !nameWidth_ || nameLabel->superview() != &view())
         return;
     const double height = view().bounds().height() * nameHeight_->multiplier();
-    const double width = nameLabel->bounds().width();
+    const double width = view().bounds().width() * nameWidth_->multiplier();
     auto probe = ui::make<ui::Label>(ui::Rect{0, 0, width, height});
     probe->setFont(nameLabel->font());
     probe->setAdjustsFontSizeToFitWidth(true);
     probe->setText(nameLabel->text());
     int lines = 1;
-    double grow = 0;
+    double widen = 0, grow = 0;
     if (!probe->textFitsBounds()) {
-        probe->setNumberOfLines(0);
+        // One line at the least readable size, up to a quarter wider than the line's share
+        // (clear of what stands beside the character); a longer line wraps at that size in
+        // the line's own width.
         probe->setFont(nameLabel->font().withSize(ui::kMinimumReadableFontSize));
-        lines = 0;
-        grow = std::max(0.0, std::ceil(probe->sizeThatFits({width, 1e6}).height) - height);
+        const double oneLine = probe->intrinsicContentSize().width;
+        if (oneLine <= 1.25 * width) {
+            widen = oneLine - width;
+        } else {
+            probe->setNumberOfLines(0);
+            lines = 0;
+            grow = std::max(0.0, std::ceil(probe->sizeThatFits({width, 1e6}).height) - height);
+        }
     }
     if (nameLabel->numberOfLines() != lines)
         nameLabel->setNumberOfLines(lines);
-    if (std::abs(nameHeight_->constant() - grow) > 0.01) {
-        nameHeight_->setConstant(grow);
+    bool changed = false;
+    for (auto [constraint, constant] : {std::pair{nameWidth_.get(), widen}, std::pair{nameHeight_.get(), grow}})
+        if (std::abs(constraint->constant() - constant) > 0.01) {
+            constraint->setConstant(constant);
+            changed = true;
+        }
+    if (changed)
         view().setNeedsLayout();
-    }
 }
 
 // ---- 3. player line and server logo ----

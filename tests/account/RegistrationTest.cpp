@@ -290,9 +290,11 @@ TEST_F(RegistrationTest, TheLongestPlayerLineFitsEveryWindow)
     EXPECT_EQ(h_->fitReport("longest_registration"), "");
 }
 
-// In every window: a usual player line keeps its frame and one line; the longest wraps at
-// the least readable size, its frame growing down from its place, the health bar under it,
-// broken between characters with nothing added.
+// In every window: a usual player line keeps one line, widening past its share only as far
+// as it needs at the least readable size ("Nick_Name [13]" at 800x600; the health bar keeps
+// its own); the longest wraps
+// at that size, its frame growing down from its place, the health bar under it, broken
+// between characters with nothing added.
 TEST_F(RegistrationTest, OnlyAPlayerLineOneLineCannotHoldReadablyWrapsAndTheHealthBarFollows)
 {
     struct Case {
@@ -314,9 +316,17 @@ TEST_F(RegistrationTest, OnlyAPlayerLineOneLineCannotHoldReadablyWrapsAndTheHeal
             const ui::Rect line = h_->frameInWindow(s->nameLabel.get());
             const ui::Rect bar = h_->frameInWindow(s->hpImageView.get());
             EXPECT_NEAR(line.y(), h_->frameInWindow(s->bigLabel.get()).maxY() + 30, 0.01);
-            EXPECT_NEAR(line.width(), 0.1122 * root.width(), 0.01);
             EXPECT_NEAR(bar.y(), line.maxY() + 5, 0.01);
-            EXPECT_NEAR(bar.width(), line.width(), 0.01);
+            EXPECT_NEAR(bar.width(), 0.1122 * root.width(), 0.01);
+            EXPECT_NEAR(bar.midX(), line.midX(), 0.01);
+            const double needs =
+                ui::MeasureText(ui::AttributedString(s->nameLabel->text()),
+                                s->nameLabel->font().withSize(ui::kMinimumReadableFontSize), 0, 1, ui::LineBreakMode::Clip)
+                    .width;
+            if (c.wraps || s->nameLabel->effectiveFontSize() > ui::kMinimumReadableFontSize)
+                EXPECT_NEAR(line.width(), bar.width(), 0.01);
+            else
+                EXPECT_NEAR(line.width(), std::max(bar.width(), needs), 0.01);
             EXPECT_TRUE(s->nameLabel->textFitsBounds());
             EXPECT_GE(s->nameLabel->effectiveFontSize(), ui::kMinimumReadableFontSize);
             // A nick has no words: it breaks between two characters, with no hyphen added.

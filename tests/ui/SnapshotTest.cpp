@@ -128,15 +128,15 @@ TEST_F(SnapshotTest, ASnapshotFailsWhenTheScreenDoesNotFitAtItsSizeOrInTheFitWin
     EXPECT_EQ(wide.window().pixelWidth(), 844);
     EXPECT_EQ(wide.window().scale(), 1.0);
 
-    // Inside the 1280x720 window, past the narrowest one's edge.
-    button->setFrame({500, 10, 80, 30});
+    // Inside the 1280x720 window, past the narrowest one's edge (as wide as its title needs).
+    button->setFrame({490, 10, 90, 30});
     const auto narrow = wide.snapshot("narrow");
     EXPECT_FALSE(narrow.ok);
     EXPECT_EQ(narrow.message.find("1280x720 pixels"), std::string::npos) << narrow.message;
     EXPECT_NE(narrow.message.find("800x600 pixels"), std::string::npos) << narrow.message;
     EXPECT_EQ(narrow.message.find("640x360 pixels"), std::string::npos) << narrow.message;
 
-    button->setFrame({400, 10, 80, 30});
+    button->setFrame({400, 10, 90, 30});
     const auto fits = wide.snapshot("fits");
     EXPECT_TRUE(fits.ok) << fits.message;
 }

@@ -49,7 +49,9 @@ void TitleTableView::layoutSubviews()
     // compact, wide, regular
     const double positionLeft[] = {12, 22, 12}, nameGap[] = {20, 10, 20}, buttonShift[] = {0, 10, 0},
                  buttonWidth[] = {0.25, 0.16, 0.2}, winsShift[] = {35, 55, 35}, winsInset[] = {10, 10, 35};
-    posistionLabel->setFrame({positionLeft[size], 0, 0.07 * W, H});
+    // At least as wide as "№" itself: in a narrow window 7% of the strip is less.
+    posistionLabel->setFrame(
+        {positionLeft[size], 0, std::max(0.07 * W, posistionLabel->intrinsicContentSize().width), H});
     const double nameLeft = posistionLabel->frame().maxX() + nameGap[size];
     nameLabel->setFrame({nameLeft, 0, std::max(0.0, W / 2 - nameLeft), H});
     gameButton->setFrame({W / 2 + buttonShift[size], 0, buttonWidth[size] * W, H});

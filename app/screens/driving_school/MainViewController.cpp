@@ -55,9 +55,16 @@ bool MainViewController::setOutlet(const std::string& name, const std::vector<st
         }
         return true;
     }
+    if (Take(name, "continueButton", views, continueButton)) {
+        // Kept right of the cards' column, the button is narrower than its caption in a
+        // small window: the caption shrinks a little rather than being cut.
+        if (continueButton)
+            continueButton->titleLabel().setAdjustsFontSizeToFitWidth(true);
+        return true;
+    }
     return TakeAll(name, "pricesArray", views, pricesArray) || TakeAll(name, "lockLabels", views, lockLabels) ||
            TakeAll(name, "shadowBan", views, shadowBan) || Take(name, "text", views, text) ||
-           Take(name, "continueButton", views, continueButton) || Take(name, "scrollView", views, scrollView);
+           Take(name, "scrollView", views, scrollView);
 }
 
 bool MainViewController::performAction(const std::string& selector, ui::Control&)

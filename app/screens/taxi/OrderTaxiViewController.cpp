@@ -173,6 +173,8 @@ OrderTaxiViewController::OrderTaxiViewController(const std::string& json)
         b->setTitle(std::string(aggregators[k]));
         b->setTitleColor(Color::white());
         b->titleLabel().setFont(ui::Font::named("Montserrat-Bold", 15));
+        // "KESTREL.TAXI" is wider than its button in a narrow window: it shrinks a little.
+        b->titleLabel().setAdjustsFontSizeToFitWidth(true);
         b->layer().setCornerRadius(7.5);
         b->layer().setMasksToBounds(true);
         b->setTag(k);
