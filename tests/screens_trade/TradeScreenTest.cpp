@@ -715,3 +715,27 @@ TEST(TradeScreen, ALongPartnersNickIsReadableInsideItsCaptions)
         EXPECT_EQ(g.t->moneyFromLabel->attributedText()->string(), "ДЕНЬГИ ОТ " + nick);
     }
 }
+
+// The server opens the inventory for a trade and names the partner in the same breath,
+// before the opening's tenth of a second is up: the trade the nick made stays, with the
+// nick on its captions, and takes the partner's item that came after it.
+TEST(TradeScreen, ThePartnersNickSentRightAfterATradeOpeningStays)
+{
+    std::string opening = inventoryfixture::kOpening;
+    opening.replace(opening.find("\"i\":0"), 5, "\"i\":1");
+    InventoryScreen g(opening);
+    g.reply(R"({"t":17,"en":"Пётр_Сидоров"})");
+    g.reply(R"({"t":0,"ga":12,"s":3})");
+    ASSERT_NE(g.s->tradeVc, nullptr);
+    const auto named = g.s->tradeVc;
+    g.h.advance(0.5);
+    ASSERT_EQ(g.s->tradeVc, named) << "the opening's late embed replaced the named trade";
+    EXPECT_EQ(named->view().superview(), &g.s->view());
+    EXPECT_EQ(named->nick, "Пётр_Сидоров");
+    EXPECT_EQ(named->chatVC->nickOfOtherPlayer, "Пётр_Сидоров");
+    EXPECT_TRUE(g.h.isVisible(g.h.findText("ВЫ ОТДАЕТЕ Пётр_Сидоров:")));
+    EXPECT_EQ(named->otherPlayerItems.size(), 1u);
+    g.h.tap(named->viewReload.get());
+    g.h.advance(0.5);
+    EXPECT_TRUE(g.h.isVisible(g.h.findText("Пётр_Сидоров ОТДАЕТ ВАМ:")));
+}
