@@ -739,3 +739,44 @@ TEST(TradeScreen, ThePartnersNickSentRightAfterATradeOpeningStays)
     g.h.advance(0.5);
     EXPECT_TRUE(g.h.isVisible(g.h.findText("Пётр_Сидоров ОТДАЕТ ВАМ:")));
 }
+
+// "ДЕНЬГИ ОТ" in white and the partner's nick in red read as two words: on one line the
+// nick's first red ink stands a space's width clear of the caption's last white ink, at
+// every fit window.
+TEST(TradeScreen, TheMoneyCaptionAndThePartnersNickStandASpaceApart)
+{
+    for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        TradeScreen g(px, inventoryfixture::kOpening);
+        g.reply(R"({"t":17,"en":"Petr_Sidorov"})");
+        g.h.advance(0.3);
+        g.t = g.s->tradeVc;
+        ASSERT_NE(g.t, nullptr);
+        g.h.tap(g.t->viewReload.get());
+        g.h.advance(0.5);
+        const ui::Label& label = *g.t->moneyFromLabel;
+        ASSERT_EQ(label.attributedText()->string(), "ДЕНЬГИ ОТ Petr_Sidorov");
+        if (label.drawnLines().size() != 1)
+            continue;  // the nick wrapped onto its own line
+        const ui::Rect ink = label.convertRectTo(label.drawnTextRect(), nullptr);
+        const double step = 1 / g.h.window().scale();
+        double lastWhite = -1, firstRed = -1;
+        for (double x = ink.minX(); x < ink.maxX() && firstRed < 0; x += step) {
+            bool white = false, red = false;
+            for (double y = ink.minY(); y < ink.maxY(); y += step) {
+                const auto p = g.h.pixelAt(x, y);
+                white |= p[0] > 170 && p[1] > 170 && p[2] > 170;
+                red |= p[0] > 150 && p[1] < 110 && p[2] < 90;
+            }
+            if (red)
+                firstRed = x;
+            else if (white)
+                lastWhite = x;
+        }
+        ASSERT_GT(lastWhite, 0) << "no caption drawn";
+        ASSERT_GT(firstRed, lastWhite) << "no nick drawn after it";
+        // The font's space is about 0.26 of its size, the margins of "Т" and "P" add about
+        // 0.12; a space drawn at whole points (or none) leaves less.
+        EXPECT_GE(firstRed - lastWhite, 0.38 * label.effectiveFontSize()) << "the caption and the nick run together";
+    }
+}
