@@ -780,3 +780,45 @@ TEST(TradeScreen, TheMoneyCaptionAndThePartnersNickStandASpaceApart)
         EXPECT_GE(firstRed - lastWhite, 0.38 * label.effectiveFontSize()) << "the caption and the nick run together";
     }
 }
+
+namespace {
+// The player's grid with stacks of thousands and a single-digit one, and its counts by slot.
+const std::string kLargeStacks =
+    R"({"o":1,"i":0,"n":"Ivan_Petrov","lv":12,"id":7,"w":12,"mw":30,"s":64,"v":2,)"
+    R"("ai":[13,1,6,20,2,0,134,287,3],"sl":40,"m":15000,"nm":0,"ps":78,)"
+    R"("it":[1,2400,0,12,99999,3,5,12345,6,12,99999,7,1,5,8]})";
+const std::vector<std::pair<int, std::string>> kLargeStackCounts = {
+    {0, "2400"}, {3, "99999"}, {6, "12345"}, {7, "99999"}, {8, "5"}};
+}  // namespace
+
+// In the trade grids at every fit window, a count badge (a five-digit one too) leaves at
+// least 60% of the item's picture in sight.
+TEST(TradeScreen, TheCountBadgeLeavesMostOfThePictureInSight)
+{
+    for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        TradeScreen g(px, kLargeStacks);
+        ASSERT_NE(g.t, nullptr);
+        const auto expectPictureInSight = [&g](ui::CollectionView& grid, int row) {
+            auto* cell = dynamic_cast<CustomCollectionViewCells1*>(g.cell(grid, row));
+            ASSERT_NE(cell, nullptr);
+            ASSERT_TRUE(g.h.isVisible(cell->imageCell.get()) && g.h.isVisible(cell->countView.get()));
+            const ui::Rect picture = g.h.frameInWindow(cell->imageCell.get());
+            const ui::Rect covered = picture.intersection(g.h.frameInWindow(cell->countView.get()));
+            EXPECT_LE(covered.width() * covered.height(), 0.4 * picture.width() * picture.height())
+                << "the badge covers most of the picture";
+        };
+        for (const auto& [row, count] : kLargeStackCounts) {
+            SCOPED_TRACE("player's grid " + count);
+            expectPictureInSight(*g.t->collectionView2, row);
+        }
+        for (const char* item : {R"({"t":0,"ga":1,"s":2400})", R"({"t":0,"ga":12,"s":99999})", R"({"t":0,"ga":5,"s":5})"})
+            g.reply(item);
+        g.h.tap(g.t->viewReload.get());
+        g.h.advance(0.5);
+        for (int row : {0, 1, 2}) {
+            SCOPED_TRACE("partner's offer " + std::to_string(row));
+            expectPictureInSight(*g.t->collectionView3, row);
+        }
+    }
+}
