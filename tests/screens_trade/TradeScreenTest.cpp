@@ -2,6 +2,7 @@
 // driven by taps; checked by its state, its views and what it sent.
 #include <gtest/gtest.h>
 
+#include "app/screens/inventory/ScreenKit.h"
 #include "app/screens/trade/TradeViewController.h"
 #include "app/shell/ui/CustomScrollIndicator.h"
 #include "platform/ui/Switch.h"
@@ -789,6 +790,21 @@ const std::string kLargeStacks =
     R"("it":[1,2400,0,12,99999,3,5,12345,6,12,99999,7,1,5,8]})";
 const std::vector<std::pair<int, std::string>> kLargeStackCounts = {
     {0, "2400"}, {3, "99999"}, {6, "12345"}, {7, "99999"}, {8, "5"}};
+
+// White pixels of the count's drawn text, as the window shows them.
+int CountInkPixels(uiharness::UiHarness& h, const CustomCollectionViewCells1& cell)
+{
+    const ui::Label& label = *cell.countLabel;
+    const ui::Rect ink = label.convertRectTo(label.drawnTextRect(), nullptr);
+    const double step = 1 / h.window().scale();
+    int white = 0;
+    for (double y = ink.minY() - 1; y < ink.maxY() + 1; y += step)
+        for (double x = ink.minX() - 1; x < ink.maxX() + 1; x += step) {
+            const auto p = h.pixelAt(x, y);
+            white += p[0] > 200 && p[1] > 200 && p[2] > 200;
+        }
+    return white;
+}
 }  // namespace
 
 // In the trade grids at every fit window, a count badge (a five-digit one too) leaves at
@@ -819,6 +835,37 @@ TEST(TradeScreen, TheCountBadgeLeavesMostOfThePictureInSight)
         for (int row : {0, 1, 2}) {
             SCOPED_TRACE("partner's offer " + std::to_string(row));
             expectPictureInSight(*g.t->collectionView3, row);
+        }
+    }
+}
+
+// A picked cell's border stays clear of its count badge at every fit window: the badge
+// lies inside the border and the count's text keeps every pixel it had before the pick.
+TEST(TradeScreen, APickedCellsBorderLeavesItsCountWhole)
+{
+    for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        TradeScreen g(px, kLargeStacks);
+        ASSERT_NE(g.t, nullptr);
+        for (const auto& [row, count] : kLargeStackCounts) {
+            SCOPED_TRACE(count);
+            auto* cell = dynamic_cast<CustomCollectionViewCells1*>(g.cell(*g.t->collectionView2, row));
+            ASSERT_NE(cell, nullptr);
+            ASSERT_EQ(cell->countLabel->text(), count);
+            const int before = CountInkPixels(g.h, *cell);
+            ASSERT_GT(before, 0);
+            ASSERT_TRUE(g.tapCell(*g.t->collectionView2, row));  // the previous pick's border goes
+            g.h.advance(0.3);
+            ASSERT_EQ(cell->layer().borderWidth(), inventory::kPickedBorderWidth) << "picked";
+            EXPECT_EQ(CountInkPixels(g.h, *cell), before) << "the border covers part of the count";
+            const ui::Rect inside =
+                g.h.frameInWindow(cell).insetBy(inventory::kPickedBorderWidth, inventory::kPickedBorderWidth);
+            const auto within = [&inside](const ui::Rect& r) {
+                return r.minX() >= inside.minX() - 0.01 && r.maxX() <= inside.maxX() + 0.01 &&
+                       r.minY() >= inside.minY() - 0.01 && r.maxY() <= inside.maxY() + 0.01;
+            };
+            EXPECT_TRUE(within(g.h.frameInWindow(cell->countView.get()))) << "the border runs over the badge";
+            EXPECT_TRUE(within(cell->countLabel->convertRectTo(cell->countLabel->drawnTextRect(), nullptr)));
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/screens/inventory/ScreenKit.h"
 #include "platform/ui/Image.h"
 
 using ui::Color;
@@ -100,17 +101,26 @@ void CustomCollectionViewCells1::layoutSubviews()
 {
     CustomCollectionViewCells2::layoutSubviews();
     const ui::Rect b = contentView().bounds();
-    // The badge sits in the bottom right corner. Its count reads at 10 points, smaller (down
-    // to the least readable size) where the cell is too narrow for it, so the badge grows
-    // leftwards with its count but stays as low as its text: the picture above it keeps most
-    // of its area.
-    const double inset = 0, pad = 1.5;
-    const double room = std::max(0.0, b.width() - 2 * inset);
+    // The badge stays inside a picked cell's border, in the bottom right corner. Its count
+    // reads at 10 points, smaller (down to the least readable size) where the cell is too
+    // narrow for it, so the badge grows leftwards with its count but stays as low as its text:
+    // the picture above it keeps most of its area. A count too long for the room inside the
+    // border even then (ten digits in a small cell) takes the cell's whole width.
+    const double pad = 1.5;
     const ui::AttributedString count(countLabel->text());
     const auto measure = [&count](const ui::Font& f) { return ui::MeasureText(count, f, 0, 1, ui::LineBreakMode::Clip); };
     ui::Font font = countLabel->font().withSize(kCountFontSize);
-    while (font.size > ui::kMinimumReadableFontSize && measure(font).width + 2 * pad > room)
-        font = font.withSize(std::max(ui::kMinimumReadableFontSize, font.size - 0.5));
+    const auto fitting = [&](double room) {
+        while (font.size > ui::kMinimumReadableFontSize && measure(font).width + 2 * pad > room)
+            font = font.withSize(std::max(ui::kMinimumReadableFontSize, font.size - 0.5));
+        return measure(font).width + 2 * pad <= room;
+    };
+    double inset = inventory::kPickedBorderWidth;
+    if (!fitting(std::max(0.0, b.width() - 2 * inset))) {
+        inset = 0;
+        fitting(b.width());
+    }
+    const double room = std::max(0.0, b.width() - 2 * inset);
     countLabel->setFont(font);
     const ui::Size text = measure(font);
     const double narrowest = std::min(room, std::min(26.0, b.width() * 0.5));

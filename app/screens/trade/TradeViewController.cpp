@@ -280,7 +280,7 @@ void TradeViewController::viewDidLayoutSubviews()
     TradeFillWithCaption(*cancelTradeView);
 
     // A narrow window takes the player's grid's room from the chat column: its cells keep
-    // room for a five-digit count at the least readable size.
+    // room for a five-digit count at the least readable size inside a picked cell's border.
     const double bx = ax + aw + m, leastBw = 184;
     const double cw = std::min({150.0, std::max(110.0, W * 0.2), std::max(80.0, W - m - bx - m - leastBw)});
     const double cx = W - m - cw, bw = std::max(120.0, cx - m - bx);
