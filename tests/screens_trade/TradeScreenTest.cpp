@@ -2,6 +2,7 @@
 // driven by taps; checked by its state, its views and what it sent.
 #include <gtest/gtest.h>
 
+#include "app/screens/inventory/ScreenKit.h"
 #include "app/screens/trade/TradeViewController.h"
 #include "app/shell/ui/CustomScrollIndicator.h"
 #include "platform/ui/Switch.h"
@@ -713,5 +714,158 @@ TEST(TradeScreen, ALongPartnersNickIsReadableInsideItsCaptions)
         readable::ExpectReadableAndCutInside(g.h, *g.t->moneyFromLabel, cut);
         readable::ExpectReadableAndCutInside(g.h, *g.t->nickLabel, cut);
         EXPECT_EQ(g.t->moneyFromLabel->attributedText()->string(), "ДЕНЬГИ ОТ " + nick);
+    }
+}
+
+// The server opens the inventory for a trade and names the partner in the same breath,
+// before the opening's tenth of a second is up: the trade the nick made stays, with the
+// nick on its captions, and takes the partner's item that came after it.
+TEST(TradeScreen, ThePartnersNickSentRightAfterATradeOpeningStays)
+{
+    std::string opening = inventoryfixture::kOpening;
+    opening.replace(opening.find("\"i\":0"), 5, "\"i\":1");
+    InventoryScreen g(opening);
+    g.reply(R"({"t":17,"en":"Пётр_Сидоров"})");
+    g.reply(R"({"t":0,"ga":12,"s":3})");
+    ASSERT_NE(g.s->tradeVc, nullptr);
+    const auto named = g.s->tradeVc;
+    g.h.advance(0.5);
+    ASSERT_EQ(g.s->tradeVc, named) << "the opening's late embed replaced the named trade";
+    EXPECT_EQ(named->view().superview(), &g.s->view());
+    EXPECT_EQ(named->nick, "Пётр_Сидоров");
+    EXPECT_EQ(named->chatVC->nickOfOtherPlayer, "Пётр_Сидоров");
+    EXPECT_TRUE(g.h.isVisible(g.h.findText("ВЫ ОТДАЕТЕ Пётр_Сидоров:")));
+    EXPECT_EQ(named->otherPlayerItems.size(), 1u);
+    g.h.tap(named->viewReload.get());
+    g.h.advance(0.5);
+    EXPECT_TRUE(g.h.isVisible(g.h.findText("Пётр_Сидоров ОТДАЕТ ВАМ:")));
+}
+
+// "ДЕНЬГИ ОТ" in white and the partner's nick in red read as two words: on one line the
+// nick's first red ink stands a space's width clear of the caption's last white ink, at
+// every fit window.
+TEST(TradeScreen, TheMoneyCaptionAndThePartnersNickStandASpaceApart)
+{
+    for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        TradeScreen g(px, inventoryfixture::kOpening);
+        g.reply(R"({"t":17,"en":"Petr_Sidorov"})");
+        g.h.advance(0.3);
+        g.t = g.s->tradeVc;
+        ASSERT_NE(g.t, nullptr);
+        g.h.tap(g.t->viewReload.get());
+        g.h.advance(0.5);
+        const ui::Label& label = *g.t->moneyFromLabel;
+        ASSERT_EQ(label.attributedText()->string(), "ДЕНЬГИ ОТ Petr_Sidorov");
+        if (label.drawnLines().size() != 1)
+            continue;  // the nick wrapped onto its own line
+        const ui::Rect ink = label.convertRectTo(label.drawnTextRect(), nullptr);
+        const double step = 1 / g.h.window().scale();
+        double lastWhite = -1, firstRed = -1;
+        for (double x = ink.minX(); x < ink.maxX() && firstRed < 0; x += step) {
+            bool white = false, red = false;
+            for (double y = ink.minY(); y < ink.maxY(); y += step) {
+                const auto p = g.h.pixelAt(x, y);
+                white |= p[0] > 170 && p[1] > 170 && p[2] > 170;
+                red |= p[0] > 150 && p[1] < 110 && p[2] < 90;
+            }
+            if (red)
+                firstRed = x;
+            else if (white)
+                lastWhite = x;
+        }
+        ASSERT_GT(lastWhite, 0) << "no caption drawn";
+        ASSERT_GT(firstRed, lastWhite) << "no nick drawn after it";
+        // The font's space is about 0.26 of its size, the margins of "Т" and "P" add about
+        // 0.12; a space drawn at whole points (or none) leaves less.
+        EXPECT_GE(firstRed - lastWhite, 0.38 * label.effectiveFontSize()) << "the caption and the nick run together";
+    }
+}
+
+namespace {
+// The player's grid with stacks of thousands and a single-digit one, and its counts by slot.
+const std::string kLargeStacks =
+    R"({"o":1,"i":0,"n":"Ivan_Petrov","lv":12,"id":7,"w":12,"mw":30,"s":64,"v":2,)"
+    R"("ai":[13,1,6,20,2,0,134,287,3],"sl":40,"m":15000,"nm":0,"ps":78,)"
+    R"("it":[1,2400,0,12,99999,3,5,12345,6,12,99999,7,1,5,8]})";
+const std::vector<std::pair<int, std::string>> kLargeStackCounts = {
+    {0, "2400"}, {3, "99999"}, {6, "12345"}, {7, "99999"}, {8, "5"}};
+
+// White pixels of the count's drawn text, as the window shows them.
+int CountInkPixels(uiharness::UiHarness& h, const CustomCollectionViewCells1& cell)
+{
+    const ui::Label& label = *cell.countLabel;
+    const ui::Rect ink = label.convertRectTo(label.drawnTextRect(), nullptr);
+    const double step = 1 / h.window().scale();
+    int white = 0;
+    for (double y = ink.minY() - 1; y < ink.maxY() + 1; y += step)
+        for (double x = ink.minX() - 1; x < ink.maxX() + 1; x += step) {
+            const auto p = h.pixelAt(x, y);
+            white += p[0] > 200 && p[1] > 200 && p[2] > 200;
+        }
+    return white;
+}
+}  // namespace
+
+// In the trade grids at every fit window, a count badge (a five-digit one too) leaves at
+// least 60% of the item's picture in sight.
+TEST(TradeScreen, TheCountBadgeLeavesMostOfThePictureInSight)
+{
+    for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        TradeScreen g(px, kLargeStacks);
+        ASSERT_NE(g.t, nullptr);
+        const auto expectPictureInSight = [&g](ui::CollectionView& grid, int row) {
+            auto* cell = dynamic_cast<CustomCollectionViewCells1*>(g.cell(grid, row));
+            ASSERT_NE(cell, nullptr);
+            ASSERT_TRUE(g.h.isVisible(cell->imageCell.get()) && g.h.isVisible(cell->countView.get()));
+            const ui::Rect picture = g.h.frameInWindow(cell->imageCell.get());
+            const ui::Rect covered = picture.intersection(g.h.frameInWindow(cell->countView.get()));
+            EXPECT_LE(covered.width() * covered.height(), 0.4 * picture.width() * picture.height())
+                << "the badge covers most of the picture";
+        };
+        for (const auto& [row, count] : kLargeStackCounts) {
+            SCOPED_TRACE("player's grid " + count);
+            expectPictureInSight(*g.t->collectionView2, row);
+        }
+        for (const char* item : {R"({"t":0,"ga":1,"s":2400})", R"({"t":0,"ga":12,"s":99999})", R"({"t":0,"ga":5,"s":5})"})
+            g.reply(item);
+        g.h.tap(g.t->viewReload.get());
+        g.h.advance(0.5);
+        for (int row : {0, 1, 2}) {
+            SCOPED_TRACE("partner's offer " + std::to_string(row));
+            expectPictureInSight(*g.t->collectionView3, row);
+        }
+    }
+}
+
+// A picked cell's border stays clear of its count badge at every fit window: the badge
+// lies inside the border and the count's text keeps every pixel it had before the pick.
+TEST(TradeScreen, APickedCellsBorderLeavesItsCountWhole)
+{
+    for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        TradeScreen g(px, kLargeStacks);
+        ASSERT_NE(g.t, nullptr);
+        for (const auto& [row, count] : kLargeStackCounts) {
+            SCOPED_TRACE(count);
+            auto* cell = dynamic_cast<CustomCollectionViewCells1*>(g.cell(*g.t->collectionView2, row));
+            ASSERT_NE(cell, nullptr);
+            ASSERT_EQ(cell->countLabel->text(), count);
+            const int before = CountInkPixels(g.h, *cell);
+            ASSERT_GT(before, 0);
+            ASSERT_TRUE(g.tapCell(*g.t->collectionView2, row));  // the previous pick's border goes
+            g.h.advance(0.3);
+            ASSERT_EQ(cell->layer().borderWidth(), inventory::kPickedBorderWidth) << "picked";
+            EXPECT_EQ(CountInkPixels(g.h, *cell), before) << "the border covers part of the count";
+            const ui::Rect inside =
+                g.h.frameInWindow(cell).insetBy(inventory::kPickedBorderWidth, inventory::kPickedBorderWidth);
+            const auto within = [&inside](const ui::Rect& r) {
+                return r.minX() >= inside.minX() - 0.01 && r.maxX() <= inside.maxX() + 0.01 &&
+                       r.minY() >= inside.minY() - 0.01 && r.maxY() <= inside.maxY() + 0.01;
+            };
+            EXPECT_TRUE(within(g.h.frameInWindow(cell->countView.get()))) << "the border runs over the badge";
+            EXPECT_TRUE(within(cell->countLabel->convertRectTo(cell->countLabel->drawnTextRect(), nullptr)));
+        }
     }
 }

@@ -179,3 +179,29 @@ TEST_F(ServerRunsATrade, ACancelByEitherSideClosesTheTradeCleanly)
         ASSERT_TRUE(FramesUntil([] { return GUIManager::shared().screen(kId) == nullptr; }));
     }
 }
+
+// The server opens the inventory for a trade (`i` 1) and names the partner right after:
+// the trade keeps the partner's nick on its caption once the opening's tenth of a second
+// has passed.
+TEST_F(ServerRunsATrade, ThePartnersNickRightAfterATradeOpeningStaysOnTheCaption)
+{
+    if (GUIManager::shared().screen(kId))
+        ASSERT_TRUE(Answer(R"({"c":1})", [] { return GUIManager::shared().screen(kId) == nullptr; }));
+    std::string opening = inventoryfixture::kOpening;
+    opening.replace(opening.find("\"i\":0"), 5, "\"i\":1");
+    ASSERT_TRUE(Send(opening));
+    ASSERT_TRUE(SendUtf8(kId, R"({"t":17,"en":"Пётр_Сидоров"})"));
+    std::shared_ptr<InventoryViewController> inv;
+    ASSERT_TRUE(FramesUntil([&] {
+        inv = std::dynamic_pointer_cast<InventoryViewController>(
+            GUIManager::shared().interfaces[GUIManager::rawValue(kId)]);
+        return inv && inv->tradeVc && inv->tradeVc->nick == "Пётр_Сидоров";
+    }));
+    Advance(0.5);
+    ASSERT_NE(inv->tradeVc, nullptr);
+    EXPECT_EQ(inv->tradeVc->view().superview(), &inv->view());
+    EXPECT_EQ(inv->tradeVc->nick, "Пётр_Сидоров");
+    EXPECT_EQ(inv->tradeVc->nickLabel->text(), "ВЫ ОТДАЕТЕ Пётр_Сидоров:");
+    EXPECT_EQ(Find("nickLabel"), inv->tradeVc->nickLabel.get()) << "the caption in the window is the named trade's";
+    ASSERT_TRUE(Answer(R"({"c":1})", [] { return GUIManager::shared().screen(kId) == nullptr; }));
+}

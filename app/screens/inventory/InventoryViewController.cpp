@@ -324,8 +324,10 @@ void InventoryViewController::viewDidAppear(bool)
     styleViews();
     if (i && *i == 1) {
         std::weak_ptr<bool> alive = alive_;
+        // A trade the server's nick made in the meantime stays: a fresh one from the
+        // opening would lose the nick and what came after it.
         ui::MainQueue::asyncAfter(0.1, [this, alive] {
-            if (alive.lock())
+            if (alive.lock() && !tradeVc)
                 embedTrade();
         });
     }

@@ -54,7 +54,7 @@ void HighlightBorder(ui::View* v, ui::Color colour)
     linear.curve = ui::TimingCurve::Linear;
     ui::View::animate(0.2, 0, linear, [v, colour] {
         v->layer().setBorderColor(colour);
-        v->layer().setBorderWidth(2);
+        v->layer().setBorderWidth(kPickedBorderWidth);
     });
 }
 

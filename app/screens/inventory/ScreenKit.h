@@ -36,6 +36,7 @@ enum class GridEdge { Open, UnderIndicator };
 void SetItemGridFlow(ui::CollectionView& grid, GridEdge right = GridEdge::Open);
 
 // The border a picked cell or slot wears, eased in over 0.2 s, and its removal; null is no view.
+inline constexpr double kPickedBorderWidth = 2;
 void HighlightBorder(ui::View* v, ui::Color colour);
 void ClearBorder(ui::View* v);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/screens/inventory/ScreenKit.h"
 #include "platform/ui/Image.h"
 
 using ui::Color;
@@ -17,7 +18,7 @@ CustomCollectionViewCells1::CustomCollectionViewCells1()
 {
     countLabel = ui::make<ui::Label>();
     countLabel->setName("countLabel");
-    countLabel->setFont(ui::Font::named("Montserrat-Bold", 10));
+    countLabel->setFont(ui::Font::named("Montserrat-Bold", kCountFontSize));
     countLabel->setTextColor(Color::white());
     countLabel->setTextAlignment(ui::TextAlignment::Center);
     countLabel->setAdjustsFontSizeToFitWidth(true);
@@ -100,16 +101,34 @@ void CustomCollectionViewCells1::layoutSubviews()
 {
     CustomCollectionViewCells2::layoutSubviews();
     const ui::Rect b = contentView().bounds();
-    // The badge grows leftwards with its count up to the cell's width, so a count of
-    // thousands reads in full; a count wider still shrinks to fit.
-    const ui::Rect badge = countView->frame();
-    const double textW = ui::MeasureText(ui::AttributedString(countLabel->text()), countLabel->font(), 0, 1,
-                                         ui::LineBreakMode::Clip)
-                             .width;
-    const double widest = std::max(0.0, b.width()), narrowest = std::min(badge.width(), widest);
-    const double badgeW = std::clamp(std::ceil(textW) + 6, narrowest, widest);
-    countView->setFrame({b.maxX() - badgeW, badge.y(), badgeW, badge.height()});
+    // The badge stays inside a picked cell's border, in the bottom right corner. Its count
+    // reads at 10 points, smaller (down to the least readable size) where the cell is too
+    // narrow for it, so the badge grows leftwards with its count but stays as low as its text:
+    // the picture above it keeps most of its area. A count too long for the room inside the
+    // border even then (ten digits in a small cell) takes the cell's whole width.
+    const double pad = 1.5;
+    const ui::AttributedString count(countLabel->text());
+    const auto measure = [&count](const ui::Font& f) { return ui::MeasureText(count, f, 0, 1, ui::LineBreakMode::Clip); };
+    ui::Font font = countLabel->font().withSize(kCountFontSize);
+    const auto fitting = [&](double room) {
+        while (font.size > ui::kMinimumReadableFontSize && measure(font).width + 2 * pad > room)
+            font = font.withSize(std::max(ui::kMinimumReadableFontSize, font.size - 0.5));
+        return measure(font).width + 2 * pad <= room;
+    };
+    double inset = inventory::kPickedBorderWidth;
+    if (!fitting(std::max(0.0, b.width() - 2 * inset))) {
+        inset = 0;
+        fitting(b.width());
+    }
+    const double room = std::max(0.0, b.width() - 2 * inset);
+    countLabel->setFont(font);
+    const ui::Size text = measure(font);
+    const double narrowest = std::min(room, std::min(26.0, b.width() * 0.5));
+    const double badgeW = std::clamp(std::ceil(text.width) + 2 * pad, narrowest, room);
+    const double badgeH = std::min(room, std::ceil(text.height) + 1);
+    countView->setFrame({b.maxX() - inset - badgeW, b.maxY() - inset - badgeH, badgeW, badgeH});
     countLabel->setFrame(countView->bounds());
+    imageCell->setFrame({b.x() + 3, b.y() + 2, std::max(0.0, b.width() - 6), std::max(0.0, b.height() - 6)});
     downAndUpImageView->setFrame({b.x() + 4, b.y() + 4, 12, 12});
     stateImageView->setFrame({b.maxX() - 16, b.y() + 4, 12, 12});
     if (glow)

@@ -12,6 +12,8 @@
 class CustomCollectionViewCells1 : public CustomCollectionViewCells2 {
 public:
     static constexpr const char* kReuseIdentifier = "CustomCollectionViewCells1";
+    // The count's size where the cell has room for it.
+    static constexpr double kCountFontSize = 10;
     CustomCollectionViewCells1();
     // Registers the slot cell and the "plain" cell a grid falls back on when no slot cell comes.
     static void registerIn(ui::CollectionView& grid);

@@ -279,10 +279,11 @@ void TradeViewController::viewDidLayoutSubviews()
     cancelTradeView->setFrame({ax + halfW + m, buttonsY, halfW, 42});
     TradeFillWithCaption(*cancelTradeView);
 
-    // A narrow window takes from the chat column, not the player's grid, so the grid's
-    // cells keep room for a count of thousands.
-    const double cw = std::min(150.0, std::max(110.0, W * 0.2)), cx = W - m - cw;
-    const double bx = ax + aw + m, bw = std::max(120.0, cx - m - bx);
+    // A narrow window takes the player's grid's room from the chat column: its cells keep
+    // room for a five-digit count at the least readable size inside a picked cell's border.
+    const double bx = ax + aw + m, leastBw = 184;
+    const double cw = std::min({150.0, std::max(110.0, W * 0.2), std::max(80.0, W - m - bx - m - leastBw)});
+    const double cx = W - m - cw, bw = std::max(120.0, cx - m - bx);
     const double side = std::floor((bw - 7 * 4) / 8);
     viewInsideInventory->setFrame({bx, m, bw, H - 3 * m - side});
     collectionView2->setFrame({4, 4, bw - 8, viewInsideInventory->bounds().height() - 8});
