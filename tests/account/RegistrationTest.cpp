@@ -17,6 +17,7 @@
 #include "src/core/RenderOptions.h"
 #include "src/skel/apple/EventQueue.h"
 #include "tests/support/LongestServerTexts.h"
+#include "tests/support/ReadableText.h"
 #include "tools/screenharness/ScreenHarness.h"
 
 #include <gtest/gtest.h>
@@ -334,6 +335,22 @@ TEST_F(RegistrationTest, OnlyAPlayerLineOneLineCannotHoldReadablyWrapsAndTheHeal
                 EXPECT_NEAR(line.height(), 0.0325 * root.height(), 0.01);
             }
         }
+    }
+}
+
+// The registration button's text keeps an inner margin on both sides in every window the
+// fit check lays the card out in (at 700x620 it ran edge to edge).
+TEST_F(RegistrationTest, TheRegisterButtonsTextKeepsItsInnerMarginInEveryWindow)
+{
+    start(844, 390);
+    auto* s = open();
+    ASSERT_NE(s, nullptr);
+    for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        h_->resizeWindow(size);
+        h_->advance(0.1);
+        ASSERT_TRUE(shown(s->registerButton));
+        readable::ExpectWholeWithInnerMargin(*h_, s->registerButton->titleLabel(), *s->registerButton);
     }
 }
 
