@@ -291,7 +291,7 @@ TEST_F(RegistrationTest, TheLongestPlayerLineFitsEveryWindow)
     EXPECT_EQ(h_->fitReport("longest_registration"), "");
 }
 
-// In every window: a usual player line keeps its frame and one line; the longest wraps at
+// In every window: a short player line keeps its frame and one line; the longest wraps at
 // the least readable size, its frame growing down from its place, the health bar under it,
 // broken between characters with nothing added.
 TEST_F(RegistrationTest, OnlyAPlayerLineOneLineCannotHoldReadablyWrapsAndTheHealthBarFollows)
@@ -301,7 +301,7 @@ TEST_F(RegistrationTest, OnlyAPlayerLineOneLineCannotHoldReadablyWrapsAndTheHeal
         std::string nick;
         bool wraps;
     };
-    const Case cases[] = {{13, "Nick_Name", false}, {kLocalPlayerIdNone - 1, longest::kNick, true}};
+    const Case cases[] = {{13, "Ivan", false}, {kLocalPlayerIdNone - 1, longest::kNick, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nick);
         start(844, 390);
@@ -335,6 +335,34 @@ TEST_F(RegistrationTest, OnlyAPlayerLineOneLineCannotHoldReadablyWrapsAndTheHeal
                 EXPECT_NEAR(line.height(), 0.0325 * root.height(), 0.01);
             }
         }
+    }
+}
+
+// The longest player line wrapped on the card: in every window the fit check lays it out
+// in, its font is at least as many pixels as the least readable size makes in an 800x600
+// window (in the 640x360 one 8 points are about 7 pixels, the capitals 5 high); it reads
+// whole on as many lines as that takes, inside the window, the health bar under its text.
+TEST_F(RegistrationTest, AWrappedLongNickKeepsAReadablePixelSizeInEveryWindow)
+{
+    start(844, 390);
+    LocalPlayerView_Publish(kLocalPlayerIdNone - 1, longest::kNick.c_str());
+    auto* s = open();
+    ASSERT_NE(s, nullptr);
+    for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        h_->resizeWindow(size);
+        h_->advance(0.1);
+        const ui::Label& line = *s->nameLabel;
+        EXPECT_GE(line.effectiveFontSize() * h_->window().scale(), readable::kLeastPixels - 0.01);
+        EXPECT_TRUE(line.textFitsBounds());
+        std::string read;
+        for (const auto& l : line.drawnLines())
+            read += l;
+        EXPECT_EQ(read, line.text());
+        const ui::Rect ink = line.convertRectTo(line.drawnTextRect(), nullptr);
+        EXPECT_GE(ink.minY(), 0);
+        EXPECT_LE(ink.maxY(), h_->window().bounds().maxY());
+        EXPECT_LE(ink.maxY(), h_->frameInWindow(s->hpImageView.get()).minY());
     }
 }
 
