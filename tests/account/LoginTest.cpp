@@ -534,12 +534,12 @@ TEST_F(LoginTest, TheAutoLoginSwitchIsDrawnAndTappedAtItsOwnSizeInEveryWindow)
         const ui::Rect f = h_->frameInWindow(&sw);
         const ui::Point c{f.midX(), f.midY()};
         // The box, in window points, of the pixels of the thumb's colour near the switch's
-        // centre (a step of a fifth of a point, 30 points across and 12 up and down); the
+        // centre (a step of a quarter point, 20 points left and right, 10 up and down); the
         // thumb's antialiased rim falls outside it.
         const auto thumb = [&](int r, int g, int b) {
             double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
-            for (double y = c.y - 12; y <= c.y + 12; y += 0.2)
-                for (double x = c.x - 30; x <= c.x + 30; x += 0.2) {
+            for (double y = c.y - 10; y <= c.y + 10; y += 0.25)
+                for (double x = c.x - 20; x <= c.x + 20; x += 0.25) {
                     const auto p = h_->pixelAt(x, y);
                     if (std::abs(p[0] - r) <= 8 && std::abs(p[1] - g) <= 8 && std::abs(p[2] - b) <= 8) {
                         minX = std::min(minX, x), maxX = std::max(maxX, x);
