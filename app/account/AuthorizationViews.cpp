@@ -314,11 +314,15 @@ void AuthorizationViewController::layoutEnterPasswordUI()
                      informationButton->centerYAnchor().equalTo(autoEnterLabel->centerYAnchor()),
                      informationButton->widthAnchor().equalTo(v.widthAnchor(), 0.0198, 0),
                      informationButton->heightAnchor().equalTo(v.widthAnchor(), 0.0198, 0)});
+    // A switch keeps its own size (as the phone's does, whatever its constraints ask): a
+    // width of 0.0406 of the card and the info button's height would draw it about 14 x 7
+    // points at the 0.6 scale, too small to see or tap.
     AuthPlace(v, autoPlaySwitch);
+    const ui::Size switchSize = autoPlaySwitch->intrinsicContentSize();
     AuthC::activate({autoPlaySwitch->leadingAnchor().equalTo(forgetButton->trailingAnchor(), 15),
                      autoPlaySwitch->centerYAnchor().equalTo(informationButton->centerYAnchor(), -6),
-                     autoPlaySwitch->widthAnchor().equalTo(v.widthAnchor(), 0.0406, 0),
-                     autoPlaySwitch->heightAnchor().equalTo(informationButton->heightAnchor())});
+                     autoPlaySwitch->widthAnchor().equalToConstant(switchSize.width),
+                     autoPlaySwitch->heightAnchor().equalToConstant(switchSize.height)});
     if (!phone)
         autoPlaySwitch->setTransform(ui::AffineTransform::identity());
     AuthPlace(v, playButton);

@@ -86,10 +86,18 @@ constexpr double kNameTop = 10, kNameTopShare = 0.125;
 constexpr double kNameSize = 15, kNameSizeShare = 0.25;
 constexpr double kOnlineGap = 4, kOnlineGapShare = 0.05;
 constexpr double kOnlineSizeShare = 0.15;
-// The name ends short of the red mark (28 points wide at the card's right edge) while the
-// mark is shown, else at the card's margin: beside the mark, a quarter-width card of a
-// 4:3 window leaves a name under 40 points, too little for a short name ("Локальный").
-constexpr double kNameRightBesideMark = -30, kNameRight = -6;
+// The red mark at the card's right edge, in the name's row. On a phone's card it is 28 x 16
+// points; a low card (a 4:3 window's, about 49 high and 108 wide) would leave a name beside
+// it under 40 points, too little for a short name ("Локальный"), so there the mark is as
+// small as its text at the least readable size allows. The name ends 2 points short of it
+// while it is shown, else at the card's margin.
+struct MarkForm {
+    double top, width, height, textSize;
+};
+constexpr MarkForm kFullMark{8, 28, 16, 11};
+constexpr MarkForm kCompactMark{6, 15, 12, ui::kMinimumReadableFontSize};
+constexpr double kCompactMarkBelowHeight = 56;
+constexpr double kNameGapToMark = 2, kNameRight = -6;
 }  // namespace
 
 CustomCollectionViewCell::CustomCollectionViewCell(ui::Rect frame)
@@ -117,7 +125,7 @@ CustomCollectionViewCell::CustomCollectionViewCell(ui::Rect frame)
         auto text = ui::make<ui::Label>();
         text->setName("serverRedLabelText");
         text->setText("x2");
-        text->setFont(ui::Font::named("Montserrat-Bold", 11));
+        text->setFont(ui::Font::named("Montserrat-Bold", kFullMark.textSize));
         text->setTextColor(ui::Color::white());
         text->setTextAlignment(ui::TextAlignment::Center);
         text->setAutoresizingMask(ui::kFlexibleWidth | ui::kFlexibleHeight);
@@ -137,6 +145,9 @@ CustomCollectionViewCell::CustomCollectionViewCell(ui::Rect frame)
     nameTop_ = nameLabel->topAnchor().equalTo(content.topAnchor(), kNameTop);
     onlineGap_ = onlineLabel->topAnchor().equalTo(nameLabel->bottomAnchor(), kOnlineGap);
     nameRight_ = nameLabel->rightAnchor().equalTo(content.rightAnchor(), kNameRight);
+    markTop_ = mark->topAnchor().equalTo(content.topAnchor(), kFullMark.top);
+    markWidth_ = mark->widthAnchor().equalToConstant(kFullMark.width);
+    markHeight_ = mark->heightAnchor().equalToConstant(kFullMark.height);
     ui::LayoutConstraint::activate({
         picture->leftAnchor().equalTo(content.leftAnchor(), 6),
         picture->centerYAnchor().equalTo(content.centerYAnchor(), -4),
@@ -147,10 +158,10 @@ CustomCollectionViewCell::CustomCollectionViewCell(ui::Rect frame)
         nameTop_,
         onlineLabel->leftAnchor().equalTo(nameLabel->leftAnchor()),
         onlineGap_,
-        mark->topAnchor().equalTo(content.topAnchor(), 8),
+        markTop_,
         mark->rightAnchor().equalTo(content.rightAnchor()),
-        mark->widthAnchor().equalToConstant(28),
-        mark->heightAnchor().equalToConstant(16),
+        markWidth_,
+        markHeight_,
         barBackground->leftAnchor().equalTo(content.leftAnchor(), 8),
         barBackground->rightAnchor().equalTo(content.rightAnchor(), -8),
         barBackground->bottomAnchor().equalTo(content.bottomAnchor(), -8),
@@ -213,14 +224,22 @@ void CustomCollectionViewCell::configure(const ui::Color& colour, const std::str
         fill->setBackgroundColor(colour);
 
     if (auto mark = redLabel.lock()) {
+        const MarkForm& form = b.size.height < kCompactMarkBelowHeight ? kCompactMark : kFullMark;
+        markTop_->setConstant(form.top);
+        markWidth_->setConstant(form.width);
+        markHeight_->setConstant(form.height);
+        for (const auto& child : mark->subviews())
+            if (auto* text = dynamic_cast<ui::Label*>(child.get()))
+                text->setFont(text->font().withSize(form.textSize));
         gradientForRedLabel->setZPosition(-1);
         gradientForRedLabel->setColors({kServerCellOrange, kServerCellRed});
         gradientForRedLabel->setStartPoint({1, 0.5});
         gradientForRedLabel->setEndPoint({0, 0.5});
-        gradientForRedLabel->setFrame(mark->bounds());
+        // The mark's size as just set: its bounds follow at the next layout.
+        gradientForRedLabel->setFrame({0, 0, form.width, form.height});
         mark->layer().addSublayer(gradientForRedLabel);
         mark->setHidden(x2 != "true");
-        nameRight_->setConstant(mark->isHidden() ? kNameRight : kNameRightBesideMark);
+        nameRight_->setConstant(mark->isHidden() ? kNameRight : -(form.width + kNameGapToMark));
     }
 
     if (auto label = online.lock()) {

@@ -56,6 +56,8 @@ private:
     ui::ConstraintRef nameTop_, onlineGap_;
     // The name's right edge: clear of the red mark while it is shown, else the card's margin.
     ui::ConstraintRef nameRight_;
+    // The red mark's place and size: full on a phone's card, compact on a low one.
+    ui::ConstraintRef markTop_, markWidth_, markHeight_;
     // The picture's mask draws through its view: the view lives as long as the mask.
     std::shared_ptr<ui::ImageView> pictureMask_;
 };

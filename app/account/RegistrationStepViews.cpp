@@ -79,6 +79,7 @@ std::shared_ptr<ui::Button> RegButton(const char* name, const std::string& title
     b->titleLabel().setFont(ui::Font::named("Montserrat-Bold", 15));
     b->titleLabel().setTextAlignment(ui::TextAlignment::Center);
     b->titleLabel().setAdjustsFontSizeToFitWidth(true);
+    b->setContentEdgeInsets({0, ui::kButtonTextMargin, 0, ui::kButtonTextMargin});
     b->layer().setCornerRadius(7);
     b->setClipsToBounds(true);
     b->setBackgroundImage(ui::Image::named(background));

@@ -15,12 +15,15 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/UserDefaults.h"
+#include "platform/ui/Window.h"
 #include "src/core/DebugLog.h"
 #include "src/skel/apple/ios.h"
 
 namespace {
 
 constexpr const char* kCardSavedServerKey = "MyServer";
+// The least readable size as an 800x600 window draws it (568 points across): about 11 pixels.
+constexpr double kLeastReadablePixels = ui::kMinimumReadableFontSize * 800 / ui::Window::kMinScreenWidthPoints;
 
 std::shared_ptr<ui::ImageView> CardImage(const char* name, const char* asset)
 {
@@ -203,9 +206,16 @@ void TypicalViewController::fitPlayerLine()
         return;
     const double height = view().bounds().height() * nameHeight_->multiplier();
     const double width = view().bounds().width() * nameWidth_->multiplier();
+    // The line never draws under kLeastReadablePixels: in a window of fewer pixels a point
+    // that takes more points than the kit's least size.
+    const ui::Window* window = view().window();
+    const double least = std::max(ui::kMinimumReadableFontSize,
+                                  window ? kLeastReadablePixels / window->scale() : ui::kMinimumReadableFontSize);
+    nameLabel->setMinimumScaleFactor(least / nameLabel->font().size);
     auto probe = ui::make<ui::Label>(ui::Rect{0, 0, width, height});
     probe->setFont(nameLabel->font());
     probe->setAdjustsFontSizeToFitWidth(true);
+    probe->setMinimumScaleFactor(nameLabel->minimumScaleFactor());
     probe->setText(nameLabel->text());
     int lines = 1;
     double widen = 0, grow = 0;
@@ -213,7 +223,7 @@ void TypicalViewController::fitPlayerLine()
         // One line at the least readable size, up to a quarter wider than the line's share
         // (clear of what stands beside the character); a longer line wraps at that size in
         // the line's own width.
-        probe->setFont(nameLabel->font().withSize(ui::kMinimumReadableFontSize));
+        probe->setFont(nameLabel->font().withSize(least));
         const double oneLine = probe->intrinsicContentSize().width;
         if (oneLine <= 1.25 * width) {
             widen = oneLine - width;

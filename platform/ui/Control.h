@@ -101,6 +101,10 @@ private:
 
 enum class ButtonType { Custom, System };
 
+// The room (points) a button's text keeps from the button's left and right edges, so that
+// it never runs edge to edge: screens set it as the content insets of their text buttons.
+inline constexpr double kButtonTextMargin = 6;
+
 // A button: per-state title, title colour, attributed title, image and background
 // image; a title label and an image view laid out inside the content insets.
 class Button : public Control {

@@ -514,6 +514,53 @@ TEST_F(LoginTest, ThePasswordViewReadsWell)
     EXPECT_TRUE(result.ok) << result.message;
 }
 
+// The "Авто-вход" switch keeps the kit switch's own size (51 x 31 points) whatever its
+// frame, at the 0.6 scale it is made with (30.6 x 18.6 points): in every window the fit
+// check tries, its thumb is drawn 27 x 0.6 points across and travels the track's length
+// (20 x 0.6) when a tap on the track's right end, outside the small frame the layout
+// gives it, turns it on.
+TEST_F(LoginTest, TheAutoLoginSwitchIsDrawnAndTappedAtItsOwnSizeInEveryWindow)
+{
+    for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        h_.reset();
+        h_ = std::make_unique<uiharness::ScreenHarness>(size);
+        h_->route(GUIID::DIALOG_REGISTRATION, R"({"o":1,"r":1,"p":1,"lk":[1]})");
+        h_->advance(0.5);
+        auto* s = h_->screenAs<AuthorizationViewController>(GUIID::DIALOG_REGISTRATION);
+        ASSERT_NE(s, nullptr);
+        ui::Switch& sw = *s->autoPlaySwitch;
+        ASSERT_TRUE(shown(&sw));
+        const ui::Rect f = h_->frameInWindow(&sw);
+        const ui::Point c{f.midX(), f.midY()};
+        // The box, in window points, of the pixels of the thumb's colour near the switch's
+        // centre (a step of a quarter point, 20 points left and right, 10 up and down); the
+        // thumb's antialiased rim falls outside it.
+        const auto thumb = [&](int r, int g, int b) {
+            double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+            for (double y = c.y - 10; y <= c.y + 10; y += 0.25)
+                for (double x = c.x - 20; x <= c.x + 20; x += 0.25) {
+                    const auto p = h_->pixelAt(x, y);
+                    if (std::abs(p[0] - r) <= 8 && std::abs(p[1] - g) <= 8 && std::abs(p[2] - b) <= 8) {
+                        minX = std::min(minX, x), maxX = std::max(maxX, x);
+                        minY = std::min(minY, y), maxY = std::max(maxY, y);
+                    }
+                }
+            return ui::Rect{minX, minY, maxX - minX, maxY - minY};
+        };
+        EXPECT_FALSE(sw.isOn());
+        const ui::Rect off = thumb(144, 153, 178);
+        EXPECT_GE(off.width(), 14) << "thumb width";
+        EXPECT_GE(off.height(), 14) << "thumb height";
+        ASSERT_TRUE(h_->tapAt({c.x + 12, c.y}));
+        ASSERT_TRUE(sw.isOn()) << "a tap on the track's right end";
+        h_->advance(0.1);
+        const ui::Rect on = thumb(226, 49, 12);
+        EXPECT_GE(on.width(), 14) << "thumb width";
+        EXPECT_NEAR(on.minX() - off.minX(), 12, 1) << "the thumb's travel";
+    }
+}
+
 // The longest player line (a 24-letter nick and the highest player id) and every network
 // linked, on the login card, in every window the fit check lays it out in.
 TEST_F(LoginTest, TheLongestPlayerLineFitsEveryWindow)

@@ -17,6 +17,7 @@
 #include "src/core/RenderOptions.h"
 #include "src/skel/apple/EventQueue.h"
 #include "tests/support/LongestServerTexts.h"
+#include "tests/support/ReadableText.h"
 #include "tools/screenharness/ScreenHarness.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -290,19 +292,20 @@ TEST_F(RegistrationTest, TheLongestPlayerLineFitsEveryWindow)
     EXPECT_EQ(h_->fitReport("longest_registration"), "");
 }
 
-// In every window: a usual player line keeps one line, widening past its share only as far
-// as it needs at the least readable size ("Nick_Name [13]" at 800x600; the health bar keeps
-// its own); the longest wraps
-// at that size, its frame growing down from its place, the health bar under it, broken
-// between characters with nothing added.
+// In every window: a short player line keeps its frame and one line; a usual one widens past
+// its share only as far as it needs at its least size ("Nick_Name [13]" at 800x600; the
+// health bar keeps its own); the longest wraps at that size, its frame growing down from its
+// place, the health bar under it, broken between characters with nothing added.
 TEST_F(RegistrationTest, OnlyAPlayerLineOneLineCannotHoldReadablyWrapsAndTheHealthBarFollows)
 {
     struct Case {
         int id;
         std::string nick;
-        bool wraps;
+        std::set<int> wrapsAt;  // the widths of the fit windows it wraps in
     };
-    const Case cases[] = {{13, "Nick_Name", false}, {kLocalPlayerIdNone - 1, longest::kNick, true}};
+    const std::set<int> everywhere = {640, 700, 800, 1280, 1920};
+    const Case cases[] = {
+        {13, "Ivan", {}}, {13, "Nick_Name", {640}}, {kLocalPlayerIdNone - 1, longest::kNick, everywhere}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nick);
         start(844, 390);
@@ -312,6 +315,7 @@ TEST_F(RegistrationTest, OnlyAPlayerLineOneLineCannotHoldReadablyWrapsAndTheHeal
         for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
             SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
             h_->resizeWindow(size);
+            const bool wraps = c.wrapsAt.count(size.width) > 0;
             const ui::Rect root = h_->frameInWindow(&s->view());
             const ui::Rect line = h_->frameInWindow(s->nameLabel.get());
             const ui::Rect bar = h_->frameInWindow(s->hpImageView.get());
@@ -319,11 +323,12 @@ TEST_F(RegistrationTest, OnlyAPlayerLineOneLineCannotHoldReadablyWrapsAndTheHeal
             EXPECT_NEAR(bar.y(), line.maxY() + 5, 0.01);
             EXPECT_NEAR(bar.width(), 0.1122 * root.width(), 0.01);
             EXPECT_NEAR(bar.midX(), line.midX(), 0.01);
+            const double least = s->nameLabel->font().size * s->nameLabel->minimumScaleFactor();
             const double needs =
                 ui::MeasureText(ui::AttributedString(s->nameLabel->text()),
-                                s->nameLabel->font().withSize(ui::kMinimumReadableFontSize), 0, 1, ui::LineBreakMode::Clip)
+                                s->nameLabel->font().withSize(least), 0, 1, ui::LineBreakMode::Clip)
                     .width;
-            if (c.wraps || s->nameLabel->effectiveFontSize() > ui::kMinimumReadableFontSize)
+            if (wraps || s->nameLabel->effectiveFontSize() > least + 0.01)
                 EXPECT_NEAR(line.width(), bar.width(), 0.01);
             else
                 EXPECT_NEAR(line.width(), std::max(bar.width(), needs), 0.01);
@@ -335,7 +340,7 @@ TEST_F(RegistrationTest, OnlyAPlayerLineOneLineCannotHoldReadablyWrapsAndTheHeal
             for (const auto& l : lines)
                 read += l;
             EXPECT_EQ(read, s->nameLabel->text());
-            if (c.wraps) {
+            if (wraps) {
                 EXPECT_EQ(s->nameLabel->numberOfLines(), 0);
                 EXPECT_GT(lines.size(), 1u);
                 EXPECT_GT(line.height(), 0.0325 * root.height() + 1);
@@ -344,6 +349,50 @@ TEST_F(RegistrationTest, OnlyAPlayerLineOneLineCannotHoldReadablyWrapsAndTheHeal
                 EXPECT_NEAR(line.height(), 0.0325 * root.height(), 0.01);
             }
         }
+    }
+}
+
+// The longest player line wrapped on the card: in every window the fit check lays it out
+// in, its font is at least as many pixels as the least readable size makes in an 800x600
+// window (in the 640x360 one 8 points are about 7 pixels, the capitals 5 high); it reads
+// whole on as many lines as that takes, inside the window, the health bar under its text.
+TEST_F(RegistrationTest, AWrappedLongNickKeepsAReadablePixelSizeInEveryWindow)
+{
+    start(844, 390);
+    LocalPlayerView_Publish(kLocalPlayerIdNone - 1, longest::kNick.c_str());
+    auto* s = open();
+    ASSERT_NE(s, nullptr);
+    for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        h_->resizeWindow(size);
+        h_->advance(0.1);
+        const ui::Label& line = *s->nameLabel;
+        EXPECT_GE(line.effectiveFontSize() * h_->window().scale(), readable::kLeastPixels - 0.01);
+        EXPECT_TRUE(line.textFitsBounds());
+        std::string read;
+        for (const auto& l : line.drawnLines())
+            read += l;
+        EXPECT_EQ(read, line.text());
+        const ui::Rect ink = line.convertRectTo(line.drawnTextRect(), nullptr);
+        EXPECT_GE(ink.minY(), 0);
+        EXPECT_LE(ink.maxY(), h_->window().bounds().maxY());
+        EXPECT_LE(ink.maxY(), h_->frameInWindow(s->hpImageView.get()).minY());
+    }
+}
+
+// The registration button's text keeps an inner margin on both sides in every window the
+// fit check lays the card out in (at 700x620 it ran edge to edge).
+TEST_F(RegistrationTest, TheRegisterButtonsTextKeepsItsInnerMarginInEveryWindow)
+{
+    start(844, 390);
+    auto* s = open();
+    ASSERT_NE(s, nullptr);
+    for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        h_->resizeWindow(size);
+        h_->advance(0.1);
+        ASSERT_TRUE(shown(s->registerButton));
+        readable::ExpectWholeWithInnerMargin(*h_, s->registerButton->titleLabel(), *s->registerButton);
     }
 }
 

@@ -461,34 +461,62 @@ TEST_F(ServerChoiceTest, ALongServerNameIsReadableAndCutInsideItsCard)
     EXPECT_LE(ink.maxX(), card.maxX());
 }
 
-// The list the game's own web API serves (its sample file, one server, no x2 mark): the
-// short name reads whole on one line, at the least readable size or more, in every window
-// the fit check lays the grid out in; its card holds nothing the fit check reports.
+// The list the game's own web API serves (its sample file, one server): the short name
+// reads whole on one line, at the least readable size or more, beside the x2 mark when the
+// list sets it too, in every window the fit check lays the grid out in; the mark stays
+// inside its card, its text whole, and the card holds nothing the fit check reports.
 TEST_F(ServerChoiceTest, TheServedListsShortNameReadsWholeInEveryWindow)
 {
-    fs::copy_file(GAME_SOURCE_DIR "/tools/webapi/sample/servers.json", dir_ / "servers.json",
-                  fs::copy_options::overwrite_existing);
-    startClient(true);
-    h_ = std::make_unique<uiharness::ScreenHarness>(uiharness::WindowPixels{1280, 720});
-    auto* s = open();
-    ASSERT_NE(s, nullptr);
-    h_->advance(0.5);
-    ASSERT_EQ(grid(s).numberOfItems(0), 1);
-    for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
-        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
-        h_->resizeWindow(size);
-        h_->advance(0.1);
-        auto* c = cell(s, 0);
-        ASSERT_NE(c, nullptr);
-        auto name = c->name.lock();
-        ASSERT_NE(name, nullptr);
-        EXPECT_EQ(name->text(), "Локальный");
-        EXPECT_TRUE(name->textFitsBounds());
-        EXPECT_GE(name->effectiveFontSize(), ui::kMinimumReadableFontSize);
-        EXPECT_EQ(name->drawnLines(), std::vector<std::string>{"Локальный"}) << "whole, no ellipsis";
+    std::ifstream sample(GAME_SOURCE_DIR "/tools/webapi/sample/servers.json");
+    const auto served = nlohmann::json::parse(sample);
+    ASSERT_EQ(served.size(), 1u);
+    ASSERT_EQ(served[0]["x2"], "0");
+    for (const bool marked : {false, true}) {
+        SCOPED_TRACE(marked ? "x2 mark shown" : "no x2 mark");
+        auto list = served;
+        if (marked)
+            list[0]["x2"] = "true";
+        std::ofstream(dir_ / "servers.json") << list.dump();
+        h_.reset();
+        launcher::NetworkUtil::waitUntilIdle();
+        API::clearSharedForTests();
+        startClient(true);
+        h_ = std::make_unique<uiharness::ScreenHarness>(uiharness::WindowPixels{1280, 720});
+        auto* s = open();
+        ASSERT_NE(s, nullptr);
+        h_->advance(0.5);
+        ASSERT_EQ(grid(s).numberOfItems(0), 1);
+        for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
+            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+            h_->resizeWindow(size);
+            h_->advance(0.1);
+            auto* c = cell(s, 0);
+            ASSERT_NE(c, nullptr);
+            auto name = c->name.lock();
+            auto mark = c->redLabel.lock();
+            ASSERT_TRUE(name && mark);
+            EXPECT_EQ(mark->isHidden(), !marked);
+            EXPECT_EQ(name->text(), "Локальный");
+            EXPECT_TRUE(name->textFitsBounds());
+            EXPECT_GE(name->effectiveFontSize(), ui::kMinimumReadableFontSize);
+            EXPECT_EQ(name->drawnLines(), std::vector<std::string>{"Локальный"}) << "whole, no ellipsis";
+            if (marked) {
+                const ui::Rect card = h_->frameInWindow(c), m = h_->frameInWindow(mark.get());
+                const ui::Rect ink = name->convertRectTo(name->drawnTextRect(), nullptr);
+                EXPECT_FALSE(ink.intersects(m)) << "the name runs under the mark";
+                EXPECT_GE(m.minX(), card.minX());
+                EXPECT_LE(m.maxX(), card.maxX() + 0.01);
+                EXPECT_GE(m.minY(), card.minY());
+                ASSERT_EQ(mark->subviews().size(), 1u);
+                auto* text = dynamic_cast<ui::Label*>(mark->subviews()[0].get());
+                ASSERT_NE(text, nullptr);
+                EXPECT_EQ(text->drawnLines(), std::vector<std::string>{"x2"});
+                EXPECT_GE(text->effectiveFontSize(), ui::kMinimumReadableFontSize);
+            }
+        }
+        h_->resizeWindow({1280, 720});
+        EXPECT_EQ(h_->fitReport(), "");
     }
-    h_->resizeWindow({1280, 720});
-    EXPECT_EQ(h_->fitReport(), "");
 }
 
 // The 4:3 and near-square windows (568 points across) make the cards about 49 points

@@ -9,6 +9,7 @@
 #include "tests/screens_smi_editor/SMIPanelChecks.h"
 #include "tests/support/OpenedScreen.h"
 #include "tests/support/LongestServerTexts.h"
+#include "tests/support/ReadableText.h"
 
 using Strings = std::vector<std::string>;
 using newseditor::SmiViewController;
@@ -139,7 +140,8 @@ TEST(SecondAdvertEditor, ComposesTheAdvertInStepsWithItsPrice)
 
 // In every window the fit check lays the editor out in, opened there: the panel ends where
 // the manual field and its buttons begin (in a near-square window it ran 13 points over
-// their tops), and the fit check finds nothing covered; a window that changes size takes
+// their tops), the fit check finds nothing covered, and the send and cancel texts keep
+// their inner margin (at 700x620 "ОТПРАВИТЬ" ran edge to edge); a window that changes size takes
 // the panel's and the top strip's gradients with it.
 TEST(SecondAdvertEditor, ThePanelEndsAboveTheManualFieldAndItsButtonsInEveryWindow)
 {
@@ -152,6 +154,10 @@ TEST(SecondAdvertEditor, ThePanelEndsAboveTheManualFieldAndItsButtonsInEveryWind
                                         {e->handEditAdtTextField.get(), e->sendButton.get(), e->cancelButton.get()}),
                   "");
         EXPECT_EQ(f.h.fitReport(), "");
+        for (const auto& button : {e->sendButton, e->cancelButton}) {
+            SCOPED_TRACE(button->titleLabel().text());
+            readable::ExpectWholeWithInnerMargin(f.h, button->titleLabel(), *button);
+        }
     }
     SecondEditor f;
     auto* e = f.open();

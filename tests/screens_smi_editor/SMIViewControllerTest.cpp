@@ -7,6 +7,7 @@
 #include "SMIPanelChecks.h"
 #include "platform/ui/Layer.h"
 #include "tests/support/LongestServerTexts.h"
+#include "tests/support/ReadableText.h"
 
 using Strings = std::vector<std::string>;
 using Editor = smieditor::SMIViewController;
@@ -287,7 +288,8 @@ TEST(AdvertEditorScreen, FitsANearSquareWindow)
 
 // In every window the fit check lays the editor out in, opened there: the panel ends where
 // the manual field and its buttons begin (in a near-square window it ran 13 points over
-// their tops), and the fit check finds nothing covered; a window that changes size takes
+// their tops), the fit check finds nothing covered, and the send and cancel texts keep
+// their inner margin (at 700x620 "ОТПРАВИТЬ" ran edge to edge); a window that changes size takes
 // the panel's and the top strip's gradients with it.
 TEST(AdvertEditorScreen, ThePanelEndsAboveTheManualFieldAndItsButtonsInEveryWindow)
 {
@@ -300,6 +302,10 @@ TEST(AdvertEditorScreen, ThePanelEndsAboveTheManualFieldAndItsButtonsInEveryWind
                                         {v.handEditAdtTextField.get(), v.sendButton.get(), v.cancelButton.get()}),
                   "");
         EXPECT_EQ(f.h.fitReport(), "");
+        for (const auto& button : {v.sendButton, v.cancelButton}) {
+            SCOPED_TRACE(button->titleLabel().text());
+            readable::ExpectWholeWithInnerMargin(f.h, button->titleLabel(), *button);
+        }
     }
     EditorHarness f;
     ASSERT_NE(f.open(), nullptr);

@@ -633,6 +633,22 @@ TEST(TradeScreen, AnOpeningForATradeEmbedsTheTradeScreenATenthOfASecondAfterTheI
     EXPECT_EQ(g.s->tradeVc->nick, "Пётр_Сидоров");
 }
 
+// The trade button's caption, offering and confirming, keeps an inner margin on both sides
+// in every window the fit check lays the screen out in (at 700x620 it ran edge to edge).
+TEST(TradeScreen, TheTradeButtonsCaptionKeepsItsInnerMarginInEveryWindow)
+{
+    for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        TradeScreen g(px, inventoryfixture::kOpening);
+        ASSERT_NE(g.t, nullptr);
+        ASSERT_EQ(g.t->tradeLabel->text(), "ОБМЕНЯТЬСЯ");
+        readable::ExpectWholeWithInnerMargin(g.h, *g.t->tradeLabel, *g.t->tradeView);
+        g.reply(R"({"t":26})");
+        ASSERT_EQ(g.t->tradeLabel->text(), "ПОДТВЕРДИТЬ");
+        readable::ExpectWholeWithInnerMargin(g.h, *g.t->tradeLabel, *g.t->tradeView);
+    }
+}
+
 // Counts of thousands read in full on the badges of all three grids (not "24..."), in
 // every column, the fourth too: a grid's scroll indicator covers no count, at the fit
 // check's window sizes.

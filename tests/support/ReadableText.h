@@ -51,4 +51,23 @@ inline void ExpectReadableAndCutInside(uiharness::UiHarness& h, const ui::Label&
     EXPECT_GT(ink.width(), 0) << "something of it shows";
 }
 
+// The inner margin a button's text keeps on each side (points), whatever the window.
+inline constexpr double kButtonTextMargin = 6;
+
+// A button's text reads whole (on one line or wrapped), at the least readable size or
+// more, its drawn glyphs at least kButtonTextMargin from the box's left and right edges
+// (within half a point: a glyph's side bearing).
+inline void ExpectWholeWithInnerMargin(const uiharness::UiHarness& h, const ui::Label& label, const ui::View& box)
+{
+    std::string read;
+    for (const auto& line : label.drawnLines())
+        read += (read.empty() ? "" : " ") + line;
+    EXPECT_EQ(read, label.text()) << "whole";
+    EXPECT_GE(label.effectiveFontSize(), ui::kMinimumReadableFontSize);
+    const ui::Rect ink = label.convertRectTo(label.drawnTextRect(), nullptr);
+    const ui::Rect b = h.frameInWindow(&box);
+    EXPECT_GE(ink.minX() - b.minX(), kButtonTextMargin - 0.5) << "left margin";
+    EXPECT_GE(b.maxX() - ink.maxX(), kButtonTextMargin - 0.5) << "right margin";
+}
+
 }  // namespace readable

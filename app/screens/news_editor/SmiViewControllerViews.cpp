@@ -105,7 +105,8 @@ SmiViewController::SmiViewController(const std::string& json)
 
     adtView->layer().setCornerRadius(7.5);
     adtView->setClipsToBounds(true);
-    // The title reads bottom to top.
+    // The title reads bottom to top, along the button's height: no side margins.
+    continueButton->setContentEdgeInsets({});
     continueButton->titleLabel().setAdjustsFontSizeToFitWidth(true);
     continueButton->titleLabel().layer().setAffineTransform(ui::AffineTransform::rotation(-M_PI / 2));
     continueButton->setContentVerticalAlignment(ui::ContentVerticalAlignment::Fill);

@@ -29,6 +29,8 @@ std::shared_ptr<ui::Button> MakeTitledButton(const char* title)
     b->setTitle(std::string(title));
     b->setTitleColor(ui::Color::white());
     b->titleLabel().setFont(ui::Font::named("MullerBold", 15));
+    b->titleLabel().setAdjustsFontSizeToFitWidth(true);
+    b->setContentEdgeInsets({0, ui::kButtonTextMargin, 0, ui::kButtonTextMargin});
     b->layer().setCornerRadius(7.5);
     b->setClipsToBounds(true);
     return b;

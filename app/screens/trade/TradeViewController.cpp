@@ -275,7 +275,7 @@ void TradeViewController::viewDidLayoutSubviews()
     outputMoneyLabel->setFrame({4, 24, halfW - 8, 28});
     const double buttonsY = H - m - 42;
     tradeView->setFrame({ax, buttonsY, halfW, 42});
-    tradeLabel->setFrame(tradeView->bounds());
+    tradeLabel->setFrame(tradeView->bounds().insetBy(ui::kButtonTextMargin, 0));
     cancelTradeView->setFrame({ax + halfW + m, buttonsY, halfW, 42});
     TradeFillWithCaption(*cancelTradeView);
 
