@@ -37,6 +37,8 @@ bool RegisterFontDirectory(const std::string& directory);
 void RegisterDefaultFonts();
 // The family and weight a font name maps to, as "Family Weight" (for the docs and tests).
 std::string ResolvedFontDescription(const Font& font);
+// The file of the face the text engine draws the font with (empty when none loads).
+std::string ResolvedFontFile(const Font& font);
 
 enum class TextAlignment { Natural, Left, Center, Right, Justified };
 enum class LineBreakMode { WordWrap, CharWrap, Clip, TruncateHead, TruncateTail, TruncateMiddle };

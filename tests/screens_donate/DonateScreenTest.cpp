@@ -384,6 +384,28 @@ TEST(DonateScreen, ASetIsBoughtFromItsPageAtItsSalePrice)
     EXPECT_EQ(Parsed(s.posts()), (std::vector<json>{{{"t", 0}, {"m", 1867}, {"p", 41}, {"s", 1}}}));
 }
 
+// A payment pop-up's title has the strip's own red behind it: across the title's edges,
+// on a line clear of its letters, the strip reads the same.
+TEST(DonateScreen, ThePaymentPopUpsTitleShowsNoBoxOnItsStrip)
+{
+    StoreScene s(R"({"o":1,"r":2500000,"d":1250,"sv":1,"em":"0","ds":0,"p":0,"s":[],"i":[],"nm":"Ivan_Petrov"})");
+    OpenPacks(s);
+    TapBuy(s, 0);
+    auto expectNoEdge = [&](const ui::View& title, const char* which) {
+        const ui::Rect f = s.h.frameInWindow(&title);
+        const double y = f.minY() + 1;
+        for (auto [inside, outside] : {std::pair{f.minX() + 1, f.minX() - 1}, std::pair{f.maxX() - 1, f.maxX() + 1}}) {
+            auto a = s.h.pixelAt(inside, y), b = s.h.pixelAt(outside, y);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(a[k], b[k], 6) << which << ": channel " << k << " at x " << inside << " / " << outside;
+        }
+    };
+    expectNoEdge(*s.store()->chooseWayPopUpView->topLabel, "the payment way");
+    ASSERT_TRUE(s.h.tap(s.store()->chooseWayPopUpView->anotherWayButton.get()));
+    s.settle();
+    expectNoEdge(*s.store()->emailPopUp->topLabel, "the e-mail address");
+}
+
 TEST(DonateScreen, Snapshots)
 {
     StoreScene s;

@@ -2,9 +2,11 @@
 
 #include "app/screens/jobs/HelpHurtPopUp.h"
 #include "app/shell/ui/ColorHelpers.h"
+#include "platform/ui/Text.h"
 #include "tools/uiharness/UiHarness.h"
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 namespace {
@@ -59,6 +61,9 @@ TEST(HelpHurtPopUp, TheLayoutIsChosenOnceBySizeClass)
         EXPECT_EQ(pop->closePopButton->frame().width(), c.close) << c.width << " x " << c.height;
         EXPECT_EQ(pop->textLabel->font().size, c.title);
         EXPECT_EQ(pop->textLabel->font().name, "Montserrat-ExtraLightItalic");
+        EXPECT_EQ(std::filesystem::path(ui::ResolvedFontFile(pop->textLabel->font())).filename(),
+                  "Montserrat_200ExtraLight_Italic.ttf")
+            << "the title is drawn upright or at another weight";
         const auto& text = *pop->firstLabel->attributedText();
         EXPECT_EQ(text.string(),
                   "Вы можете моментально отправиться в больницу, либо дождаться помощи врача,который реанимирует Вас на "

@@ -192,3 +192,26 @@ TEST(SocialLinkOffer, TheLayoutFollowsTheScreenSizeKind)
         }
     }
 }
+
+TEST(SocialLinkOffer, TheTitleStartsInsideItsPlateAtEverySizeKind)
+{
+    for (auto [w, hgt] : {std::pair{844.0, 390.0}, std::pair{926.0, 428.0}, std::pair{1180.0, 820.0}}) {
+        Offer o(std::vector<int64_t>{1, 1}, "1", w, hgt);
+        auto* offer = o.openDirectly();
+        ASSERT_NE(offer, nullptr);
+        // Where the red plate begins (on a line above the lettering) and where its white
+        // lettering begins (on the title's middle line).
+        ui::Rect title = o.h.frameInWindow(offer->titleView.get());
+        auto first = [&](double y, auto&& is) -> std::optional<double> {
+            for (double x = title.minX() - 5; x < title.maxX(); x += 0.5)
+                if (is(o.h.pixelAt(x, y)))
+                    return x;
+            return std::nullopt;
+        };
+        auto plate = first(title.minY() + title.height() * 0.15, [](auto p) { return p[0] > p[1] + 80; });
+        auto text = first(title.midY(), [](auto p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; });
+        ASSERT_TRUE(plate && text) << w;
+        EXPECT_GE(*text - *plate, 8) << "at " << w << " x " << hgt << " the title starts " << *text - *plate
+                                     << " points inside its plate";
+    }
+}

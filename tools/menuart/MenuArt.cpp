@@ -481,9 +481,11 @@ void StorePictures(std::vector<Picture>& out)
         for (double x : {25.0, 48.0})
             c.fillPath(BezierPath::ovalIn({x - 5, 47, 10, 10}), kWhite);
     });
+    // The payment pop-ups' title strip. Their title sits on it in the accent, over the middle
+    // 70 % of its width: the strip is the accent there, so the title shows no box.
     add("topLabelPopUpView", {320, 32}, [](Canvas& c) {
         c.fillLinearGradient(BezierPath::roundedRect({0, 0, 320, 32}, 12), {0, 0}, {320, 0},
-                             {Color::rgb(196, 24, 6), Color::rgb(226, 49, 12), Color::rgb(250, 92, 30)}, {0, 0.5, 1});
+                             {Color::rgb(196, 24, 6), kAccent, kAccent, Color::rgb(250, 92, 30)}, {0, 0.14, 0.86, 1});
     });
     add("backButtonView", {64, 64}, [](Canvas& c) {
         c.fillPath(BezierPath::roundedRect({0, 0, 64, 64}, 12), Color::rgb(56, 56, 61));

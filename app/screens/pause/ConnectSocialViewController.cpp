@@ -119,6 +119,8 @@ void ConnectSocialViewController::makeViews()
                                        big ? "socialIntergationBackgroundViewBig" : "socialIntergationBackgroundView");
     backgroundImageView->setContentMode(ui::ContentMode::ScaleAspectFill);
     titleView = ConnectImage(root, "titleView", "titleViewConnectSoical");
+    // The title's plate spans its view, so that the caption's inset counts from its edge.
+    titleView->setContentMode(ui::ContentMode::ScaleToFill);
 
     ui::ParagraphStyle paragraph;
     paragraph.alignment = ui::TextAlignment::Left;
