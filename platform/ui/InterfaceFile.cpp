@@ -256,6 +256,14 @@ struct Builder {
                 tf->setText(*t);
             if (auto p = str("placeholder"))
                 tf->setPlaceholder(*p);
+            if (auto it = d.find("font"); it != d.end())
+                if (auto f = parseFont(*it))
+                    tf->setFont(*f);
+            if (auto it = d.find("textColor"); it != d.end())
+                if (auto c = parseColor(*it))
+                    tf->setTextColor(*c);
+            if (auto a = str("textAlignment"))
+                tf->setTextAlignment(parseAlignment(*a));
         }
     }
 

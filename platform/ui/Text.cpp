@@ -30,18 +30,30 @@ struct FontMapping {
     bool italic;
 };
 
-// Names the app uses and the installed families they map to (see docs/ui-kit.md).
+// Montserrat's styles as the screens name them: "Montserrat-<Weight>", with "Italic" after
+// the weight for the slanted faces ("Montserrat-ExtraLightItalic"; regular: "Montserrat-Italic").
+// Thin and ExtraLight files carry the same weight (250) for the font matcher: they are
+// told apart by the family each also names.
+struct MontserratWeight {
+    const char* style;
+    const char* family;
+    PangoWeight weight;
+};
+const MontserratWeight kMontserratWeights[] = {
+    {"Thin", "Montserrat Thin", PANGO_WEIGHT_THIN},
+    {"ExtraLight", "Montserrat ExtraLight", PANGO_WEIGHT_ULTRALIGHT},
+    {"Light", "Montserrat", PANGO_WEIGHT_LIGHT},
+    {"Regular", "Montserrat", PANGO_WEIGHT_NORMAL},
+    {"", "Montserrat", PANGO_WEIGHT_NORMAL},
+    {"Medium", "Montserrat", PANGO_WEIGHT_MEDIUM},
+    {"SemiBold", "Montserrat", PANGO_WEIGHT_SEMIBOLD},
+    {"Bold", "Montserrat", PANGO_WEIGHT_BOLD},
+    {"ExtraBold", "Montserrat", PANGO_WEIGHT_ULTRABOLD},
+    {"Black", "Montserrat", PANGO_WEIGHT_HEAVY},
+};
+
+// Other names the app uses and the installed families they map to (see docs/ui-kit.md).
 const FontMapping kFontTable[] = {
-    {"Montserrat-Thin", "Montserrat", PANGO_WEIGHT_THIN, false},
-    {"Montserrat-ExtraLight", "Montserrat", PANGO_WEIGHT_ULTRALIGHT, false},
-    {"Montserrat-Light", "Montserrat", PANGO_WEIGHT_LIGHT, false},
-    {"Montserrat-Regular", "Montserrat", PANGO_WEIGHT_NORMAL, false},
-    {"Montserrat-Italic", "Montserrat", PANGO_WEIGHT_NORMAL, true},
-    {"Montserrat-Medium", "Montserrat", PANGO_WEIGHT_MEDIUM, false},
-    {"Montserrat-SemiBold", "Montserrat", PANGO_WEIGHT_SEMIBOLD, false},
-    {"Montserrat-Bold", "Montserrat", PANGO_WEIGHT_BOLD, false},
-    {"Montserrat-ExtraBold", "Montserrat", PANGO_WEIGHT_ULTRABOLD, false},
-    {"Montserrat-Black", "Montserrat", PANGO_WEIGHT_HEAVY, false},
     // Muller is a geometric sans like Montserrat; its files are not free.
     {"MullerRegular", "Montserrat", PANGO_WEIGHT_NORMAL, false},
     {"Muller Regular", "Montserrat", PANGO_WEIGHT_NORMAL, false},
@@ -84,6 +96,20 @@ void mapFont(const Font& f, const char** family, PangoWeight* weight, bool* ital
     *italic = f.italic;
     if (f.name.empty())
         return;
+    static const std::string kMontserrat = "Montserrat-";
+    if (f.name.rfind(kMontserrat, 0) == 0) {
+        std::string style = f.name.substr(kMontserrat.size());
+        const bool slanted = style.size() >= 6 && style.compare(style.size() - 6, 6, "Italic") == 0;
+        if (slanted)
+            style.resize(style.size() - 6);
+        for (auto& w : kMontserratWeights)
+            if (style == w.style && (slanted || !style.empty())) {
+                *family = w.family;
+                *weight = w.weight;
+                *italic = slanted || f.italic;
+                return;
+            }
+    }
     for (auto& m : kFontTable)
         if (f.name == m.name) {
             *family = m.family;
@@ -136,15 +162,6 @@ void RegisterDefaultFonts()
     });
 }
 
-std::string ResolvedFontDescription(const Font& font)
-{
-    const char* family;
-    PangoWeight weight;
-    bool italic;
-    mapFont(font, &family, &weight, &italic);
-    return std::string(family) + " " + std::to_string((int)weight) + (italic ? " italic" : "");
-}
-
 PangoFontDescription* CreateFontDescription(const Font& font)
 {
     RegisterDefaultFonts();
@@ -187,6 +204,30 @@ PangoContext* SharedPangoContext()
         return NewPangoContext();
     }();
     return ctx;
+}
+
+LoadedFontFace LoadedFace(const Font& font)
+{
+    LoadedFontFace face;
+    PangoContext* context = SharedPangoContext();
+    PangoFontDescription* asked = CreateFontDescription(font);
+    PangoFont* loaded = pango_font_map_load_font(pango_context_get_font_map(context), context, asked);
+    pango_font_description_free(asked);
+    if (!loaded)
+        return face;
+    PangoFontDescription* got = pango_font_describe(loaded);
+    if (const char* family = pango_font_description_get_family(got))
+        face.family = family;
+    face.weight = (int)pango_font_description_get_weight(got);
+    face.italic = pango_font_description_get_style(got) != PANGO_STYLE_NORMAL;
+    pango_font_description_free(got);
+    if (PANGO_IS_FC_FONT(loaded)) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(pango_fc_font_get_pattern(PANGO_FC_FONT(loaded)), FC_FILE, 0, &file) == FcResultMatch)
+            face.file = reinterpret_cast<const char*>(file);
+    }
+    g_object_unref(loaded);
+    return face;
 }
 
 PangoContext* DrawingPangoContext()
