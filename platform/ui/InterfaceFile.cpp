@@ -220,17 +220,21 @@ struct Builder {
             v.setAutoresizingMask((unsigned)*m & 63u);
         if (auto m = str("contentMode"))
             v.setContentMode(parseContentMode(*m));
-        if (auto* l = dynamic_cast<Label*>(&v)) {
-            if (auto t = str("text"))
-                l->setText(*t);
+        // Labels and text fields: their text and its look.
+        auto applyText = [&](auto& t) {
+            if (auto s = str("text"))
+                t.setText(*s);
             if (auto it = d.find("font"); it != d.end())
                 if (auto f = parseFont(*it))
-                    l->setFont(*f);
+                    t.setFont(*f);
             if (auto it = d.find("textColor"); it != d.end())
                 if (auto c = parseColor(*it))
-                    l->setTextColor(*c);
+                    t.setTextColor(*c);
             if (auto a = str("textAlignment"))
-                l->setTextAlignment(parseAlignment(*a));
+                t.setTextAlignment(parseAlignment(*a));
+        };
+        if (auto* l = dynamic_cast<Label*>(&v)) {
+            applyText(*l);
             if (auto n = num("numberOfLines"))
                 l->setNumberOfLines((int)*n);
             if (auto b = flag("adjustsFontSizeToFitWidth"))
@@ -252,8 +256,7 @@ struct Builder {
                 b->setImage(Image::named(*n));
         }
         if (auto* tf = dynamic_cast<TextField*>(&v)) {
-            if (auto t = str("text"))
-                tf->setText(*t);
+            applyText(*tf);
             if (auto p = str("placeholder"))
                 tf->setPlaceholder(*p);
         }

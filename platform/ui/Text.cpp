@@ -27,65 +27,44 @@ struct FontMapping {
     const char* name;  // as the screens ask for it
     const char* family;
     PangoWeight weight;
+    bool italic;
 };
 
-// Names the app uses and the installed families they map to (see docs/ui-kit.md).
-// Montserrat's own names ("Montserrat-<Weight>[Italic]") are read by montserratFace.
-const FontMapping kFontTable[] = {
-    // Muller is a geometric sans like Montserrat; its files are not free.
-    {"MullerRegular", "Montserrat", PANGO_WEIGHT_NORMAL},
-    {"Muller Regular", "Montserrat", PANGO_WEIGHT_NORMAL},
-    {"Muller", "Montserrat", PANGO_WEIGHT_NORMAL},
-    {"MullerMedium", "Montserrat", PANGO_WEIGHT_MEDIUM},
-    {"MullerBold", "Montserrat", PANGO_WEIGHT_BOLD},
-    {"Muller Bold", "Montserrat", PANGO_WEIGHT_BOLD},
-    {"MullerExtraBold", "Montserrat", PANGO_WEIGHT_ULTRABOLD},
-    {"Helvetica", "DejaVu Sans", PANGO_WEIGHT_NORMAL},
-    {"Helvetica-Bold", "DejaVu Sans", PANGO_WEIGHT_BOLD},
-};
-
-// Each weight's faces also carry a family of their own ("Montserrat ExtraLight"); asking for
-// it picks the face by name, as the files give Thin and ExtraLight the same weight.
-const struct {
-    std::string_view style;
+// Montserrat's styles as the screens name them: "Montserrat-<Weight>", with "Italic" after
+// the weight for the slanted faces ("Montserrat-ExtraLightItalic"; regular: "Montserrat-Italic").
+// Thin and ExtraLight files carry the same weight (250) for the font matcher: they are
+// told apart by the family each also names.
+struct MontserratWeight {
+    const char* style;
     const char* family;
     PangoWeight weight;
-} kMontserratWeights[] = {
+};
+const MontserratWeight kMontserratWeights[] = {
     {"Thin", "Montserrat Thin", PANGO_WEIGHT_THIN},
     {"ExtraLight", "Montserrat ExtraLight", PANGO_WEIGHT_ULTRALIGHT},
-    {"Light", "Montserrat Light", PANGO_WEIGHT_LIGHT},
+    {"Light", "Montserrat", PANGO_WEIGHT_LIGHT},
     {"Regular", "Montserrat", PANGO_WEIGHT_NORMAL},
-    {"Medium", "Montserrat Medium", PANGO_WEIGHT_MEDIUM},
-    {"SemiBold", "Montserrat SemiBold", PANGO_WEIGHT_SEMIBOLD},
+    {"", "Montserrat", PANGO_WEIGHT_NORMAL},
+    {"Medium", "Montserrat", PANGO_WEIGHT_MEDIUM},
+    {"SemiBold", "Montserrat", PANGO_WEIGHT_SEMIBOLD},
     {"Bold", "Montserrat", PANGO_WEIGHT_BOLD},
-    {"ExtraBold", "Montserrat ExtraBold", PANGO_WEIGHT_ULTRABOLD},
-    {"Black", "Montserrat Black", PANGO_WEIGHT_HEAVY},
+    {"ExtraBold", "Montserrat", PANGO_WEIGHT_ULTRABOLD},
+    {"Black", "Montserrat", PANGO_WEIGHT_HEAVY},
 };
 
-// "Montserrat-<Weight>", "Montserrat-<Weight>Italic" and "Montserrat-Italic" (the regular
-// weight's italic face).
-bool montserratFace(std::string_view name, const char** family, PangoWeight* weight, bool* italic)
-{
-    constexpr std::string_view prefix = "Montserrat-", suffix = "Italic";
-    if (!name.starts_with(prefix))
-        return false;
-    std::string_view style = name.substr(prefix.size());
-    *italic = style.ends_with(suffix);
-    if (*italic)
-        style.remove_suffix(suffix.size());
-    if (style.empty() && *italic) {
-        *family = "Montserrat";
-        *weight = PANGO_WEIGHT_NORMAL;
-        return true;
-    }
-    for (auto& w : kMontserratWeights)
-        if (style == w.style) {
-            *family = w.family;
-            *weight = w.weight;
-            return true;
-        }
-    return false;
-}
+// Other names the app uses and the installed families they map to (see docs/ui-kit.md).
+const FontMapping kFontTable[] = {
+    // Muller is a geometric sans like Montserrat; its files are not free.
+    {"MullerRegular", "Montserrat", PANGO_WEIGHT_NORMAL, false},
+    {"Muller Regular", "Montserrat", PANGO_WEIGHT_NORMAL, false},
+    {"Muller", "Montserrat", PANGO_WEIGHT_NORMAL, false},
+    {"MullerMedium", "Montserrat", PANGO_WEIGHT_MEDIUM, false},
+    {"MullerBold", "Montserrat", PANGO_WEIGHT_BOLD, false},
+    {"Muller Bold", "Montserrat", PANGO_WEIGHT_BOLD, false},
+    {"MullerExtraBold", "Montserrat", PANGO_WEIGHT_ULTRABOLD, false},
+    {"Helvetica", "DejaVu Sans", PANGO_WEIGHT_NORMAL, false},
+    {"Helvetica-Bold", "DejaVu Sans", PANGO_WEIGHT_BOLD, false},
+};
 
 // The platform's system font maps to DejaVu Sans, present on every Debian system.
 const char* kSystemFamily = "DejaVu Sans";
@@ -117,23 +96,32 @@ void mapFont(const Font& f, const char** family, PangoWeight* weight, bool* ital
     *italic = f.italic;
     if (f.name.empty())
         return;
-    bool styleItalic = false;
-    if (montserratFace(f.name, family, weight, &styleItalic)) {
-        *italic = styleItalic || f.italic;
-        return;
+    static const std::string kMontserrat = "Montserrat-";
+    if (f.name.rfind(kMontserrat, 0) == 0) {
+        std::string style = f.name.substr(kMontserrat.size());
+        const bool slanted = style.size() >= 6 && style.compare(style.size() - 6, 6, "Italic") == 0;
+        if (slanted)
+            style.resize(style.size() - 6);
+        for (auto& w : kMontserratWeights)
+            if (style == w.style && (slanted || !style.empty())) {
+                *family = w.family;
+                *weight = w.weight;
+                *italic = slanted || f.italic;
+                return;
+            }
     }
     for (auto& m : kFontTable)
         if (f.name == m.name) {
             *family = m.family;
             *weight = m.weight;
+            *italic = m.italic || f.italic;
             return;
         }
-    // "Family-Style" names of fonts we do not know: take the family, guess the weight and
-    // the slant.
-    std::string lower = f.name;
+    // "Family-Style" names of fonts we do not know: take the family, guess the weight.
+    std::string n = f.name;
+    std::string lower = n;
     std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
     *weight = lower.find("bold") != std::string::npos ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL;
-    *italic = f.italic || lower.find("italic") != std::string::npos || lower.find("oblique") != std::string::npos;
     if (lower.rfind("montserrat", 0) == 0)
         *family = "Montserrat";
 }
@@ -172,31 +160,6 @@ void RegisterDefaultFonts()
             }
         DebugLog("[Error]: ui: app fonts not found (run scripts/setup.sh); using system fonts\n");
     });
-}
-
-std::string ResolvedFontDescription(const Font& font)
-{
-    const char* family;
-    PangoWeight weight;
-    bool italic;
-    mapFont(font, &family, &weight, &italic);
-    return std::string(family) + " " + std::to_string((int)weight) + (italic ? " italic" : "");
-}
-
-std::string ResolvedFontFile(const Font& font)
-{
-    PangoFontDescription* d = CreateFontDescription(font);
-    PangoFont* loaded = pango_context_load_font(SharedPangoContext(), d);
-    pango_font_description_free(d);
-    std::string file;
-    if (loaded && PANGO_IS_FC_FONT(loaded)) {
-        FcChar8* path = nullptr;
-        if (FcPatternGetString(pango_fc_font_get_pattern(PANGO_FC_FONT(loaded)), FC_FILE, 0, &path) == FcResultMatch)
-            file = reinterpret_cast<const char*>(path);
-    }
-    if (loaded)
-        g_object_unref(loaded);
-    return file;
 }
 
 PangoFontDescription* CreateFontDescription(const Font& font)
@@ -241,6 +204,30 @@ PangoContext* SharedPangoContext()
         return NewPangoContext();
     }();
     return ctx;
+}
+
+LoadedFontFace LoadedFace(const Font& font)
+{
+    LoadedFontFace face;
+    PangoContext* context = SharedPangoContext();
+    PangoFontDescription* asked = CreateFontDescription(font);
+    PangoFont* loaded = pango_font_map_load_font(pango_context_get_font_map(context), context, asked);
+    pango_font_description_free(asked);
+    if (!loaded)
+        return face;
+    PangoFontDescription* got = pango_font_describe(loaded);
+    if (const char* family = pango_font_description_get_family(got))
+        face.family = family;
+    face.weight = (int)pango_font_description_get_weight(got);
+    face.italic = pango_font_description_get_style(got) != PANGO_STYLE_NORMAL;
+    pango_font_description_free(got);
+    if (PANGO_IS_FC_FONT(loaded)) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(pango_fc_font_get_pattern(PANGO_FC_FONT(loaded)), FC_FILE, 0, &file) == FcResultMatch)
+            face.file = reinterpret_cast<const char*>(file);
+    }
+    g_object_unref(loaded);
+    return face;
 }
 
 PangoContext* DrawingPangoContext()

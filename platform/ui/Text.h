@@ -35,10 +35,15 @@ bool RegisterFontDirectory(const std::string& directory);
 // Registers the fonts the set-up script installed (.deps/fonts beside the sources, or
 // $RPCLIENT_FONT_DIR). Called by the kit before the first text is measured.
 void RegisterDefaultFonts();
-// The family and weight a font name maps to, as "Family Weight" (for the docs and tests).
-std::string ResolvedFontDescription(const Font& font);
-// The file of the face the text engine draws the font with (empty when none loads).
-std::string ResolvedFontFile(const Font& font);
+// The face the text engine draws a font with: its family, weight (100 to 1000), slant and
+// file (empty when the engine gives none).
+struct LoadedFontFace {
+    std::string family;
+    int weight = 0;
+    bool italic = false;
+    std::string file;
+};
+LoadedFontFace LoadedFace(const Font& font);
 
 enum class TextAlignment { Natural, Left, Center, Right, Justified };
 enum class LineBreakMode { WordWrap, CharWrap, Clip, TruncateHead, TruncateTail, TruncateMiddle };

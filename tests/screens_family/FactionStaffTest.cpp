@@ -3,6 +3,8 @@
 // requests and the server's answers. Checked by its views and what it sent on screen 46.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "FamilyTestSupport.h"
 #include "app/screens/faction/FactionCells.h"
 #include "app/screens/faction/StaffViewController.h"
@@ -195,6 +197,30 @@ TEST(FactionStaff, SnapshotAt1280x720)
     g.f.h.advance(0.5);
     auto r = g.f.h.snapshot("faction_staff_1280x720");
     EXPECT_TRUE(r.ok) << r.message;
+}
+
+// The header band is as wide as the list; its filter button sits 6 points inside its end,
+// the search button 6 points before the filter button.
+TEST(FactionStaff, TheHeaderButtonsSitInsideTheBand)
+{
+    for (auto pixels : {uiharness::WindowPixels{1280, 720}, uiharness::WindowPixels{800, 600}}) {
+        SCOPED_TRACE(std::to_string(pixels.width) + "x" + std::to_string(pixels.height));
+        StaffScreen g(pixels);
+        ASSERT_NE(g.staff, nullptr);
+        g.f.h.advance(0.5);
+        std::optional<ui::Rect> band;
+        for (const auto& l : g.staff->mainView->layer().sublayers())
+            if (l->name() == "staffBand")
+                band = l->frame();
+        ASSERT_TRUE(band.has_value());
+        auto* main = g.staff->mainView.get();
+        const ui::Rect filter = g.staff->filterButton->convertRectTo(g.staff->filterButton->bounds(), main);
+        const ui::Rect search = g.staff->searchButton->convertRectTo(g.staff->searchButton->bounds(), main);
+        EXPECT_NEAR(band->maxX() - filter.maxX(), 6, 0.01);
+        EXPECT_NEAR(filter.x() - search.maxX(), 6, 0.01);
+        EXPECT_GE(filter.y(), band->y());
+        EXPECT_LE(filter.maxY(), band->maxY());
+    }
 }
 
 TEST(FactionStaff, TheRowsKeepTheirRankWholeOnANarrowScreen)

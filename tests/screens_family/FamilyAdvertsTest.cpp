@@ -139,6 +139,20 @@ TEST(FamilyAdverts, PostingSendsTheFieldsTextAndWaitsForTheServer)
     EXPECT_EQ(g.f.sent().size(), 1u);
 }
 
+// The field's prompt is in the interface file's font: the app's Montserrat, not the
+// platform's sans.
+TEST(FamilyAdverts, TheFieldWritesInTheInterfaceFilesFont)
+{
+    Adverts g;
+    ASSERT_NE(g.ads, nullptr);
+    EXPECT_EQ(g.ads->textField->text(), family::kAdvertPrompt);
+    EXPECT_EQ(g.ads->textField->font().name, "Montserrat-Regular");
+    EXPECT_EQ(g.ads->textField->font().size, 13);
+    const ui::LoadedFontFace face = ui::LoadedFace(g.ads->textField->font());
+    EXPECT_EQ(face.family, "Montserrat");
+    EXPECT_EQ(face.weight, 400);
+}
+
 TEST(FamilyAdverts, DeletingAsksFirstAndTheServersAnswerRemovesTheRow)
 {
     Adverts g;

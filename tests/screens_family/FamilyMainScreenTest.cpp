@@ -282,3 +282,45 @@ TEST(FamilyMainScreen, SnapshotAt1280x720)
     auto r = f.h.snapshot("family_main_1280x720");
     EXPECT_TRUE(r.ok) << r.message;
 }
+
+// A tile's caption keeps clear of its pictogram: in the 6 points around the title and the
+// line under it no pixel is of the pictogram's light grey ink (the tiles' grounds are dark
+// and coloured).
+TEST(FamilyMainScreen, TheTilesCaptionsKeepClearOfTheirPictograms)
+{
+    for (auto pixels : {uiharness::WindowPixels{1280, 720}, uiharness::WindowPixels{800, 600}}) {
+        SCOPED_TRACE(std::to_string(pixels.width) + "x" + std::to_string(pixels.height));
+        FamilyScreensHarness f(pixels);
+        auto* s = f.openFamily();
+        ASSERT_NE(s, nullptr);
+        f.h.advance(0.5);
+        for (auto* tile : {s->storeImage.get(), s->podiumImage.get(), s->upgradeImage.get(), s->carImage.get(),
+                           s->infoImage.get()}) {
+            std::vector<ui::Rect> texts;
+            for (const auto& sub : tile->subviews())
+                if (auto* caption = dynamic_cast<ui::Label*>(sub.get()))
+                    texts.push_back(caption->convertRectTo(
+                        {0, 0, caption->intrinsicContentSize().width, caption->bounds().height()}, nullptr));
+            ASSERT_EQ(texts.size(), 2u);
+            auto onText = [&](double x, double y) {
+                for (const ui::Rect& r : texts)
+                    if (ui::Rect{r.x() - 1, r.y() - 1, r.width() + 2, r.height() + 2}.contains({x, y}))
+                        return true;
+                return false;
+            };
+            const ui::Rect tileRect = tile->convertRectTo(tile->bounds(), nullptr);
+            for (const ui::Rect& r : texts) {
+                int ink = 0;
+                for (double y = r.y() - 6; y < r.maxY() + 6; y += 1)
+                    for (double x = r.x() - 6; x < r.maxX() + 6; x += 1) {
+                        if (onText(x, y) || !tileRect.contains({x, y}))
+                            continue;
+                        const auto p = f.h.pixelAt(x, y);
+                        if (std::min({p[0], p[1], p[2]}) > 110)
+                            ++ink;
+                    }
+                EXPECT_EQ(ink, 0) << "around the caption at " << r.x() << "," << r.y();
+            }
+        }
+    }
+}

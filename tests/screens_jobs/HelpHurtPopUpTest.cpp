@@ -61,7 +61,7 @@ TEST(HelpHurtPopUp, TheLayoutIsChosenOnceBySizeClass)
         EXPECT_EQ(pop->closePopButton->frame().width(), c.close) << c.width << " x " << c.height;
         EXPECT_EQ(pop->textLabel->font().size, c.title);
         EXPECT_EQ(pop->textLabel->font().name, "Montserrat-ExtraLightItalic");
-        EXPECT_EQ(std::filesystem::path(ui::ResolvedFontFile(pop->textLabel->font())).filename(),
+        EXPECT_EQ(std::filesystem::path(ui::LoadedFace(pop->textLabel->font()).file).filename(),
                   "Montserrat_200ExtraLight_Italic.ttf")
             << "the title is drawn upright or at another weight";
         const auto& text = *pop->firstLabel->attributedText();

@@ -33,5 +33,5 @@ TEST(Font, EachNameIsDrawnWithTheFaceOfItsWeightAndSlant)
         {Font{"Montserrat-Medium", 14, FontWeight::Regular, true}, "Montserrat_500Medium_Italic.ttf"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(std::filesystem::path(ResolvedFontFile(c.font)).filename(), c.file) << c.font.name;
+        EXPECT_EQ(std::filesystem::path(LoadedFace(c.font).file).filename(), c.file) << c.font.name;
 }

@@ -4,6 +4,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/InterfaceFile.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TextField.h"
 
 using namespace ui;
 
@@ -37,6 +38,8 @@ TEST(InterfaceFile, BuildsViewsOutletsActionsAndConstraints)
         {"class":"ImageView","id":"b","outletCollection":"icons","tag":2},
         {"class":"Label","text":"Отмена","font":["Montserrat-Bold",15],"textColor":"#FFBA08","name":"cancelLabel"},
         {"class":"Button","title":"OK","action":"close:","name":"ok","frame":[0,0,50,20]},
+        {"class":"TextField","text":"Введите текст","font":["Montserrat-Regular",13],"textColor":"#FFFFFF",
+         "textAlignment":"center","name":"field"},
         {"class":"NoSuchClass"}],
       "constraints":[{"item":"a","attr":"left","toItem":"self","constant":10},
                      {"item":"a","attr":"top","toItem":"self"},
@@ -53,6 +56,14 @@ TEST(InterfaceFile, BuildsViewsOutletsActionsAndConstraints)
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), "Отмена");
     EXPECT_EQ(label->textColor(), Color::rgb(255, 186, 8));
+    EXPECT_EQ(label->font().name, "Montserrat-Bold");
+    auto* field = dynamic_cast<TextField*>(objects[0]->viewWithName("field"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), "Введите текст");
+    EXPECT_EQ(field->font().name, "Montserrat-Regular");
+    EXPECT_EQ(field->font().size, 13);
+    EXPECT_EQ(field->textColor(), Color::white());
+    EXPECT_EQ(field->textAlignment(), TextAlignment::Center);
     objects[0]->layoutIfNeeded();
     EXPECT_EQ(owner.icons[1]->frame(), Rect(35, 0, 20, 20));
     auto* ok = dynamic_cast<Button*>(objects[0]->viewWithName("ok"));

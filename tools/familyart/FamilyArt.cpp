@@ -232,21 +232,30 @@ void FamilyHeaderPictures(std::vector<Picture>& out)
 // ---- 3. family tiles ----
 
 // A tile: a dark gradient of the hue, a soft light at the top right and the pictogram
-// large on the right, so that the caption at the bottom left stays readable.
+// large on the right, so that the caption at the bottom left stays readable. share: the
+// pictogram's side in the tile's shorter side; right: its margin in the tile's width.
 Picture Tile(const std::string& name, Size size, Color hue, std::function<void(Canvas&, Rect)> pictogram,
-             double share = 0.62)
+             double share = 0.62, double right = 0.08)
 {
-    return {name, size, [hue, pictogram, share](Canvas& c, Size s) {
+    return {name, size, [hue, pictogram, share, right](Canvas& c, Size s) {
                 const BezierPath all = BezierPath::rect({0, 0, s.width, s.height});
                 c.fillLinearGradient(all, {0, 0}, {s.width * 0.4, s.height},
                                      {hue, Color{hue.r * 0.35, hue.g * 0.35, hue.b * 0.4, 1}}, {0, 1});
                 c.fillRadialGradient(all, {s.width * 0.8, s.height * 0.15}, s.width * 0.7,
                                      {Color::white(1, 0.22), Color::white(1, 0)}, {0, 1});
                 const double side = std::min(s.width, s.height) * share;
-                pictogram(c, {s.width - side - s.width * 0.08, s.height * 0.12, side, side});
+                pictogram(c, {s.width - side - s.width * right, s.height * 0.12, side, side});
                 c.fillLinearGradient(all, {0, s.height * 0.55}, {0, s.height},
                                      {Color::black().withAlpha(0), Color::black().withAlpha(0.55)}, {0, 1});
             }};
+}
+
+// The four wide tiles are shown from a near square (an 800x600 window, their sides cut) to
+// a little wider than their pictures: the pictogram keeps inside the part every shape shows
+// and above the two caption lines.
+Picture WideTile(const std::string& name, Color hue, std::function<void(Canvas&, Rect)> pictogram)
+{
+    return Tile(name, {300, 220}, hue, std::move(pictogram), 0.48, 0.17);
 }
 
 void CarSide(Canvas& c, Rect r, Color col)
@@ -268,12 +277,12 @@ void FamilyTilePictures(std::vector<Picture>& out)
     out.push_back(Tile("familyCarsTile", {240, 330}, Color::rgb(40, 90, 200), [ink](Canvas& c, Rect r) {
         CarSide(c, {r.x() - r.width() * 0.3, r.y() + r.height() * 0.3, r.width() * 1.25, r.height()}, ink);
     }));
-    out.push_back(Tile("familyStoreTile", {300, 220}, Color::rgb(140, 60, 200), [ink](Canvas& c, Rect r) {
+    out.push_back(WideTile("familyStoreTile", Color::rgb(140, 60, 200), [ink](Canvas& c, Rect r) {
         const double x = r.x(), y = r.y(), w = r.width(), h = r.height();
         c.fillPath(BezierPath::roundedRect({x + w * 0.1, y + h * 0.3, w * 0.8, h * 0.65}, 6), ink);
         Stroke(c, BezierPath::ovalIn({x + w * 0.3, y + h * 0.05, w * 0.4, h * 0.5}), ink, w * 0.07);
     }));
-    out.push_back(Tile("familyUpgradeTile", {300, 220}, Color::rgb(30, 160, 90), [ink](Canvas& c, Rect r) {
+    out.push_back(WideTile("familyUpgradeTile", Color::rgb(30, 160, 90), [ink](Canvas& c, Rect r) {
         for (int i = 0; i < 2; ++i) {
             const double y = r.y() + r.height() * (0.1 + 0.35 * i);
             c.fillPath(Poly({{r.x(), y + r.height() * 0.35}, {r.midX(), y}, {r.maxX(), y + r.height() * 0.35},
@@ -282,7 +291,7 @@ void FamilyTilePictures(std::vector<Picture>& out)
                        ink);
         }
     }));
-    out.push_back(Tile("familyRatingTile", {300, 220}, Color::rgb(200, 140, 30), [ink](Canvas& c, Rect r) {
+    out.push_back(WideTile("familyRatingTile", Color::rgb(200, 140, 30), [ink](Canvas& c, Rect r) {
         const double w = r.width() / 3, b = r.maxY();
         const double heights[3] = {0.55, 0.8, 0.4};
         const char* places[3] = {"2", "1", "3"};
@@ -292,7 +301,7 @@ void FamilyTilePictures(std::vector<Picture>& out)
             Text(c, {step.x(), step.y() + 2, step.width(), 24}, places[i], 18, Color::rgb(120, 80, 10));
         }
     }));
-    out.push_back(Tile("familyTasksTile", {300, 220}, Color::rgb(20, 150, 170), [ink](Canvas& c, Rect r) {
+    out.push_back(WideTile("familyTasksTile", Color::rgb(20, 150, 170), [ink](Canvas& c, Rect r) {
         const double x = r.x(), y = r.y(), w = r.width(), h = r.height();
         c.fillPath(BezierPath::roundedRect({x + w * 0.12, y, w * 0.76, h}, 6), ink);
         for (int i = 0; i < 3; ++i) {
