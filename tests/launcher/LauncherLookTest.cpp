@@ -202,6 +202,39 @@ TEST_F(LauncherLookTest, TheStartScreenWithABrokenRule)
     EXPECT_TRUE(r.ok) << r.message;
 }
 
+// The rules panel is no pop-up: in every window the links beside it stay clear of it and
+// open their addresses while it shows.
+TEST_F(LauncherLookTest, TheRulesPanelLeavesTheLinksFreeInEveryWindow)
+{
+    std::vector<std::string> opened;
+    foundation::SetDesktopBrowserOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    for (uiharness::WindowPixels window : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(window.width) + "x" + std::to_string(window.height));
+        useWindowOfPixels(window.width, window.height);
+        auto vc = start();
+        vc->textField1().setText("ab");
+        vc->textField1EditingEnd();
+        h_->advance(0.1);
+        ASSERT_TRUE(vc->rulesShown());
+        const ui::Rect panel = h_->frameInWindow(h_->find("constraintsView"));
+        opened.clear();
+        for (int tag : {0, 1, 2}) {
+            SCOPED_TRACE(tag);
+            const ui::Rect f = h_->frameInWindow(&link(tag));
+            EXPECT_TRUE(panel.intersection(f).isEmpty()) << "the panel meets the link";
+            ASSERT_TRUE(h_->tap(&link(tag)));
+            h_->advance(0.2);
+        }
+        EXPECT_EQ(opened, (std::vector<std::string>{"https://a/", "https://b/", "https://c/"}));
+        EXPECT_TRUE(vc->rulesShown());
+        EXPECT_EQ(h_->fitReport(), "");
+    }
+    foundation::SetDesktopBrowserOpener(nullptr);
+}
+
 TEST_F(LauncherLookTest, TheUpdatePromptOverTheLoadingScreen)
 {
     auto loading = std::make_shared<LoadingViewController>(1);
