@@ -300,9 +300,11 @@ void StartViewController::viewDidLoad()
         // rules no room below it.
         constraintsView_->bottomAnchor().lessThanOrEqualTo(root.bottomAnchor(), -16),
         constraintsView_->topAnchor().greaterThanOrEqualTo(root.topAnchor(), 16),
+        // The rules under the close cross, across the panel's whole width: a narrow
+        // window keeps the longest word on one line.
         constraintsLabel_->leftAnchor().equalTo(constraintsView_->leftAnchor(), 12),
-        constraintsLabel_->rightAnchor().equalTo(closeView_->leftAnchor(), -4),
-        constraintsLabel_->topAnchor().equalTo(constraintsView_->topAnchor(), 10),
+        constraintsLabel_->rightAnchor().equalTo(constraintsView_->rightAnchor(), -12),
+        constraintsLabel_->topAnchor().equalTo(closeView_->bottomAnchor(), -2),
         constraintsLabel_->bottomAnchor().equalTo(constraintsView_->bottomAnchor(), -10),
         closeView_->topAnchor().equalTo(constraintsView_->topAnchor(), 4),
         closeView_->rightAnchor().equalTo(constraintsView_->rightAnchor(), -4),

@@ -11,6 +11,7 @@
 #include "tests/launcher/StartScreenFixture.h"
 
 #include <cmath>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -202,6 +203,22 @@ TEST_F(LauncherLookTest, TheStartScreenWithABrokenRule)
     EXPECT_TRUE(r.ok) << r.message;
 }
 
+std::set<std::string> Words(const std::string& text)
+{
+    std::set<std::string> out;
+    std::string word;
+    for (char c : text + " ") {
+        if (c == ' ' || c == '\n') {
+            if (!word.empty())
+                out.insert(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    return out;
+}
+
 // The rules panel is no pop-up: in every window the links beside it stay clear of it and
 // open their addresses while it shows.
 TEST_F(LauncherLookTest, TheRulesPanelLeavesTheLinksFreeInEveryWindow)
@@ -231,6 +248,11 @@ TEST_F(LauncherLookTest, TheRulesPanelLeavesTheLinksFreeInEveryWindow)
         EXPECT_EQ(opened, (std::vector<std::string>{"https://a/", "https://b/", "https://c/"}));
         EXPECT_TRUE(vc->rulesShown());
         EXPECT_EQ(h_->fitReport(), "");
+        // Lines break between words only.
+        const std::set<std::string> words = Words(StartViewController::rulesText(StartViewController::kNoRule).string());
+        for (const std::string& line : dynamic_cast<ui::Label&>(*h_->find("constraintsLabel")).drawnLines())
+            for (const std::string& word : Words(line))
+                EXPECT_TRUE(words.count(word)) << "a word broken at \"" << word << "\"";
     }
     foundation::SetDesktopBrowserOpener(nullptr);
 }
