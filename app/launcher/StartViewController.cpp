@@ -273,7 +273,7 @@ void StartViewController::viewDidLoad()
     Icon(*closeView_, Kind::Close, 14);
 
     // The form on the left with the settings button above it, the links down the right
-    // side; the rules panel opens beside the form, over the links.
+    // side; the rules panel opens between the form and the links, leaving them free.
     Square(*settingsView_, kButtonSide);
     Square(*infoView_, kButtonSide);
     Square(*closeView_, 28);
@@ -295,15 +295,23 @@ void StartViewController::viewDidLoad()
         playButton_->topAnchor().equalTo(errorView_->bottomAnchor(), 26),
         playButton_->heightAnchor().equalToConstant(50),
         constraintsView_->leftAnchor().equalTo(infoView_->rightAnchor(), 14),
-        constraintsView_->rightAnchor().equalTo(root.rightAnchor(), -kMargin),
-        constraintsView_->topAnchor().equalTo(nickNameView_->topAnchor()),
+        constraintsView_->rightAnchor().equalTo(rightViews_[0]->leftAnchor(), -14),
+        // Level with the nickname box, or higher where a low window leaves the wrapped
+        // rules no room below it.
+        constraintsView_->bottomAnchor().lessThanOrEqualTo(root.bottomAnchor(), -16),
+        constraintsView_->topAnchor().greaterThanOrEqualTo(root.topAnchor(), 16),
+        // The rules under the close cross, across the panel's whole width: a narrow
+        // window keeps the longest word on one line.
         constraintsLabel_->leftAnchor().equalTo(constraintsView_->leftAnchor(), 12),
-        constraintsLabel_->rightAnchor().equalTo(closeView_->leftAnchor(), -4),
-        constraintsLabel_->topAnchor().equalTo(constraintsView_->topAnchor(), 10),
+        constraintsLabel_->rightAnchor().equalTo(constraintsView_->rightAnchor(), -12),
+        constraintsLabel_->topAnchor().equalTo(closeView_->bottomAnchor(), -2),
         constraintsLabel_->bottomAnchor().equalTo(constraintsView_->bottomAnchor(), -10),
         closeView_->topAnchor().equalTo(constraintsView_->topAnchor(), 4),
         closeView_->rightAnchor().equalTo(constraintsView_->rightAnchor(), -4),
     });
+    auto level = constraintsView_->topAnchor().equalTo(nickNameView_->topAnchor());
+    level->setPriority(250);
+    ui::LayoutConstraint::activate({level});
     for (std::size_t i = 0; i < 3; ++i) {
         Square(*rightViews_[i], kLinkSide);
         ui::LayoutConstraint::activate(

@@ -11,6 +11,7 @@
 #include "tests/launcher/StartScreenFixture.h"
 
 #include <cmath>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -200,6 +201,60 @@ TEST_F(LauncherLookTest, TheStartScreenWithABrokenRule)
     vc->textField1EditingEnd();
     auto r = h_->snapshot("launcher_start_rules");
     EXPECT_TRUE(r.ok) << r.message;
+}
+
+std::set<std::string> Words(const std::string& text)
+{
+    std::set<std::string> out;
+    std::string word;
+    for (char c : text + " ") {
+        if (c == ' ' || c == '\n') {
+            if (!word.empty())
+                out.insert(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    return out;
+}
+
+// The rules panel is no pop-up: in every window the links beside it stay clear of it and
+// open their addresses while it shows.
+TEST_F(LauncherLookTest, TheRulesPanelLeavesTheLinksFreeInEveryWindow)
+{
+    std::vector<std::string> opened;
+    foundation::SetDesktopBrowserOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    for (uiharness::WindowPixels window : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(window.width) + "x" + std::to_string(window.height));
+        useWindowOfPixels(window.width, window.height);
+        auto vc = start();
+        vc->textField1().setText("ab");
+        vc->textField1EditingEnd();
+        h_->advance(0.1);
+        ASSERT_TRUE(vc->rulesShown());
+        const ui::Rect panel = h_->frameInWindow(h_->find("constraintsView"));
+        opened.clear();
+        for (int tag : {0, 1, 2}) {
+            SCOPED_TRACE(tag);
+            const ui::Rect f = h_->frameInWindow(&link(tag));
+            EXPECT_TRUE(panel.intersection(f).isEmpty()) << "the panel meets the link";
+            ASSERT_TRUE(h_->tap(&link(tag)));
+            h_->advance(0.2);
+        }
+        EXPECT_EQ(opened, (std::vector<std::string>{"https://a/", "https://b/", "https://c/"}));
+        EXPECT_TRUE(vc->rulesShown());
+        EXPECT_EQ(h_->fitReport(), "");
+        // Lines break between words only.
+        const std::set<std::string> words = Words(StartViewController::rulesText(StartViewController::kNoRule).string());
+        for (const std::string& line : dynamic_cast<ui::Label&>(*h_->find("constraintsLabel")).drawnLines())
+            for (const std::string& word : Words(line))
+                EXPECT_TRUE(words.count(word)) << "a word broken at \"" << word << "\"";
+    }
+    foundation::SetDesktopBrowserOpener(nullptr);
 }
 
 TEST_F(LauncherLookTest, TheUpdatePromptOverTheLoadingScreen)
