@@ -32,7 +32,8 @@ bool WaitFor(const std::function<bool()>& done, int ms = 60000)
 
 TEST(VoiceChat, TheSecondClientHearsTheFirstClientsMicrophoneThroughTheServer)
 {
-    const std::string speech = std::filesystem::temp_directory_path() / "voice-mic.wav";
+    // In this process's own folder: copies of the program may run at once.
+    const std::string speech = std::filesystem::path(AudioTest_WaveOutputPath()).parent_path() / "voice-mic.wav";
     const auto wave = SoundBank_WaveImage(SoundBank_Sine(kVoiceHz, 24000, 24000 * 2, 12000), 24000, 1);
     std::ofstream(speech, std::ios::binary).write(reinterpret_cast<const char*>(wave.data()), long(wave.size()));
     StreamLibrary::SetRecordSourceFile(speech);
