@@ -71,16 +71,23 @@ void AudioTest_DropDataFolder(const std::string& folder)
     Skel_SetDataDirectory("");
 }
 
-bool AudioTest_WaitForSlot(int slot)
+bool AudioTest_ServiceUntil(const std::function<bool()>& done, const std::string& what)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < end) {
         SampleManager.Service();
-        if (SampleManager.IsBankSlotLoaded(slot))
+        if (done())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    std::fprintf(stderr, "audio test: still waiting for %s after 60 s\n", what.c_str());
     return false;
+}
+
+bool AudioTest_WaitForSlot(int slot)
+{
+    return AudioTest_ServiceUntil([slot] { return SampleManager.IsBankSlotLoaded(slot); },
+                                  "bank slot " + std::to_string(slot) + " to load");
 }
 
 AudioLogCapture::AudioLogCapture()
@@ -156,18 +163,39 @@ WaveCapture AudioTest_ReadWaveOutput()
     return capture;
 }
 
-double AudioTest_MeasureFrequency(const WaveCapture& capture)
+AudioLoopbackScope::AudioLoopbackScope() { CSampleManager::SetLoopbackForTest(true); }
+AudioLoopbackScope::~AudioLoopbackScope() { CSampleManager::SetLoopbackForTest(false); }
+
+bool AudioTest_RenderLoopbackFrame(WaveCapture& recording)
 {
-    const std::vector<int16_t>& s = capture.left;
+    int16_t mixed[kAudioTestLoopbackFrameSamples * 2];
+    if (!CSampleManager::RenderForTest(mixed, kAudioTestLoopbackFrameSamples))
+        return false;
+    recording.rate = 32000;
+    for (int i = 0; i < kAudioTestLoopbackFrameSamples; ++i)
+        recording.left.push_back(mixed[i * 2]);
+    return true;
+}
+
+LoudSpan AudioTest_LoudSpan(const WaveCapture& capture)
+{
     size_t first = 0, last = 0;
-    for (size_t i = 0; i < s.size(); ++i)
-        if (std::abs(s[i]) > 1000) {
+    for (size_t i = 0; i < capture.left.size(); ++i)
+        if (std::abs(capture.left[i]) > 1000) {
             if (!first)
                 first = i;
             last = i;
         }
-    if (!capture.rate || last <= first)
+    return last > first ? LoudSpan{first, last - first} : LoudSpan{};
+}
+
+double AudioTest_MeasureFrequency(const WaveCapture& capture)
+{
+    const std::vector<int16_t>& s = capture.left;
+    const LoudSpan loud = AudioTest_LoudSpan(capture);
+    if (!capture.rate || !loud.count)
         return 0.0;
+    const size_t first = loud.first, last = loud.first + loud.count;
     size_t firstRise = 0, lastRise = 0;
     int rises = 0;
     for (size_t i = first + 1; i <= last; ++i)

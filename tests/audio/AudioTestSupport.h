@@ -4,6 +4,7 @@
 // configuration once), on a generated sound-bank set in a temporary data folder.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,10 @@ const std::string& AudioTest_WaveOutputPath();
 std::string AudioTest_UseBankSet(const std::vector<SoundBankPak>& paks);
 // Removes the folder and clears the data directory.
 void AudioTest_DropDataFolder(const std::string& folder);
-// Calls the sample manager's Service until the slot is loaded or 2 s passed.
+// Calls the sample manager's Service until done() holds; false (with a line on stderr
+// naming what) only after a 60 s safety limit, which no load should reach.
+bool AudioTest_ServiceUntil(const std::function<bool()>& done, const std::string& what);
+// The same until the slot is loaded (the "BankLoading" thread's work).
 bool AudioTest_WaitForSlot(int slot);
 
 // lame's MP3 (64 kbit/s) of a WAVE image of ours; empty when lame is not installed.
@@ -36,6 +40,22 @@ struct WaveCapture {
     uint32_t rate = 0;
 };
 WaveCapture AudioTest_ReadWaveOutput();
+// While it lives, the sample manager's next Initialise opens the loopback device.
+class AudioLoopbackScope {
+public:
+    AudioLoopbackScope();
+    ~AudioLoopbackScope();
+};
+// On the sample manager's loopback device (CSampleManager::SetLoopbackForTest): mixes the
+// next 20 ms and appends its left channel to the recording; false without that device.
+bool AudioTest_RenderLoopbackFrame(WaveCapture& recording);
+inline constexpr int kAudioTestLoopbackFrameSamples = 640;  // 20 ms at 32000 Hz
+// The loud part of the left channel: from the first to the last sample above 1000 in
+// size; count 0 when there is none.
+struct LoudSpan {
+    size_t first = 0, count = 0;
+};
+LoudSpan AudioTest_LoudSpan(const WaveCapture& capture);
 // Dominant frequency of the loud part, from rising zero crossings; 0 when silent.
 double AudioTest_MeasureFrequency(const WaveCapture& capture);
 

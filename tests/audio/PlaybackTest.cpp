@@ -1,9 +1,7 @@
-// What the device hears: requests queued through the audio manager are rendered by the
-// wave back end and the file is analysed.
+// What the device hears: requests queued through the audio manager are mixed by a
+// loopback device 20 ms after each frame, and the recording is analysed; it keeps step with
+// the frames however slowly they run.
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <thread>
 
 #include "src/audio/AudioManager.h"
 #include "src/audio/DMAudio.h"
@@ -54,6 +52,7 @@ std::vector<SoundBankPak> ToneSet()
 double PlayAndMeasure(int sound, uint32_t frequency)
 {
     const std::string folder = AudioTest_UseBankSet(ToneSet());
+    const AudioLoopbackScope loopback;
     DMAudio::Instance().Initialise();
     EXPECT_TRUE(DMAudio::Instance().IsAudioInitialised());
     EXPECT_TRUE(AudioTest_WaitForSlot(0));
@@ -62,15 +61,16 @@ double PlayAndMeasure(int sound, uint32_t frequency)
     static int owner;
     const int32_t slot = DMAudio::Instance().CreateAudioEntity(1, &owner);
     DMAudio::Instance().SetAudioEntityActive(slot, true);
+    WaveCapture recording;
     for (int frame = 0; frame < 20; ++frame) {
         DMAudio::Instance().Service();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(AudioTest_RenderLoopbackFrame(recording));
     }
     EXPECT_TRUE(SampleManager.IsChannelPlaying(0));
     CAudioManager::SetEntityHandler(1, nullptr);
-    DMAudio::Instance().Terminate();  // closes the device: the file is complete
+    DMAudio::Instance().Terminate();
     AudioTest_DropDataFolder(folder);
-    return AudioTest_MeasureFrequency(AudioTest_ReadWaveOutput());
+    return AudioTest_MeasureFrequency(recording);
 }
 
 TEST(PlaybackTest, AQueuedSoundPlaysOnAChannelAtTheRequestedPitch)
@@ -90,19 +90,13 @@ TEST(PlaybackTest, AStereoSoundIsUploadedAsStereoAndKeepsItsPitch)
 // The loud span of the rendered output, in seconds.
 double LoudSeconds(const WaveCapture& capture)
 {
-    size_t first = 0, last = 0;
-    for (size_t i = 0; i < capture.left.size(); ++i)
-        if (std::abs(capture.left[i]) > 1000) {
-            if (!first)
-                first = i;
-            last = i;
-        }
-    return capture.rate && last > first ? double(last - first) / capture.rate : 0.0;
+    return capture.rate ? double(AudioTest_LoudSpan(capture).count) / capture.rate : 0.0;
 }
 
 TEST(PlaybackTest, ALoopCountOfThreePlaysThreePassesThenStops)
 {
     const std::string folder = AudioTest_UseBankSet(SoundBank_DefaultSet());
+    const AudioLoopbackScope loopback;
     ASSERT_TRUE(SampleManager.Initialise());
     ASSERT_TRUE(AudioTest_WaitForSlot(1));  // bank 1: quarter-second tones
     ASSERT_TRUE(SampleManager.InitialiseChannel(5, 0, 1));
@@ -111,16 +105,17 @@ TEST(PlaybackTest, ALoopCountOfThreePlaysThreePassesThenStops)
     SampleManager.SetChannelLoopCount(5, 3);
     SampleManager.StartChannel(5);
     EXPECT_EQ(SampleManager.GetMultiLoopCount(), 1);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (SampleManager.IsChannelPlaying(5) && std::chrono::steady_clock::now() < end) {
+    // Frames of 20 ms for at most 3 s, each mixed and then serviced.
+    WaveCapture recording;
+    for (int frame = 0; frame < 150 && SampleManager.IsChannelPlaying(5); ++frame) {
+        EXPECT_TRUE(AudioTest_RenderLoopbackFrame(recording));
         SampleManager.Service();  // counts the passes as the play position wraps
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_FALSE(SampleManager.IsChannelPlaying(5));
     EXPECT_EQ(SampleManager.GetMultiLoopCount(), 0);
     SampleManager.Terminate();
     AudioTest_DropDataFolder(folder);
-    EXPECT_NEAR(LoudSeconds(AudioTest_ReadWaveOutput()), 3 * 5512 / 22050.0, 0.03);
+    EXPECT_NEAR(LoudSeconds(recording), 3 * 5512 / 22050.0, 0.03);
 }
 
 TEST(PlaybackTest, AStereoMp3BankSoundIsDecodedAndUploadedAsStereo)

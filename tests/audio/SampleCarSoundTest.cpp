@@ -39,8 +39,7 @@ namespace {
 
 constexpr int32_t kRoadModel = 905;
 constexpr float kFrameSeconds = 0.02f;
-constexpr uint32_t kRate = 32000;
-constexpr int kSamplesPerFrame = 640;  // 20 ms
+constexpr int kSamplesPerFrame = kAudioTestLoopbackFrameSamples;
 
 // What happened in one frame.
 struct FrameRecord {
@@ -164,17 +163,24 @@ protected:
         records.push_back({DotProduct(carEntity->m_moveSpeed, m.up), carEntity->m_currentGear, throttle, brake, horn,
                            shoot});
         DMAudio::Instance().Service();
-        int16_t mixed[kSamplesPerFrame * 2];
-        ASSERT_TRUE(CSampleManager::RenderForTest(mixed, kSamplesPerFrame));
-        for (int i = 0; i < kSamplesPerFrame; ++i)
-            recording.left.push_back(mixed[i * 2]);
+        ASSERT_TRUE(AudioTest_RenderLoopbackFrame(recording));
+    }
+
+    // The car's engine banks, claimed by its first frame, are read by the loading thread
+    // while the frames run: the frames wait for them, as fast as the thread is.
+    void WaitForEngineBanks()
+    {
+        const CVehicleAudio& a = carEntity->m_audio;
+        ASSERT_GE(a.audioAccelBankSlot, 0) << "the first frame claims the engine banks";
+        ASSERT_GE(a.audioIdleBankSlot, 0);
+        ASSERT_TRUE(AudioTest_WaitForSlot(a.audioAccelBankSlot));
+        ASSERT_TRUE(AudioTest_WaitForSlot(a.audioIdleBankSlot));
     }
 
     // The recording, once the device has closed.
     WaveCapture Finish()
     {
         DMAudio::Instance().Terminate();
-        recording.rate = kRate;
         return recording;
     }
 
@@ -218,7 +224,9 @@ TEST_F(SampleCarSoundTest, DrivingTheSampleCarSoundsItsEngineSkidsHornAndAShot)
 {
     StartDriving();
     // The idle engine fades in over the first frames.
-    for (int i = 0; i < 50; ++i)
+    Frame(false, false, false);
+    WaitForEngineBanks();
+    for (int i = 1; i < 50; ++i)
         Frame(false, false, false);
     const size_t throttleFrom = records.size();
     while (records.size() - throttleFrom < 600 && !(carEntity->m_currentGear >= 4 && records.size() - throttleFrom > 400))

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <functional>
-#include <thread>
 
 #include "src/audio/SampleManager.h"
 #include "tests/audio/AudioTestSupport.h"
@@ -123,11 +121,7 @@ TEST_F(SampleManagerTest, ABankWithABadWaveHeaderLoadsNothingAndLogsOnce)
     ASSERT_TRUE(AudioTest_WaitForSlot(0));
     AudioLogCapture log;
     ASSERT_TRUE(SampleManager.LoadBank(7, 12));
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (log.CountLines("bank 7 refused") == 0 && std::chrono::steady_clock::now() < end) {
-        SampleManager.Service();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    AudioTest_ServiceUntil([&] { return log.CountLines("bank 7 refused") > 0; }, "bank 7 to be refused");
     EXPECT_EQ(log.CountLines("bank 7 refused"), 1) << log.Text();
     EXPECT_FALSE(SampleManager.IsBankSlotLoaded(12));
     EXPECT_EQ(SampleManager.GetBankSlot(12).bank, uint32_t(kNoBankNumber));
@@ -223,12 +217,9 @@ TEST_F(SampleManagerTest, TwoLoadsIntoOneSlotEndWithTheLaterBank)
     ASSERT_TRUE(SampleManager.Initialise());
     ASSERT_TRUE(SampleManager.LoadBank(5, 40));
     ASSERT_TRUE(SampleManager.LoadBank(6, 40));
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (!(SampleManager.IsBankSlotLoaded(40) && SampleManager.GetBankSlot(40).bank == 6) &&
-           std::chrono::steady_clock::now() < end) {
-        SampleManager.Service();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    AudioTest_ServiceUntil(
+        [] { return SampleManager.IsBankSlotLoaded(40) && SampleManager.GetBankSlot(40).bank == 6; },
+        "bank 6 in slot 40");
     EXPECT_EQ(SampleManager.GetBankSlot(40).bank, 6u);
     SampleManager.UnloadBankSlot(40);
     EXPECT_FALSE(SampleManager.IsBankSlotLoaded(40));

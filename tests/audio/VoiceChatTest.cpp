@@ -18,7 +18,8 @@ namespace {
 
 constexpr double kVoiceHz = 600.0;
 
-bool WaitFor(const std::function<bool()>& done, int ms = 6000)
+// A safety limit only: a busy machine may take seconds to connect.
+bool WaitFor(const std::function<bool()>& done, int ms = 60000)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
@@ -31,7 +32,8 @@ bool WaitFor(const std::function<bool()>& done, int ms = 6000)
 
 TEST(VoiceChat, TheSecondClientHearsTheFirstClientsMicrophoneThroughTheServer)
 {
-    const std::string speech = std::filesystem::temp_directory_path() / "voice-mic.wav";
+    // In this process's own folder: copies of the program may run at once.
+    const std::string speech = std::filesystem::path(AudioTest_WaveOutputPath()).parent_path() / "voice-mic.wav";
     const auto wave = SoundBank_WaveImage(SoundBank_Sine(kVoiceHz, 24000, 24000 * 2, 12000), 24000, 1);
     std::ofstream(speech, std::ios::binary).write(reinterpret_cast<const char*>(wave.data()), long(wave.size()));
     StreamLibrary::SetRecordSourceFile(speech);
@@ -74,11 +76,14 @@ TEST(VoiceChat, TheSecondClientHearsTheFirstClientsMicrophoneThroughTheServer)
     std::filesystem::remove(speech);
 
     EXPECT_EQ(lastHeard, 5000u);
-    ASSERT_GT(heard.left.size(), 0u);
-    // The tone's pitch by its strongest frequency: on a busy machine a late packet leaves a
-    // seam in the heard wave, which adds a zero crossing but does not move the peak.
+    // The tone's pitch by its strongest frequency where the voice is heard: the device runs
+    // from before the clients connect, which on a busy machine may take seconds of silence.
+    // A late packet leaves a seam in the heard wave, which adds a zero crossing but does not
+    // move the peak.
+    const LoudSpan voice = AudioTest_LoudSpan(heard);
+    ASSERT_GT(voice.count, 0u) << "the voice is heard";
     double power = 0;
-    EXPECT_NEAR(AudioTest_PeakFrequency(heard, 0, heard.left.size(), 400, 800, 1, &power), kVoiceHz, 15.0);
+    EXPECT_NEAR(AudioTest_PeakFrequency(heard, voice.first, voice.count, 400, 800, 1, &power), kVoiceHz, 15.0);
     EXPECT_GT(power, 1e-3);
 }
 

@@ -64,19 +64,27 @@ protected:
         std::error_code error;
         std::filesystem::remove_all(m_dir, error);
     }
-    static bool WaitForSlots(int first, int last)
+    // Services until done() holds; false only after a 60 s safety limit.
+    template <typename Done>
+    static bool ServiceUntil(Done done)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < end) {
             SampleManager.Service();
-            bool all = true;
-            for (int slot = first; slot <= last; ++slot)
-                all = all && SampleManager.IsBankSlotLoaded(slot);
-            if (all)
+            if (done())
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return false;
+    }
+    static bool WaitForSlots(int first, int last)
+    {
+        return ServiceUntil([&] {
+            bool all = true;
+            for (int slot = first; slot <= last; ++slot)
+                all = all && SampleManager.IsBankSlotLoaded(slot);
+            return all;
+        });
     }
     std::string m_dir;
 };
@@ -84,6 +92,9 @@ protected:
 TEST_F(AudioLoaderThreads, IdleLoaderThreadsSleepOnTheirConditionUntilWorkArrives)
 {
     ASSERT_TRUE(WaitForSlots(0, 11));
+    // Each thread names itself once it runs.
+    ASSERT_TRUE(ServiceUntil([] { return ThreadSwitches("BankLoading") >= 0 && ThreadSwitches("AudioLoader") >= 0; }))
+        << "the loader threads started";
     const long bankBefore = ThreadSwitches("BankLoading");
     const long loaderBefore = ThreadSwitches("AudioLoader");
     ASSERT_GE(bankBefore, 0);
@@ -124,14 +135,8 @@ TEST_F(AudioLoaderThreads, AStartedPlayerIsFilledByTheLoaderAndClosesWhilePlayin
     CStreamPlayer* player = SampleManager_State().players[1];
     ASSERT_TRUE(player->Open(wav.c_str(), 32000));
     player->Start();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    bool queued = false;
-    while (!queued && std::chrono::steady_clock::now() < end) {
-        SampleManager.Service();  // updates the open player
-        queued = player->IsPlaying() && player->QueuedPairs() > 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_TRUE(queued);
+    // The service updates the open player.
+    EXPECT_TRUE(ServiceUntil([&] { return player->IsPlaying() && player->QueuedPairs() > 0; }));
     player->Close();
     EXPECT_FALSE(player->IsOpen());
 }
