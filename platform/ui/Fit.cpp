@@ -173,14 +173,15 @@ std::vector<Rect> OwnLayersCover(const View& v, double alpha)
 }
 
 // Whether the image stretches one way without changing what it shows: each of its rows (or
-// each of its columns) one colour over its middle third, as a bar or a plain face is.
+// each of its columns) changing smoothly over its middle third, as a bar, a gradient or a
+// plain face does; a caption, an icon or a photograph has edges there.
 bool StretchesPlainly(const Image& image)
 {
     const int w = image.pixelWidth(), h = image.pixelHeight();
     const std::vector<uint8_t> px = image.rgba();
     if (w < 3 || h < 3 || px.size() < static_cast<size_t>(w) * h * 4)
         return true;
-    auto same = [&](int x0, int y0, int x1, int y1) {
+    auto near = [&](int x0, int y0, int x1, int y1) {
         const uint8_t* a = &px[(static_cast<size_t>(y0) * w + x0) * 4];
         const uint8_t* b = &px[(static_cast<size_t>(y1) * w + x1) * 4];
         for (int c = 0; c < 4; ++c)
@@ -188,15 +189,15 @@ bool StretchesPlainly(const Image& image)
                 return false;
         return true;
     };
-    auto plainAlong = [&](bool rows) {
+    auto smoothAlong = [&](bool rows) {
         const int lines = rows ? h : w, length = rows ? w : h;
         for (int line = 0; line < lines; ++line)
             for (int i = length / 3 + 1; i < 2 * length / 3; ++i)
-                if (rows ? !same(length / 3, line, i, line) : !same(line, length / 3, line, i))
+                if (rows ? !near(i - 1, line, i, line) : !near(line, i - 1, line, i))
                     return false;
         return true;
     };
-    return plainAlong(true) || plainAlong(false);
+    return smoothAlong(true) || smoothAlong(false);
 }
 
 // A corner of the box that stands inside the other.

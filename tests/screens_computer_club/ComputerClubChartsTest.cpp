@@ -212,12 +212,13 @@ TEST(ComputerClubCharts, TheLongestNicksAndCountsFitEveryWindow)
     ClubHarness f(uiharness::WindowPixels{1280, 720});
     auto* c = f.open(R"({"o":1,"ps":[)" + wins + "," + wins + R"(,0,8,3,27],"yn":")" + nick + R"("})");
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(f.h.fitReport(), "") << "the lobby";
+    EXPECT_EQ(f.h.fitReport("longest_computer_club_lobby"), "") << "the lobby";
     ASSERT_TRUE(f.tap(c->chartsButton.get()));
     f.reply(R"({"yt":[2,7,0,1,12,3],"yg":[)" + wins + R"(,9,0,55,2,17],"t0":[")" + nick + R"(",)" + wins + R"(,")" + nick +
             R"(",)" + wins + "]}");
     f.h.advance(0.5);
     ASSERT_TRUE(c->inCharts());
     EXPECT_EQ(c->likeCellView->nameLabel->text(), ui::Uppercased(nick));
-    EXPECT_EQ(f.h.fitReport(), "") << "the charts";
+    EXPECT_EQ(f.h.fitReport("longest_computer_club_charts"), "") << "the charts";
 }
+

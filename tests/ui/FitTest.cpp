@@ -728,15 +728,20 @@ TEST(Fit, TextShrunkBelowTheScreensLeastSizeIsReported)
     EXPECT_EQ(KindsFor(ui::CheckFit(h.window(), rules), l.get()), std::vector<Kind>{Kind::TextTooSmall});
 }
 
-// A picture of 44 x 12 points (88 x 24 pixels) in the given frame: a caption drawn into
-// it (stripes both ways) or a plain face (rows of one colour each, darker downwards).
-std::shared_ptr<ui::ImageView> Drawn(bool caption, ui::Rect frame, ui::ContentMode mode = ui::ContentMode::ScaleToFill)
+enum class Look { Caption, PlainFace, ShadedBar };
+
+// A picture of 44 x 12 points (88 x 24 pixels) in the given frame: a caption drawn into it
+// (stripes both ways), a plain face (rows of one colour each, darker downwards) or a bar
+// shaded along its length.
+std::shared_ptr<ui::ImageView> Drawn(Look look, ui::Rect frame, ui::ContentMode mode = ui::ContentMode::ScaleToFill)
 {
     const int w = 88, h = 24;
     std::vector<uint8_t> px(w * h * 4);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const uint8_t v = caption ? (((x / 3) + (y / 4)) % 2 ? 255 : 0) : static_cast<uint8_t>(255 - 8 * y);
+            const uint8_t v = look == Look::Caption     ? (((x / 3) + (y / 4)) % 2 ? 255 : 0)
+                              : look == Look::PlainFace ? static_cast<uint8_t>(255 - 8 * y)
+                                                        : static_cast<uint8_t>(255 - 2 * x);
             uint8_t* p = &px[(y * w + x) * 4];
             p[0] = p[1] = p[2] = v;
             p[3] = 255;
@@ -751,23 +756,25 @@ TEST(Fit, APictureStretchedOutOfItsImagesShapeIsReported)
 {
     const std::vector<Case> cases = {
         {"a caption's picture squeezed to 55% of its width",
-         [](ui::View& r) { return Stack(r, {Drawn(true, {10, 10, 121, 60})}); }, {Kind::OutOfShape}},
+         [](ui::View& r) { return Stack(r, {Drawn(Look::Caption, {10, 10, 121, 60})}); }, {Kind::OutOfShape}},
         {"a caption's picture stretched to twice its width",
-         [](ui::View& r) { return Stack(r, {Drawn(true, {10, 10, 176, 24})}); }, {Kind::OutOfShape}},
+         [](ui::View& r) { return Stack(r, {Drawn(Look::Caption, {10, 10, 176, 24})}); }, {Kind::OutOfShape}},
         {"a caption's picture drawn twice its size, in its shape",
-         [](ui::View& r) { return Stack(r, {Drawn(true, {10, 10, 88, 24})}); }, {}},
+         [](ui::View& r) { return Stack(r, {Drawn(Look::Caption, {10, 10, 88, 24})}); }, {}},
         {"a caption's picture a tenth narrower than its shape",
-         [](ui::View& r) { return Stack(r, {Drawn(true, {10, 10, 79, 24})}); }, {}},
+         [](ui::View& r) { return Stack(r, {Drawn(Look::Caption, {10, 10, 79, 24})}); }, {}},
         {"a caption's picture fitted into a squeezed frame",
-         [](ui::View& r) { return Stack(r, {Drawn(true, {10, 10, 120, 48}, ui::ContentMode::ScaleAspectFit)}); }, {}},
+         [](ui::View& r) { return Stack(r, {Drawn(Look::Caption, {10, 10, 120, 48}, ui::ContentMode::ScaleAspectFit)}); }, {}},
         {"a plain face stretched to a wide bar",
-         [](ui::View& r) { return Stack(r, {Drawn(false, {10, 10, 280, 12})}); }, {}},
+         [](ui::View& r) { return Stack(r, {Drawn(Look::PlainFace, {10, 10, 280, 12})}); }, {}},
+        {"a bar shaded along its length stretched",
+         [](ui::View& r) { return Stack(r, {Drawn(Look::ShadedBar, {10, 10, 280, 6})}); }, {}},
         {"a plain face squeezed",
-         [](ui::View& r) { return Stack(r, {Drawn(false, {10, 10, 20, 40})}); }, {}},
+         [](ui::View& r) { return Stack(r, {Drawn(Look::PlainFace, {10, 10, 20, 40})}); }, {}},
         {"a caption's picture squeezed on a button",
          [](ui::View& r) {
              auto b = ui::make<ui::Button>(ui::Rect{10, 10, 120, 48});
-             b->addSubview(Drawn(true, {0, 0, 120, 48}));
+             b->addSubview(Drawn(Look::Caption, {0, 0, 120, 48}));
              r.addSubview(b);
              return b->subviews().back().get();
          },
