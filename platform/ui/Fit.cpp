@@ -343,7 +343,17 @@ public:
         }
         if (auto* sv = dynamic_cast<const ScrollView*>(&v)) {
             const Point cur = sv->contentOffset(), lo = sv->minimumContentOffset(), hi = sv->maximumContentOffset();
-            at.viewport = box.intersection(at.hard);
+            Rect viewport = box.intersection(at.hard);
+            // A list in another list (a drop-down in a table) shows no more than the outer
+            // one does across the way that one cannot scroll.
+            if (at.scroll) {
+                const Rect& outer = at.viewport;
+                if (at.shiftMin.x == at.shiftMax.x)
+                    viewport = viewport.intersection({outer.minX(), kEverywhere.minY(), outer.width(), kEverywhere.height()});
+                if (at.shiftMin.y == at.shiftMax.y)
+                    viewport = viewport.intersection({kEverywhere.minX(), outer.minY(), kEverywhere.width(), outer.height()});
+            }
+            at.viewport = viewport;
             at.seen = at.seen.intersection(box);
             at.hard = kEverywhere;
             at.scroll = sv;

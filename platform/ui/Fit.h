@@ -12,7 +12,8 @@
 // (but for an image that stretches plainly one way, a bar or a plain face). Text in a clipping
 // container squeezed to nothing is lost with it.
 // Scroll views' contents may run past their scroll view: that is scrolling, not a fault,
-// and what is scrolled out of sight is not checked. UI thread only.
+// and what is scrolled out of sight is not checked; a scroll view inside another shows no
+// more than the outer one across the way it cannot scroll. UI thread only.
 
 #include <functional>
 #include <string>

@@ -69,6 +69,20 @@ std::shared_ptr<ui::View> Clipping(ui::Rect frame, std::shared_ptr<ui::View> con
     return box;
 }
 
+// A table of 200 x 100 points whose content has the given size, holding a drop-down list
+// that cannot scroll at the given frame, its one row a text as wide as the list; names the text.
+ui::View* DropDown(ui::View& root, ui::Size tableContent, ui::Rect listFrame)
+{
+    auto list = ui::make<ui::ScrollView>(listFrame);
+    list->setContentSize(listFrame.size);
+    list->setScrollEnabled(false);
+    auto l = TextLabel("Командное сражение", {5, 0, listFrame.width() - 5, 20});
+    list->addSubview(l);
+    auto table = List(tableContent, list);
+    root.addSubview(table);
+    return l.get();
+}
+
 struct Case {
     const char* what;
     // Builds the tree in the given root (300 x 200 points) and names the view expected.
@@ -190,6 +204,12 @@ TEST(Fit, ReportsWhatAPlayerCannotReadOrReach)
              return static_cast<ui::View*>(b.get());
          },
          {Kind::ControlCut}},
+        {"in a drop-down list hung in a table, past the table's edge it cannot scroll to",
+         [](ui::View& r) { return DropDown(r, {200, 300}, {100, 10, 180, 80}); }, {Kind::TextCut}},
+        {"in a drop-down list hung in a table, wholly within it",
+         [](ui::View& r) { return DropDown(r, {200, 300}, {10, 10, 180, 80}); }, {}},
+        {"in a drop-down list hung in a table that scrolls to it",
+         [](ui::View& r) { return DropDown(r, {400, 100}, {100, 10, 180, 80}); }, {}},
         {"in a list's item that stands mostly in view",
          [](ui::View& r) {
              auto list = ui::make<ui::ScrollView>(ui::Rect{0, 0, 200, 100});
