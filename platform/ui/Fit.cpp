@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <optional>
 
@@ -39,6 +40,8 @@ const char* KindName(FitIssue::Kind k)
         return "past its control";
     case FitIssue::Kind::PartlyCovered:
         return "covered in part";
+    case FitIssue::Kind::OutOfShape:
+        return "out of shape";
     }
     return "?";
 }
@@ -169,6 +172,34 @@ std::vector<Rect> OwnLayersCover(const View& v, double alpha)
     return out;
 }
 
+// Whether the image stretches one way without changing what it shows: each of its rows (or
+// each of its columns) changing smoothly over its middle third, as a bar, a gradient or a
+// plain face does; a caption, an icon or a photograph has edges there.
+bool StretchesPlainly(const Image& image)
+{
+    const int w = image.pixelWidth(), h = image.pixelHeight();
+    const std::vector<uint8_t> px = image.rgba();
+    if (w < 3 || h < 3 || px.size() < static_cast<size_t>(w) * h * 4)
+        return true;
+    auto near = [&](int x0, int y0, int x1, int y1) {
+        const uint8_t* a = &px[(static_cast<size_t>(y0) * w + x0) * 4];
+        const uint8_t* b = &px[(static_cast<size_t>(y1) * w + x1) * 4];
+        for (int c = 0; c < 4; ++c)
+            if (std::abs(a[c] - b[c]) > 8)
+                return false;
+        return true;
+    };
+    auto smoothAlong = [&](bool rows) {
+        const int lines = rows ? h : w, length = rows ? w : h;
+        for (int line = 0; line < lines; ++line)
+            for (int i = length / 3 + 1; i < 2 * length / 3; ++i)
+                if (rows ? !near(i - 1, line, i, line) : !near(line, i - 1, line, i))
+                    return false;
+        return true;
+    };
+    return smoothAlong(true) || smoothAlong(false);
+}
+
 // A corner of the box that stands inside the other.
 bool HoldsACornerOf(const Rect& holder, const Rect& box, double tolerance)
 {
@@ -235,6 +266,9 @@ constexpr double kMostlyInView = 0.8;
 constexpr double kBadgeShare = 0.6;
 // How far (points) a control's picture may reach out of it: an icon's blank margin.
 constexpr double kPictureMargin = 2;
+// How much wider (or narrower) for its height a picture may be drawn than its image is
+// before what it shows reads distorted: the larger of the two shapes over the smaller.
+constexpr double kOutOfShape = 1.2;
 // The least opacity of a backdrop that dims the screen under a pop-up.
 constexpr double kBackdropDim = 0.2;
 // Tap frames hold their pictures with a margin: two controls that share less than this
@@ -304,10 +338,22 @@ public:
                 control(v, box, at);
             else if (PaintsItself(v, alpha))
                 painted(v, box, at);
+            if (auto* i = dynamic_cast<const ImageView*>(&v))
+                outOfShape(*i, box, at);
         }
         if (auto* sv = dynamic_cast<const ScrollView*>(&v)) {
             const Point cur = sv->contentOffset(), lo = sv->minimumContentOffset(), hi = sv->maximumContentOffset();
-            at.viewport = box.intersection(at.hard);
+            Rect viewport = box.intersection(at.hard);
+            // A list in another list (a drop-down in a table) shows no more than the outer
+            // one does across the way that one cannot scroll.
+            if (at.scroll) {
+                const Rect& outer = at.viewport;
+                if (at.shiftMin.x == at.shiftMax.x)
+                    viewport = viewport.intersection({outer.minX(), kEverywhere.minY(), outer.width(), kEverywhere.height()});
+                if (at.shiftMin.y == at.shiftMax.y)
+                    viewport = viewport.intersection({kEverywhere.minX(), outer.minY(), kEverywhere.width(), outer.height()});
+            }
+            at.viewport = viewport;
             at.seen = at.seen.intersection(box);
             at.hard = kEverywhere;
             at.scroll = sv;
@@ -832,6 +878,26 @@ private:
         if (dynamic_cast<const Button*>(&v))
             controls_.push_back(itemAt(v, seen, at));
         keptClear(itemAt(v, seen, at));
+    }
+
+    // A picture the view stretches to its frame, much wider or narrower for its height than
+    // its image: its contents (a caption drawn into it, a face) read squeezed.
+    void outOfShape(const ImageView& v, const Rect& box, const Place& at)
+    {
+        const ImageRef image = v.image();
+        if (!image || image->isMissing() || box.intersection(at.seen).isEmpty() ||
+            (v.contentMode() != ContentMode::ScaleToFill && v.contentMode() != ContentMode::Redraw))
+            return;
+        const Size s = image->size();
+        if (s.width <= 0 || s.height <= 0 || box.width() <= 0 || box.height() <= 0)
+            return;
+        const double shape = (box.width() / box.height()) / (s.width / s.height);
+        if (std::max(shape, 1 / shape) <= kOutOfShape || StretchesPlainly(*image))
+            return;
+        char buf[128];
+        std::snprintf(buf, sizeof buf, "its image of %.0f x %.0f pt drawn %.0f%% as wide for its height", s.width,
+                      s.height, 100 * shape);
+        add(itemAt(v, box, at), FitIssue::Kind::OutOfShape, buf);
     }
 
     void control(const View& v, const Rect& box, const Place& at)

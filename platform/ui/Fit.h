@@ -8,10 +8,12 @@
 // pictures over a region the game keeps clear for its own drawing (the HUD's money, the
 // touch buttons); controls that overlap another control or a text; a control's picture that
 // reaches out of its control; controls and texts a panel painted after them (its colour or
-// its own layers, a gradient) covers in part. Text in a clipping
+// its own layers, a gradient) covers in part; pictures stretched out of their image's shape
+// (but for an image that stretches plainly one way, a bar or a plain face). Text in a clipping
 // container squeezed to nothing is lost with it.
 // Scroll views' contents may run past their scroll view: that is scrolling, not a fault,
-// and what is scrolled out of sight is not checked. UI thread only.
+// and what is scrolled out of sight is not checked; a scroll view inside another shows no
+// more than the outer one across the way it cannot scroll. UI thread only.
 
 #include <functional>
 #include <string>
@@ -52,7 +54,8 @@ struct FitIssue {
         CoversKeptClear,
         Overlaps,
         PastItsControl,  // a control's picture reaching out of the card or button it is on
-        PartlyCovered    // a control or text whose edge a panel painted later covers
+        PartlyCovered,   // a control or text whose edge a panel painted later covers
+        OutOfShape       // a picture drawn much wider or narrower for its height than its image
     };
     Kind kind;
     // An overlap is reported on the one painted above, its detail naming the one below; a

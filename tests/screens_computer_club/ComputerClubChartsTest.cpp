@@ -212,12 +212,39 @@ TEST(ComputerClubCharts, TheLongestNicksAndCountsFitEveryWindow)
     ClubHarness f(uiharness::WindowPixels{1280, 720});
     auto* c = f.open(R"({"o":1,"ps":[)" + wins + "," + wins + R"(,0,8,3,27],"yn":")" + nick + R"("})");
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(f.h.fitReport(), "") << "the lobby";
+    EXPECT_EQ(f.h.fitReport("longest_computer_club_lobby"), "") << "the lobby";
     ASSERT_TRUE(f.tap(c->chartsButton.get()));
     f.reply(R"({"yt":[2,7,0,1,12,3],"yg":[)" + wins + R"(,9,0,55,2,17],"t0":[")" + nick + R"(",)" + wins + R"(,")" + nick +
             R"(",)" + wins + "]}");
     f.h.advance(0.5);
     ASSERT_TRUE(c->inCharts());
     EXPECT_EQ(c->likeCellView->nameLabel->text(), ui::Uppercased(nick));
-    EXPECT_EQ(f.h.fitReport(), "") << "the charts";
+    EXPECT_EQ(f.h.fitReport("longest_computer_club_charts"), "") << "the charts";
+}
+
+// The game list drops down inside the table: every game's full name reads whole in every
+// window the fit check lays the charts out in, and the charts fit each of them.
+TEST(ComputerClubCharts, TheGameListReadsEveryGamesFullNameInEveryWindow)
+{
+    for (const uiharness::WindowPixels& pixels : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(pixels.width) + "x" + std::to_string(pixels.height));
+        ClubHarness f(pixels);
+        auto* c = f.openCharts();
+        ASSERT_NE(c, nullptr);
+        ASSERT_TRUE(f.tap(c->titleTableView->gameButton.get()));
+        f.h.advance(0.5);
+        const ui::Rect table = c->gameTableView->convertRectTo(c->gameTableView->bounds(), nullptr);
+        ASSERT_EQ(c->sortTableView->numberOfRows(0), 6);
+        for (int r = 0; r < 6; ++r) {
+            auto* cell = dynamic_cast<SortTableViewCell*>(c->sortTableView->cellForRow({0, r}));
+            ASSERT_NE(cell, nullptr);
+            const ui::Label& name = *cell->gameNameLabel;
+            SCOPED_TRACE(name.text());
+            EXPECT_TRUE(name.textFitsBounds());
+            const ui::Rect drawn = name.convertRectTo(name.drawnTextRect(), nullptr);
+            EXPECT_LE(drawn.maxX(), table.maxX() + 0.5) << "past the table's edge, which cuts it";
+            EXPECT_GE(name.effectiveFontSize(), ui::kMinimumReadableFontSize);
+        }
+        EXPECT_EQ(f.h.fitReport("computer_club_game_list"), "");
+    }
 }

@@ -167,3 +167,31 @@ TEST(DrivingSchoolMain, SnapshotAt1280x720)
     auto r = f.h.snapshot("driving_school_main_1280x720");
     EXPECT_TRUE(r.ok) << r.message;
 }
+
+// The continue picture carries the button's caption: in every window the fit check lays the
+// screen out in, it keeps its image's shape and covers the whole button, which draws no
+// caption of its own under it; the screen fits each window as laid out for it.
+TEST(DrivingSchoolMain, TheContinuePictureKeepsItsShapeInEveryWindow)
+{
+    for (const uiharness::WindowPixels& pixels : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(pixels.width) + "x" + std::to_string(pixels.height));
+        SchoolHarness f(pixels);
+        auto* s = f.open();
+        ASSERT_NE(s, nullptr);
+        f.h.settle();
+        ui::ImageView* picture = nullptr;
+        for (const auto& v : s->continueButton->subviews())
+            if (auto* i = dynamic_cast<ui::ImageView*>(v.get()); i && i->image() && i->image()->name() == "continueAS")
+                picture = i;
+        ASSERT_NE(picture, nullptr);
+        const ui::Size image = picture->image()->size();
+        const ui::Rect drawn = picture->frame();
+        ASSERT_GT(drawn.height(), 0);
+        EXPECT_NEAR((drawn.width() / drawn.height()) / (image.width / image.height), 1.0, 0.01)
+            << drawn.width() << " x " << drawn.height();
+        EXPECT_EQ(drawn, s->continueButton->bounds());
+        const auto title = s->continueButton->currentTitle();
+        EXPECT_TRUE(!title || title->empty()) << *title;
+        EXPECT_EQ(f.h.fitReport(), "");
+    }
+}

@@ -57,7 +57,7 @@ TEST(TaxiPictures, TheOrderFormFitsANearSquareWindow)
     TaxiPictures g({700, 620});
     auto s = g.order();
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(g.h.fitReport(), "");
+    EXPECT_EQ(g.h.fitReport("taxi_order_form_700x620"), "");
 }
 
 TEST(TaxiPictures, TheDestinationMapWithAMark)

@@ -69,6 +69,20 @@ std::shared_ptr<ui::View> Clipping(ui::Rect frame, std::shared_ptr<ui::View> con
     return box;
 }
 
+// A table of 200 x 100 points whose content has the given size, holding a drop-down list
+// that cannot scroll at the given frame, its one row a text as wide as the list; names the text.
+ui::View* DropDown(ui::View& root, ui::Size tableContent, ui::Rect listFrame)
+{
+    auto list = ui::make<ui::ScrollView>(listFrame);
+    list->setContentSize(listFrame.size);
+    list->setScrollEnabled(false);
+    auto l = TextLabel("Командное сражение", {5, 0, listFrame.width() - 5, 20});
+    list->addSubview(l);
+    auto table = List(tableContent, list);
+    root.addSubview(table);
+    return l.get();
+}
+
 struct Case {
     const char* what;
     // Builds the tree in the given root (300 x 200 points) and names the view expected.
@@ -190,6 +204,12 @@ TEST(Fit, ReportsWhatAPlayerCannotReadOrReach)
              return static_cast<ui::View*>(b.get());
          },
          {Kind::ControlCut}},
+        {"in a drop-down list hung in a table, past the table's edge it cannot scroll to",
+         [](ui::View& r) { return DropDown(r, {200, 300}, {100, 10, 180, 80}); }, {Kind::TextCut}},
+        {"in a drop-down list hung in a table, wholly within it",
+         [](ui::View& r) { return DropDown(r, {200, 300}, {10, 10, 180, 80}); }, {}},
+        {"in a drop-down list hung in a table that scrolls to it",
+         [](ui::View& r) { return DropDown(r, {400, 100}, {100, 10, 180, 80}); }, {}},
         {"in a list's item that stands mostly in view",
          [](ui::View& r) {
              auto list = ui::make<ui::ScrollView>(ui::Rect{0, 0, 200, 100});
@@ -726,4 +746,59 @@ TEST(Fit, TextShrunkBelowTheScreensLeastSizeIsReported)
     ui::FitRules rules;
     rules.minimumFontSize = 12;
     EXPECT_EQ(KindsFor(ui::CheckFit(h.window(), rules), l.get()), std::vector<Kind>{Kind::TextTooSmall});
+}
+
+enum class Look { Caption, PlainFace, ShadedBar };
+
+// A picture of 44 x 12 points (88 x 24 pixels) in the given frame: a caption drawn into it
+// (stripes both ways), a plain face (rows of one colour each, darker downwards) or a bar
+// shaded along its length.
+std::shared_ptr<ui::ImageView> Drawn(Look look, ui::Rect frame, ui::ContentMode mode = ui::ContentMode::ScaleToFill)
+{
+    const int w = 88, h = 24;
+    std::vector<uint8_t> px(w * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t v = look == Look::Caption     ? (((x / 3) + (y / 4)) % 2 ? 255 : 0)
+                              : look == Look::PlainFace ? static_cast<uint8_t>(255 - 8 * y)
+                                                        : static_cast<uint8_t>(255 - 2 * x);
+            uint8_t* p = &px[(y * w + x) * 4];
+            p[0] = p[1] = p[2] = v;
+            p[3] = 255;
+        }
+    auto i = ui::make<ui::ImageView>(ui::Image::fromRGBA(w, h, px.data(), px.size(), 2.0));
+    i->setFrame(frame);
+    i->setContentMode(mode);
+    return i;
+}
+
+TEST(Fit, APictureStretchedOutOfItsImagesShapeIsReported)
+{
+    const std::vector<Case> cases = {
+        {"a caption's picture squeezed to 55% of its width",
+         [](ui::View& r) { return Stack(r, {Drawn(Look::Caption, {10, 10, 121, 60})}); }, {Kind::OutOfShape}},
+        {"a caption's picture stretched to twice its width",
+         [](ui::View& r) { return Stack(r, {Drawn(Look::Caption, {10, 10, 176, 24})}); }, {Kind::OutOfShape}},
+        {"a caption's picture drawn twice its size, in its shape",
+         [](ui::View& r) { return Stack(r, {Drawn(Look::Caption, {10, 10, 88, 24})}); }, {}},
+        {"a caption's picture a tenth narrower than its shape",
+         [](ui::View& r) { return Stack(r, {Drawn(Look::Caption, {10, 10, 79, 24})}); }, {}},
+        {"a caption's picture fitted into a squeezed frame",
+         [](ui::View& r) { return Stack(r, {Drawn(Look::Caption, {10, 10, 120, 48}, ui::ContentMode::ScaleAspectFit)}); }, {}},
+        {"a plain face stretched to a wide bar",
+         [](ui::View& r) { return Stack(r, {Drawn(Look::PlainFace, {10, 10, 280, 12})}); }, {}},
+        {"a bar shaded along its length stretched",
+         [](ui::View& r) { return Stack(r, {Drawn(Look::ShadedBar, {10, 10, 280, 6})}); }, {}},
+        {"a plain face squeezed",
+         [](ui::View& r) { return Stack(r, {Drawn(Look::PlainFace, {10, 10, 20, 40})}); }, {}},
+        {"a caption's picture squeezed on a button",
+         [](ui::View& r) {
+             auto b = ui::make<ui::Button>(ui::Rect{10, 10, 120, 48});
+             b->addSubview(Drawn(Look::Caption, {0, 0, 120, 48}));
+             r.addSubview(b);
+             return b->subviews().back().get();
+         },
+         {Kind::OutOfShape}},
+    };
+    ExpectKinds(cases, true);
 }

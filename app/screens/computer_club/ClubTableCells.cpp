@@ -105,4 +105,6 @@ void SortTableViewCell::layoutSubviews()
     ui::TableViewCell::layoutSubviews();
     const double W = bounds().width(), H = bounds().height();
     gameNameLabel->setFrame({5, 0, std::max(0.0, W - 5), H});
+    // A narrow list's longest names take the row's two lines rather than an ellipsis.
+    WrapOnlyPastOneLine(*gameNameLabel, 2);
 }

@@ -3,6 +3,8 @@
 // place badge, a cup for places 1 to 3 or a ribbon over confetti from place 4 on.
 //  1. opening and leaving  2. layout  3. the badge  4. the rating and the game list
 
+#include <algorithm>
+
 #include "app/screens/computer_club/ClubTableCells.h"
 #include "app/screens/computer_club/ComputereClubViewController.h"
 #include "platform/ui/Image.h"
@@ -112,9 +114,11 @@ void ComputereClubViewController::layoutCharts(double W, double H)
     gameTableView->setFrame({left, tableTop, width, std::max(0.0, chartsButton->frame().maxY() - tableTop)});
     likeCellView->setFrame({left, gameTableView->frame().maxY() + b, width, c});
     if ((sortTableView->superview() != nullptr)) {
-        // Hangs from the header's game button, inside the table, to 10 past the back button.
+        // Hangs from the header's game button, inside the table, to 10 past the back button
+        // but no further than the table, which cuts what passes its edge: a long name
+        // shrinks to the list's width instead.
         const double listLeft = titleTableView->gameButton->frame().minX();
-        const double listRight = backButton->frame().minX() + 10 - left;
+        const double listRight = std::min(backButton->frame().minX() + 10 - left, width);
         sortTableView->setFrame({listLeft, gameTableView->contentOffset().y, std::max(0.0, listRight - listLeft),
                                  size == 0 ? 150.0 : size == 1 ? 210.0 : 270.0});
     }

@@ -12,13 +12,14 @@ DrivingSchoolScreen::DrivingSchoolScreen(const std::string& interfaceName)
     setNibName(interfaceName);
 }
 
-void AddImage(ui::View& view, const std::string& imageName, ui::Size size)
+ui::View& AddImage(ui::View& view, const std::string& imageName, ui::Size size)
 {
     auto image = ui::make<ui::ImageView>();
     image->setImage(ui::Image::named(imageName));
     image->setFrame({0, 0, size.width, size.height});
     image->setUserInteractionEnabled(false);
     view.addSubview(image);
+    return *image;
 }
 
 void OnTap(ui::View& view, std::function<void(ui::View&)> action)

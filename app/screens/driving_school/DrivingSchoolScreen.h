@@ -51,7 +51,7 @@ protected:
 };
 
 // An image view of the size showing the named picture, added at the view's origin.
-void AddImage(ui::View& view, const std::string& imageName, ui::Size size);
+ui::View& AddImage(ui::View& view, const std::string& imageName, ui::Size size);
 // A tap on the view calls the action (the view is made to take touches).
 void OnTap(ui::View& view, std::function<void(ui::View&)> action);
 

@@ -55,16 +55,10 @@ bool MainViewController::setOutlet(const std::string& name, const std::vector<st
         }
         return true;
     }
-    if (Take(name, "continueButton", views, continueButton)) {
-        // Kept right of the cards' column, the button is narrower than its caption in a
-        // small window: the caption shrinks a little rather than being cut.
-        if (continueButton)
-            continueButton->titleLabel().setAdjustsFontSizeToFitWidth(true);
-        return true;
-    }
     return TakeAll(name, "pricesArray", views, pricesArray) || TakeAll(name, "lockLabels", views, lockLabels) ||
            TakeAll(name, "shadowBan", views, shadowBan) || Take(name, "text", views, text) ||
-           Take(name, "scrollView", views, scrollView);
+           Take(name, "scrollView", views, scrollView) ||
+           Take(name, "continueButton", views, continueButton);
 }
 
 bool MainViewController::performAction(const std::string& selector, ui::Control&)
@@ -119,8 +113,11 @@ void MainViewController::viewDidLayoutSubviews()
     // Pictures, recognisers and glare go on once; prices and locks follow the model.
     if (!dressed_) {
         dressed_ = true;
+        // The picture carries the button's caption; the file keeps the button in its
+        // shape, and the picture goes with the button's size when the window changes.
         if (continueButton)
-            AddImage(*continueButton, "continueAS", continueButton->bounds().size);
+            AddImage(*continueButton, "continueAS", continueButton->bounds().size)
+                .setAutoresizingMask(ui::kFlexibleWidth | ui::kFlexibleHeight);
         for (const auto& r : rect)
             OnTap(*r, [this](ui::View& v) { rectClick(v.tag()); });
         for (const auto& overlay : shadowBan) {
