@@ -64,11 +64,16 @@ TEST_F(ServerDrivesClubAndRent, AClubVisitFromTheLobbyThroughTheChartsToTheDoor)
                             [] { return ScreenAs<ComputereClubViewController>(kClub) != nullptr; }));
     auto* club = ScreenAs<ComputereClubViewController>(kClub);
     ASSERT_NE(club, nullptr);
-    ASSERT_TRUE(SendAndShow(kClub, R"({"pa":[12,4,0,8,3,27]})",
-                            [&] { return club->games[5].currentPlayersInGame == 27; }));
     auto card = [&](int i) {
         return dynamic_cast<GamesCollectionViewCell*>(club->gamesCollectionView->cellForItem({0, i}));
     };
+    // The opening's counts are on the cards before any update.
+    ASSERT_NE(card(0), nullptr);
+    EXPECT_EQ(card(0)->countPlayerLabel->text(), "12/100");
+    ASSERT_NE(card(2), nullptr);
+    EXPECT_EQ(card(2)->countPlayerLabel->text(), "0/100");
+    ASSERT_TRUE(SendAndShow(kClub, R"({"pa":[12,4,0,8,3,28]})",
+                            [&] { return club->games[5].currentPlayersInGame == 28; }));
     ASSERT_NE(card(3), nullptr);
     EXPECT_EQ(card(3)->countPlayerLabel->text(), "8/100");
     // The tank battles' card is on the second row: scrolled up to the top.

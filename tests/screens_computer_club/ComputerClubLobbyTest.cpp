@@ -2,12 +2,14 @@
 // player's join, leave and exit, the help pop-up, and what reaches the server.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "ClubTestSupport.h"
 #include "platform/ui/VisualEffectView.h"
 
 using computerclub::Game;
 
-TEST(ComputerClubLobby, OpensWithTheSixGamesAndNoCounts)
+TEST(ComputerClubLobby, OpensWithTheSixGamesAndTheOpeningsCounts)
 {
     ClubHarness f;
     auto* c = f.open();
@@ -18,6 +20,7 @@ TEST(ComputerClubLobby, OpensWithTheSixGamesAndNoCounts)
     EXPECT_EQ(c->titleLabel->text(), "КОМПЬЮТЕРНЫЙ КЛУБ");
     ASSERT_EQ(c->gamesCollectionView->numberOfItems(0), 6);
     const char* names[] = {"Командное сражение", "Рубилово", "Дерби", "Танковые баталии", "Битва вооружений", "Гонки"};
+    const char* counts[] = {"12/100", "4/100", "0/100", "8/100", "3/100", "27/100"};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(c->games[i].id, i);
         c->gamesCollectionView->scrollToItem({0, i}, ui::ScrollPosition::Top, false);
@@ -25,11 +28,40 @@ TEST(ComputerClubLobby, OpensWithTheSixGamesAndNoCounts)
         auto* card = f.card(i);
         ASSERT_NE(card, nullptr) << i;
         EXPECT_EQ(card->gameNameLabel->text(), names[i]);
-        EXPECT_EQ(card->countPlayerLabel->text(), "") << "no counts before the first \"pa\"";
+        EXPECT_EQ(card->countPlayerLabel->text(), counts[i]) << "the opening's \"ps\", before any \"pa\"";
+        EXPECT_FALSE(card->countPlayerLabel->isHidden());
+        EXPECT_GT(card->countPlayerLabel->bounds().width(), 0);
+        EXPECT_TRUE(card->countPlayerLabel->textFitsBounds()) << counts[i];
         EXPECT_EQ(card->jounLeaveButton->currentTitle(), "УЧАСТВОВАТЬ");
+        EXPECT_TRUE(card->jounLeaveButton->isEnabled());
     }
     EXPECT_EQ(c->infoButton->superview(), nullptr);
     EXPECT_TRUE(f.sent().empty());
+}
+
+// The opening's counts go no further than the six games; one that does not read, or
+// carries fewer, leaves the rest without a count until the first "pa".
+TEST(ComputerClubLobby, TheOpeningsCountsSeedOnlyTheGamesTheyName)
+{
+    struct Case {
+        const char* opening;
+        std::vector<std::optional<int64_t>> counts;
+    };
+    const std::optional<int64_t> none;
+    for (const Case& k : {Case{R"({"o":1,"ps":[5,6],"yn":"A"})", {5, 6, none, none, none, none}},
+                          Case{R"({"o":1,"ps":[1,2,3,4,5,6,7,8],"yn":"A"})", {1, 2, 3, 4, 5, 6}},
+                          Case{R"({"o":1,"ps":[],"yn":"A"})", {none, none, none, none, none, none}},
+                          Case{R"({"o":1,"ps":[5,6]})", {none, none, none, none, none, none}}}) {
+        SCOPED_TRACE(k.opening);
+        ClubHarness f;
+        auto* c = f.open(k.opening);
+        ASSERT_NE(c, nullptr);
+        ASSERT_EQ(c->games.size(), 6u);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(c->games[i].currentPlayersInGame, k.counts[i]) << i;
+        ASSERT_NE(f.card(0), nullptr);
+        EXPECT_EQ(f.card(0)->countPlayerLabel->text(), k.counts[0] ? std::to_string(*k.counts[0]) + "/100" : "");
+    }
 }
 
 TEST(ComputerClubLobby, AnOpeningThatDoesNotReadStillOpensTheLobby)
@@ -52,7 +84,7 @@ TEST(ComputerClubLobby, CountsApplyPerGameAndNeverPastTheSix)
     ASSERT_NE(c, nullptr);
     f.reply(R"({"pa":[5,6,7]})");
     EXPECT_EQ(c->games[2].currentPlayersInGame, 7);
-    EXPECT_FALSE(c->games[3].currentPlayersInGame);
+    EXPECT_EQ(c->games[3].currentPlayersInGame, 8) << "as the opening gave it";
     f.reply(R"({"pa":[1,2,3,4,5,6,7,8]})");
     EXPECT_EQ(c->games[5].currentPlayersInGame, 6);
     EXPECT_EQ(c->games.size(), 6u);

@@ -180,6 +180,8 @@ ComputereClubViewController::ComputereClubViewController(const std::string& json
     if (data) {
         countPlayesInGames = data->ps;
         currentNickPlayer = data->yn;
+        // The opening's counts are on the cards from the start, not only after the first "pa".
+        applyPlayerCounts(countPlayesInGames);
     } else {
         DebugLog("[ComputerClub] the opening does not read; the lobby opens without a nickname\n");
     }

@@ -98,7 +98,7 @@ public:
         topPlayersTanksFight, topPlayersGunsFight, topPlayersRaceFight;
     std::vector<int64_t> currentPlayerNumbersTop;   // "yt", place per game
     std::vector<int64_t> currentPlayerNumbersWins;  // "yg", wins per game
-    std::vector<int64_t> countPlayesInGames;        // the opening's "ps"
+    std::vector<int64_t> countPlayesInGames;        // the opening's "ps", the cards' first counts
     std::string currentNickPlayer;                  // the opening's "yn"
     std::optional<computerclub::ComputereClubJSON> data;
 

@@ -4,6 +4,7 @@
 #include "app/screens/computer_club/GamesCollectionViewCell.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/shell/ui/UIViewExtensions.h"
 #include "platform/ui/Image.h"
@@ -35,8 +36,10 @@ GamesCollectionViewCell::GamesCollectionViewCell()
     countPlayerLabel->setTextColor(kCountColor);
     countPlayerLabel->setTextAlignment(tablet ? ui::TextAlignment::Right : ui::TextAlignment::Left);
     countPlayerLabel->setFont(ui::Font::named("Montserrat-Regular", tablet ? 15 : 11));
+    countPlayerLabel->setAdjustsFontSizeToFitWidth(true);
     humanImageView = ui::make<ui::ImageView>();
     humanImageView->setImage(ui::Image::named("humainImageView"));
+    humanImageView->setContentMode(ui::ContentMode::ScaleAspectFit);  // a square icon in a flat frame
     jounLeaveButton = ui::make<ui::Button>();
     jounLeaveButton->setTitle(ui::Uppercased("участвовать"));
     jounLeaveButton->setBackgroundImage(ui::Image::named("littleRedButtonBackground"));
@@ -69,12 +72,17 @@ void GamesCollectionViewCell::layoutSubviews()
     gameNameLabel->setFrame({0.1 * W, 20, 0.8 * W, 0.2 * H});
     const double buttonWidth = 0.724 * W, buttonHeight = 0.15 * H;
     jounLeaveButton->setFrame({(W - buttonWidth) / 2, H - buttonHeight / 2, buttonWidth, buttonHeight});
-    const double countWidth = (tablet ? 0.25 : 0.33) * W, countHeight = 0.08 * H;
+    const double countHeight = 0.08 * H;
     const double countTop = jounLeaveButton->frame().minY() - 5 - countHeight;
-    countPlayerLabel->setFrame({W - (tablet ? 10 : 5) - countWidth, countTop, countWidth, countHeight});
-    const double humanWidth = tablet ? 30 : 20;
+    const double humanWidth = tablet ? 30 : 20, humanGap = tablet ? 0 : 3, countRight = tablet ? 10 : 5;
+    // A count longer than its share grows leftwards, the person icon before it, as far as
+    // the card's picture frame; past that it shrinks.
+    const double countRoom = std::max(0.0, W - 2 - 2 - humanWidth - humanGap - countRight);
+    const double countWidth = std::max(
+        (tablet ? 0.25 : 0.33) * W, std::min(countRoom, std::ceil(countPlayerLabel->intrinsicContentSize().width)));
+    countPlayerLabel->setFrame({W - countRight - countWidth, countTop, countWidth, countHeight});
     humanImageView->setFrame(
-        {countPlayerLabel->frame().minX() - (tablet ? 0 : 3) - humanWidth, countTop, humanWidth, countHeight});
+        {countPlayerLabel->frame().minX() - humanGap - humanWidth, countTop, humanWidth, countHeight});
     const double imageTop = gameNameLabel->frame().maxY();
     gameImageView->setFrame({(W - 0.785 * W) / 2, imageTop, 0.785 * W, std::max(0.0, countTop - imageTop)});
 }
@@ -93,6 +101,7 @@ void GamesCollectionViewCell::configure()
     if (!game->currentPlayersInGame)
         return;
     countPlayerLabel->setText(std::to_string(*game->currentPlayersInGame) + "/100");
+    setNeedsLayout();  // the count's width follows its text
     if (game->isJoined == 1) {
         jounLeaveButton->setBackgroundImage(ui::Image::named("littleGrayButtonBackground"));
         jounLeaveButton->setTitle(ui::Uppercased("покинуть"));
