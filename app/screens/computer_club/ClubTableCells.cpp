@@ -48,6 +48,20 @@ void FitPlayerRowTexts(ui::Label& nameLabel, ui::Label& countWinsLabel)
     countWinsLabel.setAdjustsFontSizeToFitWidth(true);
 }
 
+std::shared_ptr<ui::ImageView> MakeMedalPicture()
+{
+    auto v = ui::make<ui::ImageView>();
+    v->setContentMode(ui::ContentMode::ScaleAspectFit);
+    return v;
+}
+
+std::shared_ptr<ui::ImageView> MakeGamePicture()
+{
+    auto v = MakeMedalPicture();
+    v->layer().setTransform(ui::Transform3D::scale(0.4, 0.6, 0.6));
+    return v;
+}
+
 }  // namespace computerclub
 
 // ---- A player of the top list -----------------------------------------------------------------
@@ -59,11 +73,9 @@ GamesTableViewCell::GamesTableViewCell(std::string reuseIdentifier) : ui::TableV
     backView->setBackgroundColor(computerclub::kRowDeselected);
     backView->layer().setCornerRadius(5);
     posistionLabel = makeLabel(ui::TextAlignment::Center, size == 2 ? 17 : 14);
-    placeView = ui::make<ui::ImageView>();
+    placeView = computerclub::MakeMedalPicture();
     nameLabel = makeLabel(ui::TextAlignment::Left, size == 2 ? 13 : size == 1 ? 9 : 7);
-    gameView = ui::make<ui::ImageView>();
-    // The picture is drawn at 40 % of the width and 60 % of the height about its centre.
-    gameView->layer().setTransform(ui::Transform3D::scale(0.4, 0.6, 0.6));
+    gameView = computerclub::MakeGamePicture();
     countWinsLabel = makeLabel(ui::TextAlignment::Center, size == 2 ? 17 : 14);
     computerclub::FitPlayerRowTexts(*nameLabel, *countWinsLabel);
     setBackgroundColor(Color{0.036, 0.038, 0.036, 0.5});

@@ -163,6 +163,7 @@ ComputereClubViewController::ComputereClubViewController(const std::string& json
     likeCellView = ui::make<LikeCellView>();
     likeCellView->layer().setCornerRadius(10);
     trophyPlaceView = ui::make<ui::ImageView>();
+    trophyPlaceView->setContentMode(ui::ContentMode::ScaleAspectFit);  // the cup keeps its shape
     inGameLabel = BoldLabel(Color::white(), 15);
     inGameLabel->setText("В ИГРЕ");
     inGameTextLabel = BoldLabel(kAccent, 15);
@@ -175,6 +176,9 @@ ComputereClubViewController::ComputereClubViewController(const std::string& json
     youTakeTextLabel = BoldLabel(Color::rgb(0, 0, 0), 20);
     confiteView = ui::make<ui::ImageView>();
     confiteView->setImage(ui::Image::named("confetiView"));
+    // Fills its half of the screen in the picture's shape, cut at the half's edges.
+    confiteView->setContentMode(ui::ContentMode::ScaleAspectFill);
+    confiteView->setClipsToBounds(true);
 
     data = computerclub::ComputereClubJSON::decode(json);
     if (data) {

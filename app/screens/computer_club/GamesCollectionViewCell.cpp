@@ -32,6 +32,7 @@ GamesCollectionViewCell::GamesCollectionViewCell()
     gameNameLabel->setNumberOfLines(0);
     gameNameLabel->setFont(ui::Font::named("Montserrat-Bold", tablet ? 21 : 13));
     gameImageView = ui::make<ui::ImageView>();
+    gameImageView->setContentMode(ui::ContentMode::ScaleAspectFit);
     countPlayerLabel = ui::make<ui::Label>();
     countPlayerLabel->setTextColor(kCountColor);
     countPlayerLabel->setTextAlignment(tablet ? ui::TextAlignment::Right : ui::TextAlignment::Left);

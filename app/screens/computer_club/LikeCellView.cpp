@@ -27,11 +27,9 @@ LikeCellView::LikeCellView()
     backView->layer().setCornerRadius(5);
     posistionLabel = WhiteLabel(ui::TextAlignment::Center, regular ? 17 : 14);
     posistionLabel->setText("12");
-    placeView = ui::make<ui::ImageView>();
+    placeView = computerclub::MakeMedalPicture();
     nameLabel = WhiteLabel(ui::TextAlignment::Left, regular ? 14 : size == 1 ? 9 : 7);
-    gameView = ui::make<ui::ImageView>();
-    // The picture is drawn at 40 % of the width and 60 % of the height about its centre.
-    gameView->layer().setTransform(ui::Transform3D::scale(0.4, 0.6, 0.6));
+    gameView = computerclub::MakeGamePicture();
     countWinsLabel = WhiteLabel(ui::TextAlignment::Center, regular ? 17 : 14);
     computerclub::FitPlayerRowTexts(*nameLabel, *countWinsLabel);
     setBackgroundColor(Color{0.036, 0.038, 0.036, 0.5});
