@@ -443,8 +443,19 @@ TEST_F(SettingsReachTheGame, AGraphicsSliderChangedIsStoredAndReachesTheNativeRe
 
 // ---- every window ----
 
-// A resized window: the pages take its width, the selected one stays shown, and every
-// text on them, each step text of the graphics sliders too, breaks between words only.
+// The frames of the gradient layers drawn straight into the view's layer.
+std::vector<ui::Rect> GradientFrames(const ui::View& view)
+{
+    std::vector<ui::Rect> out;
+    for (const auto& layer : view.layer().sublayers())
+        if (dynamic_cast<const ui::GradientLayer*>(layer.get()))
+            out.push_back(layer->frame());
+    return out;
+}
+
+// A resized window: the pages take its width, the selected one stays shown, the background
+// gradients cover the window, and every text on the pages, each step text of the graphics
+// sliders too, breaks between words only.
 TEST_F(SettingsScreen, ThePagesFollowTheWindowAndBreakTheirTextsBetweenWords)
 {
     UIScreen::main().maximumFramesPerSecond = 120;
@@ -464,6 +475,8 @@ TEST_F(SettingsScreen, ThePagesFollowTheWindowAndBreakTheirTextsBetweenWords)
             EXPECT_EQ(frame.size.height, s->scrollView->bounds().size.height) << where << " page " << page;
             EXPECT_EQ(h.frameInWindow(s->settingsScreens[page].get()).origin.x, 0) << where << " page " << page;
         }
+        for (const ui::View* v : std::vector<const ui::View*>{&s->view(), s->bgImageView.get(), s->viewForRedGrad.get()})
+            EXPECT_EQ(GradientFrames(*v), std::vector<ui::Rect>{v->bounds()}) << where << " " << v->name();
         // Every step of every graphics slider, at the last page.
         for (int step = 0; step < 4; ++step) {
             for (int i = 0; i < GraphicsSettings::kFrameRate; ++i) {
