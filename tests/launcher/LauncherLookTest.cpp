@@ -9,6 +9,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/UserDefaults.h"
 #include "tests/launcher/StartScreenFixture.h"
+#include "tests/support/ReadableText.h"
 
 #include <cmath>
 #include <set>
@@ -203,21 +204,7 @@ TEST_F(LauncherLookTest, TheStartScreenWithABrokenRule)
     EXPECT_TRUE(r.ok) << r.message;
 }
 
-std::set<std::string> Words(const std::string& text)
-{
-    std::set<std::string> out;
-    std::string word;
-    for (char c : text + " ") {
-        if (c == ' ' || c == '\n') {
-            if (!word.empty())
-                out.insert(word);
-            word.clear();
-        } else {
-            word += c;
-        }
-    }
-    return out;
-}
+using readable::Words;
 
 // The rules panel is no pop-up: in every window the links beside it stay clear of it and
 // open their addresses while it shows.

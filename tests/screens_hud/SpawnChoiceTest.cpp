@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "HudTestSupport.h"
 #include "app/screens/hud/SpawnLocationViewController.h"
@@ -226,6 +227,22 @@ TEST(SpawnChoice, CardsAreSizedByTheScreenSize)
         EXPECT_NEAR(card.width(), w, 0.01);
         EXPECT_NEAR(card.height(), h, 0.01);
         EXPECT_NEAR(g.strip().frameForItem({0, 1}).x() - card.maxX(), 20, 0.01) << "20 points between cards";
+    }
+}
+
+// On a tablet the red glow keeps its square picture's shape: from the top left corner, as
+// large as 0.4 of the width by 0.7 of the height holds.
+TEST(SpawnChoice, TheTabletsGlowKeepsItsPicturesShape)
+{
+    for (auto [w, hgt, side] : {std::tuple{1180.0, 820.0, 472.0}, std::tuple{1600.0, 820.0, 574.0}}) {
+        SCOPED_TRACE(w);
+        SpawnChoice g(R"({"o":1,"m":[1]})", w, hgt);
+        ASSERT_EQ(g.s->size, 2);
+        const ui::Rect glow = g.h.frameInWindow(g.s->mainView->redCircleView.get());
+        EXPECT_NEAR(glow.x(), 0, 0.01);
+        EXPECT_NEAR(glow.y(), 0, 0.01);
+        EXPECT_NEAR(glow.width(), side, 0.01);
+        EXPECT_NEAR(glow.height(), side, 0.01);
     }
 }
 

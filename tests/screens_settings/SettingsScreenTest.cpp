@@ -441,6 +441,57 @@ TEST_F(SettingsReachTheGame, AGraphicsSliderChangedIsStoredAndReachesTheNativeRe
     EXPECT_FLOAT_EQ(RenderOptions::resolutionScale, 1.0f);
 }
 
+// ---- every window ----
+
+// The frames of the gradient layers drawn straight into the view's layer.
+std::vector<ui::Rect> GradientFrames(const ui::View& view)
+{
+    std::vector<ui::Rect> out;
+    for (const auto& layer : view.layer().sublayers())
+        if (dynamic_cast<const ui::GradientLayer*>(layer.get()))
+            out.push_back(layer->frame());
+    return out;
+}
+
+// A resized window: the pages take its width, the selected one stays shown, the background
+// gradients cover the window, and every text on the pages, each step text of the graphics
+// sliders too, breaks between words only.
+TEST_F(SettingsScreen, ThePagesFollowTheWindowAndBreakTheirTextsBetweenWords)
+{
+    UIScreen::main().maximumFramesPerSecond = 120;
+    auto s = openFromStart();
+    ASSERT_TRUE(s);
+    GraphicsSettings& g = *s->graphicsSettings;
+    for (const uiharness::WindowPixels& window : uiharness::UiHarness::fitWindows()) {
+        h.resizeWindow(window);
+        const std::string where = std::to_string(window.width) + "x" + std::to_string(window.height);
+        const double width = s->view().bounds().size.width;
+        for (int page = 0; page < 3; ++page) {
+            s->selectSection(page);
+            h.advance(1);
+            const ui::Rect frame = s->settingsScreens[page]->frame();
+            EXPECT_EQ(frame.origin.x, width * page) << where << " page " << page;
+            EXPECT_EQ(frame.size.width, width) << where << " page " << page;
+            EXPECT_EQ(frame.size.height, s->scrollView->bounds().size.height) << where << " page " << page;
+            EXPECT_EQ(h.frameInWindow(s->settingsScreens[page].get()).origin.x, 0) << where << " page " << page;
+        }
+        for (const ui::View* v : std::vector<const ui::View*>{&s->view(), s->bgImageView.get(), s->viewForRedGrad.get()})
+            EXPECT_EQ(GradientFrames(*v), std::vector<ui::Rect>{v->bounds()}) << where << " " << v->name();
+        // Every step of every graphics slider, at the last page.
+        for (int step = 0; step < 4; ++step) {
+            for (int i = 0; i < GraphicsSettings::kFrameRate; ++i) {
+                ui::Slider& slider = *(*g.sliders)[i];
+                if (step > slider.maximumValue())
+                    continue;
+                slider.setValue(step);
+                slider.sendActions(ui::kValueChanged);
+            }
+            h.settle();
+            ExpectShownTextsBrokenBetweenWords(s->view(), where);
+        }
+    }
+}
+
 // ---- pictures ----
 
 TEST_F(SettingsScreen, EachPageLooksRight)
@@ -452,7 +503,8 @@ TEST_F(SettingsScreen, EachPageLooksRight)
     for (int page = 0; page < 3; ++page) {
         s->selectSection(page);
         h.advance(3.5);
-        EXPECT_TRUE(h.snapshot(names[page]).ok) << names[page];
+        const auto shot = h.snapshot(names[page]);
+        EXPECT_TRUE(shot.ok) << names[page] << "\n" << shot.message;
     }
 }
 

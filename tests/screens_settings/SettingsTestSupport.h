@@ -1,11 +1,14 @@
 #pragma once
 // Shared by the settings tests: the stored dictionary as JSON, the log lines, a complete
-// dictionary of the 21 entries to start from, and a stand-in pause screen to open the
-// settings from.
+// dictionary of the 21 entries to start from, the check that texts break between words,
+// and a stand-in pause screen to open the settings from.
+
+#include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/UserDefaults.h"
 #include "src/core/DebugLog.h"
+#include "tests/support/ReadableText.h"
 
 namespace settingstest {
 
@@ -56,6 +60,21 @@ inline nlohmann::json StoredDictionary()
 {
     const auto text = ui::UserDefaults::standard().jsonValue(kSettingsDefaultsKey);
     return text ? nlohmann::json::parse(*text) : nlohmann::json();
+}
+
+// Every label the player sees under the view draws its text broken between words only.
+inline void ExpectShownTextsBrokenBetweenWords(ui::View& view, const std::string& where)
+{
+    if (view.isHidden() || view.alpha() <= 0)
+        return;
+    if (auto* label = dynamic_cast<ui::Label*>(&view)) {
+        const std::set<std::string> words = readable::Words(label->text());
+        for (const std::string& line : label->drawnLines())
+            for (const std::string& word : readable::Words(line))
+                EXPECT_TRUE(words.count(word)) << where << ": \"" << label->text() << "\" broken at \"" << word << "\"";
+    }
+    for (auto& sub : view.subviews())
+        ExpectShownTextsBrokenBetweenWords(*sub, where);
 }
 
 // What the pause screen does with the settings screen: hides its own content

@@ -31,6 +31,7 @@ using namespace wholeapp;
 
 class SettingsReachTheRunningGame : public HeadlessAppWithServer {
 protected:
+    static constexpr int kWidth = 568, kHeight = 426;
     static void SetUpTestSuite()
     {
         WorldLog::Start();  // the game thread's settings reader logs the values it put in force
@@ -38,13 +39,22 @@ protected:
         GUIManager::registerScreen("PauseScreenViewController", [](const std::string&, const GUIManager::ScreenChoice&) {
             return std::make_shared<settingstest::StandInPause>(true);
         });
-        LaunchWorld("settings-test");
+        // The points an 800 x 600 window shows.
+        LaunchWorld("settings-test", {}, false, kWidth, kHeight);
     }
     static void TearDownTestSuite()
     {
         EndWorld();
         WorldLog::Stop();
         GUIManager::registerScreen("PauseScreenViewController", nullptr);
+    }
+    // The pause screen opened by the native pause control's open message.
+    static std::shared_ptr<settingstest::StandInPause> OpenPause()
+    {
+        GUIManager::shared().onJsonData(GUIID::DIALOG_PAUSEMENU, R"({"o":1})");
+        Advance(0.1);
+        return std::dynamic_pointer_cast<settingstest::StandInPause>(
+            GUIManager::shared().interfaces[GUIManager::rawValue(GUIID::DIALOG_PAUSEMENU)]);
     }
 };
 
@@ -57,11 +67,7 @@ TEST_F(SettingsReachTheRunningGame, AGraphicsSliderChangedReachesTheGameOnReturn
     const std::string applied = "apply settings 100 1 0 3 1 30 0";
     ASSERT_EQ(WorldLog::LinesWith(applied), 0u);
 
-    // The native pause control's open message.
-    GUIManager::shared().onJsonData(GUIID::DIALOG_PAUSEMENU, R"({"o":1})");
-    Advance(0.1);
-    auto pause = std::dynamic_pointer_cast<settingstest::StandInPause>(
-        GUIManager::shared().interfaces[GUIManager::rawValue(GUIID::DIALOG_PAUSEMENU)]);
+    auto pause = OpenPause();
     ASSERT_NE(pause, nullptr);
     auto settings = pause->openSettings();
     Advance(0.5);
@@ -88,6 +94,35 @@ TEST_F(SettingsReachTheRunningGame, AGraphicsSliderChangedReachesTheGameOnReturn
     for (int i = 0; i < 10; ++i)
         ASSERT_TRUE(Frame());
     EXPECT_EQ(ReceivedFor(GUIID::DIALOG_PAUSEMENU, before), 0u) << "pause messages stay in the native game";
+}
+
+// Each page fills the window and its texts, the longest step texts too, keep their words
+// whole.
+TEST_F(SettingsReachTheRunningGame, EachPageFillsTheWindowWithItsWordsWhole)
+{
+    ui::UserDefaults::standard().removeObject(kSettingsDefaultsKey);
+    auto pause = OpenPause();
+    ASSERT_NE(pause, nullptr);
+    auto settings = pause->openSettings();
+    Advance(0.5);
+    ASSERT_EQ(settings->view().bounds().size.width, kWidth);
+    for (int page = 0; page < 3; ++page) {
+        ASSERT_TRUE(Tap(settings->titlesOfSettings[page].get()));
+        Advance(0.5);
+        const ui::Rect shown = settings->settingsScreens[page]->convertRectTo(settings->settingsScreens[page]->bounds(), nullptr);
+        EXPECT_EQ(shown.origin.x, 0) << "page " << page;
+        EXPECT_EQ(shown.size.width, kWidth) << "page " << page;
+        settingstest::ExpectShownTextsBrokenBetweenWords(*settings->settingsScreens[page], "page " + std::to_string(page));
+    }
+    // Draw distance at 80 %: "Стандартная".
+    auto& distance = *(*settings->graphicsSettings->sliders)[GraphicsSettings::kDrawDistance];
+    const ui::Rect b = distance.bounds();
+    ASSERT_TRUE(TapAt(&distance, {b.size.width * 0.8, b.size.height / 2}));
+    Advance(0.5);
+    ASSERT_EQ((*settings->graphicsSettings->labelsForSliders)[GraphicsSettings::kDrawDistance]->text(), "Стандартная");
+    settingstest::ExpectShownTextsBrokenBetweenWords(*settings->graphicsSettings, "draw distance");
+    GUIManager::shared().closeInterface(GUIID::DIALOG_PAUSEMENU);
+    Advance(0.1);
 }
 
 }  // namespace

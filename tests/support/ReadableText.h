@@ -5,11 +5,32 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "platform/ui/Label.h"
 #include "platform/ui/Text.h"
 #include "tools/uiharness/UiHarness.h"
 
 namespace readable {
+
+// The words of a text, split at spaces and line breaks: a drawn line's words that are not
+// among its text's were broken inside a word.
+inline std::set<std::string> Words(const std::string& text)
+{
+    std::set<std::string> out;
+    std::string word;
+    for (char c : text + " ") {
+        if (c == ' ' || c == '\n') {
+            if (!word.empty())
+                out.insert(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    return out;
+}
 
 // 8 points at the screen scale of an 800x600 window (800 / 568 pixels a point).
 inline constexpr double kLeastPixels = 8 * 800.0 / 568.0;

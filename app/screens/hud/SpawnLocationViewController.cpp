@@ -192,12 +192,21 @@ void SpawnView::layout(bool regular)
     ui::LayoutConstraint::deactivate(placed_);
     auto& strip = *spawnLocationCollectionView;
     titleLabel->setFont(ui::Font::named("Montserrat-Bold", regular ? 25 : 16));
-    if (regular)
+    if (regular) {
+        // The glow keeps its square image's shape: as large as fits 0.4 of the width by
+        // 0.7 of the height, from the top left corner.
+        auto wide = redCircleView->widthAnchor().equalTo(widthAnchor(), 0.4, 0);
+        auto high = redCircleView->heightAnchor().equalTo(heightAnchor(), 0.7, 0);
+        wide->setPriority(ui::kPriorityDefaultHigh);
+        high->setPriority(ui::kPriorityDefaultHigh);
         placed_ = {
             redCircleView->leadingAnchor().equalTo(leadingAnchor()),
             redCircleView->topAnchor().equalTo(topAnchor()),
-            redCircleView->widthAnchor().equalTo(widthAnchor(), 0.4, 0),
-            redCircleView->heightAnchor().equalTo(heightAnchor(), 0.7, 0),
+            redCircleView->widthAnchor().lessThanOrEqualTo(widthAnchor(), 0.4, 0),
+            redCircleView->heightAnchor().lessThanOrEqualTo(heightAnchor(), 0.7, 0),
+            redCircleView->heightAnchor().equalTo(redCircleView->widthAnchor()),
+            wide,
+            high,
             titleLabel->leadingAnchor().equalTo(leadingAnchor(), 35),
             titleLabel->bottomAnchor().equalTo(strip.topAnchor(), -50),
             titleLabel->widthAnchor().equalToConstant(400),
@@ -211,7 +220,7 @@ void SpawnView::layout(bool regular)
             strip.centerYAnchor().equalTo(centerYAnchor()),
             strip.heightAnchor().equalToConstant(400),
         };
-    else
+    } else {
         placed_ = {
             redCircleView->leadingAnchor().equalTo(leadingAnchor()),
             redCircleView->topAnchor().equalTo(topAnchor()),
@@ -230,6 +239,7 @@ void SpawnView::layout(bool regular)
             strip.topAnchor().equalTo(titleLabel->bottomAnchor(), 6),
             strip.bottomAnchor().equalTo(enterButton->topAnchor(), -12),
         };
+    }
     ui::LayoutConstraint::activate(placed_);
 }
 

@@ -113,8 +113,10 @@ void PanelBase::layoutRows(const std::vector<ui::Label*>& captions, int rows)
 
 ui::Rect PanelBase::valueFrame(int row) const
 {
-    const double x = controlX() + kSliderBoundsWidth * sliderScale() + 16;
-    return {x, rowCentre(row) - kRowHeight / 2, std::max(0.0, bounds().size.width - x - 24), kRowHeight};
+    // Narrow margins: in a 568-point page the longest step text ("Стандартное") still
+    // keeps to one line, clear of the scroll indicator at the right edge.
+    const double x = controlX() + kSliderBoundsWidth * sliderScale() + 12;
+    return {x, rowCentre(row) - kRowHeight / 2, std::max(0.0, bounds().size.width - x - 16), kRowHeight};
 }
 
 }  // namespace settingsui

@@ -103,6 +103,9 @@ void SettingsViewController::viewDidLayoutSubviews()
     }
     closeButton->setFrame({size.width - 64, 10, 44, 44});
     resetSettings->setFrame({x, 18, size.width - 76 - x, 30});
+    // A window resized after the first appearance: the pages follow it.
+    if (appeared_ && (size.width != pagesPlacedFor_.width || size.height != pagesPlacedFor_.height))
+        placePages();
 }
 
 void SettingsViewController::viewDidLoad()
@@ -232,18 +235,13 @@ void SettingsViewController::layoutPages()
     cross->setFrame({b.width / 4, b.height / 4, b.width / 2, b.height / 2});
     cross->setUserInteractionEnabled(false);
     closeButton->addSubview(cross);
-    const double width = view().bounds().size.width;
-    const double height = scrollView->bounds().size.height;
-    for (size_t i = 0; i < settingsScreens.size(); ++i) {
-        settingsScreens[i]->setFrame({width * static_cast<double>(i), 0, width, height});
-        scrollView->addSubview(settingsScreens[i]);
-    }
-    scrollView->setContentSize({scrollView->bounds().size.width * settingsScreens.size(), height});
-    auto line = ui::make<ui::View>();
-    line->setName("pagesTopLine");
-    line->setBackgroundColor(Color::rgb(182, 191, 217));
-    line->setFrame({0, 0, scrollView->contentSize().width, 1});
-    scrollView->addSubview(line);
+    for (auto& page : settingsScreens)
+        scrollView->addSubview(page);
+    pagesTopLine_ = ui::make<ui::View>();
+    pagesTopLine_->setName("pagesTopLine");
+    pagesTopLine_->setBackgroundColor(Color::rgb(182, 191, 217));
+    scrollView->addSubview(pagesTopLine_);
+    placePages();
     scrollView->setPagingEnabled(true);
     scrollView->setBounces(false);
     scrollView->showsHorizontalScrollIndicator = false;
@@ -251,12 +249,29 @@ void SettingsViewController::layoutPages()
         graphicsSettings->fps = fps;
 }
 
+void SettingsViewController::placePages()
+{
+    pagesPlacedFor_ = view().bounds().size;
+    const double width = pagesPlacedFor_.width;
+    const double height = scrollView->bounds().size.height;
+    for (size_t i = 0; i < settingsScreens.size(); ++i)
+        settingsScreens[i]->setFrame({width * static_cast<double>(i), 0, width, height});
+    scrollView->setContentSize({scrollView->bounds().size.width * settingsScreens.size(), height});
+    if (pagesTopLine_)
+        pagesTopLine_->setFrame({0, 0, scrollView->contentSize().width, 1});
+    // The page shown stays the selected one.
+    scrollView->setContentOffset({scrollView->bounds().size.width * activeSettings, 0}, false);
+    for (auto& [layer, host] : gradients_)
+        layer->setFrame(host->bounds());
+}
+
 void SettingsViewController::addBackgroundGradients()
 {
     const Color top = kSettingsDark;
     const Color bottom{top.r, top.g, top.b, 0.5};
-    addGradientLayer(bgImageView.get(), {top, bottom}, ui::Point{0.5, 0}, ui::Point{0.5, 1}, std::vector<double>{0, 1},
-                     ui::GradientType::Axial);
+    gradients_.emplace_back(addGradientLayer(bgImageView.get(), {top, bottom}, ui::Point{0.5, 0}, ui::Point{0.5, 1},
+                                             std::vector<double>{0, 1}, ui::GradientType::Axial),
+                            bgImageView.get());
     auto glow = std::make_shared<ui::GradientLayer>();
     glow->setType(ui::GradientType::Radial);
     glow->setColors({Color{0.886, 0.192, 0.047, 1}, Color::clear()});
@@ -265,8 +280,10 @@ void SettingsViewController::addBackgroundGradients()
     glow->setEndPoint({1, 0});
     glow->setFrame(viewForRedGrad->bounds());
     viewForRedGrad->layer().addSublayer(glow);
-    addGradientLayer(&view(), {top, bottom}, ui::Point{0.5, 0}, ui::Point{0.5, 1}, std::vector<double>{0, 1},
-                     ui::GradientType::Axial);
+    gradients_.emplace_back(glow, viewForRedGrad.get());
+    gradients_.emplace_back(addGradientLayer(&view(), {top, bottom}, ui::Point{0.5, 0}, ui::Point{0.5, 1},
+                                             std::vector<double>{0, 1}, ui::GradientType::Axial),
+                            &view());
 }
 
 void SettingsViewController::selectSection(int index)

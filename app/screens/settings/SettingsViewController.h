@@ -78,5 +78,11 @@ public:
 private:
     settingsui::PanelBase* panelOf(const ui::ScrollView& scrollView) const;
     void buildViews();
+    // Frames the pages, the paged area's content and the gradients for the view's size.
+    void placePages();
     bool appeared_ = false;
+    ui::Size pagesPlacedFor_{};
+    std::shared_ptr<ui::View> pagesTopLine_;
+    // The three gradients with the view each one fills.
+    std::vector<std::pair<std::shared_ptr<ui::Layer>, ui::View*>> gradients_;
 };

@@ -17,11 +17,12 @@ void removeBlurViews(ui::View& view)
 
 }  // namespace UIView
 
-void addGradientLayer(ui::View* view, const std::vector<ui::Color>& colors, std::optional<ui::Point> start,
-                      std::optional<ui::Point> end, std::optional<std::vector<double>> locations, ui::GradientType type)
+std::shared_ptr<ui::GradientLayer> addGradientLayer(ui::View* view, const std::vector<ui::Color>& colors,
+                                                    std::optional<ui::Point> start, std::optional<ui::Point> end,
+                                                    std::optional<std::vector<double>> locations, ui::GradientType type)
 {
     if (!view)
-        return;
+        return nullptr;
     auto g = std::make_shared<ui::GradientLayer>();
     g->setType(type);
     if (start && end) {
@@ -34,6 +35,7 @@ void addGradientLayer(ui::View* view, const std::vector<ui::Color>& colors, std:
     g->setColors(colors);
     g->setFrame(view->bounds());
     view->layer().addSublayer(g);
+    return g;
 }
 
 void PinSubviewToEdges(ui::View& container, const std::shared_ptr<ui::View>& view)

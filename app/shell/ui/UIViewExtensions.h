@@ -26,10 +26,12 @@ int layoutClass(const ui::View& view);
 
 // Adds a gradient layer behind the view's other layers, sized to its bounds now. The
 // points are set only when both are given; locations only when given. Nothing happens
-// for an absent view.
-void addGradientLayer(ui::View* view, const std::vector<ui::Color>& colors, std::optional<ui::Point> startPoint,
-                      std::optional<ui::Point> endPoint, std::optional<std::vector<double>> locations,
-                      ui::GradientType type);
+// for an absent view. Returns the layer (null for an absent view).
+std::shared_ptr<ui::GradientLayer> addGradientLayer(ui::View* view, const std::vector<ui::Color>& colors,
+                                                    std::optional<ui::Point> startPoint,
+                                                    std::optional<ui::Point> endPoint,
+                                                    std::optional<std::vector<double>> locations,
+                                                    ui::GradientType type);
 
 // A nickname row's label, called from its cell's layoutSubviews: the text shrinks on one
 // line, and only one that line cannot hold at the least readable size takes up to lines
