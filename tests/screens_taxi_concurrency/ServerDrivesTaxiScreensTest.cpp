@@ -20,6 +20,7 @@
 #include "platform/ui/Codable.h"
 #include "platform/ui/Cp1251.h"
 #include "tests/support/HeadlessAppWithServer.h"
+#include "tests/screens_taxi_concurrency/TaxiScreenFit.h"
 
 using GUIID = GUIManager::GUIID;
 using Strings = std::vector<std::string>;
@@ -64,6 +65,7 @@ TEST_F(ServerDrivesTaxiScreens, APassengerPicksADestinationOnTheMapAClassAndOrde
             .value(),
         0.1);
     ASSERT_NE(s, nullptr) << "the server's packet opens the order screen";
+    EXPECT_EQ(TaxiScreenFitLines(s->view(), ui::FitIssue::Kind::OutOfShape), "") << "the pictograms keep their shape";
     ASSERT_TRUE(Send(GUIID::DIALOG_TAXI_ORDER, R"({"t":1})"));
     ASSERT_TRUE(FramesUntil([&] { return s->map.lock() != nullptr; })) << "the server's t 1 opens the map";
     auto map = s->map.lock();
