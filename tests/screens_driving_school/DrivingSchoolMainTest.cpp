@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DrivingSchoolTestSupport.h"
+#include "LockReasonPlace.h"
 #include "platform/ui/Layer.h"
 
 namespace {
@@ -193,5 +194,20 @@ TEST(DrivingSchoolMain, TheContinuePictureKeepsItsShapeInEveryWindow)
         const auto title = s->continueButton->currentTitle();
         EXPECT_TRUE(!title || title->empty()) << *title;
         EXPECT_EQ(f.h.fitReport(), "");
+    }
+}
+
+// A locked card's reason, "Недостаточно средств" or "Уже имеется", keeps the card's margin and
+// a band of its own in every window: the texts of the card it dims stay beside it, not under it.
+TEST(DrivingSchoolMain, TheLockReasonKeepsTheCardsMarginAndClearOfItsTexts)
+{
+    for (const uiharness::WindowPixels& pixels : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(pixels.width) + "x" + std::to_string(pixels.height));
+        SchoolHarness f(pixels);
+        auto* s = f.open();
+        ASSERT_NE(s, nullptr);
+        f.h.settle();
+        for (size_t i : {1u, 2u})
+            EXPECT_TRUE(schoolfixture::LockReasonStandsClear(*s, i));
     }
 }
