@@ -10,8 +10,7 @@
 #include "app/screens/taxi/OrderProcessingViewController.h"
 #include "app/screens/taxi/OrderTaxiViewController.h"
 #include "app/screens/taxi/TaxiScreens.h"
-#include "platform/ui/Cp1251.h"
-#include "tests/screens_taxi_concurrency/TaxiScreenFit.h"
+#include "tests/screens_taxi_concurrency/TaxiWholeApp.h"
 #include "tests/support/HeadlessAppWithServer.h"
 
 using GUIID = GUIManager::GUIID;
@@ -49,12 +48,7 @@ TEST_F(ServerDrivesTaxiScreensIn4x3, TheDriversCostCaptionReadsAtTheSizeOfTheTyp
 
 TEST_F(ServerDrivesTaxiScreensIn4x3, TheOrderFormsPictogramsKeepTheirShape)
 {
-    auto s = Open<OrderTaxiViewController>(
-        GUIID::DIALOG_TAXI_ORDER,
-        ui::cp1251::fromUtf8(
-            R"({"o":1,"pl":"Кестрел","m":5000,"ca":0,"p":[37,52,80,33,48,75,30,45,70],"x":0,"y":0,"f":1,"s":0})")
-            .value(),
-        0.1);
+    auto s = Open<OrderTaxiViewController>(GUIID::DIALOG_TAXI_ORDER, TaxiOrderOpening(), 0.1);
     ASSERT_NE(s, nullptr);
     EXPECT_FALSE(s->thunderView->isHidden());
     EXPECT_EQ(TaxiScreenFitLines(s->view(), ui::FitIssue::Kind::OutOfShape), "");
