@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DrivingSchoolTestSupport.h"
+#include "LockReasonPlace.h"
 #include "platform/ui/Layer.h"
 
 namespace {
@@ -170,8 +171,10 @@ TEST(DrivingSchoolMain, SnapshotAt1280x720)
 
 // The continue picture carries the button's caption: in every window the fit check lays the
 // screen out in, it keeps its image's shape and covers the whole button, which draws no
-// caption of its own under it; the screen fits each window as laid out for it.
-TEST(DrivingSchoolMain, TheContinuePictureKeepsItsShapeInEveryWindow)
+// caption of its own under it; a locked card's reason, "Недостаточно средств" or "Уже
+// имеется", keeps the card's margin and a band of its own, the texts of the card it dims
+// beside it, not under it; the screen fits each window as laid out for it.
+TEST(DrivingSchoolMain, TheContinuePictureAndTheLockReasonsStandWholeInEveryWindow)
 {
     for (const uiharness::WindowPixels& pixels : uiharness::UiHarness::fitWindows()) {
         SCOPED_TRACE(std::to_string(pixels.width) + "x" + std::to_string(pixels.height));
@@ -192,6 +195,9 @@ TEST(DrivingSchoolMain, TheContinuePictureKeepsItsShapeInEveryWindow)
         EXPECT_EQ(drawn, s->continueButton->bounds());
         const auto title = s->continueButton->currentTitle();
         EXPECT_TRUE(!title || title->empty()) << *title;
+        for (size_t i : {1u, 2u})
+            EXPECT_TRUE(schoolfixture::LockReasonStandsClear(*s, i));
         EXPECT_EQ(f.h.fitReport(), "");
     }
 }
+

@@ -14,6 +14,7 @@
 #include "app/screens/driving_school/DrivingSchoolScreens.h"
 #include "app/screens/driving_school/LessonViewControllers.h"
 #include "app/screens/driving_school/MainViewController.h"
+#include "tests/screens_driving_school/LockReasonPlace.h"
 #include "tests/support/HeadlessAppWithServer.h"
 
 using GUIID = GUIManager::GUIID;
@@ -60,6 +61,8 @@ TEST_F(ServerDrivesDrivingSchool, AVisitFromTheCardsThroughTheExamToTheResult)
     auto* school = School();
     ASSERT_NE(school, nullptr);
     EXPECT_EQ(school->pricesArray[3]->text(), "35000");
+    EXPECT_TRUE(schoolfixture::LockReasonStandsClear(*school, 1)) << "too little money";
+    EXPECT_TRUE(schoolfixture::LockReasonStandsClear(*school, 2)) << "already held";
 
     // The licence D, asked for once; the server lets its lesson start.
     ASSERT_TRUE(Press(school->rect[3].get()));

@@ -164,3 +164,28 @@ TEST(TaxiLayouts, TheOrderCardFollowsTheSizeClass)
     }
 }
 
+
+// The driver's order box: its two captions, "Стоимость заказа:" and "Тип заказа:", read at
+// one size in every window; the longer one takes a second line where its column is narrow,
+// and each caption shows whole.
+TEST(TaxiLayouts, TheDriversCaptionsReadAtOneSizeInEveryWindow)
+{
+    for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        TaxiHarness g(px);
+        auto s = g.open<OrderProcessingViewController>(GUIID::DIALOG_TAXI, R"({"o":1,"r":4.8,"n":7,"m":6350})");
+        ASSERT_NE(s, nullptr);
+        g.h.route(GUIID::DIALOG_TAXI, R"({"s":"ул. Ленина, 12","e":"Аэропорт","d":7.4,"ti":"12 мин","m":540,)"
+                                      R"("ty":"Комфорт","co":""})");
+        g.h.settle();
+        const double size = s->typeOrder->font().size;
+        EXPECT_EQ(s->costLabel->font().size, size);
+        EXPECT_EQ(s->costLabel->effectiveFontSize(), size);
+        EXPECT_EQ(s->typeOrder->effectiveFontSize(), size);
+        for (ui::Label* l : {s->costLabel.get(), s->typeOrder.get()})
+            EXPECT_TRUE(l->textFitsBounds()) << l->text();
+        // The figure stands below the caption's last line.
+        EXPECT_GE(g.h.frameInWindow(s->costCountLabel.get()).minY(),
+                  g.h.frameInWindow(s->costLabel.get()).minY() + s->costLabel->drawnTextRect().maxY());
+    }
+}

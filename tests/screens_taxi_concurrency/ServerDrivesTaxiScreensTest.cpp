@@ -20,6 +20,7 @@
 #include "platform/ui/Codable.h"
 #include "platform/ui/Cp1251.h"
 #include "tests/support/HeadlessAppWithServer.h"
+#include "tests/screens_taxi_concurrency/TaxiWholeApp.h"
 
 using GUIID = GUIManager::GUIID;
 using Strings = std::vector<std::string>;
@@ -57,13 +58,9 @@ protected:
 
 TEST_F(ServerDrivesTaxiScreens, APassengerPicksADestinationOnTheMapAClassAndOrders)
 {
-    auto s = Open<OrderTaxiViewController>(
-        GUIID::DIALOG_TAXI_ORDER,
-        ui::cp1251::fromUtf8(
-            R"({"o":1,"pl":"Кестрел","m":5000,"ca":0,"p":[37,52,80,33,48,75,30,45,70],"x":0,"y":0,"f":1,"s":0})")
-            .value(),
-        0.1);
+    auto s = Open<OrderTaxiViewController>(GUIID::DIALOG_TAXI_ORDER, TaxiOrderOpening(), 0.1);
     ASSERT_NE(s, nullptr) << "the server's packet opens the order screen";
+    EXPECT_EQ(TaxiScreenFitLines(s->view(), ui::FitIssue::Kind::OutOfShape), "") << "the pictograms keep their shape";
     ASSERT_TRUE(Send(GUIID::DIALOG_TAXI_ORDER, R"({"t":1})"));
     ASSERT_TRUE(FramesUntil([&] { return s->map.lock() != nullptr; })) << "the server's t 1 opens the map";
     auto map = s->map.lock();

@@ -133,6 +133,12 @@ OrderProcessingViewController::OrderProcessingViewController(const std::string& 
     typeOrderValue = Named(BoldLabel("", 15, Color::white()), "typeOrderValue");
     for (auto* l : {costLabel.get(), costCountLabel.get(), typeOrder.get(), typeOrderValue.get()})
         l->setTextAlignment(ui::TextAlignment::Left);
+    // The two captions read at one size: the longer one takes a second line in a narrow
+    // column rather than shrinking below the other.
+    for (auto* l : {costLabel.get(), typeOrder.get()}) {
+        l->setAdjustsFontSizeToFitWidth(false);
+        l->setNumberOfLines(2);
+    }
     chatButton->addAction(ui::kTouchUpInside, [this](ui::Control&) { openComment(); });
 
     data = IncomingRatingTaxiJSON::decode(json);

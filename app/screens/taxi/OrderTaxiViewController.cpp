@@ -161,8 +161,11 @@ OrderTaxiViewController::OrderTaxiViewController(const std::string& json)
     }
     thunderView = Named(ui::make<ui::ImageView>(TaxiArt("thunderView")), "thunderView");
     mostSpeedThunderView = Named(ui::make<ui::ImageView>(TaxiArt("thunderView")), "mostSpeedThunderView");
-    for (auto* v : {thunderView.get(), mostSpeedThunderView.get()})
+    // The pictograms keep their shape in frames of the window's proportions.
+    for (auto* v : {thunderView.get(), mostSpeedThunderView.get(), moneyWayImageView.get()}) {
         v->layer().setMasksToBounds(true);
+        v->setContentMode(ui::ContentMode::ScaleAspectFit);
+    }
     increasedDemandLabel = Named(PlainLabel("Повышенный спрос", "MullerRegular", 13), "increasedDemandLabel");
     mostSpeedLabel = Named(PlainLabel("Самый быстрый", "MullerRegular", 10), "mostSpeedLabel");
     static const char* const aggregators[3] = {"Ya.Taxi", "KESTREL.TAXI", "gTAXI"};
