@@ -7,7 +7,10 @@
 #include "src/renderer/Coronas.h"
 #include "tests/gl3_concurrency/DeviceTestSupport.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -118,6 +121,63 @@ TEST_F(CoronaPixels, GlowsInARowShowEachItsOwnTextureAndColour)
     EXPECT_TRUE(Near(centre(4), {0, 254, 254, 255}, 2)) << "without the depth test";
     EXPECT_TRUE(Near(centre(5), {254, 254, 0, 255}, 2));
     EXPECT_TRUE(Near(PixelAt(pixels, 32, 4), {0, 0, 0, 255}, 2)) << "above them all";
+}
+
+TEST_F(CoronaPixels, GlowsDrawnTogetherAddUpToEachDrawnAlone)
+{
+    // Overlapping glows in slot order: runs under one texture and depth test, a change of
+    // either between them, and a corona with its flares (untextured here, the tables' textures
+    // not loaded). Added onto black, the frame of them all is the sum of the frames of each
+    // alone, pixel for pixel, whatever draws they share.
+    struct Glow {
+        CVector at;
+        rw::RGBA colour;
+        bool grey;
+        uint8_t flags;
+        int8_t flare;
+    };
+    const Glow glows[] = {
+        {{2, 1, 8}, {200, 40, 0, 255}, false, 0, 0},
+        {{1.5f, 1, 8}, {0, 160, 40, 255}, false, 0, 0},
+        {{1, 0.5f, 8}, {40, 0, 200, 255}, true, 0, 0},
+        {{0.5f, 0.5f, 8}, {90, 90, 90, 255}, true, 0, 0},
+        {{0, 0, 8}, {120, 60, 10, 255}, false, CCoronas::kLineOfSight, 0},
+        {{-0.5f, 0, 8}, {10, 120, 60, 255}, false, 0, 0},
+        {{-1, -0.5f, 8}, {60, 10, 120, 255}, false, 0, 1},
+        {{-1.5f, -1, 8}, {100, 100, 0, 255}, true, CCoronas::kLineOfSight, 0},
+    };
+    const auto put = [&](int slot) {
+        const Glow& g = glows[slot];
+        Put(slot, g.at, g.colour, g.grey ? grey_ : white_, g.flags);
+        CCoronas::ms_slots[slot].flareType = g.flare;
+    };
+    std::vector<CVector> unused;
+    std::vector<int> sum;
+    for (int slot = 0; slot < int(std::size(glows)); ++slot) {
+        for (CRegisteredCorona& c : CCoronas::ms_slots)
+            c = CRegisteredCorona{};
+        put(slot);
+        const std::vector<uint8_t> alone = RenderOver({}, &unused);
+        sum.resize(alone.size(), 0);
+        for (size_t i = 0; i < alone.size(); ++i)
+            sum[i] += alone[i];
+    }
+    for (CRegisteredCorona& c : CCoronas::ms_slots)
+        c = CRegisteredCorona{};
+    for (int slot = 0; slot < int(std::size(glows)); ++slot)
+        put(slot);
+    const std::vector<uint8_t> together = RenderOver({}, &unused);
+    ASSERT_EQ(together.size(), sum.size());
+    int lit = 0, apart = 0;
+    for (size_t i = 0; i < together.size(); i += 4) {
+        bool differs = false;
+        for (size_t c = 0; c < 3; ++c)
+            differs |= together[i + c] != std::min(sum[i + c], 255);
+        apart += differs;
+        lit += together[i] + together[i + 1] + together[i + 2] > 0;
+    }
+    EXPECT_GT(lit, kSize * kSize / 8) << "the glows cover a good part of the view";
+    EXPECT_EQ(apart, 0) << "pixels where the frame of them all is not the sum of each alone";
 }
 
 TEST_F(CoronaPixels, TrailsOfSeveralCoronasShowAsTheirLines)
