@@ -440,9 +440,17 @@ void Sprite_AddQuad(uint8_t r, uint8_t g, uint8_t b, uint8_t intensity, uint8_t 
 void Sprite_AddRotatedQuad(uint8_t r, uint8_t g, uint8_t b, uint8_t intensity, uint8_t alpha, float x, float y,
                            float z, float w, float h, float recipZ, float angle)
 {
+    rw::Im2DVertex fan[4];
+    if (Sprite_RotatedQuadFan(r, g, b, intensity, alpha, x, y, z, w, h, recipZ, angle, fan))
+        SpriteDrawNow(rw::PRIMTYPETRIFAN, fan, 4);
+}
+
+bool Sprite_RotatedQuadFan(uint8_t r, uint8_t g, uint8_t b, uint8_t intensity, uint8_t alpha, float x, float y,
+                           float z, float w, float h, float recipZ, float angle, rw::Im2DVertex fan[4])
+{
     if (z < 2.3f) {
         if (z < 1.3f)
-            return;
+            return false;
         const int fade = int((z - 1.3f) * 255.0f);
         r = uint8_t(r * fade >> 8);
         g = uint8_t(g * fade >> 8);
@@ -457,13 +465,12 @@ void Sprite_AddRotatedQuad(uint8_t r, uint8_t g, uint8_t b, uint8_t intensity, u
         cy[i] = y + h * (V * c - U * s);
     }
     if (SpriteWhollyOffScreen(cx, cy))
-        return;
+        return false;
     const Sprite2dColour colour = SpriteIntensity(r, g, b, intensity, alpha);
     const float sz = SpriteScreenZ(z);
-    rw::Im2DVertex fan[4];
     for (int i = 0; i < 4; ++i)
         SpriteProjectedVertex(fan[i], cx[i], cy[i], sz, recipZ, colour, kSpriteCornerU[i], kSpriteCornerV[i]);
-    SpriteDrawNow(rw::PRIMTYPETRIFAN, fan, 4);
+    return true;
 }
 
 void Sprite_BufferQuad(uint8_t r, uint8_t g, uint8_t b, uint8_t intensity, uint8_t alpha, float x, float y, float z,

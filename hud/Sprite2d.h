@@ -93,6 +93,10 @@ void Sprite_AddQuad(uint8_t r, uint8_t g, uint8_t b, uint8_t intensity, uint8_t 
 // when wholly off screen.
 void Sprite_AddRotatedQuad(uint8_t r, uint8_t g, uint8_t b, uint8_t intensity, uint8_t alpha, float x, float y,
                            float z, float w, float h, float recipZ, float angle);
+// The fan of four vertices Sprite_AddRotatedQuad draws, for a caller that gathers them; false
+// when it would draw nothing.
+bool Sprite_RotatedQuadFan(uint8_t r, uint8_t g, uint8_t b, uint8_t intensity, uint8_t alpha, float x, float y,
+                           float z, float w, float h, float recipZ, float angle, rw::Im2DVertex fan[4]);
 void Sprite_BufferQuad(uint8_t r, uint8_t g, uint8_t b, uint8_t intensity, uint8_t alpha, float x, float y, float z,
                        float w, float h, float recipZ);
 void Sprite_BufferRotatedQuad(uint8_t r, uint8_t g, uint8_t b, uint8_t intensity, uint8_t alpha, float x, float y,

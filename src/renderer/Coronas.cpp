@@ -273,9 +273,60 @@ void CCoronas::Update()
 
 namespace {
 
-void CoronaSetTexture(rw::Texture* texture)
+// The glows drawn in a row under one texture and depth test go as one triangle list, each
+// fan split as a fan is drawn: (0, 1, 2), (0, 2, 3).
+struct CoronaQuadBatch {
+    static constexpr int32_t kQuads = 128;
+    RwIm2DVertex vertices[kQuads * 6];
+    int32_t quads = 0;
+    const void* raster = nullptr;
+    uintptr_t depthTest = 0;
+    bool known = false;  // raster and depthTest hold what was last set
+};
+CoronaQuadBatch gCoronaQuads;
+
+void CoronaDrawQuads()
 {
-    RwRenderStateSet(rwRENDERSTATETEXTURERASTER, texture ? RwTextureGetRaster(texture) : nullptr);
+    if (gCoronaQuads.quads > 0)
+        RwIm2DRenderPrimitive(rwPRIMTYPETRILIST, gCoronaQuads.vertices, gCoronaQuads.quads * 6);
+    gCoronaQuads.quads = 0;
+}
+
+void CoronaBeginQuads()
+{
+    gCoronaQuads.quads = 0;
+    gCoronaQuads.known = false;
+}
+
+// The pending glows are drawn before a state they were not drawn under is set.
+void CoronaSetStates(rw::Texture* texture, uintptr_t depthTest)
+{
+    rw::Raster* raster = texture ? RwTextureGetRaster(texture) : nullptr;
+    if (!gCoronaQuads.known || raster != gCoronaQuads.raster || depthTest != gCoronaQuads.depthTest)
+        CoronaDrawQuads();
+    gCoronaQuads.raster = raster;
+    gCoronaQuads.depthTest = depthTest;
+    gCoronaQuads.known = true;
+    RwRenderStateSet(rwRENDERSTATEZTESTENABLE, CoronaState(depthTest));
+    RwRenderStateSet(rwRENDERSTATETEXTURERASTER, raster);
+}
+
+void CoronaAddQuad(uint8_t r, uint8_t g, uint8_t b, uint8_t intensity, float x, float y, float z, float w, float h,
+                   float recipZ, float angle)
+{
+    RwIm2DVertex fan[4];
+    if (!Sprite_RotatedQuadFan(r, g, b, intensity, 255, x, y, z, w, h, recipZ, angle, fan))
+        return;
+    if (gCoronaQuads.quads == CoronaQuadBatch::kQuads)
+        CoronaDrawQuads();
+    RwIm2DVertex* v = gCoronaQuads.vertices + gCoronaQuads.quads * 6;
+    v[0] = fan[0];
+    v[1] = fan[1];
+    v[2] = fan[2];
+    v[3] = fan[0];
+    v[4] = fan[2];
+    v[5] = fan[3];
+    ++gCoronaQuads.quads;
 }
 
 void CoronaTrailVertex(RwIm2DVertex* v, const CCoronaTrailPoint& p, int32_t age)
@@ -299,6 +350,7 @@ void CCoronas::Render()
     RwRenderStateSet(rwRENDERSTATESRCBLEND, CoronaState(rwBLENDONE));
     RwRenderStateSet(rwRENDERSTATEDESTBLEND, CoronaState(rwBLENDONE));
     Sprite_InitBuffer();
+    CoronaBeginQuads();
 
     // The screen is the raster of the camera drawing (the projection's own).
     float screenWidth = 0.0f, screenHeight = 0.0f;
@@ -354,7 +406,7 @@ void CCoronas::Render()
         const float z = screen.z;
         if (c.intensity == 0 || z >= c.drawDistance)
             continue;
-        RwRenderStateSet(rwRENDERSTATEZTESTENABLE, CoronaState((c.flags & kLineOfSight) ? 0 : 1));
+        const uintptr_t depthTest = (c.flags & kLineOfSight) ? 0 : 1;
         float v = c.intensity;
         const float half = c.drawDistance / 2.0f;
         if (z > half)
@@ -364,50 +416,56 @@ void CCoronas::Render()
         if (c.texture) {
             float depth = c.id == 1 ? gCameraFarClip * 0.95f : z;
             depth -= c.depthBias;
-            CoronaSetTexture(c.texture);
+            CoronaSetStates(c.texture, depthTest);
             const uint8_t r = CoronaByte(c.red / fog), g = CoronaByte(c.green / fog), b = CoronaByte(c.blue / fog);
             if (c.texture == gCoronaTextures[kStreakTexture]) {
                 const float e = std::pow(1.0f - 2.0f * c.heading / 3.14159265f, 8.0f);
                 const float w = widthScale * c.size * (6.0f * e + 0.5f);
                 const float h = heightScale * c.size * fog * std::max(0.35f - 0.36f * e, 0.15f);
-                Sprite_AddRotatedQuad(r, g, b, CoronaByte(v), 255, screen.x, screen.y, depth, w, h, recip, 0.0f);
+                CoronaAddQuad(r, g, b, CoronaByte(v), screen.x, screen.y, depth, w, h, recip, 0.0f);
             } else {
-                Sprite_AddRotatedQuad(r, g, b, CoronaByte(v), 255, screen.x, screen.y, depth, widthScale * c.size * fog,
-                                      heightScale * c.size * fog, recip, 20.0f * recip);
+                CoronaAddQuad(r, g, b, CoronaByte(v), screen.x, screen.y, depth, widthScale * c.size * fog,
+                              heightScale * c.size * fog, recip, 20.0f * recip);
             }
         }
         if (c.flareType == 1 || c.flareType == 2) {
             const FlareEntry* table = c.flareType == 1 ? kFlareType1 : kFlareType2;
             const float cx = screenWidth / 2.0f, cy = screenHeight / 2.0f;
             for (const FlareEntry* f = table; f->texture != 0; ++f) {
-                CoronaSetTexture(gCoronaTextures[4 + f->texture]);
+                CoronaSetStates(gCoronaTextures[4 + f->texture], depthTest);
                 const float x = cx + (screen.x - cx) * f->position, y = cy + (screen.y - cy) * f->position;
                 const float w = heightScale > 0.0f ? f->size * 4.0f * widthScale / heightScale : 0.0f;
-                Sprite_AddRotatedQuad(CoronaByte(c.red * f->red / 256.0f), CoronaByte(c.green * f->green / 256.0f),
-                                      CoronaByte(c.blue * f->blue / 256.0f), CoronaByte(v * f->intensity / 256.0f), 255,
-                                      x, y, z, w, f->size * 4.0f, recip, 0.0f);
+                CoronaAddQuad(CoronaByte(c.red * f->red / 256.0f), CoronaByte(c.green * f->green / 256.0f),
+                              CoronaByte(c.blue * f->blue / 256.0f), CoronaByte(v * f->intensity / 256.0f), x, y, z, w,
+                              f->size * 4.0f, recip, 0.0f);
             }
         }
     }
 
+    CoronaDrawQuads();
     RwRenderStateSet(rwRENDERSTATEZWRITEENABLE, CoronaState(0));
     RwRenderStateSet(rwRENDERSTATEZTESTENABLE, CoronaState(0));
     RwRenderStateSet(rwRENDERSTATESRCBLEND, CoronaState(rwBLENDONE));
     RwRenderStateSet(rwRENDERSTATEDESTBLEND, CoronaState(rwBLENDONE));
     RwRenderStateSet(rwRENDERSTATETEXTURERASTER, nullptr);
-    if (anyTrail)
+    if (anyTrail) {
+        // Every trail segment in one line list, in the order they were drawn one by one:
+        // the states are the same for all of them.
+        static RwIm2DVertex lines[kCapacity * 5 * 2];
+        int32_t count = 0;
         for (const CRegisteredCorona& c : ms_slots) {
             if (c.id == 0 || !(c.flags & kTrail))
                 continue;
             for (int32_t age = 0; age < 5; ++age) {
                 if (!c.trail[age].valid || !c.trail[age + 1].valid)
                     continue;
-                RwIm2DVertex line[2];
-                CoronaTrailVertex(&line[0], c.trail[age], age);
-                CoronaTrailVertex(&line[1], c.trail[age + 1], age + 1);
-                RwIm2DRenderLine(line, 2, 0, 1);
+                CoronaTrailVertex(&lines[count++], c.trail[age], age);
+                CoronaTrailVertex(&lines[count++], c.trail[age + 1], age + 1);
             }
         }
+        if (count > 0)
+            RwIm2DRenderPrimitive(rwPRIMTYPELINELIST, lines, count);
+    }
     RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, CoronaState(0));
     RwRenderStateSet(rwRENDERSTATEZTESTENABLE, CoronaState(1));
     RwRenderStateSet(rwRENDERSTATEZWRITEENABLE, CoronaState(1));

@@ -86,8 +86,10 @@ TEST_P(ClientPictures, AtItsHourAndWeatherThePictureIsItsGolden)
     const std::filesystem::path goldens = std::filesystem::path(GAME_SOURCE_DIR) / "tests/client_street_shots/golden";
     std::vector<std::string> flags = {"--hour", std::to_string(c.hour), "--weather", std::to_string(c.weather),
                                       "--spawn", "20,0,-20,1,0"};
+    // The seat waits for the car to come to rest where it landed: a seat that reached the
+    // client a frame after the car's create, while it fell, left it in another pose.
     if (c.inCar)
-        flags.insert(flags.end(), {"--vehicle", "400,3,-20,1,0,0"});
+        flags.insert(flags.end(), {"--vehicle", "400,3,-20,1,0", "--seat-at-rest"});
     ClientRun run{"client-pictures-test"};
     ASSERT_NO_FATAL_FAILURE(run.Start(flags));
     // Counted from the seat in the car: the car's lights and smoke start from it.

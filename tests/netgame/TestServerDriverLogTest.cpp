@@ -111,6 +111,19 @@ TEST(TestServerDriverLog, NamesThePositionAndUpAxisOfAWholeUnoccupiedRecordOnly)
     ASSERT_EQ(whole.size(), 68u);
     EXPECT_EQ(TestServer_DescribeUnoccupiedSync(whole), "unoccupied vehicle 1 at -0.70,-15.00,0.75 up 0.000,-0.600,0.800");
     EXPECT_EQ(TestServer_DescribeUnoccupiedSync(std::vector<unsigned char>(whole.begin(), whole.end() - 1)), "");
+    // The id, place and move speed as read, for the seat once the vehicle is at rest.
+    record.vehicleId = 300;
+    record.moveSpeed = {0.25f, -0.5f, 0.0f};
+    unsigned id = 0;
+    float at[3] = {}, speed[3] = {};
+    EXPECT_NE(TestServer_DescribeUnoccupiedSync(SyncPacket(PACKET_UNOCCUPIED_SYNC, record), &id, at, speed), "");
+    EXPECT_EQ(id, 300u);
+    EXPECT_EQ(at[0], -0.7f);
+    EXPECT_EQ(at[1], -15.0f);
+    EXPECT_EQ(at[2], 0.75f);
+    EXPECT_EQ(speed[0], 0.25f);
+    EXPECT_EQ(speed[1], -0.5f);
+    EXPECT_EQ(speed[2], 0.0f);
     EXPECT_EQ(TestServer_DescribeDriverSync(whole), "");
 }
 

@@ -24,6 +24,7 @@ constexpr size_t kUnoccupiedSyncBytes = 1 + 67;
 constexpr size_t kUnoccupiedSyncRight = 1 + 3;  // after the id, the vehicle and the seat
 constexpr size_t kUnoccupiedSyncForward = kUnoccupiedSyncRight + 12;
 constexpr size_t kUnoccupiedSyncPosition = kUnoccupiedSyncForward + 12;
+constexpr size_t kUnoccupiedSyncMoveSpeed = kUnoccupiedSyncPosition + 12;
 constexpr unsigned char kTrailerSyncId = 210;
 constexpr size_t kTrailerSyncBytes = 1 + 54;
 constexpr size_t kTrailerSyncPosition = 1 + 2;  // after the id and the trailer
@@ -92,16 +93,25 @@ std::string TestServer_DescribeShotSync(const std::vector<unsigned char>& data)
     return line;
 }
 
-std::string TestServer_DescribeUnoccupiedSync(const std::vector<unsigned char>& data)
+std::string TestServer_DescribeUnoccupiedSync(const std::vector<unsigned char>& data, unsigned* id, float pos[3],
+                                              float speed[3])
 {
-    float right[3], forward[3], p[3];
+    float right[3], forward[3], p[3], move[3];
     if (data.size() != kUnoccupiedSyncBytes || data[0] != kUnoccupiedSyncId ||
         !ReadPosition(data, kUnoccupiedSyncRight, right) || !ReadPosition(data, kUnoccupiedSyncForward, forward) ||
-        !ReadPosition(data, kUnoccupiedSyncPosition, p))
+        !ReadPosition(data, kUnoccupiedSyncPosition, p) || !ReadPosition(data, kUnoccupiedSyncMoveSpeed, move))
         return {};
     const float up[3] = {right[1] * forward[2] - right[2] * forward[1], right[2] * forward[0] - right[0] * forward[2],
                          right[0] * forward[1] - right[1] * forward[0]};
     const unsigned vehicle = data[1] | data[2] << 8;
+    if (id)
+        *id = vehicle;
+    for (int i = 0; i < 3; ++i) {
+        if (pos)
+            pos[i] = p[i];
+        if (speed)
+            speed[i] = move[i];
+    }
     char line[160];
     std::snprintf(line, sizeof line, "unoccupied vehicle %u at %.2f,%.2f,%.2f up %.3f,%.3f,%.3f", vehicle, p[0], p[1],
                   p[2], up[0], up[1], up[2]);

@@ -22,8 +22,10 @@ std::string TestServer_DescribeTrailerSync(const std::vector<unsigned char>& dat
 
 // "unoccupied vehicle N at X,Y,Z up UX,UY,UZ" for a whole unoccupied-vehicle record (the id
 // byte and 67 bytes; up the cross product of its right and forward vectors); empty for any
-// other message, a short record or a vector that is not all numbers.
-std::string TestServer_DescribeUnoccupiedSync(const std::vector<unsigned char>& data);
+// other message, a short record or a vector that is not all numbers. When the line is given,
+// the vehicle's id, place and move speed are given in vehicle, pos and speed (those not null).
+std::string TestServer_DescribeUnoccupiedSync(const std::vector<unsigned char>& data, unsigned* vehicle = nullptr,
+                                              float pos[3] = nullptr, float speed[3] = nullptr);
 
 // "shot of weapon W from X,Y,Z hit K at X,Y,Z" for a whole shot record (the id byte and 40
 // bytes; K the kind of what was hit, 0 nothing, 1 a ped, 2 a vehicle, 3 an object, the point

@@ -8,7 +8,8 @@
 // the player put into SEAT (0 drives) when given) and logs everything else (a driver's
 // record with its vehicle and position, an on-foot record with its position). With
 // --seat-after the player is put into the vehicle's driver seat once its on-foot records
-// show it METRES from where it spawned, so a test can walk and then drive in one visit.
+// show it METRES from where it spawned, so a test can walk and then drive in one visit;
+// with --seat-at-rest once the vehicle's unoccupied records show it come to rest.
 // With --pickup a pickup is made once the player spawned; each take the client reports is
 // logged, and with --health-after-pickup answered by setting the player's health. The voice
 // port (the game port plus 2) relays each voice client's frames to the others, as the game
@@ -16,6 +17,7 @@
 
 #include <atomic>
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -49,11 +51,40 @@ std::atomic<bool> gStop{false};
 constexpr uint8_t kGuiJsonPacket = 252;
 void OnSignal(int) { gStop.store(true); }
 
+// The sender's vehicle is at rest when a record of it is still and at the place of the one
+// before (the first record, sent as it is made, is still too, but before its fall); then the
+// sender is put into its driver seat, once.
+void SeatOnceAtRest(TestServer& server, uint16_t vehicle, const PeerAddress& sender, const float place[3],
+                    const float speed[3], std::vector<std::pair<PeerAddress, std::array<float, 3>>>& last,
+                    std::vector<PeerAddress>& seated)
+{
+    constexpr float kStill = 0.001f, kSamePlace = 0.005f;
+    auto before = std::find_if(last.begin(), last.end(), [&](const auto& entry) { return entry.first == sender; });
+    const std::array<float, 3> here = {place[0], place[1], place[2]};
+    if (before == last.end()) {
+        last.emplace_back(sender, here);
+        return;
+    }
+    bool atRest = true;
+    for (int i = 0; i < 3; ++i)
+        atRest = atRest && std::fabs(speed[i]) < kStill && std::fabs(here[i] - before->second[i]) < kSamePlace;
+    before->second = here;
+    if (!atRest)
+        return;
+    seated.push_back(sender);
+    BitStream putIn;
+    TestVehicle_WritePutIn(putIn, vehicle, 0);
+    server.SendCall(kTestCallPutInVehicle, putIn, sender, 8);
+    DebugLog("[Debug]: testserver: player put into vehicle %u at rest at %.2f,%.2f,%.2f\n", unsigned(vehicle), here[0],
+             here[1], here[2]);
+}
+
 const char kUsage[] =
     "usage: testserver [--port N] [--protocol-settings FILE] [--secure-key FILE] [--password TEXT]\n"
     "                  [--echo-gui-json] [--hour H] [--weather W] [--camera X,Y,Z,TX,TY,TZ]\n"
     "                  [--spawn SKIN,X,Y,Z,HEADING] [--vehicle MODEL,X,Y,Z,HEADING[,SEAT]]\n"
-    "                  [--seat-after METRES] [--pickup MODEL,TYPE,X,Y,Z] [--health-after-pickup H]\n"
+    "                  [--seat-after METRES] [--seat-at-rest] [--pickup MODEL,TYPE,X,Y,Z]\n"
+    "                  [--health-after-pickup H]\n"
     "                  [--weapon TYPE,AMMO] [--vehicle-colours C1,C2] [--light-sequence N]\n"
     "                  [--component ID]\n"
     "                  [--remove-component ID] [--checkpoint X,Y,Z,SIZE]\n"
@@ -97,6 +128,10 @@ const char kFlags[] =
     "  --remove-component ID     takes car modification ID off the vehicle right after its create\n"
     "  --seat-after METRES       seats the player in the vehicle's driver seat once its on-foot\n"
     "                            records are METRES from where it spawned\n"
+    "  --seat-at-rest            seats the player in the vehicle's driver seat once two of its\n"
+    "                            unoccupied records in a row show it at rest where it landed, so\n"
+    "                            that what follows the seat does not hang on the frame the seat\n"
+    "                            reaches the client\n"
     "  --pickup MODEL,TYPE,X,Y,Z makes a pickup of MODEL and TYPE there (slot 0) once the player\n"
     "                            spawned\n"
     "  --health-after-pickup H   sets the player's health to H each time it reports a pickup taken\n"
@@ -159,6 +194,7 @@ int main(int argc, char** argv) {
     std::string secureKey;
     JoinScriptOptions joinOptions;
     float seatAfter = -1.0f;  // metres walked before the driver seat; below 0 never
+    bool seatAtRest = false;
     float callsAfter = -1.0f;  // metres walked before the --call calls; below 0 right at the spawn
     float healthAfterPickup = -1.0f;  // below 0: the health is left alone
     std::optional<GuiJsonFeed> feed;
@@ -176,6 +212,10 @@ int main(int argc, char** argv) {
         }
         if (arg == "--echo-gui-json") {
             joinOptions.echoGuiJson = true;
+            continue;
+        }
+        if (arg == "--seat-at-rest") {
+            seatAtRest = true;
             continue;
         }
         if (arg == "--full-server") {
@@ -396,7 +436,9 @@ int main(int argc, char** argv) {
         }
     }
     // Seating needs the vehicle, made without a seat of its own.
-    if (seatAfter >= 0.0f && (!joinOptions.createVehicle || joinOptions.vehicle.seat >= 0)) return Usage();
+    if ((seatAfter >= 0.0f || seatAtRest) && (!joinOptions.createVehicle || joinOptions.vehicle.seat >= 0))
+        return Usage();
+    if (seatAfter >= 0.0f && seatAtRest) return Usage();
     // Calls held back for a walk are sent from the on-foot records, not at the spawn.
     std::vector<TestServerCall> callsAfterWalk;
     if (callsAfter >= 0.0f) {
@@ -501,6 +543,7 @@ int main(int argc, char** argv) {
     RemotePlayers others(server, std::move(remotePlayers));
     SyncRelay relay(server, join);
     std::vector<PeerAddress> seated, called;
+    std::vector<std::pair<PeerAddress, std::array<float, 3>>> lastUnoccupied;  // the vehicle's last place a sender gave
     size_t guiJsonPrinted = 0;
     const auto started = std::chrono::steady_clock::now();
     std::signal(SIGINT, OnSignal);
@@ -535,8 +578,15 @@ int main(int argc, char** argv) {
                 DebugLog("[Debug]: testserver: %s\n", driver.c_str());
             if (const std::string trailer = TestServer_DescribeTrailerSync(packet.data); !trailer.empty())
                 DebugLog("[Debug]: testserver: %s\n", trailer.c_str());
-            if (const std::string unoccupied = TestServer_DescribeUnoccupiedSync(packet.data); !unoccupied.empty())
+            unsigned vehicle = 0;
+            float place[3], speed[3];
+            if (const std::string unoccupied = TestServer_DescribeUnoccupiedSync(packet.data, &vehicle, place, speed);
+                !unoccupied.empty()) {
                 DebugLog("[Debug]: testserver: %s\n", unoccupied.c_str());
+                if (seatAtRest && vehicle == joinOptions.vehicle.id &&
+                    std::find(seated.begin(), seated.end(), packet.sender) == seated.end())
+                    SeatOnceAtRest(server, joinOptions.vehicle.id, packet.sender, place, speed, lastUnoccupied, seated);
+            }
             if (const std::string shot = TestServer_DescribeShotSync(packet.data); !shot.empty())
                 DebugLog("[Debug]: testserver: %s\n", shot.c_str());
             float at[3];
