@@ -164,4 +164,43 @@ TEST(VipCard, ASetShowsItsNameInvitationAndBadge)
     EXPECT_EQ(asker->asked, std::vector<int64_t>{53});
 }
 
+// An offer's title and its sale badge share the card's top line: at every window size a
+// strip of the card's own face stays between the title's letters and the badge's "АКЦИЯ",
+// and the title reads in full (on two lines where one does not hold it).
+TEST(OfferCard, TheTitleStandsApartFromTheSaleBadgeAtEverySize)
+{
+    StoreScene s;
+    std::vector<uiharness::WindowPixels> windows = uiharness::UiHarness::fitWindows();
+    windows.push_back({1280, 720});
+    for (const uiharness::WindowPixels& w : windows) {
+        s.h.resizeWindow(w);
+        s.settle();
+        int checked = 0;
+        for (ui::CollectionViewCell* c : s.cards()) {
+            auto* card = dynamic_cast<CardCollectionCell*>(c);
+            if (!card || card->saleView->isHidden() || card->mainLabel->text().empty() || !s.h.isVisible(card))
+                continue;
+            const ui::Rect title = s.h.frameInWindow(card->mainLabel.get());
+            const ui::Rect badge = s.h.frameInWindow(card->saleView.get());
+            const double top = std::max(title.minY(), badge.minY()), bottom = std::min(title.maxY(), badge.maxY());
+            ASSERT_LT(top, bottom) << w.width << "x" << w.height << " " << card->mainLabel->text();
+            ++checked;
+            int lit = 0;
+            for (double y = top + 0.25; y < bottom; y += 0.25)
+                for (double x = badge.minX() - 4; x < badge.minX() - 1; x += 0.25) {  // clear of its edge's blend
+                    const auto p = s.h.pixelAt(x, y);
+                    const ui::Color face = donate::kSlate;
+                    if (std::abs(p[0] - face.r * 255) > 24 || std::abs(p[1] - face.g * 255) > 24 ||
+                        std::abs(p[2] - face.b * 255) > 24)
+                        ++lit;
+                }
+            EXPECT_TRUE(card->mainLabel->textFitsBounds()) << w.width << "x" << w.height << ": \""
+                                                           << card->mainLabel->text() << "\" is cut";
+            EXPECT_EQ(lit, 0) << w.width << "x" << w.height << ": \"" << card->mainLabel->text()
+                              << "\" reaches into the gap before its sale badge";
+        }
+        EXPECT_GT(checked, 0) << w.width << "x" << w.height;
+    }
+}
+
 }  // namespace
