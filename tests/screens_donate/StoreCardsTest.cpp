@@ -187,7 +187,7 @@ TEST(OfferCard, TheTitleStandsApartFromTheSaleBadgeAtEverySize)
             ++checked;
             int lit = 0;
             for (double y = top + 0.25; y < bottom; y += 0.25)
-                for (double x = badge.minX() - 4; x < badge.minX() - 1; x += 0.25) {  // clear of its edge's blend
+                for (double x = badge.minX() - 5; x < badge.minX() - 1; x += 0.25) {  // clear of its edge's blend
                     const auto p = s.h.pixelAt(x, y);
                     const ui::Color face = donate::kSlate;
                     if (std::abs(p[0] - face.r * 255) > 24 || std::abs(p[1] - face.g * 255) > 24 ||
