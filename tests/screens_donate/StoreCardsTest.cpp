@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "app/screens/donate/DonateLook.h"
@@ -175,6 +177,7 @@ TEST(OfferCard, TheTitleStandsApartFromTheSaleBadgeAtEverySize)
     for (const uiharness::WindowPixels& w : windows) {
         s.h.resizeWindow(w);
         s.settle();
+        s.h.pixelAt(0, 0);  // laid out and drawn
         int checked = 0;
         for (ui::CollectionViewCell* c : s.cards()) {
             auto* card = dynamic_cast<CardCollectionCell*>(c);
@@ -185,10 +188,14 @@ TEST(OfferCard, TheTitleStandsApartFromTheSaleBadgeAtEverySize)
             const double top = std::max(title.minY(), badge.minY()), bottom = std::min(title.maxY(), badge.maxY());
             ASSERT_LT(top, bottom) << w.width << "x" << w.height << " " << card->mainLabel->text();
             ++checked;
+            // The pixels from 5 points before the badge to the one before its blended edge.
+            const ui::Window& window = s.h.window();
+            const double scale = window.scale();
             int lit = 0;
-            for (double y = top + 0.25; y < bottom; y += 0.25)
-                for (double x = badge.minX() - 5; x < badge.minX() - 1; x += 0.25) {  // clear of its edge's blend
-                    const auto p = s.h.pixelAt(x, y);
+            for (int y = static_cast<int>(std::ceil(top * scale)); y < static_cast<int>(bottom * scale); ++y)
+                for (int x = static_cast<int>(std::ceil((badge.minX() - 5) * scale));
+                     x < static_cast<int>(badge.minX() * scale) - 1; ++x) {
+                    const uint8_t* p = window.pixels() + (static_cast<size_t>(y) * window.pixelWidth() + x) * 4;
                     const ui::Color face = donate::kSlate;
                     if (std::abs(p[0] - face.r * 255) > 24 || std::abs(p[1] - face.g * 255) > 24 ||
                         std::abs(p[2] - face.b * 255) > 24)

@@ -725,22 +725,27 @@ TEST(InventoryScreen, TheVipBadgesWordIsReadableInEveryWindow)
             InventoryScreen g(px, opening);
             ASSERT_NE(g.s, nullptr);
             const ui::Rect badge = g.h.frameInWindow(g.s->VIPImage.get());
+            g.h.pixelAt(0, 0);  // laid out and drawn
+            const ui::Window& window = g.h.window();
+            const double scale = window.scale();
             // Across the middle half of the badge (clear of its rounded ends) a row of the
             // plate alone is of one colour; a row through the word is not.
-            constexpr double kStep = 0.25;
-            double inked = 0;
-            for (double y = badge.minY() + kStep / 2; y < badge.maxY(); y += kStep) {
+            const int x0 = static_cast<int>(std::ceil((badge.minX() + badge.width() / 4) * scale));
+            const int x1 = static_cast<int>((badge.maxX() - badge.width() / 4) * scale);
+            int inkedRows = 0;
+            for (int y = static_cast<int>(badge.minY() * scale); y < static_cast<int>(badge.maxY() * scale); ++y) {
                 int low[3] = {255, 255, 255}, high[3] = {0, 0, 0};
-                for (double x = badge.minX() + badge.width() / 4; x < badge.maxX() - badge.width() / 4; x += kStep) {
-                    const auto p = g.h.pixelAt(x, y);
+                for (int x = x0; x < x1; ++x) {
+                    const uint8_t* p = window.pixels() + (static_cast<size_t>(y) * window.pixelWidth() + x) * 4;
                     for (int c = 0; c < 3; ++c) {
                         low[c] = std::min<int>(low[c], p[c]);
                         high[c] = std::max<int>(high[c], p[c]);
                     }
                 }
                 if (high[0] - low[0] > 60 || high[1] - low[1] > 60 || high[2] - low[2] > 60)
-                    inked += kStep;
+                    ++inkedRows;
             }
+            const double inked = inkedRows / scale;
             EXPECT_GE(inked, 0.7 * ui::kMinimumReadableFontSize) << "the word stands " << inked << " points high";
         }
     }
