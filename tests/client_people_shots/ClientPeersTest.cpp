@@ -1,8 +1,9 @@
 // The client program against the testserver program's peers: its GUI-JSON feed opens the
 // inventory, whose items the client finds in the web catalogues in the data folder (as a run
-// with --nick has them), the input script taps it and the server prints the text it sent; the
-// store's reward pass shows the catalogue's levels and tasks as the feed answers it, its
-// task lists scrolling under their titles; the feed's give-money call shows on the HUD; a
+// with --nick has them), its VIP badge's word readable, the input script taps it and the server
+// prints the text it sent, and the store it opens keeps its offers' titles clear of their sale
+// badges; the store's reward pass shows the catalogue's levels and tasks as the feed answers
+// it, its task lists scrolling under their titles; the feed's give-money call shows on the HUD; a
 // scripted remote player walks past the player and drives off, its name tag over it; a
 // biker far down the road is not drawn while a near one is; two clients on one server see
 // each other crouch, walk and drive a car with its trailer, turning.
@@ -67,6 +68,8 @@ TEST(ClientPeers, TheFeedOpensTheInventoryWithTheCataloguesItemsAndTheServerPrin
     EXPECT_TRUE(server.WaitFor("GUI-JSON for screen 33 sent (feed line 4)", std::chrono::seconds(30))) << server.output;
     EXPECT_TRUE(server.WaitFor("GUI-JSON for screen 22 sent (feed line 5)", std::chrono::seconds(30))) << server.output;
     EXPECT_TRUE(std::filesystem::exists(shot));
+    KeepShot(inventory, "inventory.png");
+    KeepShot(shot, "store.png");
     // The items the feed sends are the catalogue's: their cells show pictures and counts
     // (an item the catalogue lacks is not shown at all).
     const ShotImage grid = LoadShot(inventory, 640, 360);
@@ -75,6 +78,53 @@ TEST(ClientPeers, TheFeedOpensTheInventoryWithTheCataloguesItemsAndTheServerPrin
         return p[0] > 180 && p[1] < 110 && p[2] < 60;  // the count badges' orange
     });
     EXPECT_GT(counts.count, 200) << "the inventory shows no items";
+
+    // The feed's player has no VIP: the badge right of the nick and level reads "БЕЗ VIP",
+    // its letters (light grey, a touch of blue) standing as high as capitals of the least
+    // readable size or more (5.6 of 8 points, 5 pixels at this window's 0.875 pixels a
+    // point, and a row of their blended edge).
+    const Pixels word = CountPixels(grid.get(), 640, {140, 30, 240, 85}, [](const unsigned char* p) {
+        return std::abs(p[0] - 190) < 30 && std::abs(p[1] - 190) < 30 && std::abs(p[2] - 200) < 30 && p[2] > p[0];
+    });
+    const int wordHeight = word.count > 20 ? word.maxY - word.minY + 1 : 0;
+    EXPECT_GE(wordHeight, 6) << "the VIP badge's word stands " << wordHeight << " pixels high (" << word.count
+                             << " of its pixels)";
+
+    // The offers: each card's sale badge (its "АКЦИЯ" on the badges' pure red) stands on the
+    // title's line, the card's plain face between it and the title's letters at least 5
+    // pixels wide on every row (about 5.7 points; the badge's own blended edge not counted).
+    const ShotImage store = LoadShot(shot, 640, 360);
+    ASSERT_NE(store, nullptr);
+    const auto pureRed = [](const unsigned char* p) { return p[0] > 220 && p[1] < 40 && p[2] < 40; };
+    std::vector<Pixels> badges;
+    for (int x0 = 150; x0 < 640;) {
+        const Pixels column = CountPixels(store.get(), 640, {x0, 100, x0 + 1, 170}, pureRed);
+        if (column.count == 0) {
+            ++x0;
+            continue;
+        }
+        int x1 = x0 + 1;
+        while (x1 < 640 && CountPixels(store.get(), 640, {x1, 100, x1 + 1, 170}, pureRed).count > 0)
+            ++x1;
+        badges.push_back(CountPixels(store.get(), 640, {x0, 100, x1, 170}, pureRed));
+        x0 = x1;
+    }
+    ASSERT_EQ(badges.size(), 3u) << "the offers' sale badges";
+    const auto face = [&](int x, int y) {
+        const unsigned char* p = store.get() + (static_cast<size_t>(y) * 640 + x) * 4;
+        return std::abs(p[0] - 77) <= 12 && std::abs(p[1] - 88) <= 12 && std::abs(p[2] - 119) <= 12;  // #4D5877
+    };
+    for (const Pixels& badge : badges) {
+        int gap = INT_MAX;
+        for (int y = badge.minY; y <= badge.maxY; ++y) {
+            int x = badge.minX - 2;
+            while (x > 0 && face(x, y))
+                --x;
+            gap = std::min(gap, badge.minX - 2 - x);
+        }
+        EXPECT_GE(gap, 5) << "the title before the sale badge at x " << badge.minX << " comes within " << gap
+                          << " pixels of it";
+    }
 }
 
 // The store's reward pass as the run command plays it: the feed answers the pass tab and its

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "app/screens/donate/DonateLook.h"
@@ -162,6 +164,50 @@ TEST(VipCard, ASetShowsItsNameInvitationAndBadge)
     cell.delegate = asker;
     cell.didVipButtonTapped();
     EXPECT_EQ(asker->asked, std::vector<int64_t>{53});
+}
+
+// An offer's title and its sale badge share the card's top line: at every window size a
+// strip of the card's own face stays between the title's letters and the badge's "АКЦИЯ",
+// and the title reads in full (on two lines where one does not hold it).
+TEST(OfferCard, TheTitleStandsApartFromTheSaleBadgeAtEverySize)
+{
+    StoreScene s;
+    std::vector<uiharness::WindowPixels> windows = uiharness::UiHarness::fitWindows();
+    windows.push_back({1280, 720});
+    for (const uiharness::WindowPixels& w : windows) {
+        s.h.resizeWindow(w);
+        s.settle();
+        s.h.pixelAt(0, 0);  // laid out and drawn
+        int checked = 0;
+        for (ui::CollectionViewCell* c : s.cards()) {
+            auto* card = dynamic_cast<CardCollectionCell*>(c);
+            if (!card || card->saleView->isHidden() || card->mainLabel->text().empty() || !s.h.isVisible(card))
+                continue;
+            const ui::Rect title = s.h.frameInWindow(card->mainLabel.get());
+            const ui::Rect badge = s.h.frameInWindow(card->saleView.get());
+            const double top = std::max(title.minY(), badge.minY()), bottom = std::min(title.maxY(), badge.maxY());
+            ASSERT_LT(top, bottom) << w.width << "x" << w.height << " " << card->mainLabel->text();
+            ++checked;
+            // The pixels from 5 points before the badge to the one before its blended edge.
+            const ui::Window& window = s.h.window();
+            const double scale = window.scale();
+            int lit = 0;
+            for (int y = static_cast<int>(std::ceil(top * scale)); y < static_cast<int>(bottom * scale); ++y)
+                for (int x = static_cast<int>(std::ceil((badge.minX() - 5) * scale));
+                     x < static_cast<int>(badge.minX() * scale) - 1; ++x) {
+                    const uint8_t* p = window.pixels() + (static_cast<size_t>(y) * window.pixelWidth() + x) * 4;
+                    const ui::Color face = donate::kSlate;
+                    if (std::abs(p[0] - face.r * 255) > 24 || std::abs(p[1] - face.g * 255) > 24 ||
+                        std::abs(p[2] - face.b * 255) > 24)
+                        ++lit;
+                }
+            EXPECT_TRUE(card->mainLabel->textFitsBounds()) << w.width << "x" << w.height << ": \""
+                                                           << card->mainLabel->text() << "\" is cut";
+            EXPECT_EQ(lit, 0) << w.width << "x" << w.height << ": \"" << card->mainLabel->text()
+                              << "\" reaches into the gap before its sale badge";
+        }
+        EXPECT_GT(checked, 0) << w.width << "x" << w.height;
+    }
 }
 
 }  // namespace

@@ -604,7 +604,8 @@ TEST(InventoryScreen, SnapshotWithARealisticInventory)
     g.h.advance(0.3);
     g.s->grid()->setContentOffset({0, 0});
     g.h.settle();
-    EXPECT_TRUE(g.h.snapshot("inventory_screen").ok);
+    const auto r = g.h.snapshot("inventory_screen");
+    EXPECT_TRUE(r.ok) << r.message;
 }
 
 TEST(InventoryScreen, SnapshotOfTheDeletePopUp)
@@ -704,3 +705,50 @@ TEST(InventoryScreen, TheMenuTabsReadWholeAndTakeTapsInEveryWindow)
         EXPECT_EQ(g.sent(), Strings{R"({"t":14})"});
     }
 }
+
+namespace {
+
+// The VIP badge's word (a picture of the badge: its plate and the word drawn on it) in
+// every window and for every level: the rows where the word's letters break the plate stand
+// as high as capitals of the least readable text size (about 0.7 of the size) or more.
+TEST(InventoryScreen, TheVipBadgesWordIsReadableInEveryWindow)
+{
+    std::vector<uiharness::WindowPixels> windows = uiharness::UiHarness::fitWindows();
+    windows.push_back({844, 390});
+    for (int vip = 0; vip <= 3; ++vip) {
+        std::string opening = inventoryfixture::kOpening;
+        const size_t at = opening.find("\"v\":2");
+        ASSERT_NE(at, std::string::npos);
+        opening.replace(at, 5, "\"v\":" + std::to_string(vip));
+        for (const uiharness::WindowPixels px : windows) {
+            SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height) + " v " + std::to_string(vip));
+            InventoryScreen g(px, opening);
+            ASSERT_NE(g.s, nullptr);
+            const ui::Rect badge = g.h.frameInWindow(g.s->VIPImage.get());
+            g.h.pixelAt(0, 0);  // laid out and drawn
+            const ui::Window& window = g.h.window();
+            const double scale = window.scale();
+            // Across the middle half of the badge (clear of its rounded ends) a row of the
+            // plate alone is of one colour; a row through the word is not.
+            const int x0 = static_cast<int>(std::ceil((badge.minX() + badge.width() / 4) * scale));
+            const int x1 = static_cast<int>((badge.maxX() - badge.width() / 4) * scale);
+            int inkedRows = 0;
+            for (int y = static_cast<int>(badge.minY() * scale); y < static_cast<int>(badge.maxY() * scale); ++y) {
+                int low[3] = {255, 255, 255}, high[3] = {0, 0, 0};
+                for (int x = x0; x < x1; ++x) {
+                    const uint8_t* p = window.pixels() + (static_cast<size_t>(y) * window.pixelWidth() + x) * 4;
+                    for (int c = 0; c < 3; ++c) {
+                        low[c] = std::min<int>(low[c], p[c]);
+                        high[c] = std::max<int>(high[c], p[c]);
+                    }
+                }
+                if (high[0] - low[0] > 60 || high[1] - low[1] > 60 || high[2] - low[2] > 60)
+                    ++inkedRows;
+            }
+            const double inked = inkedRows / scale;
+            EXPECT_GE(inked, 0.7 * ui::kMinimumReadableFontSize) << "the word stands " << inked << " points high";
+        }
+    }
+}
+
+}  // namespace

@@ -49,6 +49,8 @@ CarPaintView::CarPaintView()
     colorCollectionView->allowsSelection = true;
     colorCollectionView->registerCell<ColorCell>(kColorCell);
     carView = ui::make<ui::ImageView>();
+    // The render is square and the view is not: stretched, the car reads squashed.
+    carView->setContentMode(ui::ContentMode::ScaleAspectFit);
     carColorLabel = ui::make<ui::Label>();
     carColorLabel->setText("ЦВЕТ");
     carColorLabel->setTextColor(Color::white());

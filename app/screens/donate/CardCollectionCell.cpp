@@ -112,11 +112,16 @@ void CardCollectionCell::layoutSubviews()
     upperLabel->setFrame({0, 0, W, 0.1172 * H});
     const double titleTop = tablet ? upperLabel->frame().maxY() - 5 : upperLabel->frame().maxY() + 1;
     // The sale badge stands on the title's line at the right edge: the centred title keeps
-    // clear of it on a narrow card.
+    // clear of it, a gap the width of a space or more between its letters and "АКЦИЯ".
     const ui::Size badge = tablet ? ui::Size{70, 40} : ui::Size{40, 20};
     const double edgeX = tablet ? W - 10 : W;
-    const double clear = saleView->isHidden() ? 0 : W - (edgeX - badge.width / 2);
+    constexpr double kTitleGap = 6;
+    const double clear = saleView->isHidden() ? 0 : W - (edgeX - badge.width / 2) + kTitleGap;
     mainLabel->setFrame({clear, titleTop, W - 2 * clear, 0.0905 * H});
+    // A title too long for its line at the least readable size takes a second one.
+    mainLabel->setNumberOfLines(1);
+    if (!mainLabel->textFitsBounds())
+        mainLabel->setNumberOfLines(2);
     const double lineTop = tablet ? mainLabel->frame().maxY() - 5 : mainLabel->frame().maxY() + 2.5;
     anotherLabel->setFrame({10, lineTop, W - 20, 0.0688 * H});
     iconView->setFrame({0.1 * W, H / 2 + 15 - 0.25 * H, 0.8 * W, 0.5 * H});

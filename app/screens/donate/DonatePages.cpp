@@ -148,6 +148,7 @@ std::shared_ptr<ui::CollectionViewCell> MainDonateViewController::pageCell(ui::C
             cell->mainLabel->setText(kFirstNames[row - 1]);
         else
             cell->mainLabel->setText(cell->item && cell->item->header ? ui::Uppercased(*cell->item->header) : "");
+        cell->setNeedsLayout();  // the title's lines follow its text
         return cell;
     }
     if (const ListPage* page = ListPageNamed(title)) {

@@ -59,6 +59,7 @@ void OpenCardViewController::viewDidAppear(bool)
     if (auto picture = ui::Image::named("exitTuning"); picture && !picture->isMissing()) {
         exitPicture_ = ui::make<ui::ImageView>(picture);
         exitPicture_->setFrame(exitButton->bounds());
+        exitPicture_->setContentMode(ui::ContentMode::ScaleAspectFit);  // a pictogram: kept in shape
         exitButton->addSubview(exitPicture_);
     }
 }

@@ -120,6 +120,7 @@ void OpenCaseViewController::viewDidAppear(bool)
     if (auto picture = ui::Image::named("exitTuning"); picture && !picture->isMissing()) {
         auto v = ui::make<ui::ImageView>(picture);
         v->setFrame(exitButton->bounds());
+        v->setContentMode(ui::ContentMode::ScaleAspectFit);  // a pictogram: kept in shape
         exitButton->addSubview(v);
     }
     addGlowLayers();

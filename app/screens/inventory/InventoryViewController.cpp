@@ -224,9 +224,12 @@ void InventoryViewController::viewDidLayoutSubviews()
     if (twoRows)
         layOutRow(firstRow, tabs, kTabH + kRowGap);
     const double top = twoRows ? kTabH + kRowGap : 0;
-    nick->setFrame({0, top + 30, leftW - 40, 20});
-    VIPImage->setFrame({leftW - 34, top + 28, 28, 24});
-    level->setFrame({0, top + 50, leftW, 16});
+    // The VIP badge at its picture's own size (its word drawn at the size it was made
+    // for) on the level's line, whose text is short; the nick keeps the whole width.
+    constexpr double kBadgeW = 64, kBadgeH = 24;
+    nick->setFrame({0, top + 30, leftW, 20});
+    VIPImage->setFrame({leftW - kBadgeW, top + 50, kBadgeW, kBadgeH});
+    level->setFrame({0, top + 50, leftW - kBadgeW - 6, 16});
     const double slotSide = std::floor((leftW - 7 * 4) / 8);
     const double barY = leftPanel_->bounds().height() - slotSide;
     for (size_t j = 0; j < activeInventory.size(); ++j)

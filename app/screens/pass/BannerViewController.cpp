@@ -110,8 +110,7 @@ void BannerView::setUpIpadLayout()
     const ui::Rect prizes{-15 * sx, textLabel->frame().maxY() - 2 * sy, 873 * sx, 401 * sy};
     prizesKPView->setFrame(prizes);
     buyLabel->setFrame({prizes.midX() - 547 * sx / 2, prizes.minY() + 72 * sy, 547 * sx, 48 * sy});
-    showKPButton->setFrame({prizes.midX() - 405 * sx / 2, prizes.maxY() - 35 * sy - 122 * sy / 2, 405 * sx, 122 * sy});
-    closeBannerButton->setFrame({W - 74 * sx, 81 * sy, 74 * sx, 43 * sy});
+    placeButtons(405, 122, 35, 74, 43, 81, sx, sy);
 }
 
 void BannerView::setUpWidePhoneLayout() { setUpPhoneLayouts(0, 5, -17); }
@@ -140,8 +139,19 @@ void BannerView::setUpPhoneLayouts(double titleLeading, double textLeading, doub
     prizesKPView->setFrame(prizes);
     // Kept as designed: the premium text's offset scales with the tablet canvas's height.
     buyLabel->setFrame({prizes.midX() - 328 * sx / 2, prizes.minY() + H * 62 / 743, 328 * sx, 30 * sy});
-    showKPButton->setFrame({prizes.midX() - 246 * sx / 2, prizes.maxY() - 22 * sy - 78 * sy / 2, 246 * sx, 78 * sy});
-    closeBannerButton->setFrame({W - 52 * sx, 33 * sy, 52 * sx, 30 * sy});
+    placeButtons(246, 78, 22, 52, 30, 33, sx, sy);
+}
+
+void BannerView::placeButtons(double showW, double showH, double showCentreUp, double closeW, double closeH,
+                              double closeTop, double sx, double sy)
+{
+    // The buttons are pictures: both ways scaled by the smaller of the canvas's two scales,
+    // so that a window of another shape than the canvas draws them in their own shape.
+    const double s = std::min(sx, sy);
+    const ui::Rect prizes = prizesKPView->frame();
+    const double showCentreY = prizes.maxY() - showCentreUp * sy;
+    showKPButton->setFrame({prizes.midX() - showW * s / 2, showCentreY - showH * s / 2, showW * s, showH * s});
+    closeBannerButton->setFrame({bounds().width() - closeW * s, closeTop * sy, closeW * s, closeH * s});
 }
 
 // ---- 3. The screen -------------------------------------------------------------------------------------

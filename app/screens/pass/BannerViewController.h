@@ -36,6 +36,10 @@ public:
 
 private:
     void setUpPhoneLayouts(double titleLeading, double textLeading, double prizesLeading);
+    // The two buttons of a layout, from its canvas's sizes (the show button's centre so far
+    // above the prizes' bottom, the close button's top), by the canvas's scales.
+    void placeButtons(double showW, double showH, double showCentreUp, double closeW, double closeH, double closeTop,
+                      double sx, double sy);
 };
 
 class BannerViewController : public ui::ViewController, public GUIInterface {

@@ -30,6 +30,8 @@ MaraphonCell::MaraphonCell()
     getButtonPremium->setTitleColor(Color::white());
     getButtonPremium->setHidden(true);
     lockViewPremium = ui::make<ui::ImageView>(ui::Image::named("lockView"));
+    // Its frame is a share of the card's width by a share of its height: the lock keeps its shape.
+    lockViewPremium->setContentMode(ui::ContentMode::ScaleAspectFit);
     checkMarkPremium = ui::make<ui::ImageView>(ui::Image::named("activeView"));
     cornerLabel = donate::CentredLabel("", donate::Bold(17), Color::white(), kBar);
     cornerLabel->layer().setCornerRadius(15);

@@ -39,6 +39,10 @@ RatingView::RatingView()
     ratingView->setBackgroundColor(kRatingCard);
     ratingView->layer().setCornerRadius(7.5);
     confetiView = ui::make<ui::ImageView>(ui::Image::named("confetiView"));
+    // Fills the card in its own shape, cut at the card's rounded edges.
+    confetiView->setContentMode(ui::ContentMode::ScaleAspectFill);
+    confetiView->setClipsToBounds(true);
+    confetiView->layer().setCornerRadius(7.5);
     lentochkaView = ui::make<ui::ImageView>(ui::Image::named("lentochkaView"));
     youTakeLabel = ShadowedLabel("ВЫ ЗАНИМАЕТЕ", donate::Bold(20));
     inRatingLabel = ShadowedLabel("В РЕЙТИНГЕ ИГРОКОВ СЕЗОНА", donate::Regular(15));
