@@ -167,7 +167,7 @@ TEST(TaxiLayouts, TheOrderCardFollowsTheSizeClass)
 
 
 // The captions that stand together on the taxi screens read at one size in every window:
-// the two captions of the driver's order box ("Стоимость заказа:" takes a
+// the driver's day figures, the two captions of his order box ("Стоимость заказа:" takes a
 // second line where its column is narrow, its figure below it) and the passenger's card of
 // the car found.
 TEST(TaxiLayouts, TheCaptionsThatStandTogetherReadAtOneSizeInEveryWindow)
@@ -181,6 +181,7 @@ TEST(TaxiLayouts, TheCaptionsThatStandTogetherReadAtOneSizeInEveryWindow)
             g.h.route(GUIID::DIALOG_TAXI, R"({"s":"ул. Ленина, 12","e":"Аэропорт","d":7.4,"ti":"12 мин","m":540,)"
                                           R"("ty":"Комфорт","co":""})");
             g.h.settle();
+            EXPECT_TRUE(taxifixture::ReadAtOneSize({s->countOrdersLabel.get(), s->incomeLabel.get()}));
             EXPECT_TRUE(taxifixture::ReadAtOneSize({s->costLabel.get(), s->typeOrder.get()}));
             EXPECT_EQ(taxifixture::DrawnSize(*s->costLabel), s->costLabel->font().size) << "wrapped, not shrunk";
             // The figure stands below the caption's last line.

@@ -32,13 +32,16 @@ protected:
 
 }  // namespace
 
-TEST_F(ServerDrivesTaxiScreensIn4x3, TheDriversCostCaptionReadsAtTheSizeOfTheTypeCaption)
+// The driver's captions that stand together read at one size: his day's figures, and the
+// cost caption, wrapped, at the size of the type caption.
+TEST_F(ServerDrivesTaxiScreensIn4x3, TheDriversCaptionsReadAtOneSize)
 {
     auto d = Open<OrderProcessingViewController>(GUIID::DIALOG_TAXI, R"({"o":1,"r":4.5,"n":3,"m":900})", 0.1);
     ASSERT_NE(d, nullptr);
     ASSERT_TRUE(SendAndShow(GUIID::DIALOG_TAXI,
                             R"({"s":"Вокзал","e":"Порт","d":2.5,"ti":"5 мин","m":300,"ty":"Эконом","co":""})",
                             [&] { return d->costCountLabel->text() == "300 ₽"; }));
+    EXPECT_TRUE(taxifixture::ReadAtOneSize({d->countOrdersLabel.get(), d->incomeLabel.get()}));
     EXPECT_TRUE(taxifixture::ReadAtOneSize({d->costLabel.get(), d->typeOrder.get()}));
     EXPECT_EQ(d->costLabel->effectiveFontSize(), d->costLabel->font().size);
     EXPECT_EQ(TaxiScreenFitLines(d->view(), ui::FitIssue::Kind::TextCut), "");

@@ -161,6 +161,9 @@ void OrderProcessingViewController::viewDidLoad()
         b->addAction(ui::kTouchUpInside, [this, b](ui::Control&) { buttonAction(*b); });
 }
 
+// The two day figures read at one size.
+void OrderProcessingViewController::viewDidLayoutSubviews() { ShowAtOneSize(dayLines_, dayFont_); }
+
 void OrderProcessingViewController::layoutPanel()
 {
     ui::View& root = view();
@@ -284,11 +287,13 @@ void OrderProcessingViewController::layoutInformation()
 
 void OrderProcessingViewController::showDayStatistics()
 {
-    const ui::Font font = ui::Font::named("Montserrat-Bold", compact_ ? 12.5 : 15);
-    incomeLabel->setAttributedText(ui::AttributedString(
-        "Доход за сегодня: " + std::to_string(getMoney) + " ₽", ui::TextAttributes(font, Color::white())));
-    countOrdersLabel->setAttributedText(ui::AttributedString(
-        "Выполнено поездок за сегодня: " + std::to_string(getRides), ui::TextAttributes(font, Color::white())));
+    dayFont_ = ui::Font::named("Montserrat-Bold", compact_ ? 12.5 : 15);
+    const ui::TextAttributes look(dayFont_, Color::white());
+    dayLines_ = {
+        {countOrdersLabel.get(), ui::AttributedString("Выполнено поездок за сегодня: " + std::to_string(getRides), look)},
+        {incomeLabel.get(), ui::AttributedString("Доход за сегодня: " + std::to_string(getMoney) + " ₽", look)}};
+    for (const taxilook::Caption& c : dayLines_)
+        c.label->setAttributedText(c.text);
     markLabel->setTitle(floatText(rating));
     if (!compact_)
         markLabel->titleLabel().setFont(ui::Font::named("Montserrat-Bold", 20));
