@@ -167,9 +167,9 @@ TEST(TaxiLayouts, TheOrderCardFollowsTheSizeClass)
 
 
 // The captions that stand together on the taxi screens read at one size in every window:
-// the driver's day figures, the two captions of his order box ("Стоимость заказа:" takes a
-// second line where its column is narrow, its figure below it) and the passenger's card of
-// the car found.
+// the driver's day figures, the four lines of his order, the two captions beside them
+// ("Стоимость заказа:" takes a second line where its column is narrow, its figure below it)
+// and the passenger's card of the car found.
 TEST(TaxiLayouts, TheCaptionsThatStandTogetherReadAtOneSizeInEveryWindow)
 {
     for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
@@ -183,6 +183,8 @@ TEST(TaxiLayouts, TheCaptionsThatStandTogetherReadAtOneSizeInEveryWindow)
             g.h.settle();
             EXPECT_TRUE(taxifixture::ReadAtOneSize({s->countOrdersLabel.get(), s->incomeLabel.get()}));
             EXPECT_TRUE(taxifixture::ReadAtOneSize({s->costLabel.get(), s->typeOrder.get()}));
+            EXPECT_TRUE(taxifixture::ReadAtOneSize(
+                {s->firstPointLabel.get(), s->secondPointLabel.get(), s->distanceLabel.get(), s->timeLabel.get()}));
             EXPECT_EQ(taxifixture::DrawnSize(*s->costLabel), s->costLabel->font().size) << "wrapped, not shrunk";
             // The figure stands below the caption's last line.
             EXPECT_GE(g.h.frameInWindow(s->costCountLabel.get()).minY(),

@@ -85,4 +85,6 @@ private:
     // The day's two figures at full size, and that size's font.
     std::vector<taxilook::Caption> dayLines_;
     ui::Font dayFont_;
+    // The four lines of the order on show at full size.
+    std::vector<taxilook::Caption> orderLines_;
 };
