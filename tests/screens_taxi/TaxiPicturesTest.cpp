@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "CaptionSizes.h"
 #include "TaxiTestSupport.h"
 #include "app/screens/hud/OrderTaxiMapViewController.h"
 #include "app/screens/taxi/OrderProcessingViewController.h"
@@ -165,27 +166,37 @@ TEST(TaxiLayouts, TheOrderCardFollowsTheSizeClass)
 }
 
 
-// The driver's order box: its two captions, "Стоимость заказа:" and "Тип заказа:", read at
-// one size in every window; the longer one takes a second line where its column is narrow,
-// and each caption shows whole.
-TEST(TaxiLayouts, TheDriversCaptionsReadAtOneSizeInEveryWindow)
+// The captions that stand together on the taxi screens read at one size in every window:
+// the driver's day figures, the four lines of his order, the two captions beside them
+// ("Стоимость заказа:" takes a second line where its column is narrow, its figure below it)
+// and the passenger's card of the car found.
+TEST(TaxiLayouts, TheCaptionsThatStandTogetherReadAtOneSizeInEveryWindow)
 {
     for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
         SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
-        TaxiHarness g(px);
-        auto s = g.open<OrderProcessingViewController>(GUIID::DIALOG_TAXI, R"({"o":1,"r":4.8,"n":7,"m":6350})");
+        {
+            TaxiHarness g(px);
+            auto s = g.open<OrderProcessingViewController>(GUIID::DIALOG_TAXI, R"({"o":1,"r":4.8,"n":7,"m":6350})");
+            ASSERT_NE(s, nullptr);
+            g.h.route(GUIID::DIALOG_TAXI, R"({"s":"ул. Ленина, 12","e":"Аэропорт","d":7.4,"ti":"12 мин","m":540,)"
+                                          R"("ty":"Комфорт","co":""})");
+            g.h.settle();
+            EXPECT_TRUE(taxifixture::ReadAtOneSize({s->countOrdersLabel.get(), s->incomeLabel.get()}));
+            EXPECT_TRUE(taxifixture::ReadAtOneSize({s->costLabel.get(), s->typeOrder.get()}));
+            EXPECT_TRUE(taxifixture::ReadAtOneSize(
+                {s->firstPointLabel.get(), s->secondPointLabel.get(), s->distanceLabel.get(), s->timeLabel.get()}));
+            EXPECT_EQ(taxifixture::DrawnSize(*s->costLabel), s->costLabel->font().size) << "wrapped, not shrunk";
+            // The figure stands below the caption's last line.
+            EXPECT_GE(g.h.frameInWindow(s->costCountLabel.get()).minY(),
+                      g.h.frameInWindow(s->costLabel.get()).minY() + s->costLabel->drawnTextRect().maxY());
+        }
+        TaxiPictures g(px);
+        auto s = g.order();
         ASSERT_NE(s, nullptr);
-        g.h.route(GUIID::DIALOG_TAXI, R"({"s":"ул. Ленина, 12","e":"Аэропорт","d":7.4,"ti":"12 мин","m":540,)"
-                                      R"("ty":"Комфорт","co":""})");
+        ASSERT_TRUE(g.h.tap(s->orderButton.get()));
+        g.h.route(GUIID::DIALOG_TAXI_ORDER, R"({"t":0,"n":"Артём Волков","nu":"+7 900 555-01-02","a":"Sedan, А123ВС"})");
         g.h.settle();
-        const double size = s->typeOrder->font().size;
-        EXPECT_EQ(s->costLabel->font().size, size);
-        EXPECT_EQ(s->costLabel->effectiveFontSize(), size);
-        EXPECT_EQ(s->typeOrder->effectiveFontSize(), size);
-        for (ui::Label* l : {s->costLabel.get(), s->typeOrder.get()})
-            EXPECT_TRUE(l->textFitsBounds()) << l->text();
-        // The figure stands below the caption's last line.
-        EXPECT_GE(g.h.frameInWindow(s->costCountLabel.get()).minY(),
-                  g.h.frameInWindow(s->costLabel.get()).minY() + s->costLabel->drawnTextRect().maxY());
+        EXPECT_TRUE(
+            taxifixture::ReadAtOneSize({s->nameDriverLabel.get(), s->phoneDriverLabel.get(), s->carDriverLabel.get()}));
     }
 }

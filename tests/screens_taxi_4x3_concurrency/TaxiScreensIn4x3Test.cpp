@@ -10,6 +10,7 @@
 #include "app/screens/taxi/OrderProcessingViewController.h"
 #include "app/screens/taxi/OrderTaxiViewController.h"
 #include "app/screens/taxi/TaxiScreens.h"
+#include "tests/screens_taxi/CaptionSizes.h"
 #include "tests/screens_taxi_concurrency/TaxiWholeApp.h"
 #include "tests/support/HeadlessAppWithServer.h"
 
@@ -31,16 +32,18 @@ protected:
 
 }  // namespace
 
-TEST_F(ServerDrivesTaxiScreensIn4x3, TheDriversCostCaptionReadsAtTheSizeOfTheTypeCaption)
+// The driver's captions that stand together read at one size: his day's figures, and the
+// cost caption, wrapped, at the size of the type caption.
+TEST_F(ServerDrivesTaxiScreensIn4x3, TheDriversCaptionsReadAtOneSize)
 {
     auto d = Open<OrderProcessingViewController>(GUIID::DIALOG_TAXI, R"({"o":1,"r":4.5,"n":3,"m":900})", 0.1);
     ASSERT_NE(d, nullptr);
     ASSERT_TRUE(SendAndShow(GUIID::DIALOG_TAXI,
                             R"({"s":"Вокзал","e":"Порт","d":2.5,"ti":"5 мин","m":300,"ty":"Эконом","co":""})",
                             [&] { return d->costCountLabel->text() == "300 ₽"; }));
-    EXPECT_EQ(d->costLabel->effectiveFontSize(), d->typeOrder->effectiveFontSize());
+    EXPECT_TRUE(taxifixture::ReadAtOneSize({d->countOrdersLabel.get(), d->incomeLabel.get()}));
+    EXPECT_TRUE(taxifixture::ReadAtOneSize({d->costLabel.get(), d->typeOrder.get()}));
     EXPECT_EQ(d->costLabel->effectiveFontSize(), d->costLabel->font().size);
-    EXPECT_TRUE(d->costLabel->textFitsBounds());
     EXPECT_EQ(TaxiScreenFitLines(d->view(), ui::FitIssue::Kind::TextCut), "");
     ASSERT_TRUE(Send(GUIID::DIALOG_TAXI, R"({"c":1})"));
     ASSERT_TRUE(FramesUntil([] { return GUIManager::shared().screen(GUIID::DIALOG_TAXI) == nullptr; }));
@@ -52,6 +55,18 @@ TEST_F(ServerDrivesTaxiScreensIn4x3, TheOrderFormsPictogramsKeepTheirShape)
     ASSERT_NE(s, nullptr);
     EXPECT_FALSE(s->thunderView->isHidden());
     EXPECT_EQ(TaxiScreenFitLines(s->view(), ui::FitIssue::Kind::OutOfShape), "");
+    ASSERT_TRUE(Send(GUIID::DIALOG_TAXI_ORDER, R"({"c":1})"));
+    ASSERT_TRUE(FramesUntil([] { return GUIManager::shared().screen(GUIID::DIALOG_TAXI_ORDER) == nullptr; }));
+}
+
+// The card of the car found: the driver's name, phone and car read at one size.
+TEST_F(ServerDrivesTaxiScreensIn4x3, TheCarFoundCardReadsAtOneSize)
+{
+    auto s = Open<OrderTaxiViewController>(GUIID::DIALOG_TAXI_ORDER, TaxiOrderOpening(), 0.1);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(SendAndShow(GUIID::DIALOG_TAXI_ORDER, R"({"t":0,"n":"Артём Волков","nu":"+7 900 555-01-02","a":"Sedan"})",
+                            [&] { return s->carDriverLabel->text() == "Авто: Sedan"; }));
+    EXPECT_TRUE(taxifixture::ReadAtOneSize({s->nameDriverLabel.get(), s->phoneDriverLabel.get(), s->carDriverLabel.get()}));
     ASSERT_TRUE(Send(GUIID::DIALOG_TAXI_ORDER, R"({"c":1})"));
     ASSERT_TRUE(FramesUntil([] { return GUIManager::shared().screen(GUIID::DIALOG_TAXI_ORDER) == nullptr; }));
 }

@@ -20,6 +20,7 @@
 #include "platform/ui/Codable.h"
 #include "platform/ui/Cp1251.h"
 #include "tests/support/HeadlessAppWithServer.h"
+#include "tests/screens_taxi/CaptionSizes.h"
 #include "tests/screens_taxi_concurrency/TaxiWholeApp.h"
 
 using GUIID = GUIManager::GUIID;
@@ -134,9 +135,12 @@ TEST_F(ServerDrivesTaxiScreens, ADriverPagesOrdersAndTakesOne)
     ASSERT_TRUE(Tap(d->nextButton.get()));
     ASSERT_TRUE(ServerGot(GUIID::DIALOG_TAXI, 1));
     ASSERT_TRUE(SendUtf8(GUIID::DIALOG_TAXI,
-                         R"({"s":"Рынок","e":"Парк","d":4,"ti":"9 мин","m":520,"ty":"Комфорт","co":"Быстрее"})"));
+                         R"({"s":"ул. Ленина, 12","e":"Аэропорт","d":4,"ti":"9 мин","m":520,"ty":"Комфорт","co":"Быстрее"})"));
     ASSERT_TRUE(FramesUntil([&] { return d->costCountLabel->text() == "520 ₽"; }));
     EXPECT_EQ(d->distanceLabel->text(), "Расстояние между точками: 4.0 км");
+    EXPECT_TRUE(taxifixture::ReadAtOneSize(
+        {d->firstPointLabel.get(), d->secondPointLabel.get(), d->distanceLabel.get(), d->timeLabel.get()}))
+        << "the next order's lines";
     EXPECT_TRUE(d->chatButton->isEnabled());
     ASSERT_TRUE(Tap(d->takeOrderButton.get()));
     ASSERT_TRUE(ServerGot(GUIID::DIALOG_TAXI, 2));

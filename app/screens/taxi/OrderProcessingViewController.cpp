@@ -23,10 +23,12 @@ using namespace taxilook;
 namespace {
 const Color kCaption{0.941, 0.282, 0.067, 1};
 
+const ui::Font kDriverLineFont = ui::Font::named("Montserrat-Bold", 12.5);
+
 ui::AttributedString DriverLine(const std::string& caption, const std::string& value)
 {
-    ui::AttributedString s(caption, ui::TextAttributes(ui::Font::named("Montserrat-Bold", 12.5), kCaption));
-    s.append(value, ui::TextAttributes(ui::Font::named("Montserrat-Bold", 12.5), Color::white()));
+    ui::AttributedString s(caption, ui::TextAttributes(kDriverLineFont, kCaption));
+    s.append(value, ui::TextAttributes(kDriverLineFont, Color::white()));
     return s;
 }
 }  // namespace
@@ -161,6 +163,13 @@ void OrderProcessingViewController::viewDidLoad()
         b->addAction(ui::kTouchUpInside, [this, b](ui::Control&) { buttonAction(*b); });
 }
 
+// The two day figures read at one size, and so do the four lines of the order.
+void OrderProcessingViewController::viewDidLayoutSubviews()
+{
+    ShowAtOneSize(dayLines_, dayFont_);
+    ShowAtOneSize(orderLines_, kDriverLineFont);
+}
+
 void OrderProcessingViewController::layoutPanel()
 {
     ui::View& root = view();
@@ -284,11 +293,13 @@ void OrderProcessingViewController::layoutInformation()
 
 void OrderProcessingViewController::showDayStatistics()
 {
-    const ui::Font font = ui::Font::named("Montserrat-Bold", compact_ ? 12.5 : 15);
-    incomeLabel->setAttributedText(ui::AttributedString(
-        "Доход за сегодня: " + std::to_string(getMoney) + " ₽", ui::TextAttributes(font, Color::white())));
-    countOrdersLabel->setAttributedText(ui::AttributedString(
-        "Выполнено поездок за сегодня: " + std::to_string(getRides), ui::TextAttributes(font, Color::white())));
+    dayFont_ = ui::Font::named("Montserrat-Bold", compact_ ? 12.5 : 15);
+    const ui::TextAttributes look(dayFont_, Color::white());
+    dayLines_ = {
+        {countOrdersLabel.get(), ui::AttributedString("Выполнено поездок за сегодня: " + std::to_string(getRides), look)},
+        {incomeLabel.get(), ui::AttributedString("Доход за сегодня: " + std::to_string(getMoney) + " ₽", look)}};
+    for (const taxilook::Caption& c : dayLines_)
+        c.label->setAttributedText(c.text);
     markLabel->setTitle(floatText(rating));
     if (!compact_)
         markLabel->titleLabel().setFont(ui::Font::named("Montserrat-Bold", 20));
@@ -310,10 +321,14 @@ void OrderProcessingViewController::showOrder(const IncomingOrderJSON& order)
         chatButton->setImage(TaxiArt("activeChatButton"));
         chatButton->setEnabled(true);
     }
-    firstPointLabel->setAttributedText(DriverLine("Начальная точка: ", order.s));
-    secondPointLabel->setAttributedText(DriverLine("Конечная точка: ", order.e));
-    distanceLabel->setAttributedText(DriverLine("Расстояние между точками: ", floatText(order.d) + " км"));
-    timeLabel->setAttributedText(DriverLine("Приблизительное время на поездку: ", order.ti));
+    orderLines_ = {{firstPointLabel.get(), DriverLine("Начальная точка: ", order.s)},
+                   {secondPointLabel.get(), DriverLine("Конечная точка: ", order.e)},
+                   {distanceLabel.get(), DriverLine("Расстояние между точками: ", floatText(order.d) + " км")},
+                   {timeLabel.get(), DriverLine("Приблизительное время на поездку: ", order.ti)}};
+    for (const taxilook::Caption& c : orderLines_)
+        c.label->setAttributedText(c.text);
+    // The box is laid out already: the new lines take their size now.
+    ShowAtOneSize(orderLines_, kDriverLineFont);
     costCountLabel->setText(std::to_string(order.m) + " ₽");
     typeOrderValue->setText(order.ty);
 }

@@ -6,7 +6,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/screens/taxi/TaxiCaptions.h"
 #include "app/shell/GUIManager.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
@@ -49,6 +51,7 @@ public:
     void openComment();
     void buttonAction(ui::Button& sender);
     void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
 
     // A 32-bit float as its shortest decimal text, always with a fractional part.
     static std::string floatText(float v);
@@ -79,4 +82,9 @@ private:
     void layoutPanel();
     void layoutInformation();
     bool compact_ = true;
+    // The day's two figures at full size, and that size's font.
+    std::vector<taxilook::Caption> dayLines_;
+    ui::Font dayFont_;
+    // The four lines of the order on show at full size.
+    std::vector<taxilook::Caption> orderLines_;
 };

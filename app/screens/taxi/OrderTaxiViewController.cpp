@@ -24,6 +24,11 @@ using ui::Color;
 using GUIID = GUIManager::GUIID;
 using namespace taxilook;
 
+namespace {
+// The car-found card's captions at full size.
+const ui::Font kFoundCaptionFont = ui::Font::named("MullerRegular", 12.5);
+}  // namespace
+
 // ---- 1. messages and the class button ----
 
 std::optional<OrderTaxiViewController::IncomingOrderTaxiJSON> OrderTaxiViewController::IncomingOrderTaxiJSON::decode(
@@ -425,6 +430,9 @@ void OrderTaxiViewController::viewDidAppear(bool)
     chooseClass(*economButton);
 }
 
+// The car-found card's name, phone and car read at one size.
+void OrderTaxiViewController::viewDidLayoutSubviews() { ShowAtOneSize(foundLines_, kFoundCaptionFont); }
+
 // ---- 3. choices ----
 
 void OrderTaxiViewController::chooseAgregator(ui::Button& sender)
@@ -634,6 +642,7 @@ void OrderTaxiViewController::clearCard()
     for (const auto& v : inside)
         v->removeFromSuperview();
     searchView->removeFromSuperview();
+    foundLines_.clear();
 }
 
 void OrderTaxiViewController::showSearchView()
@@ -691,13 +700,15 @@ void OrderTaxiViewController::showCarFound(const OrderAcceptedJSON& found)
 {
     DebugLog("[Debug]: data taxi is a car found\n");
     auto line = [](const char* caption, const std::string& value) {
-        ui::AttributedString s(caption, ui::TextAttributes(ui::Font::named("MullerRegular", 12.5), Color::white()));
-        s.append(value, ui::TextAttributes(ui::Font::named("Montserrat-Bold", 12.5), Color::white()));
+        ui::AttributedString s(caption, ui::TextAttributes(kFoundCaptionFont, Color::white()));
+        s.append(value, ui::TextAttributes(ui::Font::named("Montserrat-Bold", kFoundCaptionFont.size), Color::white()));
         return s;
     };
-    nameDriverLabel->setAttributedText(line("Имя: ", found.n));
-    phoneDriverLabel->setAttributedText(line("Телефон: ", found.nu));
-    carDriverLabel->setAttributedText(line("Авто: ", found.a));
+    foundLines_ = {{nameDriverLabel.get(), line("Имя: ", found.n)},
+                   {phoneDriverLabel.get(), line("Телефон: ", found.nu)},
+                   {carDriverLabel.get(), line("Авто: ", found.a)}};
+    for (const taxilook::Caption& c : foundLines_)
+        c.label->setAttributedText(c.text);
     ui::View& root = view();
     const bool small = root.traitCollection().vertical == ui::SizeClass::Compact &&
                        root.traitCollection().horizontal == ui::SizeClass::Compact;

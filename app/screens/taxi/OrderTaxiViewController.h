@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/screens/hud/OrderTaxiMapViewController.h"
+#include "app/screens/taxi/TaxiCaptions.h"
 #include "app/shell/GUIManager.h"
 #include "app/shell/ui/CuttedCornerButton.h"
 #include "platform/ui/Control.h"
@@ -58,6 +59,7 @@ public:
     void receiveJSON(const std::string& json) override;
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
+    void viewDidLayoutSubviews() override;
 
     // Controls.
     void orderButtonTapped();
@@ -138,4 +140,6 @@ private:
     bool send(const std::string& json);
     void sendT(int64_t t);
     bool closing() const;
+    // The car-found card's three lines at full size, while the card is shown.
+    std::vector<taxilook::Caption> foundLines_;
 };
