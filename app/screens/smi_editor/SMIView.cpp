@@ -19,6 +19,7 @@ using ui::TextAlignment;
 namespace {
 
 const Color kPanelSwitchThumb{0.302, 0.345, 0.467, 1};
+constexpr double kFieldTextMargin = 10;  // between the manual field's edges and its text
 
 std::shared_ptr<ui::Button> MakeTextButton(const char* title, const char* background)
 {
@@ -89,7 +90,9 @@ SMIView::SMIView()
     field.setTextAlignment(TextAlignment::Center);
     field.setAttributedPlaceholder(
         PlaceholderText("Нажмите для ручного редактирования объявления", kPlaceholderInk, "MullerRegular", 15));
-    // A narrow window's field: the placeholder shrinks to its width.
+    // A narrow window's field: the placeholder shrinks to its width, an inner margin inside
+    // its edges.
+    field.textInsets = {0, kFieldTextMargin, 0, kFieldTextMargin};
     field.setAdjustsFontSizeToFitWidth(true);
     field.layer().setCornerRadius(7.5);
     field.setClipsToBounds(true);
