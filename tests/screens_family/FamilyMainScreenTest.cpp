@@ -324,3 +324,37 @@ TEST(FamilyMainScreen, TheTilesCaptionsKeepClearOfTheirPictograms)
         }
     }
 }
+
+// Each tile's pictogram is drawn whole inside its tile in every window the fit check lays
+// the screen out in: none of its light ink lies on the tile's edges (at 800x600 and 700x620
+// the car and the podium ran past their tiles' sides), and it is there.
+TEST(FamilyMainScreen, EveryTilesPictogramIsDrawnWholeInsideItsTile)
+{
+    for (const uiharness::WindowPixels& pixels : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(pixels.width) + "x" + std::to_string(pixels.height));
+        FamilyScreensHarness f(pixels);
+        auto* s = f.openFamily();
+        ASSERT_NE(s, nullptr);
+        f.h.advance(0.5);
+        for (auto* tile : {s->storeImage.get(), s->podiumImage.get(), s->upgradeImage.get(), s->carImage.get(),
+                           s->infoImage.get()}) {
+            const ui::Rect t = tile->convertRectTo(tile->bounds(), nullptr);
+            SCOPED_TRACE(tile->name());
+            const auto light = [&](double x, double y) {
+                const auto p = f.h.pixelAt(x, y);
+                return std::min({p[0], p[1], p[2]}) > 110;
+            };
+            int onEdges = 0, inside = 0;
+            // The two sides and the top, 2 points in, clear of the rounded corners.
+            for (double y = t.y() + 12; y < t.maxY() - 12; y += 1)
+                onEdges += light(t.x() + 2, y) + light(t.maxX() - 2, y);
+            for (double x = t.x() + 12; x < t.maxX() - 12; x += 1)
+                onEdges += light(x, t.y() + 2);
+            for (double y = t.y(); y < t.midY(); y += 2)
+                for (double x = t.x(); x < t.maxX(); x += 2)
+                    inside += light(x, y);
+            EXPECT_EQ(onEdges, 0) << "the pictogram runs past its tile";
+            EXPECT_GT(inside, 40) << "no pictogram";
+        }
+    }
+}
