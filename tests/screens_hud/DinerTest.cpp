@@ -161,11 +161,11 @@ TEST(Diner, Snapshot)
 // is drawn a readable size.
 TEST(Diner, TheMealCardsReadInEveryWindow)
 {
-    std::vector<std::unique_ptr<Diner>> windows;
-    for (const uiharness::WindowPixels& px : uiharness::UiHarness::fitWindows())
-        windows.push_back(std::make_unique<Diner>(R"({"o":1,"m":500})", px));
-    windows.push_back(std::make_unique<Diner>(R"({"o":1,"m":500})", 844, 390));
-    for (const auto& g : windows) {
+    std::vector<uiharness::WindowPixels> windows = uiharness::UiHarness::fitWindows();
+    windows.push_back({0, 0});  // a phone's 844 x 390 points
+    for (const uiharness::WindowPixels& px : windows) {
+        const auto g = px.width ? std::make_unique<Diner>(R"({"o":1,"m":500})", px)
+                                : std::make_unique<Diner>(R"({"o":1,"m":500})", 844, 390);
         const ui::Rect window = g->h.window().bounds();
         SCOPED_TRACE(std::to_string(window.width()) + "x" + std::to_string(window.height()));
         for (LittleButtonDinner* meal : {g->d->firstButton.get(), g->d->secondButton.get(), g->d->thirdButton.get(),
