@@ -308,12 +308,7 @@ TEST(AdvertEditorScreen, ThePanelEndsAboveTheManualFieldAndItsButtonsInEveryWind
         }
         // The manual field's placeholder reads whole inside the field's inner margin (at
         // 800x600 it ran edge to edge).
-        const ui::TextField& field = *v.handEditAdtTextField;
-        EXPECT_TRUE(field.textFitsBounds()) << "the placeholder is cut";
-        EXPECT_GE(field.effectiveFontSize(), ui::kMinimumReadableFontSize);
-        const ui::Rect area = field.textRect(), bounds = field.bounds();
-        EXPECT_GE(area.minX() - bounds.minX(), readable::kButtonTextMargin) << "left margin";
-        EXPECT_GE(bounds.maxX() - area.maxX(), readable::kButtonTextMargin) << "right margin";
+        readable::ExpectFieldTextWithInnerMargin(*v.handEditAdtTextField);
     }
     EditorHarness f;
     ASSERT_NE(f.open(), nullptr);

@@ -19,7 +19,6 @@ using ui::TextAlignment;
 namespace {
 
 const Color kPanelSwitchThumb{0.302, 0.345, 0.467, 1};
-constexpr double kFieldTextMargin = 10;  // between the manual field's edges and its text
 
 std::shared_ptr<ui::Button> MakeTextButton(const char* title, const char* background)
 {
