@@ -15,6 +15,27 @@ std::string MainPictureOf(ui::View& button)
     auto* v = dynamic_cast<ui::ImageView*>(button.viewWithName("buttonPicture"));
     return v && v->image() ? v->image()->name() : "";
 }
+
+// The main screen opened in each window, and the check run on each of its five tiles.
+template <class Check>
+void ForEachTile(const std::vector<uiharness::WindowPixels>& windows, Check&& check)
+{
+    for (const uiharness::WindowPixels& pixels : windows) {
+        SCOPED_TRACE(std::to_string(pixels.width) + "x" + std::to_string(pixels.height));
+        FamilyScreensHarness f(pixels);
+        auto* s = f.openFamily();
+        ASSERT_NE(s, nullptr);
+        f.h.advance(0.5);
+        for (ui::ImageView* tile : {s->storeImage.get(), s->podiumImage.get(), s->upgradeImage.get(),
+                                    s->carImage.get(), s->infoImage.get()}) {
+            SCOPED_TRACE(tile->name());
+            check(f, *tile);
+        }
+    }
+}
+
+// The pictograms' light grey ink (the tiles' grounds are dark and coloured).
+bool PictogramInk(const std::array<uint8_t, 4>& p) { return std::min({p[0], p[1], p[2]}) > 110; }
 }  // namespace
 
 TEST(FamilyMainScreen, OpensWithTheFamilysHeaderAndTiles)
@@ -288,39 +309,49 @@ TEST(FamilyMainScreen, SnapshotAt1280x720)
 // and coloured).
 TEST(FamilyMainScreen, TheTilesCaptionsKeepClearOfTheirPictograms)
 {
-    for (auto pixels : {uiharness::WindowPixels{1280, 720}, uiharness::WindowPixels{800, 600}}) {
-        SCOPED_TRACE(std::to_string(pixels.width) + "x" + std::to_string(pixels.height));
-        FamilyScreensHarness f(pixels);
-        auto* s = f.openFamily();
-        ASSERT_NE(s, nullptr);
-        f.h.advance(0.5);
-        for (auto* tile : {s->storeImage.get(), s->podiumImage.get(), s->upgradeImage.get(), s->carImage.get(),
-                           s->infoImage.get()}) {
-            std::vector<ui::Rect> texts;
-            for (const auto& sub : tile->subviews())
-                if (auto* caption = dynamic_cast<ui::Label*>(sub.get()))
-                    texts.push_back(caption->convertRectTo(
-                        {0, 0, caption->intrinsicContentSize().width, caption->bounds().height()}, nullptr));
-            ASSERT_EQ(texts.size(), 2u);
-            auto onText = [&](double x, double y) {
-                for (const ui::Rect& r : texts)
-                    if (ui::Rect{r.x() - 1, r.y() - 1, r.width() + 2, r.height() + 2}.contains({x, y}))
-                        return true;
-                return false;
-            };
-            const ui::Rect tileRect = tile->convertRectTo(tile->bounds(), nullptr);
-            for (const ui::Rect& r : texts) {
-                int ink = 0;
-                for (double y = r.y() - 6; y < r.maxY() + 6; y += 1)
-                    for (double x = r.x() - 6; x < r.maxX() + 6; x += 1) {
-                        if (onText(x, y) || !tileRect.contains({x, y}))
-                            continue;
-                        const auto p = f.h.pixelAt(x, y);
-                        if (std::min({p[0], p[1], p[2]}) > 110)
-                            ++ink;
-                    }
-                EXPECT_EQ(ink, 0) << "around the caption at " << r.x() << "," << r.y();
-            }
+    ForEachTile({{1280, 720}, {800, 600}}, [](FamilyScreensHarness& f, ui::ImageView& tile) {
+        std::vector<ui::Rect> texts;
+        for (const auto& sub : tile.subviews())
+            if (auto* caption = dynamic_cast<ui::Label*>(sub.get()))
+                texts.push_back(caption->convertRectTo(
+                    {0, 0, caption->intrinsicContentSize().width, caption->bounds().height()}, nullptr));
+        ASSERT_EQ(texts.size(), 2u);
+        auto onText = [&](double x, double y) {
+            for (const ui::Rect& r : texts)
+                if (ui::Rect{r.x() - 1, r.y() - 1, r.width() + 2, r.height() + 2}.contains({x, y}))
+                    return true;
+            return false;
+        };
+        const ui::Rect tileRect = tile.convertRectTo(tile.bounds(), nullptr);
+        for (const ui::Rect& r : texts) {
+            int ink = 0;
+            for (double y = r.y() - 6; y < r.maxY() + 6; y += 1)
+                for (double x = r.x() - 6; x < r.maxX() + 6; x += 1)
+                    if (!onText(x, y) && tileRect.contains({x, y}) && PictogramInk(f.h.pixelAt(x, y)))
+                        ++ink;
+            EXPECT_EQ(ink, 0) << "around the caption at " << r.x() << "," << r.y();
         }
-    }
+    });
+}
+
+// Each tile's pictogram is drawn whole inside its tile in every window the fit check lays
+// the screen out in: none of its light ink lies on the tile's edges (at 800x600 and 700x620
+// the car and the podium ran past their tiles' sides), and it is there.
+TEST(FamilyMainScreen, EveryTilesPictogramIsDrawnWholeInsideItsTile)
+{
+    ForEachTile(uiharness::UiHarness::fitWindows(), [](FamilyScreensHarness& f, ui::ImageView& tile) {
+        const ui::Rect t = tile.convertRectTo(tile.bounds(), nullptr);
+        const auto light = [&](double x, double y) { return PictogramInk(f.h.pixelAt(x, y)); };
+        int onEdges = 0, inside = 0;
+        // The two sides and the top, 2 points in, clear of the rounded corners.
+        for (double y = t.y() + 12; y < t.maxY() - 12; y += 1)
+            onEdges += light(t.x() + 2, y) + light(t.maxX() - 2, y);
+        for (double x = t.x() + 12; x < t.maxX() - 12; x += 1)
+            onEdges += light(x, t.y() + 2);
+        for (double y = t.y(); y < t.midY(); y += 2)
+            for (double x = t.x(); x < t.maxX(); x += 2)
+                inside += light(x, y);
+        EXPECT_EQ(onEdges, 0) << "the pictogram runs past its tile";
+        EXPECT_GT(inside, 40) << "no pictogram";
+    });
 }

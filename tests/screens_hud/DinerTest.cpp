@@ -15,6 +15,11 @@ struct Diner : HudHarness {
         d = open<DinnerViewController>(GUIID::DIALOG_DINER, opening);
         h.settle();
     }
+    Diner(const std::string& opening, uiharness::WindowPixels pixels) : HudHarness(pixels)
+    {
+        d = open<DinnerViewController>(GUIID::DIALOG_DINER, opening);
+        h.settle();
+    }
     bool pick(const char* meal) { return h.tap(h.findText(meal)); }
     bool payable() { return d->payButton->isEnabled(); }
     bool isOpen() const { return h.screen(GUIID::DIALOG_DINER) != nullptr; }
@@ -32,10 +37,10 @@ TEST(Diner, OpensWithTheSixMealsNothingChosenAndPayDisabled)
     EXPECT_TRUE(g.d->dismissTouches);
     EXPECT_EQ(g.d->money, 500);
     const Strings names = {"Хот-дог", "Чебурек", "Пирожок", "Сосиска в тесте", "Кофе", "Чай"};
-    const Strings prices = {"Стоимость: 120 ₽", "Стоимость: 230 ₽", "Стоимость: 320 ₽",
-                            "Стоимость: 580 ₽", "Стоимость: 80 ₽",  "Стоимость: 30 ₽"};
-    const Strings satiety = {"Сытость: 5 ед.",  "Сытость: 10 ед.", "Сытость: 15 ед.",
-                             "Сытость: 20 ед.", "Сытость: 3 ед.",  "Сытость: 2 ед."};
+    const Strings prices = {"Стоимость: 120\u00A0₽", "Стоимость: 230\u00A0₽", "Стоимость: 320\u00A0₽",
+                            "Стоимость: 580\u00A0₽", "Стоимость: 80\u00A0₽",  "Стоимость: 30\u00A0₽"};
+    const Strings satiety = {"Сытость: 5\u00A0ед.",  "Сытость: 10\u00A0ед.", "Сытость: 15\u00A0ед.",
+                             "Сытость: 20\u00A0ед.", "Сытость: 3\u00A0ед.",  "Сытость: 2\u00A0ед."};
     const std::vector<LittleButtonDinner*> grid = {g.d->firstButton.get(), g.d->secondButton.get(),
                                                    g.d->thirdButton.get(), g.d->fouthButton.get(),
                                                    g.d->fifthButton.get(), g.d->sixthButton.get()};
@@ -150,26 +155,40 @@ TEST(Diner, Snapshot)
     EXPECT_TRUE(g.h.snapshot("hud_diner").ok);
 }
 
-// In the narrowest window the app makes (800x600 is 568 x 426 points) every meal's name,
-// price and satiety stays inside its card at a readable size (what does not fit there is
-// cut with an ellipsis within the caption's frame).
-TEST(Diner, TheMealCaptionsStayInsideTheirCardsAndReadable)
+// In every window the fit check lays the screen out in and a phone's, each meal's name,
+// price and satiety stays inside its card, a margin clear of its right edge, at a readable
+// size; a figure and its unit ("120 ₽", "5 ед.") stay on one line, and the meal's picture
+// is drawn a readable size.
+TEST(Diner, TheMealCardsReadInEveryWindow)
 {
-    for (const auto& [w, hgt] : {std::pair{568.0, 426.0}, std::pair{693.0, 390.0}, std::pair{844.0, 390.0}}) {
-        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(hgt));
-        Diner g(R"({"o":1,"m":500})", w, hgt);
-        for (LittleButtonDinner* meal : {g.d->firstButton.get(), g.d->secondButton.get(), g.d->thirdButton.get(),
-                                         g.d->fouthButton.get(), g.d->fifthButton.get(), g.d->sixthButton.get()}) {
+    std::vector<uiharness::WindowPixels> windows = uiharness::UiHarness::fitWindows();
+    windows.push_back({0, 0});  // a phone's 844 x 390 points
+    for (const uiharness::WindowPixels& px : windows) {
+        const auto g = px.width ? std::make_unique<Diner>(R"({"o":1,"m":500})", px)
+                                : std::make_unique<Diner>(R"({"o":1,"m":500})", 844, 390);
+        const ui::Rect window = g->h.window().bounds();
+        SCOPED_TRACE(std::to_string(window.width()) + "x" + std::to_string(window.height()));
+        for (LittleButtonDinner* meal : {g->d->firstButton.get(), g->d->secondButton.get(), g->d->thirdButton.get(),
+                                         g->d->fouthButton.get(), g->d->fifthButton.get(), g->d->sixthButton.get()}) {
             ASSERT_NE(meal, nullptr);
-            const ui::Rect card = g.h.frameInWindow(meal);
+            SCOPED_TRACE(meal->nameLabel->text());
+            const ui::Rect card = g->h.frameInWindow(meal);
             for (const ui::Label* l : {meal->nameLabel.get(), meal->priceLabel.get(), meal->satietyLabel.get()}) {
                 SCOPED_TRACE(l->text());
                 EXPECT_GE(l->effectiveFontSize(), ui::kMinimumReadableFontSize);
                 const ui::Rect text = l->convertRectTo(l->drawnTextRect(), nullptr);
-                EXPECT_LE(text.maxX(), g.h.frameInWindow(l).maxX() + 0.5);
-                EXPECT_LE(text.maxX(), card.maxX()) << "runs past its card";
+                EXPECT_LE(text.maxX(), g->h.frameInWindow(l).maxX() + 0.5);
+                EXPECT_LE(text.maxX(), card.maxX() - 8) << "runs to its card's edge";
                 EXPECT_GE(text.minX(), card.minX());
+                EXPECT_LE(text.maxY(), card.maxY()) << "runs past its card's bottom";
+                for (const std::string& line : l->drawnLines())
+                    for (const char* unit : {"₽", "ед."})
+                        EXPECT_NE(line.find_first_not_of(" \u00A0"), line.find(unit)) << "a line starts with " << unit;
             }
+            const ui::Size image = meal->imgeView->image()->size();
+            const ui::Rect frame = g->h.frameInWindow(meal->imgeView.get());
+            const double fit = std::min(frame.width() / image.width, frame.height() / image.height);
+            EXPECT_GE(std::max(image.width, image.height) * fit, 24) << "its picture is too small to read";
         }
     }
 }

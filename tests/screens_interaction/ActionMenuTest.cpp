@@ -144,6 +144,44 @@ TEST(ActionMenu, TheCloseButtonAndTallIconsFollowTheSizeClasses)
     }
 }
 
+// On either page, in every window the fit check lays the screen out in and a phone's, the
+// tiles' names are drawn in one size, no smaller than readable, each whole within its label.
+TEST(ActionMenu, EveryTileNameIsDrawnInOneReadableSizeOnEitherPage)
+{
+    std::vector<uiharness::WindowPixels> windows = uiharness::UiHarness::fitWindows();
+    windows.push_back({0, 0});  // a phone's 844 x 390 points
+    for (const uiharness::WindowPixels& px : windows) {
+        const auto t = px.width ? std::make_unique<InteractionHarness>(px) : std::make_unique<InteractionHarness>(844, 390);
+        const ui::Rect window = t->h.window().bounds();
+        SCOPED_TRACE(std::to_string(window.width()) + "x" + std::to_string(window.height()));
+        auto s = t->open<MenuActionsViewController>(GUIID::DIALOG_MENU, R"({"o":1})");
+        ASSERT_NE(s, nullptr);
+        t->h.advance(0.5);
+        for (const bool communication : {false, true}) {
+            SCOPED_TRACE(communication ? "communication page" : "main page");
+            if (communication) {
+                ASSERT_TRUE(t->h.tap(s->communicationButton.get()));
+                t->h.advance(0.5);
+            }
+            const std::vector<ActionButton*> tiles = communication ? s->communicationTiles() : s->mainTiles();
+            const double size = tiles.front()->nameLabel->effectiveFontSize();
+            EXPECT_GE(size, ui::kMinimumReadableFontSize);
+            for (ActionButton* tile : tiles) {
+                const ui::Label& name = *tile->nameLabel;
+                SCOPED_TRACE(name.text());
+                EXPECT_DOUBLE_EQ(name.effectiveFontSize(), size) << "drawn in another size";
+                std::string lines;
+                for (const std::string& line : name.drawnLines())
+                    lines += (lines.empty() ? "" : " ") + line;
+                EXPECT_EQ(lines, name.text()) << "cut";
+                const ui::Rect drawn = name.convertRectTo(name.drawnTextRect(), nullptr);
+                EXPECT_LE(drawn.maxX(), t->h.frameInWindow(&name).maxX() + 0.5);
+                EXPECT_GE(drawn.minX(), t->h.frameInWindow(&name).minX() - 0.5);
+            }
+        }
+    }
+}
+
 TEST(ActionMenu, SnapshotsOfBothPages)
 {
     InteractionHarness t;

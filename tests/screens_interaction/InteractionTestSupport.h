@@ -16,6 +16,7 @@ struct InteractionHarness {
     {
         RegisterInteractionScreens();
     }
+    explicit InteractionHarness(uiharness::WindowPixels pixels) : h(pixels) { RegisterInteractionScreens(); }
     // Routes the message and keeps the screen alive for the test's asserts.
     template <class T>
     std::shared_ptr<T> open(GUIManager::GUIID id, const std::string& json)

@@ -22,6 +22,11 @@ public:
     explicit JobGame(uint64_t seed, double widthPoints = 844, double heightPoints = 390)
         : h(widthPoints, heightPoints)
     {
+        start(seed);
+    }
+    JobGame(uint64_t seed, uiharness::WindowPixels pixels) : h(pixels) { start(seed); }
+    void start(uint64_t seed)
+    {
         RegisterMiniGameScreens();
         minigames::SeedRandom(seed);
         SetGamePostSink([this](int id, const std::string& cp1251) {

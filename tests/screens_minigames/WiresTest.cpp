@@ -184,6 +184,25 @@ TEST(Wires, MidPlaySnapshot)
     EXPECT_TRUE(shot.ok) << shot.message;
 }
 
+// The clock's figure stands above "секунд", its text clear of the word's, in every window
+// the fit check lays the game out in (at 640x360 the figure was drawn over the word).
+TEST(Wires, TheClocksFigureStandsClearOfSeconds)
+{
+    for (const uiharness::WindowPixels& px : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        JobGame g(6, px);
+        auto s = g.open<WireViewController>(GUIID::DIALOG_WIRES, R"({"o":1,"i":30})");
+        ASSERT_NE(s, nullptr);
+        g.h.advance(0.3);
+        ASSERT_EQ(s->secsCountLabel->text(), "30");
+        const ui::Rect count = g.h.frameInWindow(s->secsCountLabel.get()), secs = g.h.frameInWindow(s->secsLabel.get());
+        EXPECT_LE(count.maxY(), secs.minY() + 0.01) << "the figure's frame runs over the word's";
+        const ui::Rect countInk = s->secsCountLabel->convertRectTo(s->secsCountLabel->drawnTextRect(), nullptr),
+                       secsInk = s->secsLabel->convertRectTo(s->secsLabel->drawnTextRect(), nullptr);
+        EXPECT_GE(secsInk.minY() - countInk.maxY(), 4) << "the figure is drawn against the word";
+    }
+}
+
 // The overlay redraws only what changed: a tap on another right-hand wire redraws that
 // column, and the lines that reach into it must be drawn there again, up to their ends.
 TEST(Wires, ALineKeepsItsEndWhenAnotherRightWireIsTapped)

@@ -141,8 +141,9 @@ TEST(SecondAdvertEditor, ComposesTheAdvertInStepsWithItsPrice)
 // In every window the fit check lays the editor out in, opened there: the panel ends where
 // the manual field and its buttons begin (in a near-square window it ran 13 points over
 // their tops), the fit check finds nothing covered, and the send and cancel texts keep
-// their inner margin (at 700x620 "ОТПРАВИТЬ" ran edge to edge); a window that changes size takes
-// the panel's and the top strip's gradients with it.
+// their inner margin (at 700x620 "ОТПРАВИТЬ" ran edge to edge), as does the manual field's
+// placeholder (at 800x600 it ran edge to edge); a window that changes size takes the panel's
+// and the top strip's gradients with it.
 TEST(SecondAdvertEditor, ThePanelEndsAboveTheManualFieldAndItsButtonsInEveryWindow)
 {
     for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
@@ -158,6 +159,7 @@ TEST(SecondAdvertEditor, ThePanelEndsAboveTheManualFieldAndItsButtonsInEveryWind
             SCOPED_TRACE(button->titleLabel().text());
             readable::ExpectWholeWithInnerMargin(f.h, button->titleLabel(), *button);
         }
+        readable::ExpectFieldTextWithInnerMargin(*e->handEditAdtTextField);
     }
     SecondEditor f;
     auto* e = f.open();

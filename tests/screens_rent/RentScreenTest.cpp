@@ -5,6 +5,7 @@
 #include "app/screens/rent/RentViewController.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/Layer.h"
+#include "tests/support/HudKeptClear.h"
 #include "tools/screenharness/ScreenHarness.h"
 
 namespace {
@@ -110,11 +111,15 @@ TEST(RentScreen, ExitModelReadsBothKeysOrNothing)
         EXPECT_FALSE(rent::RentExitModel::decode(bad)) << bad;
 }
 
+// Opened while the player drives, the screen leaves the HUD's panel, the speedometer and the
+// car's touch buttons clear in every window the fit check lays it out in.
 TEST(RentScreen, SnapshotAt1280x720)
 {
     RentHarness f(uiharness::WindowPixels{1280, 720});
     ASSERT_NE(f.open(), nullptr);
     f.h.advance(0.5);
+    for (const ui::KeptClear& k : {HudPanelKeptClear(), SpeedometerKeptClear(), CarTouchButtonsKeptClear()})
+        f.h.fitRules().keptClear.push_back(k);
     auto r = f.h.snapshot("rent_1280x720");
     EXPECT_TRUE(r.ok) << r.message;
 }

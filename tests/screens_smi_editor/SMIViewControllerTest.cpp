@@ -306,6 +306,9 @@ TEST(AdvertEditorScreen, ThePanelEndsAboveTheManualFieldAndItsButtonsInEveryWind
             SCOPED_TRACE(button->titleLabel().text());
             readable::ExpectWholeWithInnerMargin(f.h, button->titleLabel(), *button);
         }
+        // The manual field's placeholder reads whole inside the field's inner margin (at
+        // 800x600 it ran edge to edge).
+        readable::ExpectFieldTextWithInnerMargin(*v.handEditAdtTextField);
     }
     EditorHarness f;
     ASSERT_NE(f.open(), nullptr);

@@ -16,3 +16,24 @@ inline ui::KeptClear HudPanelKeptClear()
                 return ui::Rect{20 * k, 25 * ky, (248 - 20) * k, (163 - 25) * ky};
             }};
 }
+
+// The speedometer at the bottom centre while the player drives: its turn arrows reach 169
+// 448ths of the window's height either side of the middle, from 358 to 438 down.
+inline ui::KeptClear SpeedometerKeptClear()
+{
+    return {"the speedometer", {}, [](ui::Size window) {
+                const double u = window.height / 448.0;
+                return ui::Rect{window.width / 2 - 169 * u, 358 * u, 2 * 169 * u, (438 - 358) * u};
+            }};
+}
+
+// The car's round touch buttons of the shipped layout, anchored to the bottom right corner
+// in 480ths of the window's height: from the horn's left (250 in) to the accelerator's and the
+// brake's right (40 in), from the enter button's top (240 up) to the brake's bottom (18 up).
+inline ui::KeptClear CarTouchButtonsKeptClear()
+{
+    return {"the car's touch buttons", {}, [](ui::Size window) {
+                const double u = window.height / 480.0;
+                return ui::Rect{window.width - 250 * u, window.height - 240 * u, (250 - 40) * u, (240 - 18) * u};
+            }};
+}

@@ -10,6 +10,7 @@
 
 #include "platform/ui/Label.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TextField.h"
 #include "tools/uiharness/UiHarness.h"
 
 namespace readable {
@@ -89,6 +90,17 @@ inline void ExpectWholeWithInnerMargin(const uiharness::UiHarness& h, const ui::
     const ui::Rect b = h.frameInWindow(&box);
     EXPECT_GE(ink.minX() - b.minX(), kButtonTextMargin - 0.5) << "left margin";
     EXPECT_GE(b.maxX() - ink.maxX(), kButtonTextMargin - 0.5) << "right margin";
+}
+
+// A field's text (or its placeholder) fits on one line at the least readable size or more,
+// inside an area kept kButtonTextMargin from the field's left and right edges.
+inline void ExpectFieldTextWithInnerMargin(const ui::TextField& field)
+{
+    EXPECT_TRUE(field.textFitsBounds()) << "cut";
+    EXPECT_GE(field.effectiveFontSize(), ui::kMinimumReadableFontSize);
+    const ui::Rect area = field.textRect(), bounds = field.bounds();
+    EXPECT_GE(area.minX() - bounds.minX(), kButtonTextMargin) << "left margin";
+    EXPECT_GE(bounds.maxX() - area.maxX(), kButtonTextMargin) << "right margin";
 }
 
 }  // namespace readable

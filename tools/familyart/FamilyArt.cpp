@@ -250,12 +250,17 @@ Picture Tile(const std::string& name, Size size, Color hue, std::function<void(C
             }};
 }
 
-// The four wide tiles are shown from a near square (an 800x600 window, their sides cut) to
-// a little wider than their pictures: the pictogram keeps inside the part every shape shows
-// and above the two caption lines.
-Picture WideTile(const std::string& name, Color hue, std::function<void(Canvas&, Rect)> pictogram)
+// The main screen's tiles: a ground that takes any shape (the tile shows it filled, its
+// sides or ends cut) and a pictogram on a clear ground that the tile shows whole above its
+// captions.
+Picture TileGround(const std::string& name, Size size, Color hue)
 {
-    return Tile(name, {300, 220}, hue, std::move(pictogram), 0.48, 0.17);
+    return Tile(name, size, hue, [](Canvas&, Rect) {});
+}
+
+Picture Pictogram(const std::string& name, Size size, std::function<void(Canvas&, Rect)> draw)
+{
+    return {name, size, [draw](Canvas& c, Size s) { draw(c, {4, 4, s.width - 8, s.height - 8}); }};
 }
 
 void CarSide(Canvas& c, Rect r, Color col)
@@ -274,15 +279,22 @@ void CarSide(Canvas& c, Rect r, Color col)
 void FamilyTilePictures(std::vector<Picture>& out)
 {
     const Color ink = Color::white(1, 0.85);
-    out.push_back(Tile("familyCarsTile", {240, 330}, Color::rgb(40, 90, 200), [ink](Canvas& c, Rect r) {
-        CarSide(c, {r.x() - r.width() * 0.3, r.y() + r.height() * 0.3, r.width() * 1.25, r.height()}, ink);
+    out.push_back(TileGround("familyCarsTile", {240, 330}, Color::rgb(40, 90, 200)));
+    out.push_back(TileGround("familyStoreTile", {300, 220}, Color::rgb(140, 60, 200)));
+    out.push_back(TileGround("familyUpgradeTile", {300, 220}, Color::rgb(30, 160, 90)));
+    out.push_back(TileGround("familyRatingTile", {300, 220}, Color::rgb(200, 140, 30)));
+    out.push_back(TileGround("familyTasksTile", {300, 220}, Color::rgb(20, 150, 170)));
+    // The car's body spans 0.255 to 0.739 of the box CarSide is given, in height.
+    out.push_back(Pictogram("familyCarsPictogram", {200, 84}, [ink](Canvas& c, Rect r) {
+        const double h = r.height() / (0.739 - 0.255);
+        CarSide(c, {r.x(), r.y() - 0.255 * h, r.width(), h}, ink);
     }));
-    out.push_back(WideTile("familyStoreTile", Color::rgb(140, 60, 200), [ink](Canvas& c, Rect r) {
+    out.push_back(Pictogram("familyStorePictogram", {110, 110}, [ink](Canvas& c, Rect r) {
         const double x = r.x(), y = r.y(), w = r.width(), h = r.height();
         c.fillPath(BezierPath::roundedRect({x + w * 0.1, y + h * 0.3, w * 0.8, h * 0.65}, 6), ink);
         Stroke(c, BezierPath::ovalIn({x + w * 0.3, y + h * 0.05, w * 0.4, h * 0.5}), ink, w * 0.07);
     }));
-    out.push_back(WideTile("familyUpgradeTile", Color::rgb(30, 160, 90), [ink](Canvas& c, Rect r) {
+    out.push_back(Pictogram("familyUpgradePictogram", {110, 110}, [ink](Canvas& c, Rect r) {
         for (int i = 0; i < 2; ++i) {
             const double y = r.y() + r.height() * (0.1 + 0.35 * i);
             c.fillPath(Poly({{r.x(), y + r.height() * 0.35}, {r.midX(), y}, {r.maxX(), y + r.height() * 0.35},
@@ -291,7 +303,7 @@ void FamilyTilePictures(std::vector<Picture>& out)
                        ink);
         }
     }));
-    out.push_back(WideTile("familyRatingTile", Color::rgb(200, 140, 30), [ink](Canvas& c, Rect r) {
+    out.push_back(Pictogram("familyRatingPictogram", {110, 110}, [ink](Canvas& c, Rect r) {
         const double w = r.width() / 3, b = r.maxY();
         const double heights[3] = {0.55, 0.8, 0.4};
         const char* places[3] = {"2", "1", "3"};
@@ -301,7 +313,7 @@ void FamilyTilePictures(std::vector<Picture>& out)
             Text(c, {step.x(), step.y() + 2, step.width(), 24}, places[i], 18, Color::rgb(120, 80, 10));
         }
     }));
-    out.push_back(WideTile("familyTasksTile", Color::rgb(20, 150, 170), [ink](Canvas& c, Rect r) {
+    out.push_back(Pictogram("familyTasksPictogram", {110, 110}, [ink](Canvas& c, Rect r) {
         const double x = r.x(), y = r.y(), w = r.width(), h = r.height();
         c.fillPath(BezierPath::roundedRect({x + w * 0.12, y, w * 0.76, h}, 6), ink);
         for (int i = 0; i < 3; ++i) {

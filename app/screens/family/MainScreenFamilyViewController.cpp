@@ -49,6 +49,15 @@ void MainScreenFamilyViewController::viewDidLoad()
     loadHeader();
     if (EnsureOutlets(storeImage, podiumImage, upgradeImage, carImage, infoImage))
         DebugLog("[Error]: MainScreenFamilyViewController: the interface file did not give every tile\n");
+    // A tile's pictogram takes the room above its captions, whatever its image's own size:
+    // the captions keep theirs.
+    for (ui::ImageView* tile : {storeImage.get(), podiumImage.get(), upgradeImage.get(), carImage.get(), infoImage.get()})
+        for (const auto& sub : tile->subviews())
+            if (auto* pictogram = dynamic_cast<ui::ImageView*>(sub.get()))
+                for (ui::LayoutAxis axis : {ui::LayoutAxis::Horizontal, ui::LayoutAxis::Vertical}) {
+                    pictogram->setContentHuggingPriority(1, axis);
+                    pictogram->setContentCompressionResistancePriority(1, axis);
+                }
     observe(family::kMoveToMainMenuNotification, [](FamilyScreen& s, const ui::Notification&) { s.closeScreen(); });
     if (!mainModel) {
         for (auto* b : {header.notificationButton.get(), header.controlButton.get(), header.trophyButton.get(),

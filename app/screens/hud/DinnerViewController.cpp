@@ -22,6 +22,10 @@ namespace {
 
 const Color kDinnerOrange{0.8863, 0.1922, 0.0471, 1};
 const Color kMealName{1.0, 0.3882, 0.0941, 1};
+constexpr const char* kNoBreakSpace = "\u00A0";
+constexpr double kCardMargin = 10;  // between a caption and the card's right edge
+constexpr double kNarrowCard = 170;  // points: a card below this width has the narrow spacing
+constexpr double kPictureShare = 0.3468, kLeastPictureShare = 0.25;  // of the card's width
 
 template <class T>
 std::shared_ptr<T> Part(const std::shared_ptr<T>& v, ui::View& parent, const char* name)
@@ -39,8 +43,8 @@ ui::ConstraintRef Share(ui::ConstraintRef c)
     return c;
 }
 
-// The picture's share of the card's width, given up (to a least share) for the captions'
-// own widths on a narrow card.
+// The picture's share of the card's width, given up (down to its least share, where it still
+// reads) for the captions' own widths on a narrow card.
 ui::ConstraintRef Picture(ui::ConstraintRef c)
 {
     c->setPriority(740);
@@ -105,14 +109,19 @@ LittleButtonDinner::LittleButtonDinner() : ui::Button(ui::Rect{})
     for (auto* v : {static_cast<ui::View*>(imgeView.get()), static_cast<ui::View*>(nameLabel.get()),
                     static_cast<ui::View*>(priceLabel.get()), static_cast<ui::View*>(satietyLabel.get())})
         v->setUserInteractionEnabled(false);
+    pictureLeading_ = imgeView->leadingAnchor().equalTo(leadingAnchor(), 20);
+    captionGap_ = nameLabel->leadingAnchor().equalTo(imgeView->trailingAnchor(), 15);
+    pictureTop_ = imgeView->topAnchor().equalTo(topAnchor(), 20);
+    nameTop_ = nameLabel->topAnchor().equalTo(topAnchor(), 20);
+    pictureShare_ = Picture(imgeView->widthAnchor().equalTo(widthAnchor(), kPictureShare, 0));
     ui::LayoutConstraint::activate({
-        imgeView->leadingAnchor().equalTo(leadingAnchor(), 20),
-        imgeView->topAnchor().equalTo(topAnchor(), 20),
+        pictureLeading_,
+        pictureTop_,
         imgeView->bottomAnchor().equalTo(bottomAnchor(), -10),
-        Picture(imgeView->widthAnchor().equalTo(widthAnchor(), 0.3468, 0)),
-        imgeView->widthAnchor().greaterThanOrEqualTo(widthAnchor(), 0.09, 0),
-        nameLabel->topAnchor().equalTo(topAnchor(), 20),
-        nameLabel->leadingAnchor().equalTo(imgeView->trailingAnchor(), 15),
+        pictureShare_,
+        imgeView->widthAnchor().greaterThanOrEqualTo(widthAnchor(), kLeastPictureShare, 0),
+        nameTop_,
+        captionGap_,
         Share(nameLabel->widthAnchor().equalTo(widthAnchor(), 0.45, 0)),
         Share(nameLabel->heightAnchor().equalTo(heightAnchor(), 0.16, 0)),
         priceLabel->leadingAnchor().equalTo(nameLabel->leadingAnchor()),
@@ -124,14 +133,25 @@ LittleButtonDinner::LittleButtonDinner() : ui::Button(ui::Rect{})
         Share(satietyLabel->widthAnchor().equalTo(widthAnchor(), 0.302, 0)),
         Share(satietyLabel->heightAnchor().equalTo(heightAnchor(), 0.1081, 0)),
     });
-    // On a narrow card the captions end inside it, giving up their share of the width.
+    // On a narrow card the captions end a margin inside it, giving up their share of the width.
     for (ui::Label* l : {nameLabel.get(), priceLabel.get(), satietyLabel.get()})
-        ui::LayoutConstraint::activate({l->trailingAnchor().lessThanOrEqualTo(trailingAnchor(), -8)});
+        ui::LayoutConstraint::activate({l->trailingAnchor().lessThanOrEqualTo(trailingAnchor(), -kCardMargin)});
     ui::LayoutConstraint::activate(twoLines_);
 }
 
 void LittleButtonDinner::layoutSubviews()
 {
+    // A narrow card (a small window's) keeps half the room beside and above its picture and
+    // the picture's least share, leaving its captions the width and the height of two lines.
+    const double w = bounds().width();
+    const bool narrow = w < kNarrowCard;
+    const double shareLeft = narrow ? (kLeastPictureShare - kPictureShare) * w : 0, room = narrow ? 10 : 20;
+    if (pictureLeading_->constant() != room || pictureShare_->constant() != shareLeft) {
+        for (const ui::ConstraintRef& c : {pictureLeading_, pictureTop_, nameTop_})
+            c->setConstant(room);
+        captionGap_->setConstant(narrow ? 8 : 15);
+        pictureShare_->setConstant(shareLeft);
+    }
     ui::Button::layoutSubviews();
     // A caption one line cannot hold at the least readable size takes two, as high as two
     // such lines; the captions under it move down.
@@ -160,8 +180,9 @@ void LittleButtonDinner::configure(const std::string& name, int p, int s, const 
     price = p;
     satiety = s;
     nameLabel->setText(name);
-    priceLabel->setText("Стоимость: " + std::to_string(p) + " ₽");
-    satietyLabel->setText("Сытость: " + std::to_string(s) + " ед.");
+    // A figure and its unit never part at a line's end: a no-break space between them.
+    priceLabel->setText("Стоимость: " + std::to_string(p) + kNoBreakSpace + "₽");
+    satietyLabel->setText("Сытость: " + std::to_string(s) + kNoBreakSpace + "ед.");
     imgeView->setImage(HudArt(image));
     // A caption wider than its share of a low card takes the room up to the card's edge
     // before it shrinks.

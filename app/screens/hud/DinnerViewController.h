@@ -34,6 +34,9 @@ public:
 private:
     std::vector<ui::ConstraintRef> captionWidths_;  // each caption's own text width
     std::vector<ui::ConstraintRef> twoLines_;       // each caption's height on two lines (or 0)
+    ui::ConstraintRef pictureLeading_, captionGap_;  // the picture's room at the left and right
+    ui::ConstraintRef pictureShare_;                 // the picture's share of the card's width
+    ui::ConstraintRef pictureTop_, nameTop_;         // the room above the picture and the name
 };
 
 // The pay button: a cart picture and "Купить"; starts in the disabled look.

@@ -5,6 +5,7 @@
 #include "platform/ui/Codable.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Layout.h"
+#include "platform/ui/Text.h"
 
 namespace {
 
@@ -23,6 +24,39 @@ std::shared_ptr<ActionButton> MenuTile(const std::string& name, const std::strin
 }
 
 const ui::Transform3D kMenuTallIcon = ui::Transform3D::scale(1, 1.2, 1);
+
+constexpr double kTileNameSize = 20;  // a tile's name as made
+
+double NameWidth(const ui::Label& name, double size)
+{
+    return ui::MeasureText(ui::AttributedString(name.text()), name.font().withSize(size), 0, 1, ui::LineBreakMode::Clip)
+        .width;
+}
+
+// The names of a page's tiles in one size: the largest, up to the tile's own, at which every
+// name fits its label on one line, never below the least readable size; a name that one line
+// cannot hold there takes two.
+void FitTileNames(const std::vector<ActionButton*>& tiles)
+{
+    double size = kTileNameSize;
+    for (ActionButton* tile : tiles) {
+        const ui::Label& name = *tile->nameLabel;
+        if (!tile->superview() || name.bounds().width() <= 0)
+            return;
+        while (size > ui::kMinimumReadableFontSize && NameWidth(name, size) > name.bounds().width())
+            size -= 0.5;
+    }
+    size = std::max(size, ui::kMinimumReadableFontSize);
+    for (ActionButton* tile : tiles) {
+        ui::Label& name = *tile->nameLabel;
+        const int lines = NameWidth(name, size) > name.bounds().width() ? 2 : 1;
+        if (name.font().size == size && !name.adjustsFontSizeToFitWidth() && name.numberOfLines() == lines)
+            continue;
+        name.setAdjustsFontSizeToFitWidth(false);
+        name.setFont(name.font().withSize(size));
+        name.setNumberOfLines(lines);
+    }
+}
 
 }  // namespace
 
@@ -107,6 +141,12 @@ void MenuActionsViewController::viewDidLoad()
                 self->buttonTapped(static_cast<ui::Button&>(c));
         });
     setupMainMenuUI();
+}
+
+void MenuActionsViewController::viewDidLayoutSubviews()
+{
+    FitTileNames(mainTiles());
+    FitTileNames(communicationTiles());
 }
 
 // ---- 2. the pages ----

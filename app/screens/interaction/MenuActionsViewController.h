@@ -29,6 +29,8 @@ public:
     const char* className() const override { return "MenuActionsViewController"; }
     void receiveJSON(const std::string&) override {}
     void viewDidLoad() override;
+    // Gives the page's tile names their one size.
+    void viewDidLayoutSubviews() override;
 
     void buttonTapped(ui::Button& button);
     void sendAction(int t, int i);

@@ -229,7 +229,8 @@ void WireViewController::setupLayout()
         leftView->bottomAnchor().equalTo(root.bottomAnchor()),
         leftView->widthAnchor().equalTo(W, 0.227604, 0),
         secsLabel->centerYAnchor().equalTo(leftView->centerYAnchor()),
-        secsCountLabel->bottomAnchor().equalTo(secsLabel->topAnchor(), 4),
+        // Apart: the figure's frame ran 4 points over the word's, its digits onto the word.
+        secsCountLabel->bottomAnchor().equalTo(secsLabel->topAnchor(), -4),
         leftTimeLabel->bottomAnchor().equalTo(secsCountLabel->topAnchor(), -5),
         fixedWiresCountLabel->bottomAnchor().equalTo(leftTimeLabel->topAnchor(), -17.5),
         fixedWiresLabel->bottomAnchor().equalTo(fixedWiresCountLabel->topAnchor(), -8.5),

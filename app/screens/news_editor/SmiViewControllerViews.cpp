@@ -100,7 +100,9 @@ SmiViewController::SmiViewController(const std::string& json)
     manual.setClipsToBounds(true);
     manual.setAttributedPlaceholder(
         PlaceholderText("Нажмите для ручного редактирования объявления", kPlaceholderInk, "MullerRegular", 15));
-    // A narrow window's field: the placeholder shrinks to its width.
+    // A narrow window's field: the placeholder shrinks to its width, an inner margin inside
+    // its edges.
+    manual.textInsets = {0, kFieldTextMargin, 0, kFieldTextMargin};
     manual.setAdjustsFontSizeToFitWidth(true);
 
     adtView->layer().setCornerRadius(7.5);

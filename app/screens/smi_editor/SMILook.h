@@ -15,6 +15,8 @@
 namespace smieditor {
 
 inline const ui::Color kPlaceholderInk = ui::Color::rgb(157, 168, 199);
+// Between the manual field's edges and its text (or placeholder), points.
+inline constexpr double kFieldTextMargin = 10;
 
 // The view with autoresizing-mask constraints off.
 template <class T>

@@ -89,7 +89,9 @@ SMIView::SMIView()
     field.setTextAlignment(TextAlignment::Center);
     field.setAttributedPlaceholder(
         PlaceholderText("Нажмите для ручного редактирования объявления", kPlaceholderInk, "MullerRegular", 15));
-    // A narrow window's field: the placeholder shrinks to its width.
+    // A narrow window's field: the placeholder shrinks to its width, an inner margin inside
+    // its edges.
+    field.textInsets = {0, kFieldTextMargin, 0, kFieldTextMargin};
     field.setAdjustsFontSizeToFitWidth(true);
     field.layer().setCornerRadius(7.5);
     field.setClipsToBounds(true);

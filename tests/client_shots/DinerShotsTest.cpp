@@ -1,0 +1,45 @@
+// The client program in a 800 x 600 window (the narrowest the app takes) against the
+// testserver program, whose feed opens the diner (screen 3) a second after the spawn: the
+// meals' pictures are drawn a size that reads. Their crust, the one colour of the hot dog's
+// bun, the cheburek, the pie and the sausage's dough, covers well over a thousand pixels;
+// drawn 10 to 15 pixels wide, as they were, it covered under 500.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "tests/support/ClientProgramRuns.h"
+
+namespace {
+
+using namespace clientruns;
+
+constexpr int kDinerWidth = 800, kDinerHeight = 600;
+
+// The pictures' crust, RGB (219, 153, 71), and its edges' blend a little way off it.
+bool Crust(const unsigned char* p)
+{
+    return std::abs(p[0] - 219) <= 16 && std::abs(p[1] - 153) <= 16 && std::abs(p[2] - 71) <= 20;
+}
+
+TEST(DinerShots, InTheNarrowestWindowTheMealsPicturesAreDrawnASizeThatReads)
+{
+    ClientRun run{"client-diner-test"};
+    const std::string feed = run.File("diner-feed.txt");
+    std::ofstream(feed) << "at 1 send 3 {\"o\":1,\"m\":500}\n";
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--feed", feed}));
+    const std::string shot = run.File("diner-800x600.png");
+    ASSERT_NO_FATAL_FAILURE(run.Play("diner",
+                                     "1 wait spawned 3600\n+1 wait DinnerViewController 900\n+30 shot " + shot +
+                                         "\n+1 quit\n",
+                                     "800x600"));
+    KeepBesideProgram(shot);
+    const ShotImage picture = LoadShot(shot, kDinerWidth, kDinerHeight);
+    ASSERT_NE(picture, nullptr);
+    const Pixels crust = CountPixels(picture.get(), kDinerWidth, {0, 0, kDinerWidth, kDinerHeight}, Crust);
+    EXPECT_GT(crust.count, 900) << "the meals' pictures are too small to read";
+}
+
+}  // namespace
