@@ -117,6 +117,14 @@ bool TypicalViewController::isNarrowScreen() const
     return traitCollection().horizontal == ui::SizeClass::Compact;
 }
 
+double TypicalViewController::leastReadableSize()
+{
+    // In a window of fewer pixels a point, that takes more points than the kit's least size.
+    const ui::Window* window = view().window();
+    return std::max(ui::kMinimumReadableFontSize,
+                    window ? kLeastReadablePixels / window->scale() : ui::kMinimumReadableFontSize);
+}
+
 // ---- 2. laying the card out ----
 
 void TypicalViewController::viewDidLoad()
@@ -206,11 +214,7 @@ void TypicalViewController::fitPlayerLine()
         return;
     const double height = view().bounds().height() * nameHeight_->multiplier();
     const double width = view().bounds().width() * nameWidth_->multiplier();
-    // The line never draws under kLeastReadablePixels: in a window of fewer pixels a point
-    // that takes more points than the kit's least size.
-    const ui::Window* window = view().window();
-    const double least = std::max(ui::kMinimumReadableFontSize,
-                                  window ? kLeastReadablePixels / window->scale() : ui::kMinimumReadableFontSize);
+    const double least = leastReadableSize();
     nameLabel->setMinimumScaleFactor(least / nameLabel->font().size);
     auto probe = ui::make<ui::Label>(ui::Rect{0, 0, width, height});
     probe->setFont(nameLabel->font());

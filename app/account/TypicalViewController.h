@@ -54,6 +54,9 @@ protected:
     bool isPhoneLayout() const;
     // Narrow screen: the root view's horizontal size class is compact.
     bool isNarrowScreen() const;
+    // The least size the card's texts are drawn at: as many pixels as the kit's least size
+    // makes in an 800x600 window, and never fewer points than that size.
+    double leastReadableSize();
 
 private:
     // The player line shrinks on one line while that holds it at the least readable size;

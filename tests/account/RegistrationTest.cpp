@@ -396,6 +396,50 @@ TEST_F(RegistrationTest, TheRegisterButtonsTextKeepsItsInnerMarginInEveryWindow)
     }
 }
 
+// The fields' placeholders in every window the fit check lays the steps out in: each reads
+// whole at the least readable size or more (its own size where that is smaller), and none
+// of it is drawn in the field's inner margin of 10 points on either side (at 800x600 the
+// e-mail's ran edge to edge; at 700x620 it shrank to about 10 pixels).
+TEST_F(RegistrationTest, TheFieldsPlaceholdersReadWholeInsideTheirMarginsInEveryWindow)
+{
+    for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        start(844, 390);
+        auto* s = open();
+        ASSERT_NE(s, nullptr);
+        h_->resizeWindow(size);
+        h_->advance(0.1);
+        const double scale = h_->window().scale();
+        const auto check = [&](const ui::TextField& f) {
+            SCOPED_TRACE(f.name());
+            ASSERT_TRUE(h_->isVisible(&f));
+            EXPECT_TRUE(f.textFitsBounds());
+            EXPECT_GE(f.effectiveFontSize() * scale, std::min(readable::kLeastPixels, f.shownFontSize() * scale) - 0.01);
+            // The placeholder's grey on the field's: the pixels of its middle band, column by column.
+            const ui::Rect r = h_->frameInWindow(&f);
+            double first = 1e9, last = -1e9;
+            for (double x = r.minX() + 0.5 / scale; x < r.maxX(); x += 1 / scale)
+                for (double y = r.midY() - 4; y <= r.midY() + 4; y += 1 / scale)
+                    if (h_->pixelAt(x, y)[1] > 100) {
+                        first = std::min(first, x);
+                        last = std::max(last, x);
+                    }
+            ASSERT_LT(first, last) << "the placeholder is drawn";
+            EXPECT_GE(first - r.minX(), 10 - 1 / scale) << "left margin";
+            EXPECT_GE(r.maxX() - last, 10 - 1 / scale) << "right margin";
+        };
+        for (const auto& f : {s->mailTextField, s->passwordTextField, s->repeatPassWordtextField})
+            check(*f);
+        enter(*s->passwordTextField, "secret_1");
+        enter(*s->repeatPassWordtextField, "secret_1");
+        h_->tap(s->registerButton.get());
+        answer(0);
+        h_->advance(0.1);
+        ASSERT_EQ(s->layer, 3);
+        check(*s->nickInviteTextField);
+    }
+}
+
 // ---- the steps ----
 
 TEST_F(RegistrationTest, OnlyAnOpeningWithoutRequestingTheLoginMakesTheRegistration)
