@@ -466,6 +466,9 @@ void RegistrationViewController::setupEnterPasswordUI()
                     registerButton->widthAnchor().equalTo(repeatPassWordtextField->widthAnchor()),
                     registerButton->heightAnchor().equalTo(v.heightAnchor(), phone ? 0.11 : 0.06, 0)});
 
+    // The hints' size as made (a step laid out again drops what fitting them chose).
+    for (const auto& l : {firstRuleLabel, secondRuleLabel, thirdRuleLabel})
+        l->setFont(ui::Font::named("Montserrat-Regular", 12));
     if (!phone) {
         for (const auto& l : {firstRuleLabel, secondRuleLabel, thirdRuleLabel}) {
             l->setFont(ui::Font::named("Montserrat-Regular", 15));
@@ -485,6 +488,7 @@ void RegistrationViewController::setupEnterPasswordUI()
         }
         registerButton->titleLabel().setFont(ui::Font::named("Montserrat-Bold", 15));
     }
+    rulesHintSize = firstRuleLabel->font().size;
 
     RegPlace(v, backEnterPasswordButton);
     RegC::activate({backEnterPasswordButton->leadingAnchor().equalTo(passwordTextField->leadingAnchor(), -5),
@@ -678,6 +682,27 @@ void RegistrationViewController::viewDidLayoutSubviews()
 {
     TypicalViewController::viewDidLayoutSubviews();
     fitFieldTexts();
+    fitRulesHints();
+}
+
+void RegistrationViewController::fitRulesHints()
+{
+    const auto hints = {firstRuleLabel, secondRuleLabel, thirdRuleLabel};
+    if (firstRuleLabel->superview() != rulesView.get())
+        return;
+    double size = rulesHintSize;
+    for (const auto& l : hints) {
+        auto probe = ui::make<ui::Label>(l->bounds());
+        probe->setFont(l->font().withSize(rulesHintSize));
+        probe->setNumberOfLines(l->numberOfLines());
+        probe->setLineBreakMode(l->lineBreakMode());
+        probe->setAdjustsFontSizeToFitWidth(true);
+        probe->setText(l->text());
+        size = std::min(size, probe->effectiveFontSize());
+    }
+    for (const auto& l : hints)
+        if (std::abs(l->font().size - size) > 0.001)
+            l->setFont(l->font().withSize(size));
 }
 
 void RegistrationViewController::fitFieldTexts()

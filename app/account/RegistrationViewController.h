@@ -189,6 +189,9 @@ public:
     bool isMailVaild = false;
     bool isPasswordValid = false;
     bool isRepeatPasswordValid = false;
+    // The rules' hints' size as the step chose it; they draw at the largest size all three
+    // fit at, up to it.
+    double rulesHintSize = 12;
 
 private:
     void makeElements();
@@ -196,6 +199,9 @@ private:
     // widen together (within the right panel, less its margins) as far as their
     // placeholders need at that size.
     void fitFieldTexts();
+    // The password rules' hints read at one size: the largest all three fit at (never
+    // above the size the step chose for them).
+    void fitRulesHints();
     ui::ConstraintRef fieldsWidth_, nickFieldWidth_;  // the step's field widths
     void post(const std::string& json);
     void removeFingerprintElements();

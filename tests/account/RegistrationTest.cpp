@@ -237,7 +237,7 @@ TEST_F(RegistrationTest, TheRulesHintsAreDrawnAtTheirWordsTrueLengthInANearSquar
     ASSERT_NE(s, nullptr);
     h_->pixelAt(0, 0);  // drawn
     const ui::Window& w = h_->window();
-    EXPECT_LT(s->secondRuleLabel->effectiveFontSize(), s->secondRuleLabel->font().size) << "the case shrinks";
+    EXPECT_LT(s->secondRuleLabel->effectiveFontSize(), s->rulesHintSize) << "the case shrinks";
     for (const auto& label : {s->firstRuleLabel, s->secondRuleLabel, s->thirdRuleLabel}) {
         SCOPED_TRACE(label->text());
         const ui::Rect f = h_->frameInWindow(label.get());
@@ -437,6 +437,33 @@ TEST_F(RegistrationTest, TheFieldsPlaceholdersReadWholeInsideTheirMarginsInEvery
         h_->advance(0.1);
         ASSERT_EQ(s->layer, 3);
         check(*s->nickInviteTextField);
+    }
+}
+
+// The password rules' three hints in every window the fit check tries: one size for all
+// three (at 800x600 the second shrank alone), each whole in its frame, at the least
+// readable size or more (their own size where that is smaller).
+TEST_F(RegistrationTest, TheRulesHintsShareOneReadableSizeInEveryWindow)
+{
+    start(844, 390);
+    auto* s = open();
+    ASSERT_NE(s, nullptr);
+    for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        h_->resizeWindow(size);
+        h_->advance(0.1);
+        const double scale = h_->window().scale();
+        const double first = s->firstRuleLabel->effectiveFontSize();
+        for (const auto& l : {s->firstRuleLabel, s->secondRuleLabel, s->thirdRuleLabel}) {
+            SCOPED_TRACE(l->text());
+            EXPECT_NEAR(l->effectiveFontSize(), first, 0.001) << "one size";
+            EXPECT_GE(l->effectiveFontSize() * scale, std::min(readable::kLeastPixels, 10 * scale) - 0.01);
+            EXPECT_TRUE(l->textFitsBounds());
+            std::string read;
+            for (const auto& line : l->drawnLines())
+                read += line;
+            EXPECT_EQ(read, l->text());
+        }
     }
 }
 
@@ -788,7 +815,8 @@ TEST_F(RegistrationTest, NarrowScreensWinOverTabletFontsAndTabletsMoveTheCaption
         auto* s = toInviteStep();
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->regLeftLabel->font().size, c.choice);
-        EXPECT_EQ(s->secondRuleLabel->font().size, c.rules);
+        EXPECT_EQ(s->rulesHintSize, c.rules);
+        EXPECT_LE(s->secondRuleLabel->font().size, c.rules);
         EXPECT_EQ(s->registerButton->titleLabel().font().size, c.registerTitle);
         EXPECT_EQ(FirstRunSize(*s->textRegistrationInviteLabel), c.reward);
         h_->tap(s->skipRegistrationInviteButton.get());
