@@ -229,6 +229,9 @@ void RegistrationViewController::makeElements()
     firstRoundCircle = RegImage("firstRoundCircle", "eclipse");
     secondRoundCircle = RegImage("secondRoundCircle", "eclipse");
     thirdRoundCircle = RegImage("thirdRoundCircle", "eclipse");
+    // Round bullets in frames of the panel's proportions.
+    for (const auto& c : {firstRoundCircle, secondRoundCircle, thirdRoundCircle})
+        c->setContentMode(ui::ContentMode::ScaleAspectFit);
     passwordTextField = RegTextField("passwordTextField", "Пароль");
     passwordTextField->setSecureTextEntry(true);
     passwordTextField->setTextColor(kRegFieldTextColour);
@@ -321,6 +324,8 @@ void RegistrationViewController::makeElements()
     previousButton = RegImageButton("previousButton", "previous");
     act(previousButton, &R::selectPreviousSkin);
     humanSelectStyleImageView = RegImage("humanSelectStyleImageView", "mafioznik");
+    // The card's character picture again, in its shape.
+    humanSelectStyleImageView->setContentMode(ui::ContentMode::ScaleAspectFit);
     nextButton = RegImageButton("nextButton", "next");
     act(nextButton, &R::selectNextSkin);
     alertView = RegElement<ui::View>("alertView");

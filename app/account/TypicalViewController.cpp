@@ -99,6 +99,8 @@ TypicalViewController::TypicalViewController()
     mainImageView->setAlpha(1);
     leftImageView->setAlpha(1);
     bigLabel->setAlpha(1);
+    // The character keeps its shape in a frame of the window's proportions.
+    humanImageView->setContentMode(ui::ContentMode::ScaleAspectFit);
     alert->setTextAlignment(ui::TextAlignment::Right);
     alert->setBackgroundColor(ui::Color::rgb(101, 102, 109, 0.3));
     alert->layer().setCornerRadius(7);

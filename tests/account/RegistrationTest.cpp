@@ -467,6 +467,84 @@ TEST_F(RegistrationTest, TheRulesHintsShareOneReadableSizeInEveryWindow)
     }
 }
 
+// The character picture (64 x 128 points, its figure's box columns 13 to 51 and rows 18
+// to 128) in every window the fit check tries: drawn in its own shape, as large as its
+// frame holds and centred in it (it was stretched 1.4 to 2.2 times as wide), and smooth:
+// where a point of it is three pixels or more, the shoulder's slanted side (rows 44 to
+// 64) runs straight, within a quarter of a point of a line through it, where a picture
+// of too few pixels shows steps of a whole point. The figure is what the frame's pixels
+// change by when it is hidden (a pixel counts at half its colour or more).
+TEST_F(RegistrationTest, TheCharacterIsDrawnInItsShapeAndSmoothInEveryWindow)
+{
+    for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        start(844, 390);
+        auto* s = open();
+        ASSERT_NE(s, nullptr);
+        h_->resizeWindow(size);
+        h_->advance(0.1);
+        const ui::Window& w = h_->window();
+        const auto drawn = [&] {
+            h_->pixelAt(0, 0);
+            return std::vector<uint8_t>(w.pixels(), w.pixels() + (size_t)w.pixelWidth() * w.pixelHeight() * 4);
+        };
+        const std::vector<uint8_t> with = drawn();
+        s->humanImageView->setHidden(true);
+        const std::vector<uint8_t> without = drawn();
+        s->humanImageView->setHidden(false);
+        // How much of the figure's own colour (about 36, 38, 49) covers the pixel.
+        const auto cover = [&](int x, int y) {
+            const size_t i = ((size_t)y * w.pixelWidth() + x) * 4;
+            double moved = 0, full = 0;
+            for (int c = 0; c < 3; ++c) {
+                moved += std::abs(int(with[i + c]) - int(without[i + c]));
+                full += std::abs(int((const int[]){36, 38, 49}[c]) - int(without[i + c]));
+            }
+            return full > 0 ? moved / full : 0.0;
+        };
+        const double scale = w.scale();
+        const ui::Rect f = h_->frameInWindow(s->humanImageView.get());
+        const double fx = f.x() * scale, fy = f.y() * scale, fw = f.width() * scale, fh = f.height() * scale;
+        const double k = std::min(fw / 64, fh / 128);  // pixels a point of the picture
+        const double ox = fx + (fw - 64 * k) / 2, oy = fy + (fh - 128 * k) / 2;
+        const int y1 = std::min((int)std::ceil(fy + fh), w.pixelHeight());
+        int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
+        for (int y = std::max(0, (int)fy); y < y1; ++y)
+            for (int x = std::max(0, (int)fx); x < std::min((int)std::ceil(fx + fw), w.pixelWidth()); ++x)
+                if (cover(x, y) >= 0.5) {
+                    left = std::min(left, x), right = std::max(right, x + 1);
+                    top = std::min(top, y), bottom = std::max(bottom, y + 1);
+                }
+        EXPECT_NEAR(left, ox + 13 * k, 1.5);
+        EXPECT_NEAR(right, ox + 51 * k, 1.5);
+        EXPECT_NEAR(top, oy + 18 * k, 1.5);
+        EXPECT_NEAR(bottom, std::min(oy + 128 * k, (double)y1), 1.5);
+        if (k < 3)
+            continue;
+        // The left shoulder's edge on each row: where the cover passes a half.
+        std::vector<double> ys, xs;
+        for (int y = (int)(oy + 44 * k); y <= (int)(oy + 64 * k); ++y)
+            for (int x = (int)(ox + 11 * k); x < (int)(ox + 22 * k); ++x)
+                if (cover(x, y) >= 0.5) {
+                    const double a = cover(x - 1, y), b = cover(x, y);
+                    xs.push_back(x + 0.5 - (b - 0.5) / std::max(b - a, 1e-6));
+                    ys.push_back(y + 0.5);
+                    break;
+                }
+        ASSERT_GT(xs.size(), 10u);
+        const double n = (double)xs.size();
+        double my = 0, mx = 0, syy = 0, syx = 0;
+        for (size_t i = 0; i < xs.size(); ++i)
+            my += ys[i] / n, mx += xs[i] / n;
+        for (size_t i = 0; i < xs.size(); ++i)
+            syy += (ys[i] - my) * (ys[i] - my), syx += (ys[i] - my) * (xs[i] - mx);
+        double worst = 0;
+        for (size_t i = 0; i < xs.size(); ++i)
+            worst = std::max(worst, std::abs(xs[i] - (mx + syx / syy * (ys[i] - my))));
+        EXPECT_LE(worst, 0.25 * k) << "the shoulder's side steps";
+    }
+}
+
 // ---- the steps ----
 
 TEST_F(RegistrationTest, OnlyAnOpeningWithoutRequestingTheLoginMakesTheRegistration)
