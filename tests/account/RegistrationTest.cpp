@@ -294,24 +294,29 @@ TEST_F(RegistrationTest, TheLongestPlayerLineFitsEveryWindow)
 
 // In every window: a short player line keeps its frame and one line; a usual one widens past
 // its share only as far as it needs at its least size ("Nick_Name [13]" at 800x600; the
-// health bar keeps its own); the longest wraps at that size, its frame growing down from its
-// place, the health bar under it, broken between characters with nothing added.
-TEST_F(RegistrationTest, OnlyAPlayerLineOneLineCannotHoldReadablyWrapsAndTheHealthBarFollows)
+// health bar keeps its own); a longer one breaks at its space, never inside the nickname:
+// the nickname over the id, each line at most a quarter wider than the share, the nickname
+// whole or, where even that does not hold it, cut at its end with an ellipsis; its frame
+// grows down from its place by the line, the health bar under it.
+TEST_F(RegistrationTest, OnlyAPlayerLineOneLineCannotHoldReadablyBreaksAtItsSpaceAndTheHealthBarFollows)
 {
     struct Case {
         int id;
         std::string nick;
         std::set<int> wrapsAt;  // the widths of the fit windows it wraps in
+        std::set<int> cutAt;    // and of those where its nickname is cut
     };
     const std::set<int> everywhere = {640, 700, 800, 1280, 1920};
-    const Case cases[] = {
-        {13, "Ivan", {}}, {13, "Nick_Name", {640}}, {kLocalPlayerIdNone - 1, longest::kNick, everywhere}};
+    const Case cases[] = {{13, "Ivan", {}, {}},
+                          {13, "Nick_Name", {640}, {}},
+                          {kLocalPlayerIdNone - 1, longest::kNick, everywhere, everywhere}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nick);
         start(844, 390);
         LocalPlayerView_Publish(c.id, c.nick.c_str());
         auto* s = open();
         ASSERT_NE(s, nullptr);
+        const std::string whole = c.nick + " [" + std::to_string(c.id) + "]";
         for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
             SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
             h_->resizeWindow(size);
@@ -324,27 +329,35 @@ TEST_F(RegistrationTest, OnlyAPlayerLineOneLineCannotHoldReadablyWrapsAndTheHeal
             EXPECT_NEAR(bar.width(), 0.1122 * root.width(), 0.01);
             EXPECT_NEAR(bar.midX(), line.midX(), 0.01);
             const double least = s->nameLabel->font().size * s->nameLabel->minimumScaleFactor();
-            const double needs =
-                ui::MeasureText(ui::AttributedString(s->nameLabel->text()),
-                                s->nameLabel->font().withSize(least), 0, 1, ui::LineBreakMode::Clip)
-                    .width;
-            if (wraps || s->nameLabel->effectiveFontSize() > least + 0.01)
+            const auto lines = s->nameLabel->drawnLines();
+            double needs = 0;
+            for (const auto& l : lines)
+                needs = std::max(needs, ui::MeasureText(ui::AttributedString(l), s->nameLabel->font().withSize(least),
+                                                        0, 1, ui::LineBreakMode::Clip)
+                                            .width);
+            if (s->nameLabel->effectiveFontSize() > least + 0.01)
                 EXPECT_NEAR(line.width(), bar.width(), 0.01);
             else
                 EXPECT_NEAR(line.width(), std::max(bar.width(), needs), 0.01);
+            EXPECT_LE(line.width(), 1.25 * bar.width() + 0.01);
             EXPECT_TRUE(s->nameLabel->textFitsBounds());
             EXPECT_GE(s->nameLabel->effectiveFontSize(), ui::kMinimumReadableFontSize);
-            // A nick has no words: it breaks between two characters, with no hyphen added.
-            const auto lines = s->nameLabel->drawnLines();
-            std::string read;
-            for (const auto& l : lines)
-                read += l;
-            EXPECT_EQ(read, s->nameLabel->text());
             if (wraps) {
-                EXPECT_EQ(s->nameLabel->numberOfLines(), 0);
-                EXPECT_GT(lines.size(), 1u);
+                ASSERT_EQ(lines.size(), 2u);
+                EXPECT_EQ(lines[1], "[" + std::to_string(c.id) + "]");
+                if (c.cutAt.count(size.width)) {
+                    const std::string ellipsis = "\u2026";
+                    ASSERT_GT(lines[0].size(), ellipsis.size() + 2);
+                    EXPECT_EQ(lines[0].substr(lines[0].size() - ellipsis.size()), ellipsis);
+                    EXPECT_EQ(c.nick.rfind(lines[0].substr(0, lines[0].size() - ellipsis.size()), 0), 0u)
+                        << "the nickname's start";
+                } else {
+                    EXPECT_EQ(lines[0], c.nick);
+                }
                 EXPECT_GT(line.height(), 0.0325 * root.height() + 1);
             } else {
+                ASSERT_EQ(lines.size(), 1u);
+                EXPECT_EQ(lines[0], whole);
                 EXPECT_EQ(s->nameLabel->numberOfLines(), 1);
                 EXPECT_NEAR(line.height(), 0.0325 * root.height(), 0.01);
             }
@@ -352,11 +365,11 @@ TEST_F(RegistrationTest, OnlyAPlayerLineOneLineCannotHoldReadablyWrapsAndTheHeal
     }
 }
 
-// The longest player line wrapped on the card: in every window the fit check lays it out
+// The longest player line broken on the card: in every window the fit check lays it out
 // in, its font is at least as many pixels as the least readable size makes in an 800x600
-// window (in the 640x360 one 8 points are about 7 pixels, the capitals 5 high); it reads
-// whole on as many lines as that takes, inside the window, the health bar under its text.
-TEST_F(RegistrationTest, AWrappedLongNickKeepsAReadablePixelSizeInEveryWindow)
+// window (in the 640x360 one 8 points are about 7 pixels, the capitals 5 high); its two
+// lines stand inside the window, the health bar under its text.
+TEST_F(RegistrationTest, ABrokenLongNickKeepsAReadablePixelSizeInEveryWindow)
 {
     start(844, 390);
     LocalPlayerView_Publish(kLocalPlayerIdNone - 1, longest::kNick.c_str());
@@ -369,10 +382,7 @@ TEST_F(RegistrationTest, AWrappedLongNickKeepsAReadablePixelSizeInEveryWindow)
         const ui::Label& line = *s->nameLabel;
         EXPECT_GE(line.effectiveFontSize() * h_->window().scale(), readable::kLeastPixels - 0.01);
         EXPECT_TRUE(line.textFitsBounds());
-        std::string read;
-        for (const auto& l : line.drawnLines())
-            read += l;
-        EXPECT_EQ(read, line.text());
+        EXPECT_EQ(line.drawnLines().size(), 2u);
         const ui::Rect ink = line.convertRectTo(line.drawnTextRect(), nullptr);
         EXPECT_GE(ink.minY(), 0);
         EXPECT_LE(ink.maxY(), h_->window().bounds().maxY());
