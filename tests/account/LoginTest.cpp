@@ -87,6 +87,15 @@ protected:
         return out;
     }
     bool shown(const ui::View* v) { return h_->isVisible(v); }
+    // The login with an e-mail linked, opened in a window of the size.
+    AuthorizationViewController* openIn(const uiharness::WindowPixels& size)
+    {
+        h_.reset();
+        h_ = std::make_unique<uiharness::ScreenHarness>(size);
+        h_->route(GUIID::DIALOG_REGISTRATION, R"({"o":1,"r":1,"p":1,"lk":[1]})");
+        h_->advance(0.5);
+        return h_->screenAs<AuthorizationViewController>(GUIID::DIALOG_REGISTRATION);
+    }
     bool open38() { return h_->screen(GUIID::DIALOG_REGISTRATION) != nullptr; }
 
     std::string log_;
@@ -524,11 +533,7 @@ TEST_F(LoginTest, TheAutoLoginSwitchIsDrawnAndTappedAtItsOwnSizeInEveryWindow)
 {
     for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
         SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
-        h_.reset();
-        h_ = std::make_unique<uiharness::ScreenHarness>(size);
-        h_->route(GUIID::DIALOG_REGISTRATION, R"({"o":1,"r":1,"p":1,"lk":[1]})");
-        h_->advance(0.5);
-        auto* s = h_->screenAs<AuthorizationViewController>(GUIID::DIALOG_REGISTRATION);
+        auto* s = openIn(size);
         ASSERT_NE(s, nullptr);
         ui::Switch& sw = *s->autoPlaySwitch;
         ASSERT_TRUE(shown(&sw));
@@ -569,11 +574,7 @@ TEST_F(LoginTest, TheRecoveryLinkReadsWholeAtAReadableSizeInEveryWindow)
 {
     for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
         SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
-        h_.reset();
-        h_ = std::make_unique<uiharness::ScreenHarness>(size);
-        h_->route(GUIID::DIALOG_REGISTRATION, R"({"o":1,"r":1,"p":1,"lk":[1]})");
-        h_->advance(0.5);
-        auto* s = h_->screenAs<AuthorizationViewController>(GUIID::DIALOG_REGISTRATION);
+        auto* s = openIn(size);
         ASSERT_NE(s, nullptr);
         ASSERT_TRUE(shown(s->forgetButton.get()));
         const ui::Label& title = s->forgetButton->titleLabel();

@@ -16,6 +16,7 @@
 #include "src/core/DebugLog.h"
 #include "src/core/RenderOptions.h"
 #include "src/skel/apple/EventQueue.h"
+#include "tests/support/CoveredBox.h"
 #include "tests/support/LongestServerTexts.h"
 #include "tests/support/ReadableText.h"
 #include "tools/screenharness/ScreenHarness.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -86,6 +88,27 @@ protected:
         h_->route(GUIID::DIALOG_REGISTRATION, opening);
         h_->advance(0.1);
         return h_->screenAs<RegistrationViewController>(GUIID::DIALOG_REGISTRATION);
+    }
+    // The window resized to each size the fit check tries, laid out, then the check.
+    void eachFitWindow(const std::function<void()>& check)
+    {
+        for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
+            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+            h_->resizeWindow(size);
+            h_->advance(0.1);
+            check();
+        }
+    }
+    // The screen opened, then the window resized to the size and laid out.
+    RegistrationViewController* openIn(const uiharness::WindowPixels& size)
+    {
+        start(844, 390);
+        auto* s = open();
+        if (s) {
+            h_->resizeWindow(size);
+            h_->advance(0.1);
+        }
+        return s;
     }
     bool answer(int t) { return h_->route(GUIID::DIALOG_REGISTRATION, "{\"t\":" + std::to_string(t) + "}"); }
     // Taps the field, hands the text over as the keyboard or a paste does, ends the edit.
@@ -397,13 +420,10 @@ TEST_F(RegistrationTest, TheRegisterButtonsTextKeepsItsInnerMarginInEveryWindow)
     start(844, 390);
     auto* s = open();
     ASSERT_NE(s, nullptr);
-    for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
-        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
-        h_->resizeWindow(size);
-        h_->advance(0.1);
+    eachFitWindow([&] {
         ASSERT_TRUE(shown(s->registerButton));
         readable::ExpectWholeWithInnerMargin(*h_, s->registerButton->titleLabel(), *s->registerButton);
-    }
+    });
 }
 
 // The fields' placeholders in every window the fit check lays the steps out in: each reads
@@ -414,11 +434,8 @@ TEST_F(RegistrationTest, TheFieldsPlaceholdersReadWholeInsideTheirMarginsInEvery
 {
     for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
         SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
-        start(844, 390);
-        auto* s = open();
+        auto* s = openIn(size);
         ASSERT_NE(s, nullptr);
-        h_->resizeWindow(size);
-        h_->advance(0.1);
         const double scale = h_->window().scale();
         const auto check = [&](const ui::TextField& f) {
             SCOPED_TRACE(f.name());
@@ -458,10 +475,7 @@ TEST_F(RegistrationTest, TheRulesHintsShareOneReadableSizeInEveryWindow)
     start(844, 390);
     auto* s = open();
     ASSERT_NE(s, nullptr);
-    for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
-        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
-        h_->resizeWindow(size);
-        h_->advance(0.1);
+    eachFitWindow([&] {
         const double scale = h_->window().scale();
         const double first = s->firstRuleLabel->effectiveFontSize();
         for (const auto& l : {s->firstRuleLabel, s->secondRuleLabel, s->thirdRuleLabel}) {
@@ -474,7 +488,7 @@ TEST_F(RegistrationTest, TheRulesHintsShareOneReadableSizeInEveryWindow)
                 read += line;
             EXPECT_EQ(read, l->text());
         }
-    }
+    });
 }
 
 // The character picture (64 x 128 points, its figure's box columns 13 to 51 and rows 18
@@ -488,11 +502,8 @@ TEST_F(RegistrationTest, TheCharacterIsDrawnInItsShapeAndSmoothInEveryWindow)
 {
     for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
         SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
-        start(844, 390);
-        auto* s = open();
+        auto* s = openIn(size);
         ASSERT_NE(s, nullptr);
-        h_->resizeWindow(size);
-        h_->advance(0.1);
         const ui::Window& w = h_->window();
         const auto drawn = [&] {
             h_->pixelAt(0, 0);
@@ -502,29 +513,17 @@ TEST_F(RegistrationTest, TheCharacterIsDrawnInItsShapeAndSmoothInEveryWindow)
         s->humanImageView->setHidden(true);
         const std::vector<uint8_t> without = drawn();
         s->humanImageView->setHidden(false);
-        // How much of the figure's own colour (about 36, 38, 49) covers the pixel.
-        const auto cover = [&](int x, int y) {
-            const size_t i = ((size_t)y * w.pixelWidth() + x) * 4;
-            double moved = 0, full = 0;
-            for (int c = 0; c < 3; ++c) {
-                moved += std::abs(int(with[i + c]) - int(without[i + c]));
-                full += std::abs(int((const int[]){36, 38, 49}[c]) - int(without[i + c]));
-            }
-            return full > 0 ? moved / full : 0.0;
-        };
+        // The figure's own colour, about.
+        const int figure[3] = {36, 38, 49};
+        const auto cover = [&](int x, int y) { return covered::Share(with, without, w.pixelWidth(), x, y, figure); };
         const double scale = w.scale();
         const ui::Rect f = h_->frameInWindow(s->humanImageView.get());
         const double fx = f.x() * scale, fy = f.y() * scale, fw = f.width() * scale, fh = f.height() * scale;
         const double k = std::min(fw / 64, fh / 128);  // pixels a point of the picture
         const double ox = fx + (fw - 64 * k) / 2, oy = fy + (fh - 128 * k) / 2;
         const int y1 = std::min((int)std::ceil(fy + fh), w.pixelHeight());
-        int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
-        for (int y = std::max(0, (int)fy); y < y1; ++y)
-            for (int x = std::max(0, (int)fx); x < std::min((int)std::ceil(fx + fw), w.pixelWidth()); ++x)
-                if (cover(x, y) >= 0.5) {
-                    left = std::min(left, x), right = std::max(right, x + 1);
-                    top = std::min(top, y), bottom = std::max(bottom, y + 1);
-                }
+        const auto [left, top, right, bottom] = covered::Find(with, without, w.pixelWidth(), w.pixelHeight(), (int)fx,
+                                                              (int)fy, (int)std::ceil(fx + fw), y1, figure);
         EXPECT_NEAR(left, ox + 13 * k, 1.5);
         EXPECT_NEAR(right, ox + 51 * k, 1.5);
         EXPECT_NEAR(top, oy + 18 * k, 1.5);

@@ -16,6 +16,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
+#include "tests/support/CoveredBox.h"
 #include "tests/support/HeadlessAppWithServer.h"
 
 using GUIID = GUIManager::GUIID;
@@ -94,21 +95,9 @@ TEST_F(AccountCardInANearSquareWindow, TheRegistrationReadsAndDrawsTheCharacterI
     const double k = std::min(fw / 64, fh / 128);
     const double ox = fx + (fw - 64 * k) / 2, oy = fy + (fh - 128 * k) / 2;
     const int figure[3] = {36, 38, 49};
-    int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
     const int y1 = std::min((int)std::ceil(fy + fh), w.pixelHeight());
-    for (int y = std::max(0, (int)fy); y < y1; ++y)
-        for (int x = std::max(0, (int)fx); x < std::min((int)std::ceil(fx + fw), w.pixelWidth()); ++x) {
-            const size_t i = ((size_t)y * w.pixelWidth() + x) * 4;
-            double moved = 0, full = 0;
-            for (int c = 0; c < 3; ++c) {
-                moved += std::abs(int(with[i + c]) - int(without[i + c]));
-                full += std::abs(figure[c] - int(without[i + c]));
-            }
-            if (full > 0 && moved >= 0.5 * full) {
-                left = std::min(left, x), right = std::max(right, x + 1);
-                top = std::min(top, y), bottom = std::max(bottom, y + 1);
-            }
-        }
+    const auto [left, top, right, bottom] =
+        covered::Find(with, without, w.pixelWidth(), w.pixelHeight(), (int)fx, (int)fy, (int)std::ceil(fx + fw), y1, figure);
     EXPECT_NEAR(left, ox + 13 * k, 1.5);
     EXPECT_NEAR(right, ox + 51 * k, 1.5);
     EXPECT_NEAR(top, oy + 18 * k, 1.5);
