@@ -2,7 +2,8 @@
 // across, 1.23 pixels a point), headless, joined to a test server on 127.0.0.1 in this
 // process: the server's packets open the registration and then the login, and what the
 // player sees is checked in the app's own window: the registration's fields and the rules'
-// hints readable, the character in its shape, the login's recovery link readable.
+// hints readable, the character in its shape, the player's long nickname over the id, cut
+// with an ellipsis, the login's recovery link readable.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "platform/ui/Window.h"
 #include "tests/support/CoveredBox.h"
 #include "tests/support/HeadlessAppWithServer.h"
+#include "tests/support/LongestServerTexts.h"
 
 using GUIID = GUIManager::GUIID;
 
@@ -34,7 +36,7 @@ protected:
     {
         RegisterRegistrationScreen();
         RegisterLoginScreens();
-        LaunchWorld("account-window-test", {}, false, 700, 620);
+        LaunchWorld("account-window-test", {}, false, 700, 620, longest::kNick);
     }
     static void TearDownTestSuite()
     {
@@ -42,6 +44,12 @@ protected:
         GUIManager::registerScreen("RegistrationViewController", {});
         GUIManager::registerScreen("AuthorizationViewController", {});
         GUIManager::registerScreen("CaptchaViewController", {});
+    }
+    // A test that stops early leaves the next one no screen of its own.
+    void TearDown() override
+    {
+        if (GUIManager::shared().screen(GUIID::DIALOG_REGISTRATION))
+            CloseAccountScreen();
     }
     static ui::Window& AppWindow() { return *gWorld->app->window(); }
     static ui::Rect InWindow(const ui::View& v) { return v.convertRectTo(v.bounds(), nullptr); }
@@ -71,6 +79,18 @@ TEST_F(AccountCardInANearSquareWindow, TheRegistrationReadsAndDrawsTheCharacterI
         EXPECT_GE(text.minX(), 10 - 0.01);
         EXPECT_LE(text.maxX(), f->bounds().width() - 10 + 0.01);
     }
+    // The player line: the nickname (24 wide letters) cut at its end over the id, both
+    // readable, never broken inside the nickname.
+    const ui::Label& line = *s->nameLabel;
+    EXPECT_GE(line.effectiveFontSize() * scale, kLeastPixels - 0.01);
+    const auto lines = line.drawnLines();
+    ASSERT_EQ(lines.size(), 2u);
+    const std::string ellipsis = "\u2026";
+    ASSERT_GT(lines[0].size(), ellipsis.size());
+    EXPECT_EQ(lines[0].substr(lines[0].size() - ellipsis.size()), ellipsis);
+    EXPECT_EQ(longest::kNick.rfind(lines[0].substr(0, lines[0].size() - ellipsis.size()), 0), 0u);
+    EXPECT_EQ(lines[1].front(), '[');
+    EXPECT_EQ(lines[1].back(), ']');
     // The rules' hints at one size.
     const double hint = s->firstRuleLabel->effectiveFontSize();
     for (const auto& l : {s->firstRuleLabel, s->secondRuleLabel, s->thirdRuleLabel}) {
@@ -102,7 +122,6 @@ TEST_F(AccountCardInANearSquareWindow, TheRegistrationReadsAndDrawsTheCharacterI
     EXPECT_NEAR(right, ox + 51 * k, 1.5);
     EXPECT_NEAR(top, oy + 18 * k, 1.5);
     EXPECT_NEAR(bottom, std::min(oy + 128 * k, (double)y1), 1.5);
-    CloseAccountScreen();
 }
 
 TEST_F(AccountCardInANearSquareWindow, TheLoginsRecoveryLinkReadsWhole)
@@ -118,5 +137,4 @@ TEST_F(AccountCardInANearSquareWindow, TheLoginsRecoveryLinkReadsWhole)
     EXPECT_GE(own * title.effectiveFontSize() / title.font().size * AppWindow().scale(), kLeastPixels - 0.01);
     EXPECT_TRUE(title.textFitsBounds());
     EXPECT_EQ(title.drawnLines(), std::vector<std::string>{"Восстановить пароль"});
-    CloseAccountScreen();
 }
