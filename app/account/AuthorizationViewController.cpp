@@ -6,6 +6,9 @@
 
 #include "app/account/AuthorizationViewController.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/account/CaptchaViewController.h"
 #include "app/shell/GamePost.h"
 #include "app/shell/ui/ClosureSleeve.h"
@@ -100,6 +103,32 @@ void AuthorizationViewController::viewWillAppear(bool animated)
     leaveEnterPasswordUI();
     pinCodeCollectionView->setDataSource(this);
     pinCodeCollectionView->setCollectionDelegate(this);
+}
+
+void AuthorizationViewController::viewDidLayoutSubviews()
+{
+    RegistrationViewController::viewDidLayoutSubviews();
+    fitForgetButton();
+}
+
+void AuthorizationViewController::fitForgetButton()
+{
+    if (!forgetWidth_ || !forgetWidth_->isActive() || !switchLeading_)
+        return;
+    ui::Label& title = forgetButton->titleLabel();
+    const double least = std::min(title.font().size, leastReadableSize());
+    title.setMinimumScaleFactor(least / title.font().size);
+    const double share = view().bounds().width() * forgetWidth_->multiplier();
+    // The title is one run in the label's font.
+    const double need = std::ceil(
+        ui::MeasureText(ui::AttributedString(title.text()), title.font().withSize(least), 0, 1, ui::LineBreakMode::Clip)
+            .width);
+    const double widen = std::max(0.0, need - share);
+    if (std::abs(forgetWidth_->constant() - widen) > 0.01) {
+        forgetWidth_->setConstant(widen);
+        switchLeading_->setConstant(15 - widen / 2);
+        view().setNeedsLayout();
+    }
 }
 
 void AuthorizationViewController::didMoveToParent(ui::ViewController* parent)

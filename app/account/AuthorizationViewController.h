@@ -49,6 +49,8 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    // Keeps the password view's link readable in the window's size.
+    void viewDidLayoutSubviews() override;
     // Leaving the router (closed by the server or with every screen), the login takes the
     // character choice it presented with it.
     void didMoveToParent(ui::ViewController* parent) override;
@@ -141,6 +143,11 @@ public:
 
 private:
     void makeAuthorizationElements();
+    // "Восстановить пароль" never shrinks under the least readable size: the link widens
+    // about its centre as far as its title needs at that size, the switch beside it
+    // keeping its place.
+    void fitForgetButton();
+    ui::ConstraintRef forgetWidth_, switchLeading_;
     void handOverToCharacterChoice(const std::string& json);
     void showRecoveryCodeText(int64_t m);
     void checkNewPassword(ui::TextField& field);

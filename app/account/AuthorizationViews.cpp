@@ -62,9 +62,12 @@ std::shared_ptr<ui::TextField> AuthCodeField(const char* name, const char* place
 std::shared_ptr<ui::Button> AuthLink(const char* name, const char* text)
 {
     auto b = AuthElement<ui::Button>(name);
-    ui::TextAttributes a(ui::Font::named("Montserrat-SemiBold", 14), kAuthGreyText);
+    const ui::Font font = ui::Font::named("Montserrat-SemiBold", 14);
+    ui::TextAttributes a(font, kAuthGreyText);
     a.underline = ui::UnderlineStyle::Single;
     b->setAttributedTitle(ui::AttributedString(text, a));
+    // The label's own font is the title's, so that its least size is the title's.
+    b->titleLabel().setFont(font);
     b->titleLabel().setAdjustsFontSizeToFitWidth(true);
     b->setTitleColor(ui::Color::rgb(132, 139, 162));
     return b;
@@ -294,9 +297,9 @@ void AuthorizationViewController::layoutEnterPasswordUI()
 
     AuthPlace(v, forgetButton);
     forgetButton->setHidden(isMailConnected == 0);
+    forgetWidth_ = forgetButton->widthAnchor().equalTo(v.widthAnchor(), 0.1719, 0);
     AuthC::activate({forgetButton->centerXAnchor().equalTo(rightImageView->centerXAnchor()),
-                     forgetButton->centerYAnchor().equalTo(rightImageView->centerYAnchor()),
-                     forgetButton->widthAnchor().equalTo(v.widthAnchor(), 0.1719, 0),
+                     forgetButton->centerYAnchor().equalTo(rightImageView->centerYAnchor()), forgetWidth_,
                      forgetButton->heightAnchor().equalTo(v.heightAnchor(), 0.0417, 0)});
     AuthPlace(v, enterPasswordTextField);
     AuthC::activate({enterPasswordTextField->centerXAnchor().equalTo(forgetButton->centerXAnchor()),
@@ -319,7 +322,8 @@ void AuthorizationViewController::layoutEnterPasswordUI()
     // points at the 0.6 scale, too small to see or tap.
     AuthPlace(v, autoPlaySwitch);
     const ui::Size switchSize = autoPlaySwitch->intrinsicContentSize();
-    AuthC::activate({autoPlaySwitch->leadingAnchor().equalTo(forgetButton->trailingAnchor(), 15),
+    switchLeading_ = autoPlaySwitch->leadingAnchor().equalTo(forgetButton->trailingAnchor(), 15);
+    AuthC::activate({switchLeading_,
                      autoPlaySwitch->centerYAnchor().equalTo(informationButton->centerYAnchor(), -6),
                      autoPlaySwitch->widthAnchor().equalToConstant(switchSize.width),
                      autoPlaySwitch->heightAnchor().equalToConstant(switchSize.height)});

@@ -1,7 +1,7 @@
 // The registration screen's elements and step layouts.
 // Sections: 1. element styles  2. making the elements  3. method choice
 //           4. e-mail and password  5. inviting friend  6. gender  7. character
-//           8. removals
+//           8. the fields' texts  9. removals
 // W and H are the width and height of the screen's view; the card's elements are in
 // TypicalViewController.cpp, the step machine in RegistrationViewController.cpp.
 
@@ -19,6 +19,8 @@ namespace {
 
 const ui::Color kRegPlaceholderColour{0.541, 0.573, 0.667, 1};
 const ui::Color kRegFieldTextColour{0.541, 0.573, 0.667, 1};
+// The fields' inner margin, left (an empty left view) and right (an inset).
+constexpr double kRegFieldMargin = 10;
 const ui::Color kRegBackTitleColour{0.518, 0.545, 0.635, 1};
 // The platform's system yellow.
 const ui::Color kRegSystemYellow = ui::Color::rgb(255, 204, 0);
@@ -63,10 +65,12 @@ std::shared_ptr<ui::TextField> RegTextField(const char* name, const std::string&
     f->setBackgroundColor(ui::Color::rgb(76, 78, 92));
     f->layer().setCornerRadius(7);
     f->setClipsToBounds(true);
-    f->setLeftView(ui::make<ui::View>(ui::Rect{0, 0, 10, 10}));
+    f->setLeftView(ui::make<ui::View>(ui::Rect{0, 0, kRegFieldMargin, 10}));
+    f->textInsets.right = kRegFieldMargin;
     f->setPlaceholder(placeholder);
     f->setAttributedPlaceholder(RegPlaceholder(placeholder, 10));
-    // A narrow window's field: the placeholder shrinks to its width.
+    // A narrow window's field: the placeholder shrinks to its width, down to the least
+    // readable size (fitFieldTexts).
     f->setAdjustsFontSizeToFitWidth(true);
     return f;
 }
@@ -225,6 +229,9 @@ void RegistrationViewController::makeElements()
     firstRoundCircle = RegImage("firstRoundCircle", "eclipse");
     secondRoundCircle = RegImage("secondRoundCircle", "eclipse");
     thirdRoundCircle = RegImage("thirdRoundCircle", "eclipse");
+    // Round bullets in frames of the panel's proportions.
+    for (const auto& c : {firstRoundCircle, secondRoundCircle, thirdRoundCircle})
+        c->setContentMode(ui::ContentMode::ScaleAspectFit);
     passwordTextField = RegTextField("passwordTextField", "Пароль");
     passwordTextField->setSecureTextEntry(true);
     passwordTextField->setTextColor(kRegFieldTextColour);
@@ -317,6 +324,8 @@ void RegistrationViewController::makeElements()
     previousButton = RegImageButton("previousButton", "previous");
     act(previousButton, &R::selectPreviousSkin);
     humanSelectStyleImageView = RegImage("humanSelectStyleImageView", "mafioznik");
+    // The card's character picture again, in its shape.
+    humanSelectStyleImageView->setContentMode(ui::ContentMode::ScaleAspectFit);
     nextButton = RegImageButton("nextButton", "next");
     act(nextButton, &R::selectNextSkin);
     alertView = RegElement<ui::View>("alertView");
@@ -442,8 +451,8 @@ void RegistrationViewController::setupEnterPasswordUI()
 
     RegPlace(v, passwordTextField);
     centerConstraint = passwordTextField->centerYAnchor().equalTo(v.centerYAnchor(), phone ? -10 : 0);
-    RegC::activate({passwordTextField->centerXAnchor().equalTo(rightImageView->centerXAnchor()),
-                    passwordTextField->widthAnchor().equalTo(v.widthAnchor(), 0.3073, 0),
+    fieldsWidth_ = passwordTextField->widthAnchor().equalTo(v.widthAnchor(), 0.3073, 0);
+    RegC::activate({passwordTextField->centerXAnchor().equalTo(rightImageView->centerXAnchor()), fieldsWidth_,
                     passwordTextField->heightAnchor().equalTo(v.heightAnchor(), phone ? 0.11 : 0.06, 0),
                     centerConstraint});
     RegPlace(v, mailTextField);
@@ -462,6 +471,9 @@ void RegistrationViewController::setupEnterPasswordUI()
                     registerButton->widthAnchor().equalTo(repeatPassWordtextField->widthAnchor()),
                     registerButton->heightAnchor().equalTo(v.heightAnchor(), phone ? 0.11 : 0.06, 0)});
 
+    // The hints' size as made (a step laid out again drops what fitting them chose).
+    for (const auto& l : {firstRuleLabel, secondRuleLabel, thirdRuleLabel})
+        l->setFont(ui::Font::named("Montserrat-Regular", 12));
     if (!phone) {
         for (const auto& l : {firstRuleLabel, secondRuleLabel, thirdRuleLabel}) {
             l->setFont(ui::Font::named("Montserrat-Regular", 15));
@@ -481,6 +493,7 @@ void RegistrationViewController::setupEnterPasswordUI()
         }
         registerButton->titleLabel().setFont(ui::Font::named("Montserrat-Bold", 15));
     }
+    rulesHintSize = firstRuleLabel->font().size;
 
     RegPlace(v, backEnterPasswordButton);
     RegC::activate({backEnterPasswordButton->leadingAnchor().equalTo(passwordTextField->leadingAnchor(), -5),
@@ -515,9 +528,9 @@ void RegistrationViewController::setupInviteUI()
                     lineInviteView->heightAnchor().equalTo(v.heightAnchor(), 0.1292, 0),
                     lineInviteView->bottomAnchor().equalTo(v.centerYAnchor())});
     RegPlace(v, nickInviteTextField);
+    nickFieldWidth_ = nickInviteTextField->widthAnchor().equalTo(v.widthAnchor(), 0.30729, 0);
     RegC::activate({nickInviteTextField->centerXAnchor().equalTo(rightImageView->centerXAnchor()),
-                    nickInviteTextField->bottomAnchor().equalTo(lineInviteView->topAnchor(), -20),
-                    nickInviteTextField->widthAnchor().equalTo(v.widthAnchor(), 0.30729, 0),
+                    nickInviteTextField->bottomAnchor().equalTo(lineInviteView->topAnchor(), -20), nickFieldWidth_,
                     nickInviteTextField->heightAnchor().equalTo(v.heightAnchor(), phone ? 0.11 : 0.06, 0)});
     RegPlace(v, continueInviteButton);
     RegC::activate({continueInviteButton->centerXAnchor().equalTo(nickInviteTextField->centerXAnchor()),
@@ -668,7 +681,69 @@ void RegistrationViewController::setupSelectStyleUI()
     }
 }
 
-// ---- 8. removals ----
+// ---- 8. the fields' texts ----
+
+void RegistrationViewController::viewDidLayoutSubviews()
+{
+    TypicalViewController::viewDidLayoutSubviews();
+    fitFieldTexts();
+    fitRulesHints();
+}
+
+void RegistrationViewController::fitRulesHints()
+{
+    const auto hints = {firstRuleLabel, secondRuleLabel, thirdRuleLabel};
+    if (firstRuleLabel->superview() != rulesView.get())
+        return;
+    double size = rulesHintSize;
+    for (const auto& l : hints) {
+        auto probe = ui::make<ui::Label>(l->bounds());
+        probe->setFont(l->font().withSize(rulesHintSize));
+        probe->setNumberOfLines(l->numberOfLines());
+        probe->setLineBreakMode(l->lineBreakMode());
+        probe->setAdjustsFontSizeToFitWidth(true);
+        probe->setText(l->text());
+        size = std::min(size, probe->effectiveFontSize());
+    }
+    for (const auto& l : hints)
+        if (std::abs(l->font().size - size) > 0.001)
+            l->setFont(l->font().withSize(size));
+}
+
+void RegistrationViewController::fitFieldTexts()
+{
+    const double least = leastReadableSize();
+    const double root = view().bounds().width();
+    const double room = rightImageView->bounds().width() - 2 * kRegFieldMargin;
+    bool changed = false;
+    const auto fit = [&](const ui::ConstraintRef& width, std::initializer_list<std::shared_ptr<ui::TextField>> fields) {
+        if (!width || !width->isActive())
+            return;
+        const double share = root * width->multiplier();
+        double need = share;
+        for (const auto& f : fields) {
+            if (!f->attributedPlaceholder() || f->attributedPlaceholder()->runs().empty())
+                continue;
+            const auto& font = f->attributedPlaceholder()->runs().front().attributes.font;
+            // A window of under a pixel a point asks more than the placeholder's own size.
+            const double size = std::min(least, font ? font->size : least);
+            f->setMinimumFontSize(size);
+            const ui::Size text = ui::MeasureText(RegPlaceholder(f->placeholder(), size), f->font().withSize(size), 0, 1);
+            need = std::max(need, std::ceil(text.width) + 2 * kRegFieldMargin);
+        }
+        const double widen = std::max(0.0, std::min(need, room) - share);
+        if (std::abs(width->constant() - widen) > 0.01) {
+            width->setConstant(widen);
+            changed = true;
+        }
+    };
+    fit(fieldsWidth_, {mailTextField, passwordTextField, repeatPassWordtextField});
+    fit(nickFieldWidth_, {nickInviteTextField});
+    if (changed)
+        view().setNeedsLayout();
+}
+
+// ---- 9. removals ----
 
 void RegistrationViewController::leaveMainUI()
 {

@@ -81,6 +81,8 @@ public:
     const char* className() const override { return "RegistrationViewController"; }
 
     void viewDidLoad() override;
+    // Keeps the fields' texts readable in the window's size.
+    void viewDidLayoutSubviews() override;
     // The server's answer to the current step.
     void receiveJSON(const std::string& json) override;
 
@@ -187,9 +189,20 @@ public:
     bool isMailVaild = false;
     bool isPasswordValid = false;
     bool isRepeatPasswordValid = false;
+    // The rules' hints' size as the step chose it; they draw at the largest size all three
+    // fit at, up to it.
+    double rulesHintSize = 12;
 
 private:
     void makeElements();
+    // A field's text never shrinks under the least readable size: the fields of a step
+    // widen together (within the right panel, less its margins) as far as their
+    // placeholders need at that size.
+    void fitFieldTexts();
+    // The password rules' hints read at one size: the largest all three fit at (never
+    // above the size the step chose for them).
+    void fitRulesHints();
+    ui::ConstraintRef fieldsWidth_, nickFieldWidth_;  // the step's field widths
     void post(const std::string& json);
     void removeFingerprintElements();
     void previewCurrentSkin();

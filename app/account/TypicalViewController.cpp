@@ -99,6 +99,8 @@ TypicalViewController::TypicalViewController()
     mainImageView->setAlpha(1);
     leftImageView->setAlpha(1);
     bigLabel->setAlpha(1);
+    // The character keeps its shape in a frame of the window's proportions.
+    humanImageView->setContentMode(ui::ContentMode::ScaleAspectFit);
     alert->setTextAlignment(ui::TextAlignment::Right);
     alert->setBackgroundColor(ui::Color::rgb(101, 102, 109, 0.3));
     alert->layer().setCornerRadius(7);
@@ -115,6 +117,14 @@ bool TypicalViewController::isPhoneLayout() const
 bool TypicalViewController::isNarrowScreen() const
 {
     return traitCollection().horizontal == ui::SizeClass::Compact;
+}
+
+double TypicalViewController::leastReadableSize()
+{
+    // In a window of fewer pixels a point, that takes more points than the kit's least size.
+    const ui::Window* window = view().window();
+    return std::max(ui::kMinimumReadableFontSize,
+                    window ? kLeastReadablePixels / window->scale() : ui::kMinimumReadableFontSize);
 }
 
 // ---- 2. laying the card out ----
@@ -199,40 +209,78 @@ void TypicalViewController::viewDidLayoutSubviews()
     fitPlayerLine();
 }
 
+namespace {
+
+// The text cut at its end, by whole characters, with an ellipsis, to fit the width on one
+// line in the font.
+std::string CardCutToWidth(const std::string& text, const ui::Font& font, double width)
+{
+    const auto fits = [&](const std::string& t) {
+        return ui::MeasureText(ui::AttributedString(t), font, 0, 1, ui::LineBreakMode::Clip).width <= width + 0.01;
+    };
+    if (fits(text))
+        return text;
+    std::string kept = text;
+    while (!kept.empty()) {
+        size_t end = kept.size() - 1;
+        while (end > 0 && (static_cast<unsigned char>(kept[end]) & 0xC0) == 0x80)
+            --end;
+        kept.resize(end);
+        if (fits(kept + "\u2026"))
+            return kept + "\u2026";
+    }
+    return "\u2026";
+}
+
+}  // namespace
+
 void TypicalViewController::fitPlayerLine()
 {
     // The registration's later steps take the card away.
     if (!nameHeight_ || !nameWidth_ || nameLabel->superview() != &view())
         return;
+    if (playerLine_.empty())
+        playerLine_ = nameLabel->text();
     const double height = view().bounds().height() * nameHeight_->multiplier();
     const double width = view().bounds().width() * nameWidth_->multiplier();
-    // The line never draws under kLeastReadablePixels: in a window of fewer pixels a point
-    // that takes more points than the kit's least size.
-    const ui::Window* window = view().window();
-    const double least = std::max(ui::kMinimumReadableFontSize,
-                                  window ? kLeastReadablePixels / window->scale() : ui::kMinimumReadableFontSize);
+    const double least = leastReadableSize();
     nameLabel->setMinimumScaleFactor(least / nameLabel->font().size);
     auto probe = ui::make<ui::Label>(ui::Rect{0, 0, width, height});
     probe->setFont(nameLabel->font());
     probe->setAdjustsFontSizeToFitWidth(true);
     probe->setMinimumScaleFactor(nameLabel->minimumScaleFactor());
-    probe->setText(nameLabel->text());
+    probe->setText(playerLine_);
+    std::string shown = playerLine_;
     int lines = 1;
     double widen = 0, grow = 0;
     if (!probe->textFitsBounds()) {
         // One line at the least readable size, up to a quarter wider than the line's share
-        // (clear of what stands beside the character); a longer line wraps at that size in
-        // the line's own width.
-        probe->setFont(nameLabel->font().withSize(least));
+        // (clear of what stands beside the character); a longer line puts the id under the
+        // nickname, each line as wide.
+        const ui::Font small = nameLabel->font().withSize(least);
+        probe->setFont(small);
         const double oneLine = probe->intrinsicContentSize().width;
-        if (oneLine <= 1.25 * width) {
-            widen = oneLine - width;
+        const size_t space = playerLine_.rfind(' ');
+        if (oneLine <= 1.25 * width || space == std::string::npos) {
+            shown = CardCutToWidth(playerLine_, small, 1.25 * width);
+            widen = std::min(oneLine, 1.25 * width) - width;
         } else {
-            probe->setNumberOfLines(0);
-            lines = 0;
-            grow = std::max(0.0, std::ceil(probe->sizeThatFits({width, 1e6}).height) - height);
+            const std::string nick = CardCutToWidth(playerLine_.substr(0, space), small, 1.25 * width);
+            const std::string id = CardCutToWidth(playerLine_.substr(space + 1), small, 1.25 * width);
+            double widest = 0;
+            for (const std::string& l : {nick, id})
+                widest = std::max(
+                    widest, ui::MeasureText(ui::AttributedString(l), small, 0, 1, ui::LineBreakMode::Clip).width);
+            widen = std::max(0.0, widest - width);
+            shown = nick + "\n" + id;
+            lines = 2;
+            probe->setText(shown);
+            probe->setNumberOfLines(2);
+            grow = std::max(0.0, std::ceil(probe->sizeThatFits({width + widen, 1e6}).height) - height);
         }
     }
+    if (nameLabel->text() != shown)
+        nameLabel->setText(shown);
     if (nameLabel->numberOfLines() != lines)
         nameLabel->setNumberOfLines(lines);
     bool changed = false;
@@ -267,7 +315,8 @@ void TypicalViewController::viewWillAppear(bool animated)
     // The game keeps the name in Windows-1251; read as UTF-8 a Cyrillic name would turn
     // into replacement marks.
     const std::string name = ui::cp1251::toUtf8(Skel_GetLocalPlayerName()).value_or("");
-    nameLabel->setText(name + " [" + std::to_string(Skel_GetLocalPlayerId()) + "]");
+    playerLine_ = name + " [" + std::to_string(Skel_GetLocalPlayerId()) + "]";
+    nameLabel->setText(playerLine_);
     setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
     GameRender::shared().requestRenderNamed(kLogoRequestId, logoTextureName(), [weak](std::shared_ptr<ui::Image> image) {

@@ -54,13 +54,18 @@ protected:
     bool isPhoneLayout() const;
     // Narrow screen: the root view's horizontal size class is compact.
     bool isNarrowScreen() const;
+    // The least size the card's texts are drawn at: as many pixels as the kit's least size
+    // makes in an 800x600 window, and never fewer points than that size.
+    double leastReadableSize();
 
 private:
     // The player line shrinks on one line while that holds it at the least readable size;
     // a little longer, it widens on one line at that size, by up to a quarter of its share;
-    // longer still, it wraps at that size, its frame growing down by the lines it needs
-    // (the health bar under it follows).
+    // longer still, it breaks at its space at that size, the nickname over the id, a
+    // nickname longer than the line cut with an ellipsis, its frame growing down by the
+    // line it adds (the health bar under it follows).
     void fitPlayerLine();
+    std::string playerLine_;  // "nickname [id]", whole
     // The player line's and the health bar's share of the card's width.
     static constexpr double kPlayerLineShare = 0.1122;
     std::shared_ptr<ui::LayoutConstraint> nameHeight_, nameWidth_;

@@ -130,6 +130,14 @@ void TextField::setAdjustsFontSizeToFitWidth(bool a)
     setNeedsDisplay();
 }
 
+void TextField::setMinimumFontSize(double size)
+{
+    if (size == minimumFontSize_)
+        return;
+    minimumFontSize_ = size;
+    setNeedsDisplay();
+}
+
 size_t TextField::utf16Length() const { return utf16Units(text_, 0, text_.size()); }
 
 AttributedString TextField::shownText() const
@@ -167,7 +175,7 @@ double TextField::shrinkScale() const
         return MeasureText(ScaledRuns(shown, k), font_.withSize(font_.size * k), 0, 1).width <= width + 0.01;
     };
     // The smallest font shrinks as a label's would; the others with it.
-    const double floorSize = std::min(smallest, kMinimumReadableFontSize);
+    const double floorSize = std::min(smallest, minimumFontSize_);
     return LargestFittingSize(smallest, floorSize, [&](double size) { return fits(size / smallest); }) / smallest;
 }
 

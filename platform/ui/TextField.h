@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/ui/Control.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
@@ -71,9 +72,13 @@ public:
     void setDelegate(TextFieldDelegate* d) { delegate_ = d; }
     bool isEditing() const { return editing_; }
     // Shrinking the text (or the placeholder) to fit the text area's width, never below
-    // kMinimumReadableFontSize: what does not fit there is cut.
+    // minimumFontSize: what does not fit there is cut.
     bool adjustsFontSizeToFitWidth() const { return adjusts_; }
     void setAdjustsFontSizeToFitWidth(bool a);
+    // The least size shrinking goes down to (kMinimumReadableFontSize unless set); a text
+    // drawn smaller than that by its own font keeps its size.
+    double minimumFontSize() const { return minimumFontSize_; }
+    void setMinimumFontSize(double size);
     // The smallest font size of what the field shows (the font's, or an attributed
     // placeholder's own), and that size as drawn now: smaller only when shrinking to fit.
     double shownFontSize() const;
@@ -117,6 +122,7 @@ private:
     bool secure_ = false;
     bool editing_ = false;
     bool adjusts_ = false;
+    double minimumFontSize_ = kMinimumReadableFontSize;
     BorderStyle border_ = BorderStyle::None;
     std::shared_ptr<View> left_, right_;
     TextFieldDelegate* delegate_ = nullptr;

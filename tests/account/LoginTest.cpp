@@ -11,6 +11,7 @@
 #include "platform/ui/VisualEffectView.h"
 #include "src/core/DebugLog.h"
 #include "tests/support/LongestServerTexts.h"
+#include "tests/support/ReadableText.h"
 #include "tools/screenharness/ScreenHarness.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,15 @@ protected:
         return out;
     }
     bool shown(const ui::View* v) { return h_->isVisible(v); }
+    // The login with an e-mail linked, opened in a window of the size.
+    AuthorizationViewController* openIn(const uiharness::WindowPixels& size)
+    {
+        h_.reset();
+        h_ = std::make_unique<uiharness::ScreenHarness>(size);
+        h_->route(GUIID::DIALOG_REGISTRATION, R"({"o":1,"r":1,"p":1,"lk":[1]})");
+        h_->advance(0.5);
+        return h_->screenAs<AuthorizationViewController>(GUIID::DIALOG_REGISTRATION);
+    }
     bool open38() { return h_->screen(GUIID::DIALOG_REGISTRATION) != nullptr; }
 
     std::string log_;
@@ -523,11 +533,7 @@ TEST_F(LoginTest, TheAutoLoginSwitchIsDrawnAndTappedAtItsOwnSizeInEveryWindow)
 {
     for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
         SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
-        h_.reset();
-        h_ = std::make_unique<uiharness::ScreenHarness>(size);
-        h_->route(GUIID::DIALOG_REGISTRATION, R"({"o":1,"r":1,"p":1,"lk":[1]})");
-        h_->advance(0.5);
-        auto* s = h_->screenAs<AuthorizationViewController>(GUIID::DIALOG_REGISTRATION);
+        auto* s = openIn(size);
         ASSERT_NE(s, nullptr);
         ui::Switch& sw = *s->autoPlaySwitch;
         ASSERT_TRUE(shown(&sw));
@@ -558,6 +564,38 @@ TEST_F(LoginTest, TheAutoLoginSwitchIsDrawnAndTappedAtItsOwnSizeInEveryWindow)
         const ui::Rect on = thumb(226, 49, 12);
         EXPECT_GE(on.width(), 14) << "thumb width";
         EXPECT_NEAR(on.minX() - off.minX(), 12, 1) << "the thumb's travel";
+    }
+}
+
+// "Восстановить пароль" in every window the fit check tries: its title reads whole at the
+// least readable size or more (at 700x620 it shrank to about 10 pixels), the link centred
+// on the right panel as laid out, the auto-login switch where the link's own width puts it.
+TEST_F(LoginTest, TheRecoveryLinkReadsWholeAtAReadableSizeInEveryWindow)
+{
+    for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        auto* s = openIn(size);
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(shown(s->forgetButton.get()));
+        const ui::Label& title = s->forgetButton->titleLabel();
+        // The title's size: its run's own, or the label's; drawn scaled as the label shrinks.
+        const ui::AttributedString text = title.displayedText();
+        const auto& runs = text.runs();
+        ASSERT_FALSE(runs.empty());
+        const double own = runs[0].attributes.font ? runs[0].attributes.font->size : title.font().size;
+        const double drawn = own * title.effectiveFontSize() / title.font().size;
+        const double scale = h_->window().scale();
+        EXPECT_GE(drawn * scale, std::min(own * scale, readable::kLeastPixels) - 0.01);
+        EXPECT_TRUE(title.textFitsBounds());
+        EXPECT_EQ(title.drawnLines(), std::vector<std::string>{"Восстановить пароль"});
+        const ui::Rect link = h_->frameInWindow(s->forgetButton.get());
+        const ui::Rect panel = h_->frameInWindow(s->rightImageView.get());
+        EXPECT_NEAR(link.midX(), panel.midX(), 0.01);
+        const double root = h_->frameInWindow(&s->view()).width();
+        // The switch's leading edge before its scale (its bounds) 15 points after the link's.
+        const ui::Switch& sw = *s->autoPlaySwitch;
+        EXPECT_NEAR(h_->frameInWindow(&sw).midX() - sw.bounds().width() / 2, panel.midX() + 0.1719 * root / 2 + 15,
+                    0.01);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "src/core/DebugLog.h"
 #include "src/core/RenderOptions.h"
 #include "src/skel/apple/EventQueue.h"
+#include "tests/support/CoveredBox.h"
 #include "tests/support/LongestServerTexts.h"
 #include "tests/support/ReadableText.h"
 #include "tools/screenharness/ScreenHarness.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -86,6 +88,27 @@ protected:
         h_->route(GUIID::DIALOG_REGISTRATION, opening);
         h_->advance(0.1);
         return h_->screenAs<RegistrationViewController>(GUIID::DIALOG_REGISTRATION);
+    }
+    // The window resized to each size the fit check tries, laid out, then the check.
+    void eachFitWindow(const std::function<void()>& check)
+    {
+        for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
+            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+            h_->resizeWindow(size);
+            h_->advance(0.1);
+            check();
+        }
+    }
+    // The screen opened, then the window resized to the size and laid out.
+    RegistrationViewController* openIn(const uiharness::WindowPixels& size)
+    {
+        start(844, 390);
+        auto* s = open();
+        if (s) {
+            h_->resizeWindow(size);
+            h_->advance(0.1);
+        }
+        return s;
     }
     bool answer(int t) { return h_->route(GUIID::DIALOG_REGISTRATION, "{\"t\":" + std::to_string(t) + "}"); }
     // Taps the field, hands the text over as the keyboard or a paste does, ends the edit.
@@ -237,7 +260,7 @@ TEST_F(RegistrationTest, TheRulesHintsAreDrawnAtTheirWordsTrueLengthInANearSquar
     ASSERT_NE(s, nullptr);
     h_->pixelAt(0, 0);  // drawn
     const ui::Window& w = h_->window();
-    EXPECT_LT(s->secondRuleLabel->effectiveFontSize(), s->secondRuleLabel->font().size) << "the case shrinks";
+    EXPECT_LT(s->secondRuleLabel->effectiveFontSize(), s->rulesHintSize) << "the case shrinks";
     for (const auto& label : {s->firstRuleLabel, s->secondRuleLabel, s->thirdRuleLabel}) {
         SCOPED_TRACE(label->text());
         const ui::Rect f = h_->frameInWindow(label.get());
@@ -294,24 +317,29 @@ TEST_F(RegistrationTest, TheLongestPlayerLineFitsEveryWindow)
 
 // In every window: a short player line keeps its frame and one line; a usual one widens past
 // its share only as far as it needs at its least size ("Nick_Name [13]" at 800x600; the
-// health bar keeps its own); the longest wraps at that size, its frame growing down from its
-// place, the health bar under it, broken between characters with nothing added.
-TEST_F(RegistrationTest, OnlyAPlayerLineOneLineCannotHoldReadablyWrapsAndTheHealthBarFollows)
+// health bar keeps its own); a longer one breaks at its space, never inside the nickname:
+// the nickname over the id, each line at most a quarter wider than the share, the nickname
+// whole or, where even that does not hold it, cut at its end with an ellipsis; its frame
+// grows down from its place by the line, the health bar under it.
+TEST_F(RegistrationTest, OnlyAPlayerLineOneLineCannotHoldReadablyBreaksAtItsSpaceAndTheHealthBarFollows)
 {
     struct Case {
         int id;
         std::string nick;
         std::set<int> wrapsAt;  // the widths of the fit windows it wraps in
+        std::set<int> cutAt;    // and of those where its nickname is cut
     };
     const std::set<int> everywhere = {640, 700, 800, 1280, 1920};
-    const Case cases[] = {
-        {13, "Ivan", {}}, {13, "Nick_Name", {640}}, {kLocalPlayerIdNone - 1, longest::kNick, everywhere}};
+    const Case cases[] = {{13, "Ivan", {}, {}},
+                          {13, "Nick_Name", {640}, {}},
+                          {kLocalPlayerIdNone - 1, longest::kNick, everywhere, everywhere}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nick);
         start(844, 390);
         LocalPlayerView_Publish(c.id, c.nick.c_str());
         auto* s = open();
         ASSERT_NE(s, nullptr);
+        const std::string whole = c.nick + " [" + std::to_string(c.id) + "]";
         for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
             SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
             h_->resizeWindow(size);
@@ -324,27 +352,35 @@ TEST_F(RegistrationTest, OnlyAPlayerLineOneLineCannotHoldReadablyWrapsAndTheHeal
             EXPECT_NEAR(bar.width(), 0.1122 * root.width(), 0.01);
             EXPECT_NEAR(bar.midX(), line.midX(), 0.01);
             const double least = s->nameLabel->font().size * s->nameLabel->minimumScaleFactor();
-            const double needs =
-                ui::MeasureText(ui::AttributedString(s->nameLabel->text()),
-                                s->nameLabel->font().withSize(least), 0, 1, ui::LineBreakMode::Clip)
-                    .width;
-            if (wraps || s->nameLabel->effectiveFontSize() > least + 0.01)
+            const auto lines = s->nameLabel->drawnLines();
+            double needs = 0;
+            for (const auto& l : lines)
+                needs = std::max(needs, ui::MeasureText(ui::AttributedString(l), s->nameLabel->font().withSize(least),
+                                                        0, 1, ui::LineBreakMode::Clip)
+                                            .width);
+            if (s->nameLabel->effectiveFontSize() > least + 0.01)
                 EXPECT_NEAR(line.width(), bar.width(), 0.01);
             else
                 EXPECT_NEAR(line.width(), std::max(bar.width(), needs), 0.01);
+            EXPECT_LE(line.width(), 1.25 * bar.width() + 0.01);
             EXPECT_TRUE(s->nameLabel->textFitsBounds());
             EXPECT_GE(s->nameLabel->effectiveFontSize(), ui::kMinimumReadableFontSize);
-            // A nick has no words: it breaks between two characters, with no hyphen added.
-            const auto lines = s->nameLabel->drawnLines();
-            std::string read;
-            for (const auto& l : lines)
-                read += l;
-            EXPECT_EQ(read, s->nameLabel->text());
             if (wraps) {
-                EXPECT_EQ(s->nameLabel->numberOfLines(), 0);
-                EXPECT_GT(lines.size(), 1u);
+                ASSERT_EQ(lines.size(), 2u);
+                EXPECT_EQ(lines[1], "[" + std::to_string(c.id) + "]");
+                if (c.cutAt.count(size.width)) {
+                    const std::string ellipsis = "\u2026";
+                    ASSERT_GT(lines[0].size(), ellipsis.size() + 2);
+                    EXPECT_EQ(lines[0].substr(lines[0].size() - ellipsis.size()), ellipsis);
+                    EXPECT_EQ(c.nick.rfind(lines[0].substr(0, lines[0].size() - ellipsis.size()), 0), 0u)
+                        << "the nickname's start";
+                } else {
+                    EXPECT_EQ(lines[0], c.nick);
+                }
                 EXPECT_GT(line.height(), 0.0325 * root.height() + 1);
             } else {
+                ASSERT_EQ(lines.size(), 1u);
+                EXPECT_EQ(lines[0], whole);
                 EXPECT_EQ(s->nameLabel->numberOfLines(), 1);
                 EXPECT_NEAR(line.height(), 0.0325 * root.height(), 0.01);
             }
@@ -352,11 +388,11 @@ TEST_F(RegistrationTest, OnlyAPlayerLineOneLineCannotHoldReadablyWrapsAndTheHeal
     }
 }
 
-// The longest player line wrapped on the card: in every window the fit check lays it out
+// The longest player line broken on the card: in every window the fit check lays it out
 // in, its font is at least as many pixels as the least readable size makes in an 800x600
-// window (in the 640x360 one 8 points are about 7 pixels, the capitals 5 high); it reads
-// whole on as many lines as that takes, inside the window, the health bar under its text.
-TEST_F(RegistrationTest, AWrappedLongNickKeepsAReadablePixelSizeInEveryWindow)
+// window (in the 640x360 one 8 points are about 7 pixels, the capitals 5 high); its two
+// lines stand inside the window, the health bar under its text.
+TEST_F(RegistrationTest, ABrokenLongNickKeepsAReadablePixelSizeInEveryWindow)
 {
     start(844, 390);
     LocalPlayerView_Publish(kLocalPlayerIdNone - 1, longest::kNick.c_str());
@@ -369,10 +405,7 @@ TEST_F(RegistrationTest, AWrappedLongNickKeepsAReadablePixelSizeInEveryWindow)
         const ui::Label& line = *s->nameLabel;
         EXPECT_GE(line.effectiveFontSize() * h_->window().scale(), readable::kLeastPixels - 0.01);
         EXPECT_TRUE(line.textFitsBounds());
-        std::string read;
-        for (const auto& l : line.drawnLines())
-            read += l;
-        EXPECT_EQ(read, line.text());
+        EXPECT_EQ(line.drawnLines().size(), 2u);
         const ui::Rect ink = line.convertRectTo(line.drawnTextRect(), nullptr);
         EXPECT_GE(ink.minY(), 0);
         EXPECT_LE(ink.maxY(), h_->window().bounds().maxY());
@@ -387,12 +420,137 @@ TEST_F(RegistrationTest, TheRegisterButtonsTextKeepsItsInnerMarginInEveryWindow)
     start(844, 390);
     auto* s = open();
     ASSERT_NE(s, nullptr);
-    for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
-        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
-        h_->resizeWindow(size);
-        h_->advance(0.1);
+    eachFitWindow([&] {
         ASSERT_TRUE(shown(s->registerButton));
         readable::ExpectWholeWithInnerMargin(*h_, s->registerButton->titleLabel(), *s->registerButton);
+    });
+}
+
+// The fields' placeholders in every window the fit check lays the steps out in: each reads
+// whole at the least readable size or more (its own size where that is smaller), and none
+// of it is drawn in the field's inner margin of 10 points on either side (at 800x600 the
+// e-mail's ran edge to edge; at 700x620 it shrank to about 10 pixels).
+TEST_F(RegistrationTest, TheFieldsPlaceholdersReadWholeInsideTheirMarginsInEveryWindow)
+{
+    for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        auto* s = openIn(size);
+        ASSERT_NE(s, nullptr);
+        const double scale = h_->window().scale();
+        const auto check = [&](const ui::TextField& f) {
+            SCOPED_TRACE(f.name());
+            ASSERT_TRUE(h_->isVisible(&f));
+            EXPECT_TRUE(f.textFitsBounds());
+            EXPECT_GE(f.effectiveFontSize() * scale, std::min(readable::kLeastPixels, f.shownFontSize() * scale) - 0.01);
+            // The placeholder's grey on the field's: the pixels of its middle band, column by column.
+            const ui::Rect r = h_->frameInWindow(&f);
+            double first = 1e9, last = -1e9;
+            for (double x = r.minX() + 0.5 / scale; x < r.maxX(); x += 1 / scale)
+                for (double y = r.midY() - 4; y <= r.midY() + 4; y += 1 / scale)
+                    if (h_->pixelAt(x, y)[1] > 100) {
+                        first = std::min(first, x);
+                        last = std::max(last, x);
+                    }
+            ASSERT_LT(first, last) << "the placeholder is drawn";
+            EXPECT_GE(first - r.minX(), 10 - 1 / scale) << "left margin";
+            EXPECT_GE(r.maxX() - last, 10 - 1 / scale) << "right margin";
+        };
+        for (const auto& f : {s->mailTextField, s->passwordTextField, s->repeatPassWordtextField})
+            check(*f);
+        enter(*s->passwordTextField, "secret_1");
+        enter(*s->repeatPassWordtextField, "secret_1");
+        h_->tap(s->registerButton.get());
+        answer(0);
+        h_->advance(0.1);
+        ASSERT_EQ(s->layer, 3);
+        check(*s->nickInviteTextField);
+    }
+}
+
+// The password rules' three hints in every window the fit check tries: one size for all
+// three (at 800x600 the second shrank alone), each whole in its frame, at the least
+// readable size or more (their own size where that is smaller).
+TEST_F(RegistrationTest, TheRulesHintsShareOneReadableSizeInEveryWindow)
+{
+    start(844, 390);
+    auto* s = open();
+    ASSERT_NE(s, nullptr);
+    eachFitWindow([&] {
+        const double scale = h_->window().scale();
+        const double first = s->firstRuleLabel->effectiveFontSize();
+        for (const auto& l : {s->firstRuleLabel, s->secondRuleLabel, s->thirdRuleLabel}) {
+            SCOPED_TRACE(l->text());
+            EXPECT_NEAR(l->effectiveFontSize(), first, 0.001) << "one size";
+            EXPECT_GE(l->effectiveFontSize() * scale, std::min(readable::kLeastPixels, 10 * scale) - 0.01);
+            EXPECT_TRUE(l->textFitsBounds());
+            std::string read;
+            for (const auto& line : l->drawnLines())
+                read += line;
+            EXPECT_EQ(read, l->text());
+        }
+    });
+}
+
+// The character picture (64 x 128 points, its figure's box columns 13 to 51 and rows 18
+// to 128) in every window the fit check tries: drawn in its own shape, as large as its
+// frame holds and centred in it (it was stretched 1.4 to 2.2 times as wide), and smooth:
+// where a point of it is three pixels or more, the shoulder's slanted side (rows 44 to
+// 64) runs straight, within a quarter of a point of a line through it, where a picture
+// of too few pixels shows steps of a whole point. The figure is what the frame's pixels
+// change by when it is hidden (a pixel counts at half its colour or more).
+TEST_F(RegistrationTest, TheCharacterIsDrawnInItsShapeAndSmoothInEveryWindow)
+{
+    for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        auto* s = openIn(size);
+        ASSERT_NE(s, nullptr);
+        const ui::Window& w = h_->window();
+        const auto drawn = [&] {
+            h_->pixelAt(0, 0);
+            return std::vector<uint8_t>(w.pixels(), w.pixels() + (size_t)w.pixelWidth() * w.pixelHeight() * 4);
+        };
+        const std::vector<uint8_t> with = drawn();
+        s->humanImageView->setHidden(true);
+        const std::vector<uint8_t> without = drawn();
+        s->humanImageView->setHidden(false);
+        // The figure's own colour, about.
+        const int figure[3] = {36, 38, 49};
+        const auto cover = [&](int x, int y) { return covered::Share(with, without, w.pixelWidth(), x, y, figure); };
+        const double scale = w.scale();
+        const ui::Rect f = h_->frameInWindow(s->humanImageView.get());
+        const double fx = f.x() * scale, fy = f.y() * scale, fw = f.width() * scale, fh = f.height() * scale;
+        const double k = std::min(fw / 64, fh / 128);  // pixels a point of the picture
+        const double ox = fx + (fw - 64 * k) / 2, oy = fy + (fh - 128 * k) / 2;
+        const int y1 = std::min((int)std::ceil(fy + fh), w.pixelHeight());
+        const auto [left, top, right, bottom] = covered::Find(with, without, w.pixelWidth(), w.pixelHeight(), (int)fx,
+                                                              (int)fy, (int)std::ceil(fx + fw), y1, figure);
+        EXPECT_NEAR(left, ox + 13 * k, 1.5);
+        EXPECT_NEAR(right, ox + 51 * k, 1.5);
+        EXPECT_NEAR(top, oy + 18 * k, 1.5);
+        EXPECT_NEAR(bottom, std::min(oy + 128 * k, (double)y1), 1.5);
+        if (k < 3)
+            continue;
+        // The left shoulder's edge on each row: where the cover passes a half.
+        std::vector<double> ys, xs;
+        for (int y = (int)(oy + 44 * k); y <= (int)(oy + 64 * k); ++y)
+            for (int x = (int)(ox + 11 * k); x < (int)(ox + 22 * k); ++x)
+                if (cover(x, y) >= 0.5) {
+                    const double a = cover(x - 1, y), b = cover(x, y);
+                    xs.push_back(x + 0.5 - (b - 0.5) / std::max(b - a, 1e-6));
+                    ys.push_back(y + 0.5);
+                    break;
+                }
+        ASSERT_GT(xs.size(), 10u);
+        const double n = (double)xs.size();
+        double my = 0, mx = 0, syy = 0, syx = 0;
+        for (size_t i = 0; i < xs.size(); ++i)
+            my += ys[i] / n, mx += xs[i] / n;
+        for (size_t i = 0; i < xs.size(); ++i)
+            syy += (ys[i] - my) * (ys[i] - my), syx += (ys[i] - my) * (xs[i] - mx);
+        double worst = 0;
+        for (size_t i = 0; i < xs.size(); ++i)
+            worst = std::max(worst, std::abs(xs[i] - (mx + syx / syy * (ys[i] - my))));
+        EXPECT_LE(worst, 0.25 * k) << "the shoulder's side steps";
     }
 }
 
@@ -744,7 +902,8 @@ TEST_F(RegistrationTest, NarrowScreensWinOverTabletFontsAndTabletsMoveTheCaption
         auto* s = toInviteStep();
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->regLeftLabel->font().size, c.choice);
-        EXPECT_EQ(s->secondRuleLabel->font().size, c.rules);
+        EXPECT_EQ(s->rulesHintSize, c.rules);
+        EXPECT_LE(s->secondRuleLabel->font().size, c.rules);
         EXPECT_EQ(s->registerButton->titleLabel().font().size, c.registerTitle);
         EXPECT_EQ(FirstRunSize(*s->textRegistrationInviteLabel), c.reward);
         h_->tap(s->skipRegistrationInviteButton.get());

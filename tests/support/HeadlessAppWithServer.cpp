@@ -201,7 +201,7 @@ JoinScriptOptions HeadlessAppWithServer::TownSquareSpawnAtTheWheel(int32_t model
 }
 
 void HeadlessAppWithServer::LaunchWorld(const std::string& tag, const JoinScriptOptions& join, bool sampleWorld,
-                                         int width, int height)
+                                         int width, int height, const std::string& nick)
 {
     gWorld = new World;
     World& w = *gWorld;
@@ -245,7 +245,7 @@ void HeadlessAppWithServer::LaunchWorld(const std::string& tag, const JoinScript
     options.width = width;
     options.height = height;
     options.headless = true;
-    w.app = ApplicationHost::launch(options, std::make_shared<AppDelegate>(AppDelegate::LaunchSettings{"Tester", "{}"}));
+    w.app = ApplicationHost::launch(options, std::make_shared<AppDelegate>(AppDelegate::LaunchSettings{nick, "{}"}));
     if (!w.app)
         return;
     const auto address = ParseGameServerAddress("127.0.0.1:" + std::to_string(w.server->Port()));

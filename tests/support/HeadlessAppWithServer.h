@@ -117,9 +117,10 @@ protected:
     // spawn and other choices (its acceptance value is the server's). With sampleWorld the
     // build's sample world (as the run command writes it, scrambled) is copied into the home
     // first; every test fails in SetUp when it could not be.
-    // The game view is 844 x 390 points unless a size is given.
+    // The game view is 844 x 390 points unless a size is given; the player joins as
+    // "Tester" unless a nickname is given.
     static void LaunchWorld(const std::string& tag, const JoinScriptOptions& join = {}, bool sampleWorld = false,
-                            int width = 844, int height = 390);
+                            int width = 844, int height = 390, const std::string& nick = "Tester");
     static void EndWorld();
     // The join script's spawn in the open square in the middle of the sample town, facing
     // north.
