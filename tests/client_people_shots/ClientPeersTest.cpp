@@ -188,9 +188,12 @@ TEST(ClientPeers, TheStoresRewardPassShowsTheCataloguesLevelsAndTasksAsTheFeedAn
         EXPECT_GT(CountPixels(lists.get(), 640, list, TaskCardColour).count, 1500)
             << "the task list from x " << list.x0 << " shows no tasks";
 
-    // Scrolled, the cards end at the lists' titles: the title strips (the lists' top 40,
-    // clear of the scroll indicators at their edges) are as they were before the drags,
-    // while the lists under them have moved.
+    // Scrolled, the cards end at the lists' titles: the title strips (the rows the titles
+    // wholly cover, clear of the scroll indicators at their edges) are as they were before
+    // the drags, while the lists under them have moved. The lists' top edge (row 124) lies
+    // part way through a pixel, which the list and its title each cover only in part: a card
+    // scrolled under the title shows there faintly, and which card depends on how far the
+    // flick carried the list, so that row is left out.
     const ShotImage moved = LoadShot(scrolled, 640, 360);
     ASSERT_NE(moved, nullptr);
     const auto changed = [&](Box box) {
@@ -205,8 +208,8 @@ TEST(ClientPeers, TheStoresRewardPassShowsTheCataloguesLevelsAndTasksAsTheFeedAn
         const char* list;
         Box strip, cards;
     };
-    for (const Title& title : {Title{"marathon", {46, 123, 229, 161}, {46, 166, 229, 355}},
-                               Title{"season", {260, 123, 593, 161}, {260, 166, 593, 355}}}) {
+    for (const Title& title : {Title{"marathon", {46, 125, 229, 161}, {46, 166, 229, 355}},
+                               Title{"season", {260, 125, 593, 161}, {260, 166, 593, 355}}}) {
         EXPECT_GT(changed(title.cards), 2000) << "the " << title.list << " list did not scroll";
         EXPECT_LT(changed(title.strip), 10) << "cards over the " << title.list << " list's title";
     }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -34,6 +36,14 @@ void RecordKernelName(void* argument)
     Seen* seen = static_cast<Seen*>(argument);
     pthread_getname_np(pthread_self(), seen->kernelName, sizeof seen->kernelName);
     seen->ran = true;
+}
+
+// Waits until the kernel has reaped the thread: a detached thread has no join to wait on.
+void WaitUntilThreadHasEnded(pid_t id)
+{
+    const std::string task = "/proc/self/task/" + std::to_string(id);
+    while (access(task.c_str(), F_OK) == 0)
+        Skel_Sleep(1000);
 }
 
 }  // namespace
@@ -86,11 +96,13 @@ TEST(SkelThread, RecordCanBeFreedWhileItsThreadStillRuns)
     struct Args {
         std::future<void>* released;
         std::promise<void>* finished;
+        std::atomic<pid_t> id{0};
     } args{&released, &gate.finished};
 
     SkelThread* thread = Thread_Create(
         [](void* argument) {
             Args* a = static_cast<Args*>(argument);
+            a->id = static_cast<pid_t>(syscall(SYS_gettid));
             a->released->wait();
             a->finished->set_value();
         },
@@ -99,6 +111,9 @@ TEST(SkelThread, RecordCanBeFreedWhileItsThreadStillRuns)
     Thread_Free(thread);
     gate.release.set_value();
     finished.wait();
+    // Nothing joins it, yet it must be gone before the test ends: a thread still exiting
+    // when the program's leak check stops the world crashes that check.
+    WaitUntilThreadHasEnded(args.id);
 }
 
 TEST(SkelMutex, KeepsCountsExactUnderContention)
