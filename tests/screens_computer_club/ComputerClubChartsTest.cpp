@@ -248,3 +248,35 @@ TEST(ComputerClubCharts, TheGameListReadsEveryGamesFullNameInEveryWindow)
         EXPECT_EQ(f.h.fitReport("computer_club_game_list"), "");
     }
 }
+
+// A usual nickname has no spaces: in every window it reads whole on one line, in the rating
+// and in the player's own row, never broken inside the word.
+TEST(ComputerClubCharts, AUsualNickReadsWholeOnOneLineInEveryWindow)
+{
+    const Strings nicks = {"Anna_Kuznetsova", "Nikita_Kuznetsov", "Petr_Sidorov", "Elena_Smirnova"};
+    std::string top = "[";
+    for (const std::string& n : nicks)
+        top += "\"" + n + "\",33,";
+    top.back() = ']';
+    for (const uiharness::WindowPixels& pixels : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(pixels.width) + "x" + std::to_string(pixels.height));
+        ClubHarness f(pixels);
+        auto* c = f.open(R"({"o":1,"ps":[12,4,0,8,3,27],"yn":"Nikita_Kuznetsov"})");
+        ASSERT_NE(c, nullptr);
+        ASSERT_TRUE(f.tap(c->chartsButton.get()));
+        f.reply(R"({"yt":[2,7,0,1,12,3],"yg":[40,9,0,55,2,17],"t0":)" + top + "}");
+        f.h.advance(0.5);
+        ASSERT_TRUE(c->inCharts());
+        std::vector<const ui::Label*> names = {c->likeCellView->nameLabel.get()};
+        for (int r = 0; r < static_cast<int>(nicks.size()); ++r) {
+            auto* cell = dynamic_cast<GamesTableViewCell*>(c->gameTableView->cellForRow({0, r}));
+            ASSERT_NE(cell, nullptr);
+            names.push_back(cell->nameLabel.get());
+        }
+        for (const ui::Label* name : names) {
+            SCOPED_TRACE(name->text());
+            EXPECT_EQ(name->drawnLines(), Strings{name->text()});
+            EXPECT_TRUE(name->textFitsBounds());
+        }
+    }
+}

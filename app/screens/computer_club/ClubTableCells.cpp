@@ -29,20 +29,24 @@ void LayOutPlayerRow(const PlayerRowParts& p, ui::Size row, int size)
     const double w = size == 0 ? 0.1 : 0.07;
     p.placeView.setFrame({10 - ox, H / 4 - oy, 0.1 * W, 0.5 * H});
     p.posistionLabel.setFrame({p.placeView.frame().midX() - w * W / 2, -oy, w * W, H});
-    const double nameLeft = p.posistionLabel.frame().maxX() + 20;
-    p.nameLabel.setFrame({nameLeft, -oy, std::max(0.0, W / 2 - ox - nameLeft), H});
     // Bounds and centre, not frame: the view carries a scale.
     p.gameView.setBounds({0, 0, 0.25 * W, H});
     p.gameView.setCenter({W / 2 - ox + 0.125 * W, H / 2 - oy});
-    // The wins start just past the picture as drawn (40 % of its bounds' width), so that a
-    // 32-bit count reads whole at the least readable size in an 800x600 window.
-    const double winsLeft = p.gameView.center().x + 0.4 * 0.125 * W + 8;
+    // The picture as drawn is 40 % of its bounds' width about its centre. The name runs up
+    // to it, so that a usual nickname reads on one line in an 800x600 window; the wins start
+    // just past it, so that a 32-bit count reads whole at the least readable size there.
+    const double pictureHalf = 0.4 * 0.125 * W;
+    const double nameLeft = p.posistionLabel.frame().maxX() + 20;
+    const double nameRight = p.gameView.center().x - pictureHalf - 8;
+    p.nameLabel.setFrame({nameLeft, -oy, std::max(0.0, nameRight - nameLeft), H});
+    const double winsLeft = p.gameView.center().x + pictureHalf + 8;
     p.countWinsLabel.setFrame({winsLeft, -oy, std::max(0.0, W - 10 - ox - winsLeft), H});
+    // A nickname has no spaces: only one that one line cannot hold takes more lines.
+    WrapOnlyPastOneLine(p.nameLabel, 3);
 }
 
 void FitPlayerRowTexts(ui::Label& nameLabel, ui::Label& countWinsLabel)
 {
-    nameLabel.setNumberOfLines(3);
     nameLabel.setLineBreakMode(ui::LineBreakMode::CharWrap);
     nameLabel.setAdjustsFontSizeToFitWidth(true);
     countWinsLabel.setAdjustsFontSizeToFitWidth(true);

@@ -54,8 +54,8 @@ struct PlayerRowParts {
     ui::Label& countWinsLabel;
 };
 void LayOutPlayerRow(const PlayerRowParts& parts, ui::Size row, int size);
-// The nickname and the wins as long as the server sends them: the name takes up to three
-// lines, and both shrink a little where that is not enough.
+// The nickname and the wins as long as the server sends them: both shrink on one line, and
+// a name that one line cannot hold at the least size takes up to three (LayOutPlayerRow).
 void FitPlayerRowTexts(ui::Label& nameLabel, ui::Label& countWinsLabel);
 // The row's pictures, drawn in their image's shape inside their frames: the medal, and the
 // game's picture at 40 % of its width and 60 % of its height about its centre.
