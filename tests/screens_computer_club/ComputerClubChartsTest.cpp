@@ -243,7 +243,19 @@ TEST(ComputerClubCharts, TheGameListReadsEveryGamesFullNameInEveryWindow)
             EXPECT_TRUE(name.textFitsBounds());
             const ui::Rect drawn = name.convertRectTo(name.drawnTextRect(), nullptr);
             EXPECT_LE(drawn.maxX(), table.maxX() + 0.5) << "past the table's edge, which cuts it";
+            const ui::Rect row = cell->convertRectTo(cell->bounds(), nullptr);
+            EXPECT_LE(drawn.maxX(), row.maxX() - 4) << "no margin at the list's right edge";
             EXPECT_GE(name.effectiveFontSize(), ui::kMinimumReadableFontSize);
+            // One size for every row, that of the name that needs the smallest.
+            auto* first = dynamic_cast<SortTableViewCell*>(c->sortTableView->cellForRow({0, 0}));
+            EXPECT_DOUBLE_EQ(name.effectiveFontSize(), first->gameNameLabel->effectiveFontSize());
+            for (const std::string& line : name.drawnLines())
+                EXPECT_TRUE(line.empty() || (line.front() != ' ' && line.back() != ' ' &&
+                                             name.text().find(line) != std::string::npos &&
+                                             (name.text().size() == line.size() ||
+                                              name.text().find(line + " ") != std::string::npos ||
+                                              name.text().find(" " + line) != std::string::npos)))
+                    << "a line broken inside a word: " << line;
         }
         EXPECT_EQ(f.h.fitReport("computer_club_game_list"), "");
     }

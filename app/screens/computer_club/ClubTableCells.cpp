@@ -110,8 +110,9 @@ void GamesTableViewCell::prepareForReuse()
 
 SortTableViewCell::SortTableViewCell(std::string reuseIdentifier) : ui::TableViewCell(std::move(reuseIdentifier))
 {
-    gameNameLabel = makeLabel(ui::TextAlignment::Left, 14);
-    gameNameLabel->setAdjustsFontSizeToFitWidth(true);  // a long name in a narrow list
+    gameNameLabel = makeLabel(ui::TextAlignment::Left, kNameSize);
+    gameNameLabel->setLineBreakMode(ui::LineBreakMode::WordWrap);
+    gameNameLabel->setAdjustsFontSizeToFitWidth(true);  // past two lines at the common size
     setBackgroundColor(Color{0.267, 0.277, 0.329, 1});
     addSubview(gameNameLabel);
 }
@@ -120,7 +121,21 @@ void SortTableViewCell::layoutSubviews()
 {
     ui::TableViewCell::layoutSubviews();
     const double W = bounds().width(), H = bounds().height();
-    gameNameLabel->setFrame({5, 0, std::max(0.0, W - 5), H});
-    // A narrow list's longest names take the row's two lines rather than an ellipsis.
-    WrapOnlyPastOneLine(*gameNameLabel, 2);
+    gameNameLabel->setFrame({5, 0, std::max(0.0, W - 10), H});
+    // One size for the whole list: the least any name needs on one line, never below the
+    // least readable size; a name that still does not fit wraps between its words.
+    auto probe = ui::make<ui::Label>(gameNameLabel->bounds());
+    probe->setFont(ui::Font::named("Montserrat-Bold", kNameSize));
+    probe->setAdjustsFontSizeToFitWidth(true);
+    double common = kNameSize;
+    for (const std::string& name : listNames) {
+        probe->setText(name);
+        common = std::min(common, probe->effectiveFontSize());
+    }
+    probe->setFont(ui::Font::named("Montserrat-Bold", common));
+    probe->setText(gameNameLabel->text());
+    gameNameLabel->setFont(probe->font());
+    const int lines = probe->textFitsBounds() ? 1 : 2;
+    if (gameNameLabel->numberOfLines() != lines)
+        gameNameLabel->setNumberOfLines(lines);
 }

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -35,7 +36,11 @@ public:
     const char* className() const override { return "SortTableViewCell"; }
     void layoutSubviews() override;
 
+    static constexpr double kNameSize = 14;
     std::shared_ptr<ui::Label> gameNameLabel;
+    // Every name of the list, written by the charts: all rows take the size of the one that
+    // needs the smallest to fit its line.
+    std::vector<std::string> listNames;
 };
 
 namespace computerclub {
