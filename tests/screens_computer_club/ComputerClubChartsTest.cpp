@@ -292,3 +292,30 @@ TEST(ComputerClubCharts, AUsualNickReadsWholeOnOneLineInEveryWindow)
         }
     }
 }
+
+// The title strip's captions stand clearly apart in every window (about 20 pixels at
+// 800x600), the game button's open and closed.
+TEST(ComputerClubCharts, TheTitleCaptionsStandApartInEveryWindow)
+{
+    for (const uiharness::WindowPixels& pixels : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(pixels.width) + "x" + std::to_string(pixels.height));
+        ClubHarness f(pixels);
+        auto* c = f.openCharts();
+        ASSERT_NE(c, nullptr);
+        TitleTableView& title = *c->titleTableView;
+        for (bool open : {false, true}) {
+            SCOPED_TRACE(open ? "open" : "closed");
+            if (open) {
+                ASSERT_TRUE(f.tap(title.gameButton.get()));
+                f.h.advance(0.1);
+            }
+            const ui::Label* captions[] = {title.posistionLabel.get(), title.nameLabel.get(),
+                                           &title.gameButton->titleLabel(), title.countWinsLabel.get()};
+            for (int i = 0; i + 1 < 4; ++i) {
+                const ui::Rect left = captions[i]->convertRectTo(captions[i]->drawnTextRect(), nullptr);
+                const ui::Rect right = captions[i + 1]->convertRectTo(captions[i + 1]->drawnTextRect(), nullptr);
+                EXPECT_GE(right.minX() - left.maxX(), 14) << captions[i]->text() << " | " << captions[i + 1]->text();
+            }
+        }
+    }
+}
