@@ -1,5 +1,9 @@
 // The club's charts: asked for with t 4 and shown 0.3 s later from what the server sent by
 // then; the rating, the player's own row and place badge, the game list and back.
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "ClubTestSupport.h"
@@ -317,5 +321,59 @@ TEST(ComputerClubCharts, TheTitleCaptionsStandApartInEveryWindow)
                 EXPECT_GE(right.minX() - left.maxX(), 14) << captions[i]->text() << " | " << captions[i + 1]->text();
             }
         }
+    }
+}
+
+namespace {
+double Luminance(const std::array<uint8_t, 4>& p)
+{
+    auto channel = [](uint8_t v) {
+        const double c = v / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(p[0]) + 0.7152 * channel(p[1]) + 0.0722 * channel(p[2]);
+}
+}  // namespace
+
+// The medals carry the white place digits of the rows: the disc under a digit is dark enough
+// for white to read (a contrast of at least 3 to 1), and the picture has no digit of its own
+// showing beside the row's.
+TEST(ComputerClubCharts, TheMedalsDigitsReadWhiteOnTheirDiscs)
+{
+    ClubHarness f(uiharness::WindowPixels{1280, 720});
+    auto* c = f.openCharts();
+    ASSERT_NE(c, nullptr);
+    f.h.advance(0.5);
+    f.h.pixelAt(0, 0);  // settles and renders
+    const ui::Window& w = f.h.window();
+    auto pixelAt = [&w](double x, double y) {
+        const int px = std::clamp(static_cast<int>(x * w.scale()), 0, w.pixelWidth() - 1);
+        const int py = std::clamp(static_cast<int>(y * w.scale()), 0, w.pixelHeight() - 1);
+        const uint8_t* p = w.pixels() + (static_cast<size_t>(py) * w.pixelWidth() + px) * 4;
+        return std::array<uint8_t, 4>{p[0], p[1], p[2], p[3]};
+    };
+    for (int r = 0; r < 3; ++r) {
+        SCOPED_TRACE("medal " + std::to_string(r + 1));
+        GamesTableViewCell* row = Row(*c, r);
+        ASSERT_NE(row, nullptr);
+        ASSERT_EQ(row->posistionLabel->text(), std::to_string(r + 1));
+        const ui::Rect medal = f.h.frameInWindow(row->placeView.get());
+        const double d = std::min(medal.width(), medal.height()), half = 0.3 * d;
+        std::vector<double> disc;
+        int ink = 0;
+        for (double y = medal.midY() - half; y <= medal.midY() + half; y += 0.5)
+            for (double x = medal.midX() - half; x <= medal.midX() + half; x += 0.5) {
+                const std::array<uint8_t, 4> p = pixelAt(x, y);
+                const double l = Luminance(p);
+                if (l > 0.8)
+                    continue;  // the row's white digit
+                disc.push_back(l);
+                ink += l < 0.03;
+            }
+        ASSERT_FALSE(disc.empty());
+        std::sort(disc.begin(), disc.end());
+        const double median = disc[disc.size() / 2];
+        EXPECT_GE(1.05 / (median + 0.05), 3.0) << "white on a disc of luminance " << median;
+        EXPECT_EQ(ink, 0) << "dark ink on the medal";
     }
 }
