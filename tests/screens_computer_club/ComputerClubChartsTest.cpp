@@ -265,8 +265,8 @@ TEST(ComputerClubCharts, TheGameListReadsEveryGamesFullNameInEveryWindow)
     }
 }
 
-// A usual nickname has no spaces: in every window it reads whole on one line, in the rating
-// and in the player's own row, never broken inside the word.
+// A usual nickname has no spaces: in every window it reads whole on one line and at a
+// readable size, in the rating and in the player's own row, never broken inside the word.
 TEST(ComputerClubCharts, AUsualNickReadsWholeOnOneLineInEveryWindow)
 {
     const Strings nicks = {"Anna_Kuznetsova", "Nikita_Kuznetsov", "Petr_Sidorov", "Elena_Smirnova"};
@@ -293,6 +293,9 @@ TEST(ComputerClubCharts, AUsualNickReadsWholeOnOneLineInEveryWindow)
             SCOPED_TRACE(name->text());
             EXPECT_EQ(name->drawnLines(), Strings{name->text()});
             EXPECT_TRUE(name->textFitsBounds());
+            // Readable: capitals at least 8 pixels tall, at no less than the least size.
+            EXPECT_GE(name->effectiveFontSize(), ui::kMinimumReadableFontSize);
+            EXPECT_GE(name->drawnTextRect().height() * f.h.window().scale(), 8);
         }
     }
 }

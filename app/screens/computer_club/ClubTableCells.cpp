@@ -36,13 +36,22 @@ void LayOutPlayerRow(const PlayerRowParts& p, ui::Size row, int size)
     // to it, so that a usual nickname reads on one line in an 800x600 window; the wins start
     // just past it, so that a 32-bit count reads whole at the least readable size there.
     const double pictureHalf = 0.4 * 0.125 * W;
-    const double nameLeft = p.posistionLabel.frame().maxX() + 20;
+    // The name starts 10 past the medal (a disc in its frame) or the place's digits.
+    const double placeHalf = std::max(std::min(0.05 * W, 0.25 * H), p.posistionLabel.intrinsicContentSize().width / 2);
+    const double nameLeft = p.placeView.frame().midX() + placeHalf + 10;
     const double nameRight = p.gameView.center().x - pictureHalf - 8;
     p.nameLabel.setFrame({nameLeft, -oy, std::max(0.0, nameRight - nameLeft), H});
     const double winsLeft = p.gameView.center().x + pictureHalf + 8;
     p.countWinsLabel.setFrame({winsLeft, -oy, std::max(0.0, W - 10 - ox - winsLeft), H});
     // A nickname has no spaces: only one that one line cannot hold takes more lines.
     WrapOnlyPastOneLine(p.nameLabel, 3);
+}
+
+double PlayerNameSize(int size, double regular)
+{
+    // On a phone the name starts at 11 and shrinks to its column: in a small window a
+    // smaller one is not readable.
+    return size == 2 ? regular : 11;
 }
 
 void FitPlayerRowTexts(ui::Label& nameLabel, ui::Label& countWinsLabel)
@@ -78,7 +87,7 @@ GamesTableViewCell::GamesTableViewCell(std::string reuseIdentifier) : ui::TableV
     backView->layer().setCornerRadius(5);
     posistionLabel = makeLabel(ui::TextAlignment::Center, size == 2 ? 17 : 14);
     placeView = computerclub::MakeMedalPicture();
-    nameLabel = makeLabel(ui::TextAlignment::Left, size == 2 ? 13 : size == 1 ? 9 : 7);
+    nameLabel = makeLabel(ui::TextAlignment::Left, computerclub::PlayerNameSize(size, 13));
     gameView = computerclub::MakeGamePicture();
     countWinsLabel = makeLabel(ui::TextAlignment::Center, size == 2 ? 17 : 14);
     computerclub::FitPlayerRowTexts(*nameLabel, *countWinsLabel);

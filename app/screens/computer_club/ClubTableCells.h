@@ -61,6 +61,8 @@ struct PlayerRowParts {
 void LayOutPlayerRow(const PlayerRowParts& parts, ui::Size row, int size);
 // The nickname and the wins as long as the server sends them: both shrink on one line, and
 // a name that one line cannot hold at the least size takes up to three (LayOutPlayerRow).
+// The name's font size in the layout class size, regular on a tablet.
+double PlayerNameSize(int size, double regular);
 void FitPlayerRowTexts(ui::Label& nameLabel, ui::Label& countWinsLabel);
 // The row's pictures, drawn in their image's shape inside their frames: the medal, and the
 // game's picture at 40 % of its width and 60 % of its height about its centre.
