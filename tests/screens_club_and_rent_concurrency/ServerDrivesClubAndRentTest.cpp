@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "app/screens/computer_club/ClubTableCells.h"
 #include "app/screens/computer_club/ComputerClubScreens.h"
 #include "app/screens/computer_club/ComputereClubViewController.h"
 #include "app/screens/rent/RentViewController.h"
+#include "platform/ui/Window.h"
 #include "tests/support/HeadlessAppWithServer.h"
 
 using GUIID = GUIManager::GUIID;
@@ -103,6 +105,27 @@ TEST_F(ServerDrivesClubAndRent, AClubVisitFromTheLobbyThroughTheChartsToTheDoor)
     EXPECT_EQ(club->likeCellView->posistionLabel->text(), "5");
     EXPECT_EQ(club->youTakeTextLabel->text(), "5 место");
     ASSERT_EQ(club->gameTableView->numberOfRows(0), 2);
+    // The names read whole on one line, their capitals at least 8 pixels tall.
+    const double scale = club->view().window()->scale();
+    std::vector<const ui::Label*> names = {club->likeCellView->nameLabel.get()};
+    for (int r = 0; r < 2; ++r)
+        if (auto* row = dynamic_cast<GamesTableViewCell*>(club->gameTableView->cellForRow({0, r})))
+            names.push_back(row->nameLabel.get());
+    ASSERT_EQ(names.size(), 3u);
+    for (const ui::Label* name : names) {
+        EXPECT_EQ(name->drawnLines(), Strings{name->text()});
+        EXPECT_GE(name->drawnTextRect().height() * scale, 8) << name->text();
+    }
+    // The game list's names in one size.
+    ASSERT_TRUE(Press(club->titleTableView->gameButton.get()));
+    ASSERT_EQ(club->sortTableView->numberOfRows(0), 6);
+    std::vector<double> sizes;
+    for (int r = 0; r < 6; ++r)
+        if (auto* row = dynamic_cast<SortTableViewCell*>(club->sortTableView->cellForRow({0, r})))
+            sizes.push_back(row->gameNameLabel->effectiveFontSize());
+    ASSERT_EQ(sizes.size(), 6u);
+    for (double size : sizes)
+        EXPECT_DOUBLE_EQ(size, sizes.front());
 
     ASSERT_TRUE(Press(club->backButton.get()));
     EXPECT_FALSE(club->inCharts());

@@ -80,8 +80,8 @@ TEST(GamesTableViewCell, FontsAndPlaceColumnByClass)
         SizeClass horizontal, vertical;
         double position, name, placeShare;
     };
-    for (const Case& k : {Case{SizeClass::Compact, SizeClass::Compact, 14, 7, 0.1},
-                          Case{SizeClass::Regular, SizeClass::Compact, 14, 9, 0.07},
+    for (const Case& k : {Case{SizeClass::Compact, SizeClass::Compact, 14, 11, 0.1},
+                          Case{SizeClass::Regular, SizeClass::Compact, 14, 11, 0.07},
                           Case{SizeClass::Regular, SizeClass::Regular, 17, 13, 0.07}}) {
         Traits traits(k.horizontal, k.vertical);
         auto row = ui::make<GamesTableViewCell>();

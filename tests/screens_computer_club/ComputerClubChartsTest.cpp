@@ -1,5 +1,9 @@
 // The club's charts: asked for with t 4 and shown 0.3 s later from what the server sent by
 // then; the rating, the player's own row and place badge, the game list and back.
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "ClubTestSupport.h"
@@ -243,8 +247,136 @@ TEST(ComputerClubCharts, TheGameListReadsEveryGamesFullNameInEveryWindow)
             EXPECT_TRUE(name.textFitsBounds());
             const ui::Rect drawn = name.convertRectTo(name.drawnTextRect(), nullptr);
             EXPECT_LE(drawn.maxX(), table.maxX() + 0.5) << "past the table's edge, which cuts it";
+            const ui::Rect row = cell->convertRectTo(cell->bounds(), nullptr);
+            EXPECT_LE(drawn.maxX(), row.maxX() - 4) << "no margin at the list's right edge";
             EXPECT_GE(name.effectiveFontSize(), ui::kMinimumReadableFontSize);
+            // One size for every row, that of the name that needs the smallest.
+            auto* first = dynamic_cast<SortTableViewCell*>(c->sortTableView->cellForRow({0, 0}));
+            EXPECT_DOUBLE_EQ(name.effectiveFontSize(), first->gameNameLabel->effectiveFontSize());
+            for (const std::string& line : name.drawnLines())
+                EXPECT_TRUE(line.empty() || (line.front() != ' ' && line.back() != ' ' &&
+                                             name.text().find(line) != std::string::npos &&
+                                             (name.text().size() == line.size() ||
+                                              name.text().find(line + " ") != std::string::npos ||
+                                              name.text().find(" " + line) != std::string::npos)))
+                    << "a line broken inside a word: " << line;
         }
         EXPECT_EQ(f.h.fitReport("computer_club_game_list"), "");
+    }
+}
+
+// A usual nickname has no spaces: in every window it reads whole on one line and at a
+// readable size, in the rating and in the player's own row, never broken inside the word.
+TEST(ComputerClubCharts, AUsualNickReadsWholeOnOneLineInEveryWindow)
+{
+    const Strings nicks = {"Anna_Kuznetsova", "Nikita_Kuznetsov", "Petr_Sidorov", "Elena_Smirnova"};
+    std::string top = "[";
+    for (const std::string& n : nicks)
+        top += "\"" + n + "\",33,";
+    top.back() = ']';
+    for (const uiharness::WindowPixels& pixels : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(pixels.width) + "x" + std::to_string(pixels.height));
+        ClubHarness f(pixels);
+        auto* c = f.open(R"({"o":1,"ps":[12,4,0,8,3,27],"yn":"Nikita_Kuznetsov"})");
+        ASSERT_NE(c, nullptr);
+        ASSERT_TRUE(f.tap(c->chartsButton.get()));
+        f.reply(R"({"yt":[2,7,0,1,12,3],"yg":[40,9,0,55,2,17],"t0":)" + top + "}");
+        f.h.advance(0.5);
+        ASSERT_TRUE(c->inCharts());
+        std::vector<const ui::Label*> names = {c->likeCellView->nameLabel.get()};
+        for (int r = 0; r < static_cast<int>(nicks.size()); ++r) {
+            auto* cell = dynamic_cast<GamesTableViewCell*>(c->gameTableView->cellForRow({0, r}));
+            ASSERT_NE(cell, nullptr);
+            names.push_back(cell->nameLabel.get());
+        }
+        for (const ui::Label* name : names) {
+            SCOPED_TRACE(name->text());
+            EXPECT_EQ(name->drawnLines(), Strings{name->text()});
+            EXPECT_TRUE(name->textFitsBounds());
+            // Readable: capitals at least 8 pixels tall, at no less than the least size.
+            EXPECT_GE(name->effectiveFontSize(), ui::kMinimumReadableFontSize);
+            EXPECT_GE(name->drawnTextRect().height() * f.h.window().scale(), 8);
+        }
+    }
+}
+
+// The title strip's captions stand clearly apart in every window (about 20 pixels at
+// 800x600), the game button's open and closed.
+TEST(ComputerClubCharts, TheTitleCaptionsStandApartInEveryWindow)
+{
+    for (const uiharness::WindowPixels& pixels : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(pixels.width) + "x" + std::to_string(pixels.height));
+        ClubHarness f(pixels);
+        auto* c = f.openCharts();
+        ASSERT_NE(c, nullptr);
+        TitleTableView& title = *c->titleTableView;
+        for (bool open : {false, true}) {
+            SCOPED_TRACE(open ? "open" : "closed");
+            if (open) {
+                ASSERT_TRUE(f.tap(title.gameButton.get()));
+                f.h.advance(0.1);
+            }
+            const ui::Label* captions[] = {title.posistionLabel.get(), title.nameLabel.get(),
+                                           &title.gameButton->titleLabel(), title.countWinsLabel.get()};
+            for (int i = 0; i + 1 < 4; ++i) {
+                const ui::Rect left = captions[i]->convertRectTo(captions[i]->drawnTextRect(), nullptr);
+                const ui::Rect right = captions[i + 1]->convertRectTo(captions[i + 1]->drawnTextRect(), nullptr);
+                EXPECT_GE(right.minX() - left.maxX(), 14) << captions[i]->text() << " | " << captions[i + 1]->text();
+            }
+        }
+    }
+}
+
+namespace {
+double Luminance(const std::array<uint8_t, 4>& p)
+{
+    auto channel = [](uint8_t v) {
+        const double c = v / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(p[0]) + 0.7152 * channel(p[1]) + 0.0722 * channel(p[2]);
+}
+}  // namespace
+
+// The medals carry the white place digits of the rows: the disc under a digit is dark enough
+// for white to read (a contrast of at least 3 to 1), and the picture has no digit of its own
+// showing beside the row's.
+TEST(ComputerClubCharts, TheMedalsDigitsReadWhiteOnTheirDiscs)
+{
+    ClubHarness f(uiharness::WindowPixels{1280, 720});
+    auto* c = f.openCharts();
+    ASSERT_NE(c, nullptr);
+    f.h.advance(0.5);
+    f.h.pixelAt(0, 0);  // settles and renders
+    const ui::Window& w = f.h.window();
+    auto pixelAt = [&w](double x, double y) {
+        const int px = std::clamp(static_cast<int>(x * w.scale()), 0, w.pixelWidth() - 1);
+        const int py = std::clamp(static_cast<int>(y * w.scale()), 0, w.pixelHeight() - 1);
+        const uint8_t* p = w.pixels() + (static_cast<size_t>(py) * w.pixelWidth() + px) * 4;
+        return std::array<uint8_t, 4>{p[0], p[1], p[2], p[3]};
+    };
+    for (int r = 0; r < 3; ++r) {
+        SCOPED_TRACE("medal " + std::to_string(r + 1));
+        GamesTableViewCell* row = Row(*c, r);
+        ASSERT_NE(row, nullptr);
+        ASSERT_EQ(row->posistionLabel->text(), std::to_string(r + 1));
+        const ui::Rect medal = f.h.frameInWindow(row->placeView.get());
+        const double d = std::min(medal.width(), medal.height()), half = 0.3 * d;
+        std::vector<double> disc;
+        int ink = 0;
+        for (double y = medal.midY() - half; y <= medal.midY() + half; y += 0.5)
+            for (double x = medal.midX() - half; x <= medal.midX() + half; x += 0.5) {
+                const std::array<uint8_t, 4> p = pixelAt(x, y);
+                const double l = Luminance(p);
+                if (l > 0.8)
+                    continue;  // the row's white digit
+                disc.push_back(l);
+                ink += l < 0.03;
+            }
+        ASSERT_FALSE(disc.empty());
+        std::sort(disc.begin(), disc.end());
+        const double median = disc[disc.size() / 2];
+        EXPECT_GE(1.05 / (median + 0.05), 3.0) << "white on a disc of luminance " << median;
+        EXPECT_EQ(ink, 0) << "dark ink on the medal";
     }
 }

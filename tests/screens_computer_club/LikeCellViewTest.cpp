@@ -12,9 +12,10 @@ TEST(LikeCellView, BeforeTheChartsWriteItShowsPlaceTwelveAndNothingElse)
     EXPECT_EQ(row->countWinsLabel->text(), "");
     EXPECT_FALSE(row->gameView->image());
     EXPECT_FALSE(row->placeView->image());
-    // The place number is centred on the empty place view; the picture starts at the centre line.
+    // The place number is centred on the empty place view; the picture's box starts at the
+    // centre line, and the name ends short of the picture as drawn (40 % of that box).
     EXPECT_DOUBLE_EQ(row->posistionLabel->frame().midX(), row->placeView->frame().midX());
     EXPECT_DOUBLE_EQ(row->gameView->center().x + 5, 300 + 0.125 * 600);
-    EXPECT_LE(row->nameLabel->frame().maxX() + 5, 300);
+    EXPECT_LE(row->nameLabel->frame().maxX(), row->gameView->center().x - 0.4 * 0.125 * 600);
     EXPECT_TRUE(row->nameLabel->adjustsFontSizeToFitWidth());
 }

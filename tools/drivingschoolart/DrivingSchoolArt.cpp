@@ -254,13 +254,15 @@ Picture PlaceCup(const std::string& name, Color metal, const std::string& place)
             }};
 }
 
-Picture Medal(const std::string& name, Color metal, const std::string& place)
+// A disc in a deep shade of the metal with a bright rim: the row writes its white place
+// digit over it, so the picture carries none.
+Picture Medal(const std::string& name, Color metal)
 {
-    return {name, {24, 24}, [metal, place](Canvas& c, Size s) {
+    return {name, {24, 24}, [metal](Canvas& c, Size s) {
+                auto shade = [metal](double k) { return Color{metal.r * k, metal.g * k, metal.b * k, 1}; };
                 const BezierPath disc = BezierPath::ovalIn({2, 2, s.width - 4, s.height - 4});
-                c.fillRadialGradient(disc, {9, 8}, 14, {Color::white(1, 0.95), metal}, {0, 1});
-                c.strokePath(disc, metal.withAlpha(0.8), 1.5);
-                Centred(c, {0, 0, s.width, s.height}, place, 11, kInk);
+                c.fillRadialGradient(disc, {9, 8}, 14, {shade(0.62), shade(0.4)}, {0, 1});
+                c.strokePath(disc, metal, 1.5);
             }};
 }
 
@@ -368,9 +370,9 @@ void ClubPictures(std::vector<Picture>& p)
     p.push_back(PlaceCup("forFirstPlaceView", kGold, "1"));
     p.push_back(PlaceCup("forSecondPlaceView", kSilver, "2"));
     p.push_back(PlaceCup("forThirdPlaceView", kBronze, "3"));
-    p.push_back(Medal("firstPlaceView", kGold, "1"));
-    p.push_back(Medal("secondPlaceView", kSilver, "2"));
-    p.push_back(Medal("thirdPlaceView", kBronze, "3"));
+    p.push_back(Medal("firstPlaceView", kGold));
+    p.push_back(Medal("secondPlaceView", kSilver));
+    p.push_back(Medal("thirdPlaceView", kBronze));
     p.push_back({"lentochkaView", {260, 60}, [](Canvas& c, Size s) {
                      // A gold ribbon with folded ends; the place is written on it in black.
                      const double h = s.height, w = s.width;

@@ -29,20 +29,33 @@ void LayOutPlayerRow(const PlayerRowParts& p, ui::Size row, int size)
     const double w = size == 0 ? 0.1 : 0.07;
     p.placeView.setFrame({10 - ox, H / 4 - oy, 0.1 * W, 0.5 * H});
     p.posistionLabel.setFrame({p.placeView.frame().midX() - w * W / 2, -oy, w * W, H});
-    const double nameLeft = p.posistionLabel.frame().maxX() + 20;
-    p.nameLabel.setFrame({nameLeft, -oy, std::max(0.0, W / 2 - ox - nameLeft), H});
     // Bounds and centre, not frame: the view carries a scale.
     p.gameView.setBounds({0, 0, 0.25 * W, H});
     p.gameView.setCenter({W / 2 - ox + 0.125 * W, H / 2 - oy});
-    // The wins start just past the picture as drawn (40 % of its bounds' width), so that a
-    // 32-bit count reads whole at the least readable size in an 800x600 window.
-    const double winsLeft = p.gameView.center().x + 0.4 * 0.125 * W + 8;
+    // The picture as drawn is 40 % of its bounds' width about its centre. The name runs up
+    // to it, so that a usual nickname reads on one line in an 800x600 window; the wins start
+    // just past it, so that a 32-bit count reads whole at the least readable size there.
+    const double pictureHalf = 0.4 * 0.125 * W;
+    // The name starts 10 past the medal (a disc in its frame) or the place's digits.
+    const double placeHalf = std::max(std::min(0.05 * W, 0.25 * H), p.posistionLabel.intrinsicContentSize().width / 2);
+    const double nameLeft = p.placeView.frame().midX() + placeHalf + 10;
+    const double nameRight = p.gameView.center().x - pictureHalf - 8;
+    p.nameLabel.setFrame({nameLeft, -oy, std::max(0.0, nameRight - nameLeft), H});
+    const double winsLeft = p.gameView.center().x + pictureHalf + 8;
     p.countWinsLabel.setFrame({winsLeft, -oy, std::max(0.0, W - 10 - ox - winsLeft), H});
+    // A nickname has no spaces: only one that one line cannot hold takes more lines.
+    WrapOnlyPastOneLine(p.nameLabel, 3);
+}
+
+double PlayerNameSize(int size, double regular)
+{
+    // On a phone the name starts at 11 and shrinks to its column: in a small window a
+    // smaller one is not readable.
+    return size == 2 ? regular : 11;
 }
 
 void FitPlayerRowTexts(ui::Label& nameLabel, ui::Label& countWinsLabel)
 {
-    nameLabel.setNumberOfLines(3);
     nameLabel.setLineBreakMode(ui::LineBreakMode::CharWrap);
     nameLabel.setAdjustsFontSizeToFitWidth(true);
     countWinsLabel.setAdjustsFontSizeToFitWidth(true);
@@ -74,7 +87,7 @@ GamesTableViewCell::GamesTableViewCell(std::string reuseIdentifier) : ui::TableV
     backView->layer().setCornerRadius(5);
     posistionLabel = makeLabel(ui::TextAlignment::Center, size == 2 ? 17 : 14);
     placeView = computerclub::MakeMedalPicture();
-    nameLabel = makeLabel(ui::TextAlignment::Left, size == 2 ? 13 : size == 1 ? 9 : 7);
+    nameLabel = makeLabel(ui::TextAlignment::Left, computerclub::PlayerNameSize(size, 13));
     gameView = computerclub::MakeGamePicture();
     countWinsLabel = makeLabel(ui::TextAlignment::Center, size == 2 ? 17 : 14);
     computerclub::FitPlayerRowTexts(*nameLabel, *countWinsLabel);
@@ -106,8 +119,9 @@ void GamesTableViewCell::prepareForReuse()
 
 SortTableViewCell::SortTableViewCell(std::string reuseIdentifier) : ui::TableViewCell(std::move(reuseIdentifier))
 {
-    gameNameLabel = makeLabel(ui::TextAlignment::Left, 14);
-    gameNameLabel->setAdjustsFontSizeToFitWidth(true);  // a long name in a narrow list
+    gameNameLabel = makeLabel(ui::TextAlignment::Left, kNameSize);
+    gameNameLabel->setLineBreakMode(ui::LineBreakMode::WordWrap);
+    gameNameLabel->setAdjustsFontSizeToFitWidth(true);  // past two lines at the common size
     setBackgroundColor(Color{0.267, 0.277, 0.329, 1});
     addSubview(gameNameLabel);
 }
@@ -116,7 +130,21 @@ void SortTableViewCell::layoutSubviews()
 {
     ui::TableViewCell::layoutSubviews();
     const double W = bounds().width(), H = bounds().height();
-    gameNameLabel->setFrame({5, 0, std::max(0.0, W - 5), H});
-    // A narrow list's longest names take the row's two lines rather than an ellipsis.
-    WrapOnlyPastOneLine(*gameNameLabel, 2);
+    gameNameLabel->setFrame({5, 0, std::max(0.0, W - 10), H});
+    // One size for the whole list: the least any name needs on one line, never below the
+    // least readable size; a name that still does not fit wraps between its words.
+    auto probe = ui::make<ui::Label>(gameNameLabel->bounds());
+    probe->setFont(ui::Font::named("Montserrat-Bold", kNameSize));
+    probe->setAdjustsFontSizeToFitWidth(true);
+    double common = kNameSize;
+    for (const std::string& name : listNames) {
+        probe->setText(name);
+        common = std::min(common, probe->effectiveFontSize());
+    }
+    probe->setFont(ui::Font::named("Montserrat-Bold", common));
+    probe->setText(gameNameLabel->text());
+    gameNameLabel->setFont(probe->font());
+    const int lines = probe->textFitsBounds() ? 1 : 2;
+    if (gameNameLabel->numberOfLines() != lines)
+        gameNameLabel->setNumberOfLines(lines);
 }

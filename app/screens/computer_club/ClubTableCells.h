@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -35,7 +36,11 @@ public:
     const char* className() const override { return "SortTableViewCell"; }
     void layoutSubviews() override;
 
+    static constexpr double kNameSize = 14;
     std::shared_ptr<ui::Label> gameNameLabel;
+    // Every name of the list, written by the charts: all rows take the size of the one that
+    // needs the smallest to fit its line.
+    std::vector<std::string> listNames;
 };
 
 namespace computerclub {
@@ -54,8 +59,10 @@ struct PlayerRowParts {
     ui::Label& countWinsLabel;
 };
 void LayOutPlayerRow(const PlayerRowParts& parts, ui::Size row, int size);
-// The nickname and the wins as long as the server sends them: the name takes up to three
-// lines, and both shrink a little where that is not enough.
+// The nickname and the wins as long as the server sends them: both shrink on one line, and
+// a name that one line cannot hold at the least size takes up to three (LayOutPlayerRow).
+// The name's font size in the layout class size, regular on a tablet.
+double PlayerNameSize(int size, double regular);
 void FitPlayerRowTexts(ui::Label& nameLabel, ui::Label& countWinsLabel);
 // The row's pictures, drawn in their image's shape inside their frames: the medal, and the
 // game's picture at 40 % of its width and 60 % of its height about its centre.

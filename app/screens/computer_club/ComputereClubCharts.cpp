@@ -222,6 +222,10 @@ std::shared_ptr<ui::TableViewCell> ComputereClubViewController::cellForRow(ui::T
         if (cell && r >= 0 && r < static_cast<int>(games.size())) {
             cell->selectionStyle = ui::CellSelectionStyle::None;
             cell->gameNameLabel->setText(games[r].nameGame);
+            cell->listNames.clear();
+            for (const computerclub::Game& g : games)
+                cell->listNames.push_back(g.nameGame);
+            cell->setNeedsLayout();
         }
         return cell;
     }

@@ -28,7 +28,7 @@ LikeCellView::LikeCellView()
     posistionLabel = WhiteLabel(ui::TextAlignment::Center, regular ? 17 : 14);
     posistionLabel->setText("12");
     placeView = computerclub::MakeMedalPicture();
-    nameLabel = WhiteLabel(ui::TextAlignment::Left, regular ? 14 : size == 1 ? 9 : 7);
+    nameLabel = WhiteLabel(ui::TextAlignment::Left, computerclub::PlayerNameSize(size, 14));
     gameView = computerclub::MakeGamePicture();
     countWinsLabel = WhiteLabel(ui::TextAlignment::Center, regular ? 17 : 14);
     computerclub::FitPlayerRowTexts(*nameLabel, *countWinsLabel);

@@ -54,10 +54,18 @@ void TitleTableView::layoutSubviews()
         {positionLeft[size], 0, std::max(0.07 * W, posistionLabel->intrinsicContentSize().width), H});
     const double nameLeft = posistionLabel->frame().maxX() + nameGap[size];
     nameLabel->setFrame({nameLeft, 0, std::max(0.0, W / 2 - nameLeft), H});
-    gameButton->setFrame({W / 2 + buttonShift[size], 0, buttonWidth[size] * W, H});
+    const double columnLeft = W / 2 + buttonShift[size];
     // Starts inside the button's span; right-aligned, so its text ends past the button's.
-    const double winsLeft = gameButton->frame().minX() + winsShift[size];
+    const double winsLeft = columnLeft + winsShift[size];
     countWinsLabel->setFrame({winsLeft, 0, std::max(0.0, W - winsInset[size] - winsLeft), H});
+    // In a narrow strip the button moves left until its title ends a clear gap short of the
+    // wins' caption.
+    const double buttonW = buttonWidth[size] * W;
+    const double titleW = gameButton->titleLabel().intrinsicContentSize().width;
+    const double winsText = W - winsInset[size] - countWinsLabel->intrinsicContentSize().width;
+    const bool titleRight = gameButton->titleLabel().textAlignment() == ui::TextAlignment::Right;
+    const double room = winsText - 14 - (columnLeft + (titleRight ? buttonW : (buttonW + titleW) / 2));
+    gameButton->setFrame({columnLeft + std::min(0.0, room), 0, buttonW, H});
 }
 
 void TitleTableView::gameButtonTapped()
