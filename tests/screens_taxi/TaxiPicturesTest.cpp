@@ -200,3 +200,29 @@ TEST(TaxiLayouts, TheCaptionsThatStandTogetherReadAtOneSizeInEveryWindow)
             taxifixture::ReadAtOneSize({s->nameDriverLabel.get(), s->phoneDriverLabel.get(), s->carDriverLabel.get()}));
     }
 }
+
+// The order form's bank card beside the payment switch is drawn in its shape (a card half as
+// wide again as it is tall) in every window.
+TEST(TaxiLayouts, TheCardPictogramKeepsItsShapeInEveryWindow)
+{
+    for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        TaxiPictures g(px);
+        auto s = g.order();
+        ASSERT_NE(s, nullptr);
+        const ui::Rect frame = g.h.frameInWindow(s->cardWayImageView.get());
+        double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+        const double step = 0.25;
+        for (double y = frame.minY() + step / 2; y < frame.maxY(); y += step)
+            for (double x = frame.minX() + step / 2; x < frame.maxX(); x += step) {
+                const auto p = g.h.pixelAt(x, y);
+                if (p[2] > 80 && p[2] > p[0] + 10) {  // the card's blue-grey
+                    minX = std::min(minX, x), maxX = std::max(maxX, x);
+                    minY = std::min(minY, y), maxY = std::max(maxY, y);
+                }
+            }
+        ASSERT_LT(minX, maxX) << "the card is drawn";
+        const double shape = (maxX - minX + step) / (maxY - minY + step);
+        EXPECT_NEAR(shape, 1.5, 0.2) << "drawn " << maxX - minX + step << " x " << maxY - minY + step << " pt";
+    }
+}

@@ -167,7 +167,7 @@ OrderTaxiViewController::OrderTaxiViewController(const std::string& json)
     thunderView = Named(ui::make<ui::ImageView>(TaxiArt("thunderView")), "thunderView");
     mostSpeedThunderView = Named(ui::make<ui::ImageView>(TaxiArt("thunderView")), "mostSpeedThunderView");
     // The pictograms keep their shape in frames of the window's proportions.
-    for (auto* v : {thunderView.get(), mostSpeedThunderView.get(), moneyWayImageView.get()}) {
+    for (auto* v : {thunderView.get(), mostSpeedThunderView.get(), moneyWayImageView.get(), cardWayImageView.get()}) {
         v->layer().setMasksToBounds(true);
         v->setContentMode(ui::ContentMode::ScaleAspectFit);
     }
