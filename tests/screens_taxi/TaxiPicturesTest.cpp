@@ -226,3 +226,19 @@ TEST(TaxiLayouts, TheCardPictogramKeepsItsShapeInEveryWindow)
         EXPECT_NEAR(shape, 1.5, 0.2) << "drawn " << maxX - minX + step << " x " << maxY - minY + step << " pt";
     }
 }
+
+// The order form's captions that stand side by side read at one size, never below the least
+// readable one: the two aggregator marks under their buttons ("Повышенный спрос", "Самый
+// быстрый") and the two address lines beside A and B.
+TEST(TaxiLayouts, TheOrderFormsSiblingCaptionsReadAtOneSizeInEveryWindow)
+{
+    for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        TaxiPictures g(px);
+        auto s = g.order();
+        ASSERT_NE(s, nullptr);
+        ASSERT_FALSE(s->mostSpeedLabel->isHidden());
+        EXPECT_TRUE(taxifixture::ReadAtOneSize({s->increasedDemandLabel.get(), s->mostSpeedLabel.get()}));
+        EXPECT_TRUE(taxifixture::ReadAtOneSize({s->yourAdressLabel.get(), s->orderAdressLabel.get()}));
+    }
+}
