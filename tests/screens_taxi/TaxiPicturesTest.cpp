@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "CaptionSizes.h"
 #include "TaxiTestSupport.h"
@@ -240,5 +241,42 @@ TEST(TaxiLayouts, TheOrderFormsSiblingCaptionsReadAtOneSizeInEveryWindow)
         ASSERT_FALSE(s->mostSpeedLabel->isHidden());
         EXPECT_TRUE(taxifixture::ReadAtOneSize({s->increasedDemandLabel.get(), s->mostSpeedLabel.get()}));
         EXPECT_TRUE(taxifixture::ReadAtOneSize({s->yourAdressLabel.get(), s->orderAdressLabel.get()}));
+    }
+}
+
+// The driver's comment pane hides the order under it: away from its own title, line, text
+// and cross, it is even dark in every window, though "540 ₽", "Комфорт" and "Стоимость
+// заказа" stand white under it.
+TEST(TaxiLayouts, TheCommentPaneHidesTheTextsUnderIt)
+{
+    for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        TaxiHarness g(px);
+        auto s = g.open<OrderProcessingViewController>(GUIID::DIALOG_TAXI, R"({"o":1,"r":4.8,"n":7,"m":6350})");
+        ASSERT_NE(s, nullptr);
+        g.h.route(GUIID::DIALOG_TAXI, R"({"s":"ул. Ленина, 12","e":"Аэропорт","d":7.4,"ti":"12 мин","m":540,)"
+                                      R"("ty":"Комфорт","co":"Со мной собака в переноске"})");
+        g.h.settle();
+        ASSERT_TRUE(g.h.tap(s->chatButton.get()));
+        g.h.settle();
+        ASSERT_NE(s->commentView, nullptr);
+        ui::View* panel = s->commentView->view().viewWithName("commentPanel");
+        ASSERT_NE(panel, nullptr);
+        const ui::Rect pane = g.h.frameInWindow(panel).insetBy(8, 8);  // past its rounded corners
+        std::vector<ui::Rect> own;
+        for (const auto& v : panel->subviews())
+            own.push_back(g.h.frameInWindow(v.get()).insetBy(-2, -2));
+        int shown = 0, seen = 0;
+        for (double y = pane.minY(); y < pane.maxY(); y += 1)
+            for (double x = pane.minX(); x < pane.maxX(); x += 1) {
+                if (std::any_of(own.begin(), own.end(), [&](const ui::Rect& r) { return r.contains({x, y}); }))
+                    continue;
+                ++seen;
+                const auto p = g.h.pixelAt(x, y);
+                if (std::max({p[0], p[1], p[2]}) > 24)
+                    ++shown;
+            }
+        EXPECT_GT(seen, 100);
+        EXPECT_EQ(shown, 0) << "of " << seen << " points of the pane, some show what lies under it";
     }
 }
