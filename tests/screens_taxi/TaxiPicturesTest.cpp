@@ -280,3 +280,39 @@ TEST(TaxiLayouts, TheCommentPaneHidesTheTextsUnderIt)
         EXPECT_EQ(shown, 0) << "of " << seen << " points of the pane, some show what lies under it";
     }
 }
+
+// On the car-found card the title "Автомобиль найден" stands clear of its cancel cross, as
+// drawn: the cross's first white pixel lies some points past the title's last glyph.
+TEST(TaxiLayouts, TheCarFoundTitleStandsClearOfItsCross)
+{
+    for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        TaxiPictures g(px);
+        auto s = g.order();
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(g.h.tap(s->orderButton.get()));
+        g.h.route(GUIID::DIALOG_TAXI_ORDER, R"({"t":0,"n":"Артём Волков","nu":"+7 900 555-01-02","a":"Sedan, А123ВС"})");
+        g.h.settle();
+        auto* title = dynamic_cast<ui::Label*>(s->searchView->viewWithName("foundTitleLabel"));
+        auto* cross = s->searchView->viewWithName("cancelSearchButton");
+        ASSERT_NE(title, nullptr);
+        ASSERT_NE(cross, nullptr);
+        EXPECT_TRUE(title->textFitsBounds());
+        EXPECT_GE(title->effectiveFontSize(), ui::kMinimumReadableFontSize);
+        const ui::Rect t = g.h.frameInWindow(title);
+        const double textEnd = t.minX() + title->drawnTextRect().maxX();
+        const ui::Rect c = g.h.frameInWindow(cross).insetBy(-8, -8);
+        const ui::Rect card = g.h.frameInWindow(s->searchView.get());
+        double firstWhite = card.maxX();
+        for (double y = std::min(c.minY(), t.minY()); y < std::max(c.maxY(), t.maxY()); y += 0.25)
+            for (double x = textEnd + 0.25; x < card.maxX(); x += 0.25) {
+                const auto p = g.h.pixelAt(x, y);
+                if (std::min({p[0], p[1], p[2]}) > 160) {
+                    firstWhite = std::min(firstWhite, x);
+                    break;
+                }
+            }
+        EXPECT_LT(firstWhite, card.maxX()) << "the cross is drawn";
+        EXPECT_GE(firstWhite - textEnd, 4) << "the title's gap to its cross";
+    }
+}

@@ -727,6 +727,13 @@ void OrderTaxiViewController::showCarFound(const OrderAcceptedJSON& found)
              title, cancel, separator, nameDriverLabel, phoneDriverLabel, carDriverLabel})
         searchView->addSubview(v);
     ui::View& card = *searchView;
+    // The title keeps its width clear of the cancel cross, leaving the middle if it must.
+    auto titleWidth = title->widthAnchor().equalTo(card.widthAnchor(), 1, -50);
+    titleWidth->setPriority(750);
+    titleWidth->setActive(true);
+    auto titleMiddle = title->centerXAnchor().equalTo(card.centerXAnchor());
+    titleMiddle->setPriority(700);
+    titleMiddle->setActive(true);
     ui::LayoutConstraint::activate({
         blurView->centerXAnchor().equalTo(root.centerXAnchor()),
         blurView->centerYAnchor().equalTo(root.centerYAnchor()),
@@ -736,9 +743,9 @@ void OrderTaxiViewController::showCarFound(const OrderAcceptedJSON& found)
         card.centerYAnchor().equalTo(root.centerYAnchor()),
         card.widthAnchor().equalTo(root.widthAnchor(), 0.2609375, 0),
         card.heightAnchor().equalTo(root.heightAnchor(), 0.2645833, 0),
-        title->centerXAnchor().equalTo(card.centerXAnchor()),
+        title->leadingAnchor().greaterThanOrEqualTo(card.leadingAnchor(), 12),
         title->topAnchor().equalTo(card.topAnchor(), small ? 12 : 17),
-        title->widthAnchor().equalTo(card.widthAnchor(), 1, -50),  // clear of the cancel cross
+        title->trailingAnchor().lessThanOrEqualTo(cancel->leadingAnchor(), -8),
         title->heightAnchor().equalTo(root.heightAnchor(), 0.0260417, 0),
         cancel->topAnchor().equalTo(card.topAnchor(), 11.5),
         cancel->trailingAnchor().equalTo(card.trailingAnchor(), -18.5),
