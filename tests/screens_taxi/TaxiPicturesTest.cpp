@@ -35,6 +35,31 @@ struct TaxiPictures : TaxiHarness {
     }
 };
 
+// A pane hides what lies under it: away from its own views (and past its rounded corners) it
+// is even dark, no text or button under it reading through.
+testing::AssertionResult HidesWhatIsUnder(uiharness::UiHarness& h, const ui::View& pane)
+{
+    const ui::Rect inner = h.frameInWindow(&pane).insetBy(8, 8);
+    std::vector<ui::Rect> own;
+    for (const auto& v : pane.subviews())
+        own.push_back(h.frameInWindow(v.get()).insetBy(-2, -2));
+    int shown = 0, seen = 0;
+    for (double y = inner.minY(); y < inner.maxY(); y += 1)
+        for (double x = inner.minX(); x < inner.maxX(); x += 1) {
+            if (std::any_of(own.begin(), own.end(), [&](const ui::Rect& r) { return r.contains({x, y}); }))
+                continue;
+            ++seen;
+            const auto p = h.pixelAt(x, y);
+            if (std::max({p[0], p[1], p[2]}) > 12)
+                ++shown;
+        }
+    if (seen < 100)
+        return testing::AssertionFailure() << "only " << seen << " points of the pane seen";
+    if (shown > 0)
+        return testing::AssertionFailure() << shown << " of " << seen << " points of the pane show what lies under it";
+    return testing::AssertionSuccess();
+}
+
 }  // namespace
 
 TEST(TaxiPictures, TheOrderFormSearchAndCarFound)
@@ -262,22 +287,7 @@ TEST(TaxiLayouts, TheCommentPaneHidesTheTextsUnderIt)
         ASSERT_NE(s->commentView, nullptr);
         ui::View* panel = s->commentView->view().viewWithName("commentPanel");
         ASSERT_NE(panel, nullptr);
-        const ui::Rect pane = g.h.frameInWindow(panel).insetBy(8, 8);  // past its rounded corners
-        std::vector<ui::Rect> own;
-        for (const auto& v : panel->subviews())
-            own.push_back(g.h.frameInWindow(v.get()).insetBy(-2, -2));
-        int shown = 0, seen = 0;
-        for (double y = pane.minY(); y < pane.maxY(); y += 1)
-            for (double x = pane.minX(); x < pane.maxX(); x += 1) {
-                if (std::any_of(own.begin(), own.end(), [&](const ui::Rect& r) { return r.contains({x, y}); }))
-                    continue;
-                ++seen;
-                const auto p = g.h.pixelAt(x, y);
-                if (std::max({p[0], p[1], p[2]}) > 24)
-                    ++shown;
-            }
-        EXPECT_GT(seen, 100);
-        EXPECT_EQ(shown, 0) << "of " << seen << " points of the pane, some show what lies under it";
+        EXPECT_TRUE(HidesWhatIsUnder(g.h, *panel));
     }
 }
 
@@ -314,5 +324,20 @@ TEST(TaxiLayouts, TheCarFoundTitleStandsClearOfItsCross)
             }
         EXPECT_LT(firstWhite, card.maxX()) << "the cross is drawn";
         EXPECT_GE(firstWhite - textEnd, 4) << "the title's gap to its cross";
+    }
+}
+
+// The search card over the order form hides the form's captions and buttons under it.
+TEST(TaxiLayouts, TheSearchCardHidesTheFormUnderIt)
+{
+    for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        TaxiPictures g(px);
+        auto s = g.order();
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(g.h.tap(s->orderButton.get()));
+        g.h.settle();
+        ASSERT_NE(s->searchView->superview(), nullptr);
+        EXPECT_TRUE(HidesWhatIsUnder(g.h, *s->searchView));
     }
 }

@@ -201,7 +201,8 @@ OrderTaxiViewController::OrderTaxiViewController(const std::string& json)
     commentTextField->setTextColor(Color::white());
     commentTextField->setFont(ui::Font::named("MullerRegular", 10));
     searchView = Named(ui::make<ui::View>(), "searchView");
-    searchView->setBackgroundColor(Color{0, 0, 0, 0.9});
+    // Opaque: the form's captions under the card would read through its own.
+    searchView->setBackgroundColor(Color::black());
     searchView->layer().setCornerRadius(7);
     searchView->layer().setShadowColor(kRed.withAlpha(0.44));
     searchView->layer().setShadowOffset({0, 0});
