@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "CaptionSizes.h"
 #include "TaxiTestSupport.h"
@@ -33,6 +34,31 @@ struct TaxiPictures : TaxiHarness {
         return s;
     }
 };
+
+// A pane hides what lies under it: away from its own views (and past its rounded corners) it
+// is even dark, no text or button under it reading through.
+testing::AssertionResult HidesWhatIsUnder(uiharness::UiHarness& h, const ui::View& pane)
+{
+    const ui::Rect inner = h.frameInWindow(&pane).insetBy(8, 8);
+    std::vector<ui::Rect> own;
+    for (const auto& v : pane.subviews())
+        own.push_back(h.frameInWindow(v.get()).insetBy(-2, -2));
+    int shown = 0, seen = 0;
+    for (double y = inner.minY(); y < inner.maxY(); y += 1)
+        for (double x = inner.minX(); x < inner.maxX(); x += 1) {
+            if (std::any_of(own.begin(), own.end(), [&](const ui::Rect& r) { return r.contains({x, y}); }))
+                continue;
+            ++seen;
+            const auto p = h.pixelAt(x, y);
+            if (std::max({p[0], p[1], p[2]}) > 12)
+                ++shown;
+        }
+    if (seen < 100)
+        return testing::AssertionFailure() << "only " << seen << " points of the pane seen";
+    if (shown > 0)
+        return testing::AssertionFailure() << shown << " of " << seen << " points of the pane show what lies under it";
+    return testing::AssertionSuccess();
+}
 
 }  // namespace
 
@@ -198,5 +224,120 @@ TEST(TaxiLayouts, TheCaptionsThatStandTogetherReadAtOneSizeInEveryWindow)
         g.h.settle();
         EXPECT_TRUE(
             taxifixture::ReadAtOneSize({s->nameDriverLabel.get(), s->phoneDriverLabel.get(), s->carDriverLabel.get()}));
+    }
+}
+
+// The order form's bank card beside the payment switch is drawn in its shape (a card half as
+// wide again as it is tall) in every window.
+TEST(TaxiLayouts, TheCardPictogramKeepsItsShapeInEveryWindow)
+{
+    for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        TaxiPictures g(px);
+        auto s = g.order();
+        ASSERT_NE(s, nullptr);
+        const ui::Rect frame = g.h.frameInWindow(s->cardWayImageView.get());
+        double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+        const double step = 0.25;
+        for (double y = frame.minY() + step / 2; y < frame.maxY(); y += step)
+            for (double x = frame.minX() + step / 2; x < frame.maxX(); x += step) {
+                const auto p = g.h.pixelAt(x, y);
+                if (p[2] > 80 && p[2] > p[0] + 10) {  // the card's blue-grey
+                    minX = std::min(minX, x), maxX = std::max(maxX, x);
+                    minY = std::min(minY, y), maxY = std::max(maxY, y);
+                }
+            }
+        ASSERT_LT(minX, maxX) << "the card is drawn";
+        const double shape = (maxX - minX + step) / (maxY - minY + step);
+        EXPECT_NEAR(shape, 1.5, 0.2) << "drawn " << maxX - minX + step << " x " << maxY - minY + step << " pt";
+    }
+}
+
+// The order form's captions that stand side by side read at one size, never below the least
+// readable one: the two aggregator marks under their buttons ("Повышенный спрос", "Самый
+// быстрый") and the two address lines beside A and B.
+TEST(TaxiLayouts, TheOrderFormsSiblingCaptionsReadAtOneSizeInEveryWindow)
+{
+    for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        TaxiPictures g(px);
+        auto s = g.order();
+        ASSERT_NE(s, nullptr);
+        ASSERT_FALSE(s->mostSpeedLabel->isHidden());
+        EXPECT_TRUE(taxifixture::ReadAtOneSize({s->increasedDemandLabel.get(), s->mostSpeedLabel.get()}));
+        EXPECT_TRUE(taxifixture::ReadAtOneSize({s->yourAdressLabel.get(), s->orderAdressLabel.get()}));
+    }
+}
+
+// The driver's comment pane hides the order under it: away from its own title, line, text
+// and cross, it is even dark in every window, though "540 ₽", "Комфорт" and "Стоимость
+// заказа" stand white under it.
+TEST(TaxiLayouts, TheCommentPaneHidesTheTextsUnderIt)
+{
+    for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        TaxiHarness g(px);
+        auto s = g.open<OrderProcessingViewController>(GUIID::DIALOG_TAXI, R"({"o":1,"r":4.8,"n":7,"m":6350})");
+        ASSERT_NE(s, nullptr);
+        g.h.route(GUIID::DIALOG_TAXI, R"({"s":"ул. Ленина, 12","e":"Аэропорт","d":7.4,"ti":"12 мин","m":540,)"
+                                      R"("ty":"Комфорт","co":"Со мной собака в переноске"})");
+        g.h.settle();
+        ASSERT_TRUE(g.h.tap(s->chatButton.get()));
+        g.h.settle();
+        ASSERT_NE(s->commentView, nullptr);
+        ui::View* panel = s->commentView->view().viewWithName("commentPanel");
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(HidesWhatIsUnder(g.h, *panel));
+    }
+}
+
+// On the car-found card the title "Автомобиль найден" stands clear of its cancel cross, as
+// drawn: the cross's first white pixel lies some points past the title's last glyph.
+TEST(TaxiLayouts, TheCarFoundTitleStandsClearOfItsCross)
+{
+    for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        TaxiPictures g(px);
+        auto s = g.order();
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(g.h.tap(s->orderButton.get()));
+        g.h.route(GUIID::DIALOG_TAXI_ORDER, R"({"t":0,"n":"Артём Волков","nu":"+7 900 555-01-02","a":"Sedan, А123ВС"})");
+        g.h.settle();
+        auto* title = dynamic_cast<ui::Label*>(s->searchView->viewWithName("foundTitleLabel"));
+        auto* cross = s->searchView->viewWithName("cancelSearchButton");
+        ASSERT_NE(title, nullptr);
+        ASSERT_NE(cross, nullptr);
+        EXPECT_TRUE(title->textFitsBounds());
+        EXPECT_GE(title->effectiveFontSize(), ui::kMinimumReadableFontSize);
+        const ui::Rect t = g.h.frameInWindow(title);
+        const double textEnd = t.minX() + title->drawnTextRect().maxX();
+        const ui::Rect c = g.h.frameInWindow(cross).insetBy(-8, -8);
+        const ui::Rect card = g.h.frameInWindow(s->searchView.get());
+        double firstWhite = card.maxX();
+        for (double y = std::min(c.minY(), t.minY()); y < std::max(c.maxY(), t.maxY()); y += 0.25)
+            for (double x = textEnd + 0.25; x < card.maxX(); x += 0.25) {
+                const auto p = g.h.pixelAt(x, y);
+                if (std::min({p[0], p[1], p[2]}) > 160) {
+                    firstWhite = std::min(firstWhite, x);
+                    break;
+                }
+            }
+        EXPECT_LT(firstWhite, card.maxX()) << "the cross is drawn";
+        EXPECT_GE(firstWhite - textEnd, 4) << "the title's gap to its cross";
+    }
+}
+
+// The search card over the order form hides the form's captions and buttons under it.
+TEST(TaxiLayouts, TheSearchCardHidesTheFormUnderIt)
+{
+    for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        TaxiPictures g(px);
+        auto s = g.order();
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(g.h.tap(s->orderButton.get()));
+        g.h.settle();
+        ASSERT_NE(s->searchView->superview(), nullptr);
+        EXPECT_TRUE(HidesWhatIsUnder(g.h, *s->searchView));
     }
 }

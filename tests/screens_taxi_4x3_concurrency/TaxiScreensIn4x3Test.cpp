@@ -54,6 +54,8 @@ TEST_F(ServerDrivesTaxiScreensIn4x3, TheOrderFormsPictogramsKeepTheirShape)
     auto s = Open<OrderTaxiViewController>(GUIID::DIALOG_TAXI_ORDER, TaxiOrderOpening(), 0.1);
     ASSERT_NE(s, nullptr);
     EXPECT_FALSE(s->thunderView->isHidden());
+    EXPECT_TRUE(taxifixture::ReadAtOneSize({s->increasedDemandLabel.get(), s->mostSpeedLabel.get()}));
+    EXPECT_TRUE(taxifixture::ReadAtOneSize({s->yourAdressLabel.get(), s->orderAdressLabel.get()}));
     EXPECT_EQ(TaxiScreenFitLines(s->view(), ui::FitIssue::Kind::OutOfShape), "");
     ASSERT_TRUE(Send(GUIID::DIALOG_TAXI_ORDER, R"({"c":1})"));
     ASSERT_TRUE(FramesUntil([] { return GUIManager::shared().screen(GUIID::DIALOG_TAXI_ORDER) == nullptr; }));

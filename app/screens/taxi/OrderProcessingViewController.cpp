@@ -366,7 +366,8 @@ void CommentViewViewController::viewDidLoad()
     ui::View& root = view();
     root.setName("CommentViewViewController");
     panel = Named(ui::make<ui::View>(), "commentPanel");
-    panel->setBackgroundColor(Color{0, 0, 0, 0.7});
+    // Opaque: the order's texts under a translucent pane would read through the comment.
+    panel->setBackgroundColor(Color::black());
     panel->layer().setCornerRadius(8);
     auto title = Named(ui::make<ui::Label>(), "commentTitle");
     title->setText("Комментарий");

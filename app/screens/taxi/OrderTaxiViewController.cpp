@@ -27,6 +27,7 @@ using namespace taxilook;
 namespace {
 // The car-found card's captions at full size.
 const ui::Font kFoundCaptionFont = ui::Font::named("MullerRegular", 12.5);
+const ui::Font kAddressFont = ui::Font::named("MullerRegular", 12.5);
 }  // namespace
 
 // ---- 1. messages and the class button ----
@@ -144,8 +145,8 @@ OrderTaxiViewController::OrderTaxiViewController(const std::string& json)
     yourAdressLabel = Named(ui::make<ui::Label>(), "yourAdressLabel");
     yourAdressLabel->setAdjustsFontSizeToFitWidth(true);
     orderAdressLabel = Named(ui::make<ui::Label>(), "orderAdressLabel");
-    orderAdressLabel->setAttributedText(ui::AttributedString(
-        "Адрес поездки: ", ui::TextAttributes(ui::Font::named("MullerRegular", 12.5), Color::white())));
+    orderAdressLabel->setAttributedText(
+        ui::AttributedString("Адрес поездки: ", ui::TextAttributes(kAddressFont, Color::white())));
     orderAdressLabel->setAdjustsFontSizeToFitWidth(true);
     changeAdressButton = Named(RedButton("Выбрать", 10), "changeAdressButton");
     changeAdressButton->setBackgroundColor(Color::clear());
@@ -167,7 +168,7 @@ OrderTaxiViewController::OrderTaxiViewController(const std::string& json)
     thunderView = Named(ui::make<ui::ImageView>(TaxiArt("thunderView")), "thunderView");
     mostSpeedThunderView = Named(ui::make<ui::ImageView>(TaxiArt("thunderView")), "mostSpeedThunderView");
     // The pictograms keep their shape in frames of the window's proportions.
-    for (auto* v : {thunderView.get(), mostSpeedThunderView.get(), moneyWayImageView.get()}) {
+    for (auto* v : {thunderView.get(), mostSpeedThunderView.get(), moneyWayImageView.get(), cardWayImageView.get()}) {
         v->layer().setMasksToBounds(true);
         v->setContentMode(ui::ContentMode::ScaleAspectFit);
     }
@@ -200,7 +201,8 @@ OrderTaxiViewController::OrderTaxiViewController(const std::string& json)
     commentTextField->setTextColor(Color::white());
     commentTextField->setFont(ui::Font::named("MullerRegular", 10));
     searchView = Named(ui::make<ui::View>(), "searchView");
-    searchView->setBackgroundColor(Color{0, 0, 0, 0.9});
+    // Opaque: the form's captions under the card would read through its own.
+    searchView->setBackgroundColor(Color::black());
     searchView->layer().setCornerRadius(7);
     searchView->layer().setShadowColor(kRed.withAlpha(0.44));
     searchView->layer().setShadowOffset({0, 0});
@@ -247,9 +249,10 @@ void OrderTaxiViewController::viewDidLoad()
     mostSpeedLabel->setHidden(mostFaster == mostIncrease);
     for (size_t i = 0; i < prices.size(); ++i)
         (i < 3 ? pricesForFirst : i < 6 ? pricesForSecond : pricesForThird).push_back(prices[i]);
-    ui::AttributedString own("Ваш адрес: ", ui::TextAttributes(ui::Font::named("MullerRegular", 12.5), Color::white()));
-    own.append("г. " + userLocation, ui::TextAttributes(ui::Font::named("Montserrat-Bold", 12.5), Color::white()));
+    ui::AttributedString own("Ваш адрес: ", ui::TextAttributes(kAddressFont, Color::white()));
+    own.append("г. " + userLocation, ui::TextAttributes(ui::Font::named("Montserrat-Bold", kAddressFont.size), Color::white()));
     yourAdressLabel->setAttributedText(own);
+    addressLines_ = {{yourAdressLabel.get(), own}, {orderAdressLabel.get(), *orderAdressLabel->attributedText()}};
     commentTextField->setDelegate(this);
     buttons = {economButton, comfortButton, buisnessButton};
 }
@@ -324,11 +327,12 @@ void OrderTaxiViewController::layoutCard()
         secondLineView->heightAnchor().equalToConstant(1.5),
         yourAdressLabel->leadingAnchor().equalTo(pointA->trailingAnchor(), 13.5),
         yourAdressLabel->centerYAnchor().equalTo(pointA->centerYAnchor()),
-        yourAdressLabel->widthAnchor().equalTo(root.widthAnchor(), 0.15625, 0),
+        // Up to the payment box: the address reads at the size of the trip's caption below it.
+        yourAdressLabel->trailingAnchor().equalTo(payView->leadingAnchor(), -8),
         yourAdressLabel->heightAnchor().equalTo(root.heightAnchor(), 0.0239583, 0),
         orderAdressLabel->leadingAnchor().equalTo(yourAdressLabel->leadingAnchor()),
         orderAdressLabel->centerYAnchor().equalTo(pointB->centerYAnchor()),
-        orderAdressLabel->widthAnchor().greaterThanOrEqualToConstant(60),  // its caption at 8 points
+        orderAdressLabel->widthAnchor().greaterThanOrEqualToConstant(72),  // its caption at 8 points
         orderAdressLabel->heightAnchor().equalTo(root.heightAnchor(), 0.0239583, 0),
         changeAdressButton->leadingAnchor().equalTo(orderAdressLabel->trailingAnchor(), 10),
         changeAdressButton->centerYAnchor().equalTo(orderAdressLabel->centerYAnchor()),
@@ -382,8 +386,6 @@ void OrderTaxiViewController::layoutCard()
         titleLabel->setFont(ui::Font::named("Montserrat-Bold", 17));
         for (ui::Button* b : {pointA.get(), pointB.get()})
             b->titleLabel().setFont(ui::Font::named("Montserrat-Bold", 20));
-        orderAdressLabel->setAttributedText(ui::AttributedString(
-            "Адрес поездки: ", ui::TextAttributes(ui::Font::named("MullerRegular", 13), Color::white())));
         orderButton->layer().setCornerRadius(20);
         commentTextField->layer().setCornerRadius(20);
         commentTextField->setAttributedPlaceholder(ui::AttributedString(
@@ -392,14 +394,12 @@ void OrderTaxiViewController::layoutCard()
                               static_cast<ui::Button*>(gettButton.get())})
             b->titleLabel().setFont(ui::Font::named("Montserrat-Bold", 20));
     }
-    // The marker labels' fonts.
-    if (tall) {
-        increasedDemandLabel->setFont(ui::Font::named("MullerRegular", 13));
-        mostSpeedLabel->setFont(ui::Font::named("MullerRegular", 13));
-    } else if (view().traitCollection().horizontal == ui::SizeClass::Compact) {
-        increasedDemandLabel->setFont(ui::Font::named("MullerRegular", 6));
-        mostSpeedLabel->setFont(ui::Font::named("MullerRegular", 8));
-    }
+    // The marker labels stand side by side: one font, the least readable size on a phone.
+    markerFont_ = ui::Font::named("MullerRegular", tall                                                   ? 13
+                                                   : view().traitCollection().horizontal == ui::SizeClass::Compact ? 8
+                                                                                                                  : 10);
+    markerLines_ = {{increasedDemandLabel.get(), ui::AttributedString("Повышенный спрос", ui::TextAttributes(markerFont_, Color::white()))},
+                    {mostSpeedLabel.get(), ui::AttributedString("Самый быстрый", ui::TextAttributes(markerFont_, Color::white()))}};
 }
 
 // A marker under "Ya.Taxi" for aggregator 0, otherwise under "KESTREL.TAXI".
@@ -412,7 +412,8 @@ void OrderTaxiViewController::placeMarker(ui::Label& label, ui::ImageView& icon,
     ui::LayoutConstraint::activate({
         label.centerXAnchor().equalTo(under.centerXAnchor()),
         label.topAnchor().equalTo(under.bottomAnchor(), 2),
-        label.widthAnchor().equalTo(under.widthAnchor()),
+        // Into half the gap to the next button each side, so that it reads at 8 points.
+        label.widthAnchor().equalTo(under.widthAnchor(), 1, 16),
         label.heightAnchor().equalTo(root.heightAnchor(), 0.0308333, 0),
         icon.centerXAnchor().equalTo(under.trailingAnchor()),
         icon.centerYAnchor().equalTo(under.topAnchor()),
@@ -431,7 +432,12 @@ void OrderTaxiViewController::viewDidAppear(bool)
 }
 
 // The car-found card's name, phone and car read at one size.
-void OrderTaxiViewController::viewDidLayoutSubviews() { ShowAtOneSize(foundLines_, kFoundCaptionFont); }
+void OrderTaxiViewController::viewDidLayoutSubviews()
+{
+    ShowAtOneSize(markerLines_, markerFont_);
+    ShowAtOneSize(addressLines_, kAddressFont);
+    ShowAtOneSize(foundLines_, kFoundCaptionFont);
+}
 
 // ---- 3. choices ----
 
@@ -722,6 +728,13 @@ void OrderTaxiViewController::showCarFound(const OrderAcceptedJSON& found)
              title, cancel, separator, nameDriverLabel, phoneDriverLabel, carDriverLabel})
         searchView->addSubview(v);
     ui::View& card = *searchView;
+    // The title keeps its width clear of the cancel cross, leaving the middle if it must.
+    auto titleWidth = title->widthAnchor().equalTo(card.widthAnchor(), 1, -50);
+    titleWidth->setPriority(750);
+    titleWidth->setActive(true);
+    auto titleMiddle = title->centerXAnchor().equalTo(card.centerXAnchor());
+    titleMiddle->setPriority(700);
+    titleMiddle->setActive(true);
     ui::LayoutConstraint::activate({
         blurView->centerXAnchor().equalTo(root.centerXAnchor()),
         blurView->centerYAnchor().equalTo(root.centerYAnchor()),
@@ -731,9 +744,9 @@ void OrderTaxiViewController::showCarFound(const OrderAcceptedJSON& found)
         card.centerYAnchor().equalTo(root.centerYAnchor()),
         card.widthAnchor().equalTo(root.widthAnchor(), 0.2609375, 0),
         card.heightAnchor().equalTo(root.heightAnchor(), 0.2645833, 0),
-        title->centerXAnchor().equalTo(card.centerXAnchor()),
+        title->leadingAnchor().greaterThanOrEqualTo(card.leadingAnchor(), 12),
         title->topAnchor().equalTo(card.topAnchor(), small ? 12 : 17),
-        title->widthAnchor().equalTo(card.widthAnchor(), 1, -50),  // clear of the cancel cross
+        title->trailingAnchor().lessThanOrEqualTo(cancel->leadingAnchor(), -8),
         title->heightAnchor().equalTo(root.heightAnchor(), 0.0260417, 0),
         cancel->topAnchor().equalTo(card.topAnchor(), 11.5),
         cancel->trailingAnchor().equalTo(card.trailingAnchor(), -18.5),

@@ -142,4 +142,7 @@ private:
     bool closing() const;
     // The car-found card's three lines at full size, while the card is shown.
     std::vector<taxilook::Caption> foundLines_;
+    // The aggregators' marks and the two address lines: each pair drawn at one size.
+    std::vector<taxilook::Caption> markerLines_, addressLines_;
+    ui::Font markerFont_;
 };
