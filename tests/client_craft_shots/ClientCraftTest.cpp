@@ -483,7 +483,8 @@ TEST(ClientCraft, TheChaseViewOfATractorWithItsTrailerStandsBehindTheWholeRig)
                                        "--vehicle-colours", "5,5", "--vehicle", "435,0,-22.75,0.9,0",
                                        "--vehicle-colours", "7,7", "--call", "148:02000100"}));
     const std::string shot = run.File("rig.png");
-    ASSERT_NO_FATAL_FAILURE(run.Play("rig", "1 wait spawned 3600\n+120 shot " + shot + "\n+1 quit\n", "640x360"));
+    // Counted from the seat: the chase view follows the rig from the frame it reaches the client.
+    ASSERT_NO_FATAL_FAILURE(run.Play("rig", "1 wait seated 3600\n+120 shot " + shot + "\n+1 quit\n", "640x360"));
     KeepShot(shot, "rig.png");
     const ShotImage picture = LoadShot(shot, 640, 360);
     ASSERT_TRUE(picture) << "no shot";

@@ -278,7 +278,7 @@ TEST(ClientPeds, ACarDrivenOverABodyLeavesBloodyTracks)
                                        "400,50,-115,1,0,0", "--call", DeadServerPedCall(0, 20, 49.1f, -80.0f)}));
     // W held until the car is well past the body, then the shots as it rolls on.
     std::vector<std::string> shots;
-    const std::string script = "1 wait spawned 3600\n+30 key W 240\n" + run.ShotSteps("past", 12, 60, 8, shots);
+    const std::string script = "1 wait seated 3600\n+30 key W 240\n" + run.ShotSteps("past", 12, 60, 8, shots);
     ASSERT_NO_FATAL_FAILURE(run.Play("run-over", script + "+1 quit\n", "640x360"));
     run.server.ReadAvailable();
     // The road behind the car, below its tail lights and left of the HUD's red button.

@@ -70,10 +70,12 @@ CarViewCounts CountCarView(const std::string& path)
 TEST(ClientViews, TheSecondViewKeyPressInTheCarLooksFromTheDriversSeat)
 {
     ClientRun run{"client-first-person-car-test"};
-    ASSERT_NO_FATAL_FAILURE(
-        run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,5,1,0", "--vehicle", "400,3,5,1,0,0"}));
+    // Seated once the car is at rest, and counted from the seat: the chase view follows the
+    // car from the frame the seat reaches the client.
+    ASSERT_NO_FATAL_FAILURE(run.Start(
+        {"--hour", "12", "--weather", "0", "--spawn", "20,0,5,1,0", "--vehicle", "400,3,5,1,0", "--seat-at-rest"}));
     const std::string chase = run.File("chase.png"), seat = run.File("seat.png");
-    ASSERT_NO_FATAL_FAILURE(run.Play("views", "1 wait spawned 3600\n+60 shot " + chase + "\n+1 key V 3\n+10 key V 3\n"
+    ASSERT_NO_FATAL_FAILURE(run.Play("views", "1 wait seated 3600\n+60 shot " + chase + "\n+1 key V 3\n+10 key V 3\n"
                                               "+60 shot " + seat + "\n+5 quit\n"));
     KeepShot(chase, "views-car-chase.png");
     KeepShot(seat, "views-car-seat.png");

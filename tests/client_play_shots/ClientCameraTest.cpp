@@ -60,7 +60,7 @@ TEST(ClientCamera, TheChaseViewFollowsTheCarRoundACornerAndTheLookKeysTurnItBehi
     const std::string parked = run.File("parked.png"), behind = run.File("behind.png");
     const std::string straight = run.File("straight.png"), turned = run.File("turned.png");
     // Q and E together are the car's look-behind keys; W drives, D steers right.
-    ASSERT_NO_FATAL_FAILURE(run.Play("drive", "1 wait spawned 3600\n"
+    ASSERT_NO_FATAL_FAILURE(run.Play("drive", "1 wait seated 3600\n"
                                               "+60 shot " + parked + "\n"
                                               "+1 key Q 20\n"
                                               "+0 key E 20\n"

@@ -373,11 +373,12 @@ TEST(Client, TheDefaultStartShowsTheHudsPicturesTheChatBesideItAndTheCarFromBehi
 {
     ClientRun run{"client-default-start-test"};
     ASSERT_NO_FATAL_FAILURE(run.Start({"--spawn", "20,0,-20,1,0", "--vehicle", "400,3,-20,1,0,0"}));
-    // The shot a fixed number of frames after the player is in the game, not after the
-    // start: how many frames joining takes depends on the machine's load.
+    // The shot a fixed number of frames after the player sits in the car, not after the
+    // start or the spawn: how many frames joining takes, and how many the seat comes after
+    // the car's create, depend on the machine's load.
     const std::string path = run.File("default-start.png");
     ASSERT_NO_FATAL_FAILURE(
-        run.Play("default-start", "1 wait spawned 3600\n+220 shot " + path + "\n+1 quit\n", "1280x720"));
+        run.Play("default-start", "1 wait seated 3600\n+220 shot " + path + "\n+1 quit\n", "1280x720"));
     KeepBesideProgram(path);
     const ShotImage picture = LoadShot(path, 1280, 720);
     ASSERT_NE(picture, nullptr);

@@ -204,7 +204,7 @@ TEST(RadarShots, UnderTheCamerasViewfinderNoRadarIsDrawn)
 void ShootBraking(const std::filesystem::path& home, const std::string& name, bool brake)
 {
     const std::string path = (home / name).string();
-    const std::string script = std::string("1 wait spawned 3600\n+60 key W 100\n") +
+    const std::string script = std::string("1 wait seated 3600\n+60 key W 100\n") +
                                (brake ? "+100 key S 40\n+130" : "+270") + " shot " + path + "\n+1 quit\n";
     ASSERT_NO_FATAL_FAILURE(RunBigClient(home,
                                          {"--hour", "12", "--weather", "0", "--spawn", "20,50,-120,1,0", "--vehicle",

@@ -134,10 +134,12 @@ TEST(ClientGroundShadows, AtNightAParkedCarsTailLightsLayARedPoolBehindIt)
 TEST(ClientSkidMarks, HalfWayThroughItsFadeASkidMarkIsStillSeenFaint)
 {
     ClientRun run{"client-skid-fade-test"};
-    ASSERT_NO_FATAL_FAILURE(run.Start(
-        {"--hour", "12", "--weather", "0", "--spawn", "20,50,-120,1,0", "--vehicle", "400,50,-120,1,0,0"}));
+    // Driven from the seat, taken once the car is at rest: keys pressed before it would walk
+    // the player, and a car seated while it fell sets off from another pose.
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,50,-120,1,0", "--vehicle",
+                                       "400,50,-120,1,0", "--seat-at-rest"}));
     const std::string fading = run.File("skid-fading.png"), gone = run.File("skid-gone.png");
-    ASSERT_NO_FATAL_FAILURE(run.Play("skid", "1 wait spawned 3600\n+60 key W 100\n+100 key S 40\n+450 shot " + fading +
+    ASSERT_NO_FATAL_FAILURE(run.Play("skid", "1 wait seated 3600\n+60 key W 100\n+100 key S 40\n+450 shot " + fading +
                                                  "\n+250 shot " + gone + "\n+1 quit\n",
                                      "640x360"));
     KeepShot(fading, "skid-fading.png");
