@@ -109,11 +109,31 @@ void AuthorizationViewController::viewDidLayoutSubviews()
 {
     RegistrationViewController::viewDidLayoutSubviews();
     fitForgetButton();
+    fitHelpBox();
+}
+
+void AuthorizationViewController::fitHelpBox()
+{
+    // A tablet's box, under a larger text, keeps its share.
+    if (!isPhoneLayout() || !helpBoxHeight_ || !helpBoxHeight_->isActive() || !helpTextHeight_ ||
+        !helpTextHeight_->isActive())
+        return;
+    const double share = view().bounds().height() * helpBoxHeight_->multiplier();
+    const double text = std::ceil(helpLabel->sizeThatFits({helpLabel->bounds().width(), 1e6}).height);
+    const double shorten = std::min(0.0, text + 2 * kHelpBoxMargin - share);
+    bool changed = false;
+    for (ui::LayoutConstraint* c : {helpBoxHeight_.get(), helpTextHeight_.get()})
+        if (std::abs(c->constant() - shorten) > 0.01) {
+            c->setConstant(shorten);
+            changed = true;
+        }
+    if (changed)
+        view().setNeedsLayout();
 }
 
 void AuthorizationViewController::fitForgetButton()
 {
-    if (!forgetWidth_ || !forgetWidth_->isActive() || !switchLeading_)
+    if (!forgetWidth_ || !forgetWidth_->isActive())
         return;
     ui::Label& title = forgetButton->titleLabel();
     const double least = std::min(title.font().size, leastReadableSize());
@@ -126,7 +146,6 @@ void AuthorizationViewController::fitForgetButton()
     const double widen = std::max(0.0, need - share);
     if (std::abs(forgetWidth_->constant() - widen) > 0.01) {
         forgetWidth_->setConstant(widen);
-        switchLeading_->setConstant(15 - widen / 2);
         view().setNeedsLayout();
     }
 }

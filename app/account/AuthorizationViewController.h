@@ -144,10 +144,15 @@ public:
 private:
     void makeAuthorizationElements();
     // "Восстановить пароль" never shrinks under the least readable size: the link widens
-    // about its centre as far as its title needs at that size, the switch beside it
-    // keeping its place.
+    // about its centre as far as its title needs at that size.
     void fitForgetButton();
-    ui::ConstraintRef forgetWidth_, switchLeading_;
+    ui::ConstraintRef forgetWidth_;
+    // On a phone's layout the help box takes a quarter of the card's height, but no more
+    // than its text and kHelpBoxMargin over and under it: a taller card (a near-square
+    // window) would leave a blank band above the text, centred in the box.
+    static constexpr double kHelpBoxMargin = 12;
+    void fitHelpBox();
+    ui::ConstraintRef helpBoxHeight_, helpTextHeight_;
     void handOverToCharacterChoice(const std::string& json);
     void showRecoveryCodeText(int64_t m);
     void checkNewPassword(ui::TextField& field);

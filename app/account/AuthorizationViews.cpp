@@ -283,14 +283,14 @@ void AuthorizationViewController::layoutEnterPasswordUI()
     const bool phone = isPhoneLayout();
 
     AuthPlace(v, helpLabelBackground);
+    helpBoxHeight_ = helpLabelBackground->heightAnchor().equalTo(v.heightAnchor(), 0.25, 0);
     AuthC::activate({helpLabelBackground->leadingAnchor().equalTo(hpImageView->trailingAnchor(), 30),
-                     helpLabelBackground->widthAnchor().equalTo(v.widthAnchor(), 0.2866, 0),
-                     helpLabelBackground->heightAnchor().equalTo(v.heightAnchor(), 0.25, 0),
+                     helpLabelBackground->widthAnchor().equalTo(v.widthAnchor(), 0.2866, 0), helpBoxHeight_,
                      helpLabelBackground->topAnchor().equalTo(bigLabel->bottomAnchor(), phone ? 65 : 120)});
     AuthPlace(v, helpLabel);
+    helpTextHeight_ = helpLabel->heightAnchor().equalTo(v.heightAnchor(), 0.25, 0);
     AuthC::activate({helpLabel->leadingAnchor().equalTo(hpImageView->trailingAnchor(), 36),
-                     helpLabel->widthAnchor().equalTo(v.widthAnchor(), 0.2766, 0),
-                     helpLabel->heightAnchor().equalTo(v.heightAnchor(), 0.25, 0),
+                     helpLabel->widthAnchor().equalTo(v.widthAnchor(), 0.2766, 0), helpTextHeight_,
                      helpLabel->topAnchor().equalTo(bigLabel->bottomAnchor(), phone ? 65 : 120)});
     if (!phone)
         helpLabel->setFont(ui::Font::named("Montserrat-Regular", 15));
@@ -321,14 +321,16 @@ void AuthorizationViewController::layoutEnterPasswordUI()
     // width of 0.0406 of the card and the info button's height would draw it about 14 x 7
     // points at the 0.6 scale, too small to see or tap.
     AuthPlace(v, autoPlaySwitch);
-    const ui::Size switchSize = autoPlaySwitch->intrinsicContentSize();
-    switchLeading_ = autoPlaySwitch->leadingAnchor().equalTo(forgetButton->trailingAnchor(), 15);
-    AuthC::activate({switchLeading_,
-                     autoPlaySwitch->centerYAnchor().equalTo(informationButton->centerYAnchor(), -6),
-                     autoPlaySwitch->widthAnchor().equalToConstant(switchSize.width),
-                     autoPlaySwitch->heightAnchor().equalToConstant(switchSize.height)});
     if (!phone)
         autoPlaySwitch->setTransform(ui::AffineTransform::identity());
+    const ui::Size switchSize = autoPlaySwitch->intrinsicContentSize();
+    // Drawn scaled about its centre, its right edge ends the fields' column.
+    const double drawnInset = switchSize.width * (1 - autoPlaySwitch->transform().a) / 2;
+    AuthC::activate(
+        {autoPlaySwitch->trailingAnchor().equalTo(enterPasswordTextField->trailingAnchor(), drawnInset),
+         autoPlaySwitch->centerYAnchor().equalTo(informationButton->centerYAnchor(), -6),
+         autoPlaySwitch->widthAnchor().equalToConstant(switchSize.width),
+         autoPlaySwitch->heightAnchor().equalToConstant(switchSize.height)});
     AuthPlace(v, playButton);
     AuthC::activate({playButton->centerXAnchor().equalTo(forgetButton->centerXAnchor()),
                      playButton->widthAnchor().equalTo(enterPasswordTextField->widthAnchor()),
@@ -446,10 +448,10 @@ void AuthorizationViewController::setupPinCodeUI()
     const bool regular = regularWidth();
 
     AuthPlace(v, helpLabel);
+    helpTextHeight_ = helpLabel->heightAnchor().equalTo(v.heightAnchor(), 0.25, 0);
     AuthC::activate({helpLabel->leadingAnchor().equalTo(hpImageView->trailingAnchor(), 36),
                      helpLabel->topAnchor().equalTo(bigLabel->bottomAnchor(), 65),
-                     helpLabel->widthAnchor().equalTo(v.widthAnchor(), 0.2766, 0),
-                     helpLabel->heightAnchor().equalTo(v.heightAnchor(), 0.25, 0)});
+                     helpLabel->widthAnchor().equalTo(v.widthAnchor(), 0.2766, 0), helpTextHeight_});
     helpLabel->setHidden(false);
     helpLabelBackground->setHidden(false);
     helpLabel->setText(kPinHelpText);

@@ -569,7 +569,7 @@ TEST_F(LoginTest, TheAutoLoginSwitchIsDrawnAndTappedAtItsOwnSizeInEveryWindow)
 
 // "Восстановить пароль" in every window the fit check tries: its title reads whole at the
 // least readable size or more (at 700x620 it shrank to about 10 pixels), the link centred
-// on the right panel as laid out, the auto-login switch where the link's own width puts it.
+// on the right panel as laid out.
 TEST_F(LoginTest, TheRecoveryLinkReadsWholeAtAReadableSizeInEveryWindow)
 {
     for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
@@ -591,11 +591,65 @@ TEST_F(LoginTest, TheRecoveryLinkReadsWholeAtAReadableSizeInEveryWindow)
         const ui::Rect link = h_->frameInWindow(s->forgetButton.get());
         const ui::Rect panel = h_->frameInWindow(s->rightImageView.get());
         EXPECT_NEAR(link.midX(), panel.midX(), 0.01);
-        const double root = h_->frameInWindow(&s->view()).width();
-        // The switch's leading edge before its scale (its bounds) 15 points after the link's.
-        const ui::Switch& sw = *s->autoPlaySwitch;
-        EXPECT_NEAR(h_->frameInWindow(&sw).midX() - sw.bounds().width() / 2, panel.midX() + 0.1719 * root / 2 + 15,
-                    0.01);
+    }
+}
+
+// The auto-login row in the fields' column in every window the fit check tries, with the
+// recovery link and without: the caption starts where the password field does, the switch
+// as drawn (scaled about its centre) ends where the field ends (it stood up to 17 points
+// past it), clear of the info button.
+TEST_F(LoginTest, TheAutoLoginRowStaysInTheFieldsColumnInEveryWindow)
+{
+    for (const char* opening : {R"({"o":1,"r":1,"p":1,"lk":[1]})", R"({"o":1,"r":1,"p":0,"lk":[]})"}) {
+        for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
+            SCOPED_TRACE(std::string(opening) + " " + std::to_string(size.width) + "x" + std::to_string(size.height));
+            h_.reset();
+            h_ = std::make_unique<uiharness::ScreenHarness>(size);
+            h_->route(GUIID::DIALOG_REGISTRATION, opening);
+            h_->advance(0.5);
+            auto* s = h_->screenAs<AuthorizationViewController>(GUIID::DIALOG_REGISTRATION);
+            ASSERT_NE(s, nullptr);
+            const ui::Rect field = h_->frameInWindow(s->enterPasswordTextField.get());
+            const ui::Rect sw = h_->frameInWindow(s->autoPlaySwitch.get());
+            EXPECT_NEAR(h_->frameInWindow(s->autoEnterLabel.get()).minX(), field.minX(), 0.01);
+            EXPECT_NEAR(sw.maxX(), field.maxX(), 0.01);
+            EXPECT_GT(sw.minX(), h_->frameInWindow(s->informationButton.get()).maxX());
+            const ui::Rect play = h_->frameInWindow(s->playButton.get());
+            EXPECT_NEAR(play.maxX(), field.maxX(), 0.01);
+        }
+    }
+}
+
+// The help box beside the character holds its text with no more than 12 points over and
+// under it in every window the fit check tries (the text is centred in it: in the
+// near-square window a quarter of the card's height left a band of 20 points above it),
+// on the password view and on the PIN view.
+TEST_F(LoginTest, TheHelpBoxHugsItsTextInEveryWindow)
+{
+    for (bool pin : {false, true}) {
+        for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
+            SCOPED_TRACE(std::string(pin ? "PIN" : "password") + " " + std::to_string(size.width) + "x" +
+                         std::to_string(size.height));
+            auto* s = openIn(size);
+            ASSERT_NE(s, nullptr);
+            if (pin)
+                answer(R"({"t":1})");
+            ASSERT_TRUE(shown(s->helpLabel.get()));
+            ASSERT_TRUE(shown(s->helpLabelBackground.get()));
+            const ui::Rect box = h_->frameInWindow(s->helpLabelBackground.get());
+            const ui::Rect label = h_->frameInWindow(s->helpLabel.get());
+            EXPECT_NEAR(label.minY(), box.minY(), 0.01);
+            EXPECT_NEAR(label.maxY(), box.maxY(), 0.01);
+            // Centred in the label: the band over the text is the one under it. Its height is
+            // rounded up to a whole point: half of that more at most.
+            const double text = s->helpLabel->sizeThatFits({label.width(), 1e6}).height;
+            EXPECT_LE((label.height() - text) / 2, 12 + 0.5);
+            EXPECT_TRUE(s->helpLabel->textFitsBounds());
+            ui::Rect ink = s->helpLabel->drawnTextRect();
+            ink = s->helpLabel->convertRectTo(ink, nullptr);
+            EXPECT_GE(ink.minY(), box.minY());
+            EXPECT_LE(ink.maxY(), box.maxY());
+        }
     }
 }
 
