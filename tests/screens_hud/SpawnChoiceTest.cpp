@@ -230,6 +230,35 @@ TEST(SpawnChoice, CardsAreSizedByTheScreenSize)
     }
 }
 
+// Every card's caption drawn at least 10 points inside its card's sides in every window the
+// fit check lays the phone out in, and on a tablet ("Последнее место" and the family's two
+// shrank to reach them in the 568-point-wide windows).
+TEST(SpawnChoice, CaptionsKeepASideMarginInTheirCards)
+{
+    const std::string opening = R"({"o":1,"m":[0,1,2,3,4,5,6,7]})";
+    const auto check = [](SpawnChoice& g, const std::string& window) {
+        for (const std::string& caption : kStripOrder) {
+            SCOPED_TRACE(window + " " + caption);
+            auto* c = g.card(caption);
+            ASSERT_NE(c, nullptr);
+            const ui::Label& label = *c->nameLabel;
+            ASSERT_EQ(label.text(), caption);
+            const ui::Rect ink = label.convertRectTo(label.drawnTextRect(), c);
+            EXPECT_GE(ink.minX(), 10 - 0.01);
+            EXPECT_LE(ink.maxX(), c->bounds().width() - 10 + 0.01);
+            EXPECT_TRUE(label.textFitsBounds());
+        }
+    };
+    for (uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        SpawnChoice g(opening, px);
+        ASSERT_EQ(g.s->size, 0);
+        check(g, std::to_string(px.width) + "x" + std::to_string(px.height));
+    }
+    SpawnChoice tablet(opening, 1180, 820);
+    ASSERT_EQ(tablet.s->size, 2);
+    check(tablet, "tablet");
+}
+
 // On a tablet the red glow keeps its square picture's shape: from the top left corner, as
 // large as 0.4 of the width by 0.7 of the height holds.
 TEST(SpawnChoice, TheTabletsGlowKeepsItsPicturesShape)

@@ -18,6 +18,8 @@ using GUIID = GUIManager::GUIID;
 namespace {
 
 const Color kSpawnCaptionDim = Color::white(1.0, 0.5);
+// A long caption shrinks short of the card's sides by this much.
+constexpr double kSpawnCaptionMargin = 10;
 
 int SpawnSizeKind(const ui::TraitCollection& traits)
 {
@@ -111,7 +113,7 @@ SpawnLocationCollectionCell::SpawnLocationCollectionCell()
         gradientForSelectedView->heightAnchor().equalTo(heightAnchor()),
         nameLabel->centerXAnchor().equalTo(centerXAnchor()),
         nameLabel->centerYAnchor().equalTo(centerYAnchor()),
-        nameLabel->widthAnchor().equalTo(widthAnchor()),
+        nameLabel->widthAnchor().equalTo(widthAnchor(), 1, -2 * kSpawnCaptionMargin),
         nameLabel->heightAnchor().equalToConstant(30),
         lockImageView->centerXAnchor().equalTo(centerXAnchor()),
         lockImageView->bottomAnchor().equalTo(bottomAnchor(), -19),
