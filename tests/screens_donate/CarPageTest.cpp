@@ -271,6 +271,23 @@ TEST(DonateCarPage, EachSpecificationsCaptionStandsASpaceBeforeItsValue)
     }
 }
 
+// The four captions read at one size in every window, the longest ("ВМЕСТИМОСТЬ") setting it.
+TEST(DonateCarPage, TheSpecificationsCaptionsShareOneSize)
+{
+    CarScene s;
+    s.openCar(2, 0);  // the premium class, the BMW
+    SpecsView& specs = *s.page().specsView;
+    const ui::Label* captions[] = {specs.speedLabel.get(), specs.boostLabel.get(), specs.capacityLabel.get(),
+                                   specs.trunkLabel.get()};
+    for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        s.h.resizeWindow(size);
+        s.settle();
+        for (const ui::Label* caption : captions)
+            EXPECT_DOUBLE_EQ(caption->effectiveFontSize(), specs.speedLabel->effectiveFontSize()) << caption->text();
+    }
+}
+
 TEST(DonateCarPage, Snapshot)
 {
     CarScene s;

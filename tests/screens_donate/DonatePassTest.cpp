@@ -488,6 +488,33 @@ TEST(DonatePass, MalformedPassMessagesChangeNothing)
     EXPECT_TRUE(s.received().empty());
 }
 
+// The next level's price ("150 KC") ends a space or more before the arrow's disc in every
+// window.
+TEST(DonatePass, TheNextLevelsArrowKeepsClearOfItsPrice)
+{
+    PassScene s;
+    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(w.width) + "x" + std::to_string(w.height));
+        s.h.resizeWindow(w);
+        s.h.settle();
+        int prices = 0;
+        for (ui::CollectionViewCell* c : s.pass().kestrelPassView->kestrelPassCollectionView->visibleCells()) {
+            auto* column = dynamic_cast<KestrelPassCell*>(c);
+            if (!column || column->nextLevelButton->isHidden())
+                continue;
+            ++prices;
+            const ui::Label& price = *column->priceLevelButton;
+            const ui::Rect ink = price.convertRectTo(price.drawnTextRect(), nullptr);
+            const ui::Rect disc = s.h.frameInWindow(column->buyRightView.get());
+            const double space =
+                ui::MeasureText(ui::AttributedString(" "), price.font().withSize(price.effectiveFontSize()), 0, 1).width;
+            EXPECT_GE(disc.minX() - ink.maxX(), space);
+            EXPECT_EQ(price.drawnLines(), std::vector<std::string>{"150 KC"});
+        }
+        EXPECT_EQ(prices, 1) << "the column of the level reached offers the next one";
+    }
+}
+
 TEST(DonatePass, Snapshots)
 {
     PassScene s;

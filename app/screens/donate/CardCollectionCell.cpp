@@ -111,19 +111,27 @@ void CardCollectionCell::layoutSubviews()
     overView->setFrame({0, 5, W, H - 5});
     upperLabel->setFrame({0, 0, W, 0.1172 * H});
     const double titleTop = tablet ? upperLabel->frame().maxY() - 5 : upperLabel->frame().maxY() + 1;
-    // The sale badge stands on the title's line at the right edge: the centred title keeps
-    // clear of it, a gap the width of a space or more between its letters and "АКЦИЯ".
+    // The sale badge stands on the title's line inside the card's right edge: the title
+    // keeps to the room left of it, a gap the width of a space or more between its letters
+    // and "АКЦИЯ".
     const ui::Size badge = tablet ? ui::Size{70, 40} : ui::Size{40, 20};
-    const double edgeX = tablet ? W - 10 : W;
+    const double badgeX = W - (tablet ? 10 : 3) - badge.width;
     constexpr double kTitleGap = 6;
-    const double clear = saleView->isHidden() ? 0 : W - (edgeX - badge.width / 2) + kTitleGap;
-    mainLabel->setFrame({clear, titleTop, W - 2 * clear, 0.0905 * H});
+    const double titleX = saleView->isHidden() ? 0 : W - badgeX - badge.width;
+    const double titleEnd = saleView->isHidden() ? W : badgeX - kTitleGap;
+    mainLabel->setFrame({titleX, titleTop, std::max(0.0, titleEnd - titleX), 0.0905 * H});
     // A title too long for its line at the least readable size takes a second one.
     mainLabel->setNumberOfLines(1);
     if (!mainLabel->textFitsBounds())
         mainLabel->setNumberOfLines(2);
+    // The name keeps its size: one too long for its line takes a second one below it.
     const double lineTop = tablet ? mainLabel->frame().maxY() - 5 : mainLabel->frame().maxY() + 2.5;
-    anotherLabel->setFrame({10, lineTop, W - 20, 0.0688 * H});
+    const double nameWidth = W - 20;
+    const double nameHeight =
+        std::max(0.0688 * H, ui::MeasureText(ui::AttributedString(anotherLabel->text()), anotherLabel->font(), nameWidth,
+                                             2, ui::LineBreakMode::WordWrap)
+                                 .height);
+    anotherLabel->setFrame({10, lineTop, nameWidth, nameHeight});
     iconView->setFrame({0.1 * W, H / 2 + 15 - 0.25 * H, 0.8 * W, 0.5 * H});
     const double below = iconView->frame().maxY(), priceHeight = 0.0588 * H;
     // On a narrow card the two prices share the width, each a half less the margins and a
@@ -139,9 +147,11 @@ void CardCollectionCell::layoutSubviews()
         newLabel->setFrame({W - 5, -badge.height / 2, badge.width, badge.height});
     else
         newLabel->setFrame({W - badge.width / 2, 5 - badge.height / 2, badge.width, badge.height});
-    saleView->setFrame({edgeX - badge.width / 2, upperLabel->frame().maxY() + 5, badge.width, badge.height});
+    saleView->setFrame({badgeX, upperLabel->frame().maxY() + 5, badge.width, badge.height});
+    // The discount stands under the sale badge, clear of the name's lines.
     const double stockHeight = tablet ? 25 : badge.height;
-    stockLabel->setFrame({edgeX - badge.width / 2, saleView->frame().maxY() + 15, badge.width, stockHeight});
+    const double stockTop = std::max(saleView->frame().maxY() + 15, anotherLabel->frame().maxY() + 4);
+    stockLabel->setFrame({badgeX, stockTop, badge.width, stockHeight});
     limitsView->setFrame({-5 - badge.width / 2, H - 30 - badge.height, badge.width, badge.height});
 }
 

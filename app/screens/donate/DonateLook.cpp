@@ -1,5 +1,6 @@
 #include "app/screens/donate/DonateLook.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,45 @@
 namespace donate {
 
 int LayoutClass(const ui::View& view) { return UIView::layoutClass(view); }
+
+// A text's fitting size can fall a step once it is set (its width at that size rounds
+// past the frame): set until every one of them fits at the shared size.
+void ShareOneSize(const std::vector<ui::Label*>& labels, double size)
+{
+    double least = size;
+    for (int pass = 0; pass < 3; ++pass) {
+        double fits = least;
+        for (ui::Label* l : labels) {
+            l->setFont(l->font().withSize(least));
+            fits = std::min(fits, l->effectiveFontSize());
+        }
+        if (fits >= least)
+            return;
+        least = fits;
+    }
+    for (ui::Label* l : labels)
+        l->setFont(l->font().withSize(least));
+}
+
+// Measured against the button's content width: laying the buttons out here would lay out
+// the screen holding them.
+void ShareOneTitleSize(const std::vector<ui::Button*>& buttons, double size)
+{
+    double least = size;
+    for (ui::Button* b : buttons) {
+        const ui::EdgeInsets in = b->contentEdgeInsets();
+        const double room = b->bounds().width() - in.left - in.right;
+        const ui::AttributedString title(b->titleLabel().text());
+        const ui::Font font = b->titleLabel().font();
+        while (least > ui::kMinimumReadableFontSize &&
+               std::ceil(ui::MeasureText(title, font.withSize(least), 0, 1).width) > room)
+            least -= 0.5;
+    }
+    for (ui::Button* b : buttons) {
+        b->titleLabel().setFont(b->titleLabel().font().withSize(least));
+        b->setNeedsLayout();
+    }
+}
 
 const char* CurrencyMark(const launcher::Donate_Items& item) { return item.rubles ? "₽" : "KC"; }
 

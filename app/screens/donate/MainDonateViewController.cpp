@@ -44,6 +44,7 @@ constexpr const char* kLowerCaptions[] = {"АКЦИИ", "ТРАНСПОРТ", "�
 constexpr const char* kLowerTitles[] = {MainDonateViewController::kStockPage, "ТРАНСПОРТ", "СКИНЫ", "НАБОРЫ", "VIP",
                                         "АКСЕССУАРЫ", MainDonateViewController::kMoneyPage,
                                         MainDonateViewController::kPacksPage};
+constexpr double kTabTitleSize = 11;
 constexpr double kLowerWidths[] = {0.1171875, 0.1771875, 0.1071875, 0.12, 0.075, 0.1771875};
 
 std::shared_ptr<MoneyLabel> BalanceLabel(const char* currency)
@@ -322,22 +323,30 @@ void MainDonateViewController::layoutHeaderAndRows()
     const double rowHeight = 0.08888888889 * H;
     exitButton->setFrame({W - 0.06089583333 * W, 0, 0.06089583333 * W, rowHeight});
     // The upper row from 70 points in, 0.4 of the width, its arrows 2.5 points outside it.
-    // A tab is a tenth of the width; on a narrow screen "KESTREL PASS" takes the room its
-    // title needs and the shorter titles share the rest of a row short enough that its next
-    // arrow, narrower there, ends before the rouble badge's plus.
+    // Each tab takes the room its title needs and a share of the rest; on a narrow screen
+    // the row is short enough that its next arrow, narrower there, ends before the rouble
+    // badge's plus. The titles share one size: the largest at which each fits its tab.
     std::shared_ptr<ui::Button> upper[] = {goodsButton, servicesButton, passButton, casesButton};
     const bool narrow = W < 600;
     const double upperWidth = narrow ? 206 : 0.4 * W, arrowWidth = narrow ? 32 : 40;
-    const double passWidth = std::max(0.1 * W, 69.0), otherWidth = (upperWidth - passWidth) / 3;
+    // Narrow tabs keep their titles apart.
+    const double inset = narrow ? 3 : 0;
+    double texts[4], textsWidth = 0;
+    for (int tag = 0; tag < 4; ++tag) {
+        texts[tag] = ui::MeasureText(ui::AttributedString(kUpperCaptions[tag]), donate::Bold(kTabTitleSize), 0, 1).width;
+        textsWidth += texts[tag];
+    }
+    const double spare = std::max(0.0, upperWidth - textsWidth - 8 * inset) / 4;
+    const double squeeze = std::min(1.0, std::max(0.0, upperWidth - 8 * inset) / textsWidth);
     double upperX = 70;
     for (int tag = 0; tag < 4; ++tag) {
-        const double width = tag == 2 ? passWidth : otherWidth;
+        const double width = texts[tag] * squeeze + 2 * inset + spare;
         upper[tag]->setFrame({upperX, 0, width, rowHeight});
-        // Narrow tabs keep their titles apart.
-        const double inset = otherWidth < 60 ? 3 : 0;
-        upper[tag]->setTitleEdgeInsets({0, inset, 0, inset});
+        upper[tag]->setContentEdgeInsets({0, inset, 0, inset});
         upperX += width;
     }
+    donate::ShareOneTitleSize({goodsButton.get(), servicesButton.get(), passButton.get(), casesButton.get()},
+                              kTabTitleSize);
     previousTopPageButton->setFrame({70 - 2.5 - 40, 0, 40, rowHeight});
     nextTopPageButton->setFrame({upperX + 2.5, 0, arrowWidth, rowHeight});
     const double balanceWidth = 0.1614583333 * W;

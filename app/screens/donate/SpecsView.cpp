@@ -35,6 +35,8 @@ std::shared_ptr<ui::ProgressView> SpecBar()
     return bar;
 }
 
+constexpr double kCaptionSize = 13;
+
 }  // namespace
 
 SpecsView::SpecsView()
@@ -45,10 +47,10 @@ SpecsView::SpecsView()
     const auto caption = [](const char* text, double size) {
         return SpecLabel(ui::Uppercased(text), size, ui::TextAlignment::Left);
     };
-    speedLabel = caption("Скорость", 13);
-    boostLabel = caption("ускорение", 13);
-    capacityLabel = caption("вместимость", 11);
-    trunkLabel = caption("багажник", 13);
+    speedLabel = caption("Скорость", kCaptionSize);
+    boostLabel = caption("ускорение", kCaptionSize);
+    capacityLabel = caption("вместимость", kCaptionSize);
+    trunkLabel = caption("багажник", kCaptionSize);
     for (auto* value : {&speedCountLabel, &boostCountLabel, &capacityCountLabel, &trunkCountLabel})
         *value = SpecLabel("", 13, ui::TextAlignment::Right);
     for (auto* bar : {&speedProgressView, &boostProgressView, &capacityProgressView, &trunkProgressView})
@@ -92,6 +94,8 @@ void SpecsView::layoutSubviews()
         r.bar.setFrame({left, barTop, w - right - left, barHeight});
         top = barTop + barHeight + 11.5;
     }
+    // The captions read at one size, the largest at which each fits its room.
+    donate::ShareOneSize({speedLabel.get(), boostLabel.get(), capacityLabel.get(), trunkLabel.get()}, kCaptionSize);
 }
 
 void SpecsView::configure()

@@ -222,15 +222,16 @@ void KestrelPassCell::layoutSubviews()
             std::max(0.0, bw - 8));
     }
     // Centred on the line's right end, half of it in the next column.
-    // At least as wide as its price needs at 9 points.
-    const double nh = 1.5 * line;
+    // At least as wide as its price needs at 9 points; the price ends a gap before the
+    // arrow's disc.
+    const double nh = 1.5 * line, priceGap = 4;
     const double priceW =
         ui::MeasureText(ui::AttributedString(priceLevelButton->text()), priceLevelButton->font().withSize(9), 0, 1).width;
-    const double nw = std::max(0.4 * w, priceW + nh + 8 + 4);
+    const double nw = std::max(0.4 * w, priceW + nh + 8 + priceGap);
     nextLevelButton->setFrame({w - nw / 2, (h - nh) / 2, nw, nh});
     buyRightView->setFrame({nw - nh, 0, nh, nh});
     buyImage->setFrame({nh / 4, nh / 4, nh / 2, nh / 2});
-    priceLevelButton->setFrame({8, 0, std::max(0.0, nw - nh - 8), nh});
+    priceLevelButton->setFrame({8, 0, std::max(0.0, nw - nh - 8 - priceGap), nh});
 }
 
 void KestrelPassCell::prepareForReuse()

@@ -504,11 +504,13 @@ ui::AttributedString SeasonTimeText(int64_t seconds)
 
 namespace {
 
+constexpr double kTabTitleSize = 10;
+
 std::shared_ptr<ui::Button> TabButton(const std::string& title, int64_t tag)
 {
     auto b = ui::make<CustomButtonWithWhiteGradient>();
     b->setTitle(title);
-    b->titleLabel().setFont(donate::Bold(10));
+    b->titleLabel().setFont(donate::Bold(kTabTitleSize));
     b->titleLabel().setAdjustsFontSizeToFitWidth(true);
     b->layer().setCornerRadius(7.5);
     b->setTag(tag);
@@ -588,6 +590,9 @@ void MainKestrelPassView::layoutSubviews()
     tasksButton->setFrame({tasksX, upperTop, bw, bh});
     maraphonButton->setFrame({passX, upperTop + bh + 6.5, bw, bh});
     ratingButton->setFrame({tasksX, upperTop + bh + 6.5, bw, bh});
+    // The tabs' titles read at one size, the largest at which each fits.
+    donate::ShareOneTitleSize({kestrelPassButton.get(), tasksButton.get(), maraphonButton.get(), ratingButton.get()},
+                              kTabTitleSize);
     const double panelX = tasksX + bw + 20;
     levelView->setFrame({panelX, upperTop, std::max(0.0, W - 39 - panelX), 2 * bh + 6.5});
     const double pw = levelView->bounds().width(), ph = levelView->bounds().height();

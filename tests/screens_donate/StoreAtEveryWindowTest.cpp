@@ -1,0 +1,119 @@
+// The served store laid out in every window the app takes: the offer cards' badges and
+// names, and the tab rows' titles.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/screens/donate/CardCollectionCell.h"
+#include "app/screens/pass/KestrelPassViews.h"
+#include "tests/screens_donate/ServedStore.h"
+
+using servedstore::ServedStoreScene;
+
+namespace {
+
+std::string WindowName(const uiharness::WindowPixels& w)
+{
+    return std::to_string(w.width) + "x" + std::to_string(w.height);
+}
+
+// The offer cards in sight on the page shown.
+std::vector<CardCollectionCell*> OfferCards(ServedStoreScene& s)
+{
+    std::vector<CardCollectionCell*> out;
+    for (ui::CollectionViewCell* c : s.store()->cardCollectionView->visibleCells())
+        if (auto* card = dynamic_cast<CardCollectionCell*>(c); card && card->item && s.h.isVisible(card))
+            out.push_back(card);
+    return out;
+}
+
+bool Within(const ui::Rect& inner, const ui::Rect& outer)
+{
+    return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() && inner.minY() >= outer.minY() &&
+           inner.maxY() <= outer.maxY();
+}
+
+// The sale badge and the discount mark of every offer stand on their card, not past its edge.
+TEST(StoreAtEveryWindow, AnOffersBadgesStayOnItsCard)
+{
+    ServedStoreScene s;
+    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(WindowName(w));
+        s.h.resizeWindow(w);
+        s.h.settle();
+        int badges = 0;
+        for (CardCollectionCell* card : OfferCards(s)) {
+            const ui::Rect face = s.h.frameInWindow(card);
+            for (const ui::View* badge : {static_cast<const ui::View*>(card->saleView.get()),
+                                          static_cast<const ui::View*>(card->stockLabel.get())}) {
+                if (badge->isHidden())
+                    continue;
+                ++badges;
+                EXPECT_TRUE(Within(s.h.frameInWindow(badge), face)) << card->mainLabel->text();
+            }
+        }
+        EXPECT_GE(badges, 6) << "three offers in sight, each with both badges";
+    }
+}
+
+// The offers' names read at one size; a name too long for its line ("Доп. слот для авто")
+// takes a second line rather than shrinking below its neighbours'.
+TEST(StoreAtEveryWindow, OfferNamesReadAtOneSize)
+{
+    ServedStoreScene s;
+    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(WindowName(w));
+        s.h.resizeWindow(w);
+        s.h.settle();
+        const std::vector<CardCollectionCell*> cards = OfferCards(s);
+        ASSERT_GE(cards.size(), 3u);
+        bool longName = false;
+        for (CardCollectionCell* card : cards) {
+            const ui::Label& name = *card->anotherLabel;
+            SCOPED_TRACE(name.text());
+            longName = longName || name.text() == "Доп. слот для авто";
+            EXPECT_DOUBLE_EQ(name.effectiveFontSize(), cards[0]->anotherLabel->effectiveFontSize());
+            EXPECT_GE(name.effectiveFontSize(), ui::kMinimumReadableFontSize);
+            EXPECT_TRUE(name.textFitsBounds());
+        }
+        EXPECT_TRUE(longName) << "the served offer with the long name is in sight";
+    }
+}
+
+// Each row of tabs draws its titles at one size, every title whole.
+TEST(StoreAtEveryWindow, TabTitlesShareOneSize)
+{
+    ServedStoreScene s;
+    MainDonateViewController& store = *s.store();
+    s.tap(store.passButton.get());
+    s.server(servedstore::kSeason);
+    MainKestrelPassView& pass = *store.mainKestrelPassView;
+    const struct {
+        const char* row;
+        std::vector<ui::Button*> tabs;
+    } rows[] = {
+        {"the store's sections",
+         {store.goodsButton.get(), store.servicesButton.get(), store.passButton.get(), store.casesButton.get()}},
+        {"the pass's pages",
+         {pass.kestrelPassButton.get(), pass.tasksButton.get(), pass.maraphonButton.get(), pass.ratingButton.get()}},
+    };
+    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(WindowName(w));
+        s.h.resizeWindow(w);
+        s.h.settle();
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.row);
+            const double size = row.tabs[0]->titleLabel().effectiveFontSize();
+            EXPECT_GE(size, ui::kMinimumReadableFontSize);
+            for (ui::Button* tab : row.tabs) {
+                const ui::Label& title = tab->titleLabel();
+                EXPECT_DOUBLE_EQ(title.effectiveFontSize(), size) << title.text();
+                EXPECT_EQ(title.drawnLines(), std::vector<std::string>{title.text()}) << "whole, no ellipsis";
+            }
+        }
+    }
+}
+
+}  // namespace
