@@ -380,3 +380,39 @@ TEST(ComputerClubCharts, TheMedalsDigitsReadWhiteOnTheirDiscs)
         EXPECT_EQ(ink, 0) << "dark ink on the medal";
     }
 }
+
+// The game list opens under its button, its left edge on the button's, in every window: the
+// list opened there, and the list left open while the window changes to it.
+TEST(ComputerClubCharts, TheGameListOpensAlignedWithItsButtonInEveryWindow)
+{
+    const auto aligned = [](ClubHarness& f, ComputereClubViewController& c) -> testing::AssertionResult {
+        if (c.sortTableView->superview() != c.gameTableView.get())
+            return testing::AssertionFailure() << "the list is not open";
+        const ui::Rect b = f.h.frameInWindow(c.titleTableView->gameButton.get());
+        const ui::Rect list = f.h.frameInWindow(c.sortTableView.get());
+        if (std::fabs(list.minX() - b.minX()) > 0.01 || std::fabs(list.minY() - b.maxY()) > 0.01)
+            return testing::AssertionFailure() << "the list at (" << list.minX() << ", " << list.minY()
+                                               << "), its button's left and bottom at (" << b.minX() << ", "
+                                               << b.maxY() << ")";
+        return testing::AssertionSuccess();
+    };
+    for (const uiharness::WindowPixels& pixels : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(pixels.width) + "x" + std::to_string(pixels.height));
+        ClubHarness f(pixels);
+        auto* c = f.openCharts();
+        ASSERT_NE(c, nullptr);
+        ASSERT_TRUE(f.tap(c->titleTableView->gameButton.get()));
+        f.h.advance(0.5);
+        EXPECT_TRUE(aligned(f, *c)) << "opened in this window";
+    }
+    ClubHarness f;
+    auto* c = f.openCharts();
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(f.tap(c->titleTableView->gameButton.get()));
+    f.h.advance(0.5);
+    for (const uiharness::WindowPixels& pixels : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(pixels.width) + "x" + std::to_string(pixels.height));
+        f.h.resizeWindow(pixels);
+        EXPECT_TRUE(aligned(f, *c)) << "open while the window changed to this one";
+    }
+}

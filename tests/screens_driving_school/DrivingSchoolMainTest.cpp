@@ -201,3 +201,32 @@ TEST(DrivingSchoolMain, TheContinuePictureAndTheLockReasonsStandWholeInEveryWind
     }
 }
 
+// The cards' scroll indicator stands in the margin right of the cards, clear of the right
+// column's frames and short of the text and the continue button, in every window, scrolled
+// to the top and to the bottom.
+TEST(DrivingSchoolMain, TheScrollIndicatorStandsClearOfTheCardsInEveryWindow)
+{
+    for (const uiharness::WindowPixels& pixels : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(pixels.width) + "x" + std::to_string(pixels.height));
+        SchoolHarness f(pixels);
+        auto* s = f.open();
+        ASSERT_NE(s, nullptr);
+        f.h.settle();
+        ui::ScrollView& list = *s->scrollView;
+        ASSERT_GT(list.contentSize().height, list.bounds().height()) << "the cards scroll";
+        for (const double offset : {0.0, list.contentSize().height - list.bounds().height()}) {
+            SCOPED_TRACE(offset);
+            list.setContentOffset({0, offset});
+            f.h.settle();
+            ASSERT_TRUE(f.h.isVisible(s->indicator.get()));
+            const ui::Rect bar = f.h.frameInWindow(s->indicator.get());
+            ASSERT_GT(bar.width(), 0);
+            for (const auto& card : s->rect) {
+                const ui::Rect frame = f.h.frameInWindow(card.get());
+                EXPECT_GE(bar.minX(), frame.maxX() + 1) << card->name() << " ends at " << frame.maxX();
+            }
+            EXPECT_LE(bar.maxX(), f.h.frameInWindow(s->text.get()).minX());
+            EXPECT_LE(bar.maxX(), f.h.frameInWindow(s->continueButton.get()).minX());
+        }
+    }
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -57,6 +58,65 @@ testing::AssertionResult HidesWhatIsUnder(uiharness::UiHarness& h, const ui::Vie
         return testing::AssertionFailure() << "only " << seen << " points of the pane seen";
     if (shown > 0)
         return testing::AssertionFailure() << shown << " of " << seen << " points of the pane show what lies under it";
+    return testing::AssertionSuccess();
+}
+
+// A card is opaque: white route lines laid under the screen, across the card every eighth
+// of its width and height, change none of its pixels away from the views over it.
+testing::AssertionResult CoversTheLinesUnderIt(uiharness::UiHarness& h, ui::ViewController& screen,
+                                               const ui::View& card)
+{
+    ui::View* under = screen.view().superview();
+    if (under == nullptr)
+        return testing::AssertionFailure() << "the screen is not shown";
+    const ui::Rect frame = h.frameInWindow(&card);
+    const ui::Rect window = h.frameInWindow(under);
+    std::vector<ui::Rect> over;
+    for (const auto& v : screen.view().subviews())
+        if (v.get() != &card && !v->isHidden())
+            over.push_back(h.frameInWindow(v.get()).insetBy(-2, -2));
+    std::vector<ui::Point> onLines;
+    std::vector<std::shared_ptr<ui::View>> lines;
+    const ui::Rect inner = frame.insetBy(3, 3);
+    const auto free = [&](ui::Point p) {
+        return inner.contains(p) &&
+               std::none_of(over.begin(), over.end(), [&](const ui::Rect& r) { return r.contains(p); });
+    };
+    for (int k = 1; k < 8; ++k) {
+        const double y = std::round(frame.minY() + frame.height() * k / 8);
+        const double x = std::round(frame.minX() + frame.width() * k / 8);
+        // In the coordinates of the screen's superview.
+        lines.push_back(ui::make<ui::View>(ui::Rect{0, y - 1 - window.minY(), window.width(), 2}));
+        lines.push_back(ui::make<ui::View>(ui::Rect{x - 1 - window.minX(), 0, 2, window.height()}));
+        for (double t = inner.minX(); t < inner.maxX(); t += 2)
+            if (free({t, y}))
+                onLines.push_back({t, y});
+        for (double t = inner.minY(); t < inner.maxY(); t += 2)
+            if (free({x, t}))
+                onLines.push_back({x, t});
+    }
+    if (onLines.size() < 100)
+        return testing::AssertionFailure() << "only " << onLines.size() << " points of the lines under the card seen";
+    std::vector<std::array<uint8_t, 4>> before;
+    for (const ui::Point& p : onLines)
+        before.push_back(h.pixelAt(p.x, p.y));
+    for (const auto& line : lines) {
+        line->setBackgroundColor(ui::Color::white());
+        under->insertSubviewBelow(line, &screen.view());
+    }
+    int shown = 0;
+    std::string first;
+    for (size_t i = 0; i < onLines.size(); ++i) {
+        const auto p = h.pixelAt(onLines[i].x, onLines[i].y);
+        if (p != before[i] && shown++ == 0)
+            first = " (first at " + std::to_string(onLines[i].x) + ", " + std::to_string(onLines[i].y) + ": " +
+                    std::to_string(before[i][0]) + " to " + std::to_string(p[0]) + ")";
+    }
+    for (const auto& line : lines)
+        line->removeFromSuperview();
+    if (shown > 0)
+        return testing::AssertionFailure() << shown << " of " << onLines.size()
+                                           << " points of the card show the lines under it" << first;
     return testing::AssertionSuccess();
 }
 
@@ -339,5 +399,26 @@ TEST(TaxiLayouts, TheSearchCardHidesTheFormUnderIt)
         g.h.settle();
         ASSERT_NE(s->searchView->superview(), nullptr);
         EXPECT_TRUE(HidesWhatIsUnder(g.h, *s->searchView));
+    }
+}
+
+// The order card and the driver's card hide the world drawn under the screen in every window.
+TEST(TaxiLayouts, TheCardsHideTheLinesUnderThem)
+{
+    for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        {
+            TaxiPictures g(px);
+            auto s = g.order();
+            ASSERT_NE(s, nullptr);
+            EXPECT_TRUE(CoversTheLinesUnderIt(g.h, *s, *s->padView)) << "the order card";
+        }
+        TaxiHarness g(px);
+        auto s = g.open<OrderProcessingViewController>(GUIID::DIALOG_TAXI, R"({"o":1,"r":4.8,"n":7,"m":6350})");
+        ASSERT_NE(s, nullptr);
+        g.h.route(GUIID::DIALOG_TAXI, R"({"s":"ул. Ленина, 12","e":"Аэропорт","d":7.4,"ti":"12 мин","m":540,)"
+                                      R"("ty":"Комфорт","co":""})");
+        g.h.settle();
+        EXPECT_TRUE(CoversTheLinesUnderIt(g.h, *s, *s->padView)) << "the driver's card";
     }
 }

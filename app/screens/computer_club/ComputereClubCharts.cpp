@@ -116,7 +116,9 @@ void ComputereClubViewController::layoutCharts(double W, double H)
     if ((sortTableView->superview() != nullptr)) {
         // Hangs from the header's game button, inside the table, to 10 past the back button
         // but no further than the table, which cuts what passes its edge: a long name
-        // shrinks to the list's width instead.
+        // shrinks to the list's width instead. The strip places its button for its new width
+        // first: after the window changed, the button's frame is still the last window's.
+        titleTableView->layoutIfNeeded();
         const double listLeft = titleTableView->gameButton->frame().minX();
         const double listRight = std::min(backButton->frame().minX() + 10 - left, width);
         sortTableView->setFrame({listLeft, gameTableView->contentOffset().y, std::max(0.0, listRight - listLeft),

@@ -174,8 +174,10 @@ void MainViewController::showCards()
 
 void MainViewController::viewDidAppear(bool)
 {
+    // In the margin right of the cards (14 points to the continue button), not over the
+    // right column's frames, which reach the list's edge.
     if (!indicator->superview() && scrollView->superview())
-        indicator->pinRight(*scrollView, 0);
+        indicator->pinRight(*scrollView, 2 + CustomScrollIndicator::kWidth);
 }
 
 void MainViewController::scrollViewDidScroll(ui::ScrollView& s)

@@ -51,12 +51,13 @@ bool TaxiInStar(double x, double y)
 std::shared_ptr<ui::Image> DrawnTaxiArt(const std::string& name)
 {
     if (name == "padView")
+        // Opaque: the world drawn under the card must not read through it.
         return DrawTaxiArt(240, 150, [](double x, double y) -> TaxiRgba {
             const double edge = std::min({x, 1 - x, y * 1.6, (1 - y) * 1.6});
             const double t = 0.5 * (x + y);
-            TaxiRgba c{TaxiMix(0.09, 0.05, t), TaxiMix(0.10, 0.05, t), TaxiMix(0.15, 0.07, t), 0.94};
+            TaxiRgba c{TaxiMix(0.09, 0.05, t), TaxiMix(0.10, 0.05, t), TaxiMix(0.15, 0.07, t), 1};
             if (edge < 0.006)
-                c = {0.89, 0.19, 0.05, 0.9};
+                c = {0.89, 0.19, 0.05, 1};
             return c;
         });
     if (name == "closeDanceButton")
