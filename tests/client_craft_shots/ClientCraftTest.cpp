@@ -395,11 +395,11 @@ TEST(ClientCraft, TheGunshipsCannonSmokesInFrontOfItsNoseAndItsRocketsGlowInFlig
 namespace {
 
 // The gunboat (430) on the water east of the town facing north with the player at its
-// wheel, seen from the boat's own view behind it; after 150 frames to settle, a shot every
-// other frame; with fire given, the vehicle's fire key (left Ctrl) is held from just after
-// the eleventh. Per shot, the pixels about the boat at least 40 brighter (the three channels
-// together) than in the eleventh: the guns' flashes beside its bow. *driven: how many
-// driver records of the boat the server heard.
+// wheel, seen from the boat's own view behind it; after 150 frames from the seat to settle,
+// a shot every other frame; with fire given, the vehicle's fire key (left Ctrl) is held from
+// just after the eleventh. Per shot, the pixels about the boat at least 40 brighter (the
+// three channels together) than in the eleventh: the guns' flashes beside its bow.
+// *driven: how many driver records of the boat the server heard.
 std::vector<int> GunBoatFlashes(const char* name, bool fire, size_t* driven)
 {
     const std::string at = "300,-60," + std::to_string(kSampleWaterLevel + 0.5f);
@@ -408,7 +408,7 @@ std::vector<int> GunBoatFlashes(const char* name, bool fire, size_t* driven)
         FiringShots(name,
                     {"--hour", "12", "--weather", "0", "--spawn", "20," + at + ",0", "--vehicle",
                      std::to_string(kSampleWorldGunBoatId) + "," + at + ",0,0"},
-                    "", fire ? "Ctrl" : nullptr, 200, 2, 150, &log);
+                    "+1 wait seated 3600\n", fire ? "Ctrl" : nullptr, 200, 2, 150, &log);
     *driven = DriverPlaces(log).size();
     return ChangedPixels(pictures, 100, 30, 220, 110, [](const unsigned char* now, const unsigned char* then) {
                              return now[0] + now[1] + now[2] > then[0] + then[1] + then[2] + 40;

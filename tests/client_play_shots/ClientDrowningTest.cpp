@@ -4,24 +4,89 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/ClientProgramRuns.h"
+#include "tools/worldgen/SampleEffects.h"
 
 namespace {
 
 using namespace clientruns;
 
+// A sync record of the player the server logged: at the wheel of vehicle 1 or on foot, with
+// its place and the player's health.
+struct PlayerRecord {
+    bool driving = false;
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    unsigned health = 0;
+};
+
+// The player's records in the server's log before its first death line (all of them when
+// there is none).
+std::vector<PlayerRecord> RecordsBeforeDeath(const std::string& log)
+{
+    std::vector<PlayerRecord> records;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("testserver: player died of ") != std::string::npos)
+            break;
+        PlayerRecord r;
+        if (const size_t at = line.find("testserver: driver of vehicle 1 at "); at != std::string::npos) {
+            r.driving = true;
+            if (std::sscanf(line.c_str() + at, "testserver: driver of vehicle 1 at %f,%f,%f health %u", &r.x, &r.y,
+                            &r.z, &r.health) == 4)
+                records.push_back(r);
+        } else if (const size_t foot = line.find("testserver: on foot at "); foot != std::string::npos) {
+            if (std::sscanf(line.c_str() + foot, "testserver: on foot at %f,%f,%f health %u", &r.x, &r.y, &r.z,
+                            &r.health) == 4)
+                records.push_back(r);
+        }
+    }
+    return records;
+}
+
+// In the sea: past the town's last ground tile, the car's origin down below the road (on
+// the road it stands 0.75 above it).
+bool InTheSea(const PlayerRecord& r) { return r.x > kSampleWaterWest && r.z < 0.0f; }
+
 TEST(ClientDrowning, ThePlayerDrivingIntoTheSeaDrownsAtTheWheelAndTheServerHearsOfIt)
 {
-    // At the wheel of the sample car near the east shore, facing the sea.
+    // The server seats the player in the sample car near the east shore, facing the sea;
+    // the script counts from the seat.
     ClientRun run{"client-drowning-test"};
     ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,185,0,1,270", "--vehicle",
                                        "400,185,0,1,270,0"}));
-    ASSERT_NO_FATAL_FAILURE(run.Play("drive-into-the-sea", "1 wait spawned 3600\n+30 key W 300\n+2400 quit\n"));
+    ASSERT_NO_FATAL_FAILURE(run.Play("drive-into-the-sea", "1 wait seated 3600\n+30 key W 300\n+2400 quit\n"));
     run.server.ReadAvailable();
     const std::string& log = run.server.output;
+    EXPECT_EQ(CountOf(log, "testserver: player died of "), 1u) << log;
     EXPECT_EQ(CountOf(log, "testserver: player died of 53, killer 65535"), 1u) << log;
+
+    // From his first record at the wheel to the death he never leaves it: the car takes him
+    // off the shore unhurt, and only out in the sea does his health fall.
+    const std::vector<PlayerRecord> records = RecordsBeforeDeath(log);
+    size_t seated = 0;
+    while (seated < records.size() && !records[seated].driving)
+        ++seated;
+    ASSERT_LT(seated, records.size()) << "never at the wheel\n" << log;
+    bool hurt = false;
+    for (size_t k = seated; k < records.size(); ++k) {
+        const PlayerRecord& r = records[k];
+        SCOPED_TRACE(testing::Message() << "record " << k << " at " << r.x << "," << r.y << "," << r.z << " health "
+                                        << r.health);
+        EXPECT_TRUE(r.driving) << "out of the car before the death";
+        if (r.health < 100) {
+            EXPECT_TRUE(InTheSea(r)) << "hurt out of the sea";
+            hurt = true;
+        }
+    }
+    const PlayerRecord& last = records.back();
+    EXPECT_TRUE(last.driving && InTheSea(last)) << "the last record before the death, at " << last.x << "," << last.y
+                                                << "," << last.z;
+    EXPECT_TRUE(hurt) << "his health never fell at the wheel";
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ std::vector<unsigned char> DriverPacket(const NetDriverSync& record) { return Sy
 
 }  // namespace
 
-TEST(TestServerDriverLog, NamesTheVehicleAndPositionOfAWholeDriverRecordOnly)
+TEST(TestServerDriverLog, NamesTheVehiclePositionAndDriversHealthOfAWholeDriverRecordOnly)
 {
     NetDriverSync record;
     record.vehicleId = 1999;
@@ -36,9 +36,11 @@ TEST(TestServerDriverLog, NamesTheVehicleAndPositionOfAWholeDriverRecordOnly)
     record.position = {12.5f, -300.25f, 0.75f};
     record.moveSpeed = {9.0f, 9.0f, 9.0f};
     record.vehicleHealth = 1000.0f;
+    record.driverHealth = 37;
+    record.driverArmour = 90;
     const std::vector<unsigned char> whole = DriverPacket(record);
     ASSERT_EQ(whole.size(), 64u);
-    EXPECT_EQ(TestServer_DescribeDriverSync(whole), "driver of vehicle 1999 at 12.50,-300.25,0.75");
+    EXPECT_EQ(TestServer_DescribeDriverSync(whole), "driver of vehicle 1999 at 12.50,-300.25,0.75 health 37");
 
     std::vector<unsigned char> otherId = whole;
     otherId[0] = PACKET_FOOT_SYNC;

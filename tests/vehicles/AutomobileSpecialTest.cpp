@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "src/core/PlayerInfo.h"
 #include "src/fakerw/fake.h"
 #include "src/modelinfo/VehicleModelInfo.h"
+#include "src/peds/PlayerPed.h"
 #include "src/rw/EntityVisibility.h"
 #include "src/rw/NodeName.h"
 #include "src/renderer/Weather.h"
@@ -1211,6 +1213,75 @@ TEST_F(AutomobileSpecialTest, ACarUnderWaterSinksSlowlyAndGetsItsBuoyancyBackOnL
     car->m_buoyancy = m / 125.0f - 0.5f;
     car->ProcessBuoyancy();
     EXPECT_FALSE(car->GetFlag(VEHICLE_FLAG_ENGINE_ON));
+}
+
+// Players in a car in water deep enough to float it hold their breath: each step there
+// takes the time step off it, and once it is gone each takes drowning damage (cause 53), a
+// third of the step as a player, until the last of his health goes and he dies at his
+// seat. In water too shallow to float the car their breath is left alone.
+TEST_F(AutomobileSpecialTest, PlayersInACarInDeepWaterHoldTheirBreathUntilTheyDrown)
+{
+    CBuoyancy::ms_water.getWaterLevel = [](float, float, float, float* level, bool) {
+        *level = 0.0f;
+        return true;
+    };
+    CTimer::SetTimeStep(1.0f);
+    CAutomobile* car = MakeCar();
+    car->m_matrix.SetRotate(0.0f, 0.0f, 0.0f);
+    std::unique_ptr<CPlayerPed> driver(new CPlayerPed), passenger(new CPlayerPed);
+    for (CPlayerPed* ped : {driver.get(), passenger.get()}) {
+        ped->m_vehicle = car;
+        ped->m_inVehicle = true;
+    }
+    car->m_driver = driver.get();
+    car->m_passengers[0] = passenger.get();
+    const struct
+    {
+        const char* name;
+        float z, wheelRatio, breath, health;
+        int32_t steps;
+        bool deep;
+        float breathAfter, healthAfter;
+    } cases[] = {
+        {"on its wheels in the shallows", 0.5f, 0.5f, 600.0f, 100.0f, 10, false, 600.0f, 100.0f},
+        {"afloat in the sea", -0.5f, 1.0f, 1250.0f, 100.0f, 10, true, 1240.0f, 100.0f},
+        {"the last breath", -0.5f, 1.0f, 2.0f, 100.0f, 4, true, 0.0f, 100.0f - 2.0f * 0.33f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (CPlayerPed* ped : {driver.get(), passenger.get()}) {
+            ped->m_breath = c.breath;
+            ped->m_health = c.health;
+        }
+        for (float& ratio : car->m_wheelRatio)
+            ratio = c.wheelRatio;
+        for (int32_t i = 0; i < c.steps; ++i) {
+            car->m_matrix.position = CVector(0.0f, 0.0f, c.z);
+            car->m_moveSpeed = CVector(0.0f, 0.0f, 0.0f);
+            car->ProcessBuoyancy();
+        }
+        EXPECT_EQ(car->GetFlag(31), c.deep);
+        for (CPlayerPed* ped : {driver.get(), passenger.get()}) {
+            EXPECT_FLOAT_EQ(ped->m_breath, c.breathAfter);
+            EXPECT_FLOAT_EQ(ped->m_health, c.healthAfter);
+        }
+    }
+
+    // Breathless with the last of his health: the next step there drowns him at the wheel.
+    driver->m_health = 0.2f;
+    car->m_matrix.position = CVector(0.0f, 0.0f, -0.5f);
+    car->ProcessBuoyancy();
+    EXPECT_EQ(driver->m_health, 0.0f);
+    EXPECT_TRUE(driver->m_state == PED_STATE_DIE || driver->m_state == PED_STATE_DEAD) << int(driver->m_state);
+    EXPECT_EQ(driver->m_lastDamageWeapon, 53u);
+    EXPECT_TRUE(driver->m_inVehicle) << "dies in his seat";
+
+    car->m_driver = nullptr;
+    car->m_passengers[0] = nullptr;
+    for (CPlayerPed* ped : {driver.get(), passenger.get()}) {
+        ped->m_vehicle = nullptr;
+        ped->m_inVehicle = false;
+    }
 }
 
 // ---- Teleport --------------------------------------------------------------------

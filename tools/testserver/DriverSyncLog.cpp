@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 constexpr unsigned char kDriverSyncId = 200;
 constexpr size_t kDriverSyncBytes = 1 + 63;
 constexpr size_t kDriverSyncPosition = 1 + 24;  // after the id, vehicle, axes, keys and rotation
+constexpr size_t kDriverSyncHealth = kDriverSyncPosition + 28;  // after the place, speed and car's health
 constexpr unsigned char kFootSyncId = 207;
 constexpr size_t kFootSyncBytes = 1 + 68;
 constexpr size_t kFootSyncPosition = 1 + 6;  // after the id, axes and keys
@@ -59,7 +61,11 @@ std::string DescribeVehicleRecord(const std::vector<unsigned char>& data, unsign
 
 std::string TestServer_DescribeDriverSync(const std::vector<unsigned char>& data)
 {
-    return DescribeVehicleRecord(data, kDriverSyncId, kDriverSyncBytes, kDriverSyncPosition, "driver of vehicle");
+    std::string line = DescribeVehicleRecord(data, kDriverSyncId, kDriverSyncBytes, kDriverSyncPosition,
+                                             "driver of vehicle");
+    if (!line.empty())
+        line += " health " + std::to_string(unsigned{data[kDriverSyncHealth]});
+    return line;
 }
 
 std::string TestServer_DescribeFootSync(const std::vector<unsigned char>& data, float pos[3])

@@ -6,7 +6,7 @@
 // the skin at X,Y,Z facing HEADING degrees when given; then the camera placed at X,Y,Z looking
 // at TX,TY,TZ when asked; then vehicle 1 of MODEL made at X,Y,Z facing HEADING degrees, with
 // the player put into SEAT (0 drives) when given) and logs everything else (a driver's
-// record with its vehicle and position, an on-foot record with its position). With
+// record with its vehicle, position and health, an on-foot record with its position). With
 // --seat-after the player is put into the vehicle's driver seat once its on-foot records
 // show it METRES from where it spawned, so a test can walk and then drive in one visit;
 // with --seat-at-rest once the vehicle's unoccupied records show it come to rest.
