@@ -259,6 +259,7 @@ int main(int argc, char** argv)
     // A script counts in frames: each of the game's frames is one period of its frame
     // limit of game time, so a loaded machine plays the script as an idle one does.
     SkelFixedFrameTime = script.has_value();
+    launch.frameClock = script.has_value();
     if (options.animViewer)
         Skel_SetCommandLine({"-animviewer"});
     AppDelegate::LaunchSettings settings{options.nickname, options.settingsJson};

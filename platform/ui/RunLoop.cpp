@@ -1,6 +1,7 @@
 #include "platform/ui/RunLoop.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <chrono>
 #include <mutex>
@@ -17,7 +18,8 @@ double SystemClock::now() const
 
 namespace {
 SystemClock gSystemClock;
-Clock* gClock = &gSystemClock;
+// Read from any thread (MainQueue::async posts from others).
+std::atomic<Clock*> gClock{&gSystemClock};
 
 struct Task {
     double due;
@@ -78,8 +80,8 @@ struct TimerAccess {
     }
 };
 
-Clock& CurrentClock() { return *gClock; }
-void SetClock(Clock* clock) { gClock = clock ? clock : &gSystemClock; }
+Clock& CurrentClock() { return *gClock.load(std::memory_order_acquire); }
+void SetClock(Clock* clock) { gClock.store(clock ? clock : &gSystemClock, std::memory_order_release); }
 
 namespace MainQueue {
 

@@ -5,11 +5,13 @@
 
 #include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "app/shell/UIApplication.h"
 #include "app/shell/host/ApplicationHost.h"
 #include "app/shell/host/FramePacer.h"
+#include "platform/ui/RunLoop.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "src/skel/apple/MainThread.h"
@@ -98,6 +100,39 @@ TEST(FramePacer, TheHostKeepsAStillScreenToTheGamesFrameLimit)
         ASSERT_TRUE(app->runFrame());
     ASSERT_EQ(clock.sleeps.size(), 6u);
     EXPECT_NEAR(Seconds(clock.sleeps.back() - start), 6.0 / (limit > 0 ? limit : 60), 1e-6);
+    app.reset();
+}
+
+// A scripted run's host moves the kit's clock by one frame period a refresh, however long
+// the refresh really took: a delayed task and a timer come due on the same refresh on a
+// loaded machine as on an idle one.
+TEST(FramePacer, AFrameClockedHostMovesTheKitsClockOnePeriodARefresh)
+{
+    ASSERT_FALSE(SkelThreadStarted);
+    FakePacing clock;
+    ApplicationOptions options;
+    options.width = 640;
+    options.height = 360;
+    options.headless = true;
+    options.pacing = clock.hooks();
+    options.frameClock = true;
+    auto app = ApplicationHost::launch(options, std::make_shared<StillScreenApp>());
+    if (!app)
+        GTEST_SKIP() << "no OpenGL ES 3 context on this machine";
+    const int32_t limit = SkelGlobals.maxFps > 0 ? SkelGlobals.maxFps : 60;
+    const double period = 1.0 / limit;
+    const double start = ui::Now();
+    int taskRanOn = 0, timerFiredOn = 0;
+    ui::MainQueue::asyncAfter(2.5 * period, [&] { taskRanOn = app->frames() + 1; });
+    auto timer = ui::Timer::scheduledTimer(4.5 * period, false, [&](ui::Timer&) { timerFiredOn = app->frames() + 1; });
+    for (int i = 0; i < 6; ++i) {
+        // Each refresh takes a long while of real time.
+        std::this_thread::sleep_for(milliseconds(30));
+        ASSERT_TRUE(app->runFrame());
+        EXPECT_NEAR(ui::Now() - start, (i + 1) * period, 1e-9) << "after refresh " << i + 1;
+    }
+    EXPECT_EQ(taskRanOn, 3);
+    EXPECT_EQ(timerFiredOn, 5);
     app.reset();
 }
 

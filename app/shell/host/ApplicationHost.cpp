@@ -9,6 +9,7 @@
 #include "platform/glview/KeyCodes.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InterfaceFile.h"
+#include "platform/ui/RunLoop.h"
 #include "platform/ui/Window.h"
 #include "src/core/DebugLog.h"
 #include "src/skel/apple/MainThread.h"
@@ -18,6 +19,14 @@ namespace {
 
 // The host whose frame is being drawn (one app per process).
 ApplicationHost* gCurrent = nullptr;
+
+// The kit's clock of a frame-clocked host; never destroyed, as another thread may still
+// read it while the host goes.
+ui::ManualClock& FrameClock()
+{
+    static ui::ManualClock* clock = new ui::ManualClock();
+    return *clock;
+}
 
 // The game view's context: the host's, current on the UI thread.
 class HostContext final : public EAGLContext {
@@ -37,6 +46,11 @@ std::unique_ptr<ApplicationHost> ApplicationHost::launch(const ApplicationOption
     }
     std::unique_ptr<ApplicationHost> app(new ApplicationHost());
     app->pacer_ = FramePacer(options.pacing);
+    app->frameClock_ = options.frameClock;
+    if (app->frameClock_) {
+        FrameClock().set(ui::SystemClock().now());
+        ui::SetClock(&FrameClock());
+    }
     app->view_ = options.headless ? glview::ViewHost::CreateHeadless(options.width, options.height)
                                   : glview::ViewHost::Create(options.width, options.height, "Kestrel Vale");
     if (!app->view_)
@@ -103,6 +117,8 @@ ApplicationHost::~ApplicationHost()
     EAGLContext::setFactory(nullptr);
     if (view_)
         view_->SetAppEventHandlers({});
+    if (frameClock_)
+        ui::SetClock(nullptr);
     if (gCurrent == this)
         gCurrent = nullptr;
 }
@@ -126,6 +142,13 @@ bool ApplicationHost::runFrame()
     // is let go as the screen comes up, as its fingers are.
     if ((!keysDown_.empty() || !buttonsDown_.empty()) && !GameTakesInput())
         letGoOfGameInput();
+    if (frameClock_) {
+        // The refresh's period: the game's limit as it stands, 60 a second when unset.
+        if (!SkelThreadStarted)
+            frameLimit_ = SkelGlobals.maxFps;
+        const int limit = frameLimit_ > 0 ? frameLimit_ : 60;
+        FrameClock().advance(1.0 / limit);
+    }
     if (ui::Window* w = window()) {
         w->update();
         ui::PixelRect dirty = w->render();

@@ -28,6 +28,10 @@ struct ApplicationOptions {
     bool headless = false;
     // The clock and sleep of the refreshes that draw no game frame (tests give their own).
     FramePacer::Hooks pacing;
+    // The UI kit's clock (its timers, animations, scrolling) moves one period of the
+    // game's frame limit a refresh instead of with the wall clock, as the game's own time
+    // does in a scripted run: a loaded machine plays the screens as an idle one does.
+    bool frameClock = false;
 };
 
 class ApplicationHost {
@@ -49,6 +53,7 @@ public:
     glview::ViewHost& view() { return *view_; }
     ui::Window* window() const;
     int frames() const { return frames_; }
+    bool frameClock() const { return frameClock_; }
 
     // Input as the window hands it over (an input script's too); positions in drawable
     // pixels. A pointer goes to the window, which hit-tests the screens.
@@ -82,6 +87,7 @@ private:
     int nextTouchId_ = 1;
     int frames_ = 0;
     bool stopped_ = false;
+    bool frameClock_ = false;
     FramePacer pacer_;
     bool gameDrawn_ = false;  // this refresh's draw call drew the game view
     bool textInput_ = false;  // a text field has the keyboard
