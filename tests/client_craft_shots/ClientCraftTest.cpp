@@ -78,7 +78,7 @@ std::vector<CraftPlace> DriveCraft(const char* name, int model, float x, float y
         return {};
     if (!settingsIni.empty())
         std::ofstream(run.home / "files" / "settings.ini") << settingsIni;
-    run.Play("craft", "1 wait spawned 3600\n" + steps + "+" + std::to_string(tailFrames) + " quit\n");
+    run.Play("craft", "1 wait seated 3600\n" + steps + "+" + std::to_string(tailFrames) + " quit\n");
     run.server.ReadAvailable();
     return DriverPlaces(run.server.output);
 }
