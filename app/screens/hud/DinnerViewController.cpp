@@ -26,6 +26,9 @@ constexpr const char* kNoBreakSpace = "\u00A0";
 constexpr double kCardMargin = 10;  // between a caption and the card's right edge
 constexpr double kNarrowCard = 170;  // points: a card below this width has the narrow spacing
 constexpr double kPictureShare = 0.3468, kLeastPictureShare = 0.25;  // of the card's width
+constexpr double kNameSize = 13.5;
+constexpr double kCaptionGap = 5;  // between a caption and the one under it
+constexpr double kCaptionShare = 0.1081;  // a price's or a satiety's share of the card's height
 
 template <class T>
 std::shared_ptr<T> Part(const std::shared_ptr<T>& v, ui::View& parent, const char* name)
@@ -100,7 +103,7 @@ LittleButtonDinner::LittleButtonDinner() : ui::Button(ui::Rect{})
     layer().setBorderWidth(0);
     imgeView = Part(ui::make<ui::ImageView>(), *this, "imgeView");
     imgeView->setContentMode(ui::ContentMode::ScaleAspectFit);
-    nameLabel = Part(SmallWhiteLabel(13.5), *this, "nameLabel");
+    nameLabel = Part(SmallWhiteLabel(kNameSize), *this, "nameLabel");
     nameLabel->setTextColor(kMealName);
     priceLabel = Part(SmallWhiteLabel(10), *this, "priceLabel");
     satietyLabel = Part(SmallWhiteLabel(10), *this, "satietyLabel");
@@ -125,13 +128,13 @@ LittleButtonDinner::LittleButtonDinner() : ui::Button(ui::Rect{})
         Share(nameLabel->widthAnchor().equalTo(widthAnchor(), 0.45, 0)),
         Share(nameLabel->heightAnchor().equalTo(heightAnchor(), 0.16, 0)),
         priceLabel->leadingAnchor().equalTo(nameLabel->leadingAnchor()),
-        priceLabel->topAnchor().equalTo(nameLabel->bottomAnchor(), 5),
+        priceLabel->topAnchor().equalTo(nameLabel->bottomAnchor(), kCaptionGap),
         Share(priceLabel->widthAnchor().equalTo(widthAnchor(), 0.4072, 0)),
-        Share(priceLabel->heightAnchor().equalTo(heightAnchor(), 0.1081, 0)),
+        Share(priceLabel->heightAnchor().equalTo(heightAnchor(), kCaptionShare, 0)),
         satietyLabel->leadingAnchor().equalTo(priceLabel->leadingAnchor()),
-        satietyLabel->topAnchor().equalTo(priceLabel->bottomAnchor(), 5),
+        satietyLabel->topAnchor().equalTo(priceLabel->bottomAnchor(), kCaptionGap),
         Share(satietyLabel->widthAnchor().equalTo(widthAnchor(), 0.302, 0)),
-        Share(satietyLabel->heightAnchor().equalTo(heightAnchor(), 0.1081, 0)),
+        Share(satietyLabel->heightAnchor().equalTo(heightAnchor(), kCaptionShare, 0)),
     });
     // On a narrow card the captions end a margin inside it, giving up their share of the width.
     for (ui::Label* l : {nameLabel.get(), priceLabel.get(), satietyLabel.get()})
@@ -153,15 +156,23 @@ void LittleButtonDinner::layoutSubviews()
         pictureShare_->setConstant(shareLeft);
     }
     ui::Button::layoutSubviews();
-    // A caption one line cannot hold at the least readable size takes two, as high as two
-    // such lines; the captions under it move down.
     bool changed = false;
+    // A caption one line cannot hold at its size (the least readable size for a price or a
+    // satiety) takes two, as high as two such lines; the captions under it move down.
     size_t i = 0;
     for (ui::Label* l : {nameLabel.get(), priceLabel.get(), satietyLabel.get()}) {
-        WrapOnlyPastOneLine(*l, 2);
+        const double least = l == nameLabel.get() ? l->font().size : ui::kMinimumReadableFontSize;
+        if (l == nameLabel.get()) {
+            const bool oneLine =
+                ui::MeasureText(ui::AttributedString(l->text()), l->font(), 0, 1, ui::LineBreakMode::Clip).width <=
+                l->bounds().width() + 0.01;
+            if (l->numberOfLines() != (oneLine ? 1 : 2))
+                l->setNumberOfLines(oneLine ? 1 : 2);
+        } else {
+            WrapOnlyPastOneLine(*l, 2);
+        }
         const double high = l->numberOfLines() == 2
-                                ? std::ceil(ui::MeasureText(ui::AttributedString(l->text()),
-                                                            l->font().withSize(ui::kMinimumReadableFontSize),
+                                ? std::ceil(ui::MeasureText(ui::AttributedString(l->text()), l->font().withSize(least),
                                                             l->bounds().width(), 2)
                                                 .height)
                                 : 0;
@@ -173,6 +184,64 @@ void LittleButtonDinner::layoutSubviews()
     }
     if (changed)
         setNeedsLayout();
+}
+
+void LittleButtonDinner::setLongestName(const std::string& name)
+{
+    longestName_ = name;
+    setNeedsLayout();
+}
+
+void LittleButtonDinner::setNameSize(double size)
+{
+    if (nameLabel->font().size == size)
+        return;
+    nameLabel->setFont(nameLabel->font().withSize(size));
+    setNeedsLayout();
+}
+
+// The largest size, up to the names' own, at which the longest name fits the name's column:
+// on one line, or on two (no word broken) when the captions under it leave the card the
+// height. Never below the least readable size.
+double LittleButtonDinner::fittingNameSize() const
+{
+    if (longestName_.empty())
+        return kNameSize;
+    const ui::Font font = nameLabel->font();
+    const ui::AttributedString text(longestName_);
+    const double column = bounds().width() - kCardMargin - nameLabel->frame().minX();
+    // What the price and the satiety take under the name: their shares of the card's height,
+    // or two lines each when they wrap.
+    const double h = bounds().height();
+    auto need = [&](const ui::Label& l) {
+        const ui::AttributedString caption(l.text());
+        const ui::Font least = l.font().withSize(ui::kMinimumReadableFontSize);
+        const double w = l.bounds().width();
+        if (ui::MeasureText(caption, least, 0, 1, ui::LineBreakMode::Clip).width <= w + 0.01)
+            return std::max(kCaptionShare * h, l.font().lineHeight());  // its line, drawn past a low share
+        return std::max(kCaptionShare * h, std::ceil(ui::MeasureText(caption, least, w, 2).height));
+    };
+    const double below = need(*priceLabel) + need(*satietyLabel) + 2 * kCaptionGap;
+    const double height = h - nameTop_->constant() - below - kCaptionGap;
+    auto fits = [&](double size) {
+        const ui::Font f = font.withSize(size);
+        if (ui::MeasureText(text, f, 0, 1, ui::LineBreakMode::Clip).width <= column + 0.01)
+            return true;
+        size_t from = 0;
+        while (from < longestName_.size()) {
+            const size_t to = std::min(longestName_.find(' ', from), longestName_.size());
+            const ui::AttributedString word(longestName_.substr(from, to - from));
+            if (ui::MeasureText(word, f, 0, 1, ui::LineBreakMode::Clip).width > column + 0.01)
+                return false;
+            from = to + 1;
+        }
+        const ui::Size two = ui::MeasureText(text, f, column, 0);
+        return two.height <= height + 0.01 && two.height < 3 * f.lineHeight() - 0.01;
+    };
+    for (double size = kNameSize; size > ui::kMinimumReadableFontSize; size -= 0.25)
+        if (fits(size))
+            return size;
+    return ui::kMinimumReadableFontSize;
 }
 
 void LittleButtonDinner::configure(const std::string& name, int p, int s, const std::string& image)
@@ -271,6 +340,14 @@ DinnerViewController::DinnerViewController(const std::string& json)
         b->addAction(ui::kTouchUpInside, [this, raw](ui::Control&) { selectMeal(*raw); });
         *slots[tag] = b;
     }
+    std::string longest;
+    const ui::Font nameFont = firstButton->nameLabel->font();
+    for (const Meal& m : meals())
+        if (ui::MeasureText(ui::AttributedString(m.name), nameFont, 0, 1).width >
+            ui::MeasureText(ui::AttributedString(longest), nameFont, 0, 1).width)
+            longest = m.name;
+    for (LittleButtonDinner* b : mealButtons())
+        b->setLongestName(longest);
 
     payButton = ui::make<BuyMealDinnerButton>();
     payButton->setName("payButton");
@@ -393,6 +470,20 @@ void DinnerViewController::viewDidAppear(bool)
     totalBack->setStartPoint({0.25, 0.5});
     totalBack->setEndPoint({0.75, 0.5});
     leftGradient->layer().addSublayer(totalBack);
+}
+
+// The meals' names are drawn at one size: the least the cards' columns take.
+void DinnerViewController::viewDidLayoutSubviews()
+{
+    double size = kNameSize;
+    for (LittleButtonDinner* b : mealButtons()) {
+        b->layoutIfNeeded();  // its captions' frames in this size, not the last one's
+        size = std::min(size, b->fittingNameSize());
+    }
+    for (LittleButtonDinner* b : mealButtons()) {
+        b->setNameSize(size);
+        b->layoutIfNeeded();
+    }
 }
 
 // ---- 4. choosing, paying, leaving ----

@@ -20,6 +20,11 @@ public:
     LittleButtonDinner();
     const char* className() const override { return "LittleButtonDinner"; }
     void configure(const std::string& name, int price, int satiety, const std::string& image);
+    // The longest of the grid's names, and the largest size at which it fits this card's
+    // name column: the screen draws every card's name at the least of the cards' sizes.
+    void setLongestName(const std::string& name);
+    double fittingNameSize() const;
+    void setNameSize(double size);
     void layoutSubviews() override;
 
     std::shared_ptr<ui::Label> nameLabel;
@@ -37,6 +42,7 @@ private:
     ui::ConstraintRef pictureLeading_, captionGap_;  // the picture's room at the left and right
     ui::ConstraintRef pictureShare_;                 // the picture's share of the card's width
     ui::ConstraintRef pictureTop_, nameTop_;         // the room above the picture and the name
+    std::string longestName_;
 };
 
 // The pay button: a cart picture and "Купить"; starts in the disabled look.
@@ -73,6 +79,7 @@ public:
     void receiveJSON(const std::string&) override {}
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
+    void viewDidLayoutSubviews() override;
 
     void selectMeal(LittleButtonDinner& meal);
     void payButtonTapped();
