@@ -458,7 +458,8 @@ void DinnerViewController::viewDidAppear(bool)
     view().layoutIfNeeded();
     auto panelBack = std::make_shared<ui::GradientLayer>();
     panelBack->setFrame(bigView->bounds());
-    panelBack->setColors({Color{1.0 / 15, 1.0 / 15, 1.0 / 15, 0.87}, Color::white()});
+    // Opaque: the game's touch buttons under the panel must not show through it.
+    panelBack->setColors({Color{1.0 / 15, 1.0 / 15, 1.0 / 15, 1}, Color::white()});
     panelBack->setLocations({1, 0});
     panelBack->setStartPoint({0.25, 0.5});
     panelBack->setEndPoint({1, 0.5});
