@@ -27,6 +27,7 @@ constexpr double kCardMargin = 10;  // between a caption and the card's right ed
 constexpr double kNarrowCard = 170;  // points: a card below this width has the narrow spacing
 constexpr double kPictureShare = 0.3468, kLeastPictureShare = 0.25;  // of the card's width
 constexpr double kNameSize = 13.5;
+constexpr double kLeastPicture = 26;  // points: the least height of a picture under the name
 constexpr double kCaptionGap = 5;  // between a caption and the one under it
 constexpr double kCaptionShare = 0.1081;  // a price's or a satiety's share of the card's height
 
@@ -117,6 +118,10 @@ LittleButtonDinner::LittleButtonDinner() : ui::Button(ui::Rect{})
     pictureTop_ = imgeView->topAnchor().equalTo(topAnchor(), 20);
     nameTop_ = nameLabel->topAnchor().equalTo(topAnchor(), 20);
     pictureShare_ = Picture(imgeView->widthAnchor().equalTo(widthAnchor(), kPictureShare, 0));
+    priceUnderName_ = priceLabel->leadingAnchor().equalTo(nameLabel->leadingAnchor());
+    nameAtEdge_ = nameLabel->leadingAnchor().equalTo(leadingAnchor(), 20);
+    priceBesidePicture_ = priceLabel->leadingAnchor().equalTo(imgeView->trailingAnchor(), 15);
+    pictureUnderName_ = imgeView->topAnchor().equalTo(nameLabel->bottomAnchor(), kCaptionGap);
     ui::LayoutConstraint::activate({
         pictureLeading_,
         pictureTop_,
@@ -127,7 +132,7 @@ LittleButtonDinner::LittleButtonDinner() : ui::Button(ui::Rect{})
         captionGap_,
         Share(nameLabel->widthAnchor().equalTo(widthAnchor(), 0.45, 0)),
         Share(nameLabel->heightAnchor().equalTo(heightAnchor(), 0.16, 0)),
-        priceLabel->leadingAnchor().equalTo(nameLabel->leadingAnchor()),
+        priceUnderName_,
         priceLabel->topAnchor().equalTo(nameLabel->bottomAnchor(), kCaptionGap),
         Share(priceLabel->widthAnchor().equalTo(widthAnchor(), 0.4072, 0)),
         Share(priceLabel->heightAnchor().equalTo(heightAnchor(), kCaptionShare, 0)),
@@ -150,9 +155,10 @@ void LittleButtonDinner::layoutSubviews()
     const bool narrow = w < kNarrowCard;
     const double shareLeft = narrow ? (kLeastPictureShare - kPictureShare) * w : 0, room = narrow ? 10 : 20;
     if (pictureLeading_->constant() != room || pictureShare_->constant() != shareLeft) {
-        for (const ui::ConstraintRef& c : {pictureLeading_, pictureTop_, nameTop_})
+        for (const ui::ConstraintRef& c : {pictureLeading_, pictureTop_, nameTop_, nameAtEdge_})
             c->setConstant(room);
         captionGap_->setConstant(narrow ? 8 : 15);
+        priceBesidePicture_->setConstant(narrow ? 8 : 15);
         pictureShare_->setConstant(shareLeft);
     }
     ui::Button::layoutSubviews();
@@ -171,11 +177,13 @@ void LittleButtonDinner::layoutSubviews()
         } else {
             WrapOnlyPastOneLine(*l, 2);
         }
+        // Across the card's top the name's line stands clear of the picture under it.
+        const double oneLine = l == nameLabel.get() && acrossTop_ ? std::ceil(l->font().lineHeight()) : 0;
         const double high = l->numberOfLines() == 2
                                 ? std::ceil(ui::MeasureText(ui::AttributedString(l->text()), l->font().withSize(least),
                                                             l->bounds().width(), 2)
                                                 .height)
-                                : 0;
+                                : oneLine;
         if (twoLines_[i]->constant() != high) {
             twoLines_[i]->setConstant(high);
             changed = true;
@@ -192,24 +200,33 @@ void LittleButtonDinner::setLongestName(const std::string& name)
     setNeedsLayout();
 }
 
-void LittleButtonDinner::setNameSize(double size)
+void LittleButtonDinner::setNameSize(double size, bool acrossTop)
 {
-    if (nameLabel->font().size == size)
+    if (nameLabel->font().size == size && acrossTop_ == acrossTop)
         return;
     nameLabel->setFont(nameLabel->font().withSize(size));
+    if (acrossTop_ != acrossTop) {
+        acrossTop_ = acrossTop;
+        for (const ui::ConstraintRef& c : {captionGap_, priceUnderName_, pictureTop_})
+            c->setActive(!acrossTop);
+        for (const ui::ConstraintRef& c : {nameAtEdge_, priceBesidePicture_, pictureUnderName_})
+            c->setActive(acrossTop);
+    }
     setNeedsLayout();
 }
 
 // The largest size, up to the names' own, at which the longest name fits the name's column:
 // on one line, or on two (no word broken) when the captions under it leave the card the
 // height. Never below the least readable size.
-double LittleButtonDinner::fittingNameSize() const
+double LittleButtonDinner::fittingNameSize(bool acrossTop) const
 {
     if (longestName_.empty())
         return kNameSize;
     const ui::Font font = nameLabel->font();
     const ui::AttributedString text(longestName_);
-    const double column = bounds().width() - kCardMargin - nameLabel->frame().minX();
+    const double room = pictureLeading_->constant();
+    const double column = bounds().width() - kCardMargin - room -
+                          (acrossTop ? 0 : imgeView->frame().width() + captionGap_->constant());
     // What the price and the satiety take under the name: their shares of the card's height,
     // or two lines each when they wrap.
     const double h = bounds().height();
@@ -222,11 +239,14 @@ double LittleButtonDinner::fittingNameSize() const
         return std::max(kCaptionShare * h, std::ceil(ui::MeasureText(caption, least, w, 2).height));
     };
     const double below = need(*priceLabel) + need(*satietyLabel) + 2 * kCaptionGap;
-    const double height = h - nameTop_->constant() - below - kCaptionGap;
+    double height = h - nameTop_->constant() - below - kCaptionGap;
+    // Across the top the picture under the name keeps a size that reads.
+    if (acrossTop)
+        height = std::min(height, h - nameTop_->constant() - kCaptionGap - 10 - kLeastPicture);
     auto fits = [&](double size) {
         const ui::Font f = font.withSize(size);
         if (ui::MeasureText(text, f, 0, 1, ui::LineBreakMode::Clip).width <= column + 0.01)
-            return true;
+            return !acrossTop || f.lineHeight() <= height + 0.01;
         size_t from = 0;
         while (from < longestName_.size()) {
             const size_t to = std::min(longestName_.find(' ', from), longestName_.size());
@@ -473,16 +493,20 @@ void DinnerViewController::viewDidAppear(bool)
     leftGradient->layer().addSublayer(totalBack);
 }
 
-// The meals' names are drawn at one size: the least the cards' columns take.
+// The meals' names are drawn at one size: the least the cards' columns take, beside the
+// pictures or, where that is larger, across the cards' tops.
 void DinnerViewController::viewDidLayoutSubviews()
 {
-    double size = kNameSize;
+    double beside = kNameSize, acrossTop = kNameSize;
     for (LittleButtonDinner* b : mealButtons()) {
         b->layoutIfNeeded();  // its captions' frames in this size, not the last one's
-        size = std::min(size, b->fittingNameSize());
+        beside = std::min(beside, b->fittingNameSize(false));
+        acrossTop = std::min(acrossTop, b->fittingNameSize(true));
     }
+    // The name across the card's top only where beside the picture it would be smaller.
+    const bool top = acrossTop > beside;
     for (LittleButtonDinner* b : mealButtons()) {
-        b->setNameSize(size);
+        b->setNameSize(top ? acrossTop : beside, top);
         b->layoutIfNeeded();
     }
 }

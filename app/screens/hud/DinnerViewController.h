@@ -21,10 +21,11 @@ public:
     const char* className() const override { return "LittleButtonDinner"; }
     void configure(const std::string& name, int price, int satiety, const std::string& image);
     // The longest of the grid's names, and the largest size at which it fits this card's
-    // name column: the screen draws every card's name at the least of the cards' sizes.
+    // name column beside the picture or across the card's top: the screen draws every card's
+    // name at the least of the cards' sizes, in the way that gives the larger.
     void setLongestName(const std::string& name);
-    double fittingNameSize() const;
-    void setNameSize(double size);
+    double fittingNameSize(bool acrossTop) const;
+    void setNameSize(double size, bool acrossTop);
     void layoutSubviews() override;
 
     std::shared_ptr<ui::Label> nameLabel;
@@ -42,7 +43,10 @@ private:
     ui::ConstraintRef pictureLeading_, captionGap_;  // the picture's room at the left and right
     ui::ConstraintRef pictureShare_;                 // the picture's share of the card's width
     ui::ConstraintRef pictureTop_, nameTop_;         // the room above the picture and the name
+    ui::ConstraintRef priceUnderName_;                // beside the picture: the captions' column
+    ui::ConstraintRef nameAtEdge_, priceBesidePicture_, pictureUnderName_;  // the name across the top
     std::string longestName_;
+    bool acrossTop_ = false;
 };
 
 // The pay button: a cart picture and "Купить"; starts in the disabled look.
