@@ -27,6 +27,7 @@ constexpr double kCardMargin = 10;  // between a caption and the card's right ed
 constexpr double kNarrowCard = 170;  // points: a card below this width has the narrow spacing
 constexpr double kPictureShare = 0.3468, kLeastPictureShare = 0.25;  // of the card's width
 constexpr double kNameSize = 13.5;
+constexpr double kNoLimit = 10000;  // points: a height bound that holds nothing back
 constexpr double kLeastPicture = 26;  // points: the least height of a picture under the name
 constexpr double kCaptionGap = 5;  // between a caption and the one under it
 constexpr double kCaptionShare = 0.1081;  // a price's or a satiety's share of the card's height
@@ -110,6 +111,8 @@ LittleButtonDinner::LittleButtonDinner() : ui::Button(ui::Rect{})
     satietyLabel = Part(SmallWhiteLabel(10), *this, "satietyLabel");
     for (ui::Label* l : {nameLabel.get(), priceLabel.get(), satietyLabel.get()})
         twoLines_.push_back(l->heightAnchor().greaterThanOrEqualToConstant(0));
+    for (ui::Label* l : {nameLabel.get(), priceLabel.get(), satietyLabel.get()})
+        linesHeight_.push_back(l->heightAnchor().lessThanOrEqualToConstant(kNoLimit));
     for (auto* v : {static_cast<ui::View*>(imgeView.get()), static_cast<ui::View*>(nameLabel.get()),
                     static_cast<ui::View*>(priceLabel.get()), static_cast<ui::View*>(satietyLabel.get())})
         v->setUserInteractionEnabled(false);
@@ -145,6 +148,7 @@ LittleButtonDinner::LittleButtonDinner() : ui::Button(ui::Rect{})
     for (ui::Label* l : {nameLabel.get(), priceLabel.get(), satietyLabel.get()})
         ui::LayoutConstraint::activate({l->trailingAnchor().lessThanOrEqualTo(trailingAnchor(), -kCardMargin)});
     ui::LayoutConstraint::activate(twoLines_);
+    ui::LayoutConstraint::activate(linesHeight_);
 }
 
 void LittleButtonDinner::layoutSubviews()
@@ -154,7 +158,9 @@ void LittleButtonDinner::layoutSubviews()
     const double w = bounds().width();
     const bool narrow = w < kNarrowCard;
     const double shareLeft = narrow ? (kLeastPictureShare - kPictureShare) * w : 0, room = narrow ? 10 : 20;
+    bool changed = false;
     if (pictureLeading_->constant() != room || pictureShare_->constant() != shareLeft) {
+        changed = true;
         for (const ui::ConstraintRef& c : {pictureLeading_, pictureTop_, nameTop_, nameAtEdge_})
             c->setConstant(room);
         captionGap_->setConstant(narrow ? 8 : 15);
@@ -162,7 +168,6 @@ void LittleButtonDinner::layoutSubviews()
         pictureShare_->setConstant(shareLeft);
     }
     ui::Button::layoutSubviews();
-    bool changed = false;
     // A caption one line cannot hold at its size (the least readable size for a price or a
     // satiety) takes two, as high as two such lines; the captions under it move down.
     size_t i = 0;
@@ -184,14 +189,25 @@ void LittleButtonDinner::layoutSubviews()
                                                             l->bounds().width(), 2)
                                                 .height)
                                 : oneLine;
+        // Exactly that high: every card's caption of a kind then shrinks alike.
         if (twoLines_[i]->constant() != high) {
             twoLines_[i]->setConstant(high);
+            linesHeight_[i]->setConstant(high > 0 ? high : kNoLimit);
             changed = true;
         }
         ++i;
     }
     if (changed)
         setNeedsLayout();
+    // The screen sizes the names from the cards' frames (the card stands on its panel, on the
+    // screen's view): it looks again once they have settled at a new size.
+    const ui::Size now = changed ? ui::Size{-1, -1} : bounds().size;
+    if (now != settled_) {
+        settled_ = now;
+        ui::View* panel = superview();
+        if (!changed && panel && panel->superview())
+            panel->superview()->setNeedsLayout();
+    }
 }
 
 void LittleButtonDinner::setLongestName(const std::string& name)
@@ -498,17 +514,17 @@ void DinnerViewController::viewDidAppear(bool)
 void DinnerViewController::viewDidLayoutSubviews()
 {
     double beside = kNameSize, acrossTop = kNameSize;
+    for (LittleButtonDinner* b : mealButtons())
+        if (!b->settled())
+            return;  // its frames are the last size's: the card asks again once laid out
     for (LittleButtonDinner* b : mealButtons()) {
-        b->layoutIfNeeded();  // its captions' frames in this size, not the last one's
         beside = std::min(beside, b->fittingNameSize(false));
         acrossTop = std::min(acrossTop, b->fittingNameSize(true));
     }
     // The name across the card's top only where beside the picture it would be smaller.
     const bool top = acrossTop > beside;
-    for (LittleButtonDinner* b : mealButtons()) {
+    for (LittleButtonDinner* b : mealButtons())
         b->setNameSize(top ? acrossTop : beside, top);
-        b->layoutIfNeeded();
-    }
 }
 
 // ---- 4. choosing, paying, leaving ----
