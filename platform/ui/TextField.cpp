@@ -327,10 +327,15 @@ void TextField::draw(Canvas& c, const Rect&)
         c.drawText(shown, font, textColor_, tr, a, 1, LineBreakMode::TruncateHead);
     }
     if (editing_) {
-        // A still caret after the text (no blinking: pictures stay deterministic).
-        double w = text_.empty() ? 0 : MeasureText(shown, font, 0, 1).width;
-        double x = tr.x() + std::min(w, tr.width());
-        if (a == TextAlignment::Center)
+        // A still caret after the text (no blinking: pictures stay deterministic); in an
+        // empty field, where typing begins: at the placeholder's start.
+        const double w = shown.empty() ? 0 : std::min(MeasureText(shown, font, 0, 1).width, tr.width());
+        double x = tr.x() + w;
+        if (text_.empty())  // at the right edge, inside the text area when nothing is shown
+            x = a == TextAlignment::Center  ? tr.midX() - w / 2
+                : a == TextAlignment::Right ? tr.maxX() - std::max(w, 3.0)
+                                            : tr.x();
+        else if (a == TextAlignment::Center)
             x = tr.midX() + w / 2;
         else if (a == TextAlignment::Right)
             x = tr.maxX();

@@ -205,3 +205,34 @@ TEST(Diner, TheLargestMoneyWithEveryMealFitsEveryWindow)
     g.h.settle();
     EXPECT_EQ(g.h.fitReport("longest_diner"), "");
 }
+
+// The meals' names are one kind of title: in a phone's window and laid out again in each
+// window the fit check takes, one after the other, each is drawn at one size with the
+// others, the longest ("Сосиска в тесте") taking a second line rather than a smaller size
+// where the card has the height, drawn whole, and the captions under it stay on the card.
+TEST(Diner, EveryMealsNameIsDrawnAtOneSize)
+{
+    Diner g(R"({"o":1,"m":500})", 844, 390);
+    std::vector<uiharness::WindowPixels> windows = uiharness::UiHarness::fitWindows();
+    windows.insert(windows.begin(), {0, 0});  // the phone's own
+    for (const uiharness::WindowPixels& px : windows) {
+        if (px.width)
+            g.h.resizeWindow(px);
+        const ui::Rect window = g.h.window().bounds();
+        SCOPED_TRACE(std::to_string(window.width()) + "x" + std::to_string(window.height()));
+        const double size = g.d->firstButton->nameLabel->effectiveFontSize();
+        for (LittleButtonDinner* meal : {g.d->firstButton.get(), g.d->secondButton.get(), g.d->thirdButton.get(),
+                                         g.d->fouthButton.get(), g.d->fifthButton.get(), g.d->sixthButton.get()}) {
+            const ui::Label& name = *meal->nameLabel;
+            SCOPED_TRACE(name.text());
+            EXPECT_NEAR(name.effectiveFontSize(), size, 0.01) << "a name shrinks alone";
+            std::string whole;
+            for (std::string line : name.drawnLines())
+                whole += (whole.empty() ? "" : " ") + line.erase(line.find_last_not_of(' ') + 1);
+            EXPECT_EQ(whole, name.text()) << "drawn cut or broken inside a word";
+            const ui::Label& last = *meal->satietyLabel;
+            EXPECT_LE(last.convertRectTo(last.drawnTextRect(), nullptr).maxY(), g.h.frameInWindow(meal).maxY())
+                << "the satiety runs past its card's bottom";
+        }
+    }
+}

@@ -144,6 +144,22 @@ TEST(SecondAdvertEditor, ComposesTheAdvertInStepsWithItsPrice)
 // their inner margin (at 700x620 "ОТПРАВИТЬ" ran edge to edge), as does the manual field's
 // placeholder (at 800x600 it ran edge to edge); a window that changes size takes the panel's
 // and the top strip's gradients with it.
+// The three advert kinds beside their switches read as one group: in every window they are
+// drawn at one size ("Собеседования", the longest, shrank alone to 8 points beside 15).
+TEST(SecondAdvertEditor, TheAdvertKindsAreDrawnAtOneSizeInEveryWindow)
+{
+    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(w.width) + "x" + std::to_string(w.height));
+        SecondEditor f(smifixture::kBody, smifixture::kCars, w);
+        auto* e = f.open();
+        ASSERT_NE(e, nullptr);
+        const double size = e->buyLabel->effectiveFontSize();
+        for (const ui::Label* kind : {e->sellLabel.get(), e->tradeLabel.get()})
+            EXPECT_NEAR(kind->effectiveFontSize(), size, 0.01) << kind->text();
+        EXPECT_GE(size, ui::kMinimumReadableFontSize);
+    }
+}
+
 TEST(SecondAdvertEditor, ThePanelEndsAboveTheManualFieldAndItsButtonsInEveryWindow)
 {
     for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {

@@ -316,6 +316,22 @@ TEST(AdvertEditorScreen, ThePanelEndsAboveTheManualFieldAndItsButtonsInEveryWind
     EXPECT_EQ(smifixture::GradientsNotFilling({f.view().adtView.get(), f.view().topView.get()}), "");
 }
 
+// The three advert kinds beside their switches read as one group: in every window they are
+// drawn at one size ("Собеседования", the longest, shrank alone to 8 points beside 15).
+TEST(AdvertEditorScreen, TheAdvertKindsAreDrawnAtOneSizeInEveryWindow)
+{
+    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(w.width) + "x" + std::to_string(w.height));
+        EditorHarness f(smifixture::kBody, smifixture::kCars, w);
+        ASSERT_NE(f.open(), nullptr);
+        auto& v = f.view();
+        const double size = v.buyLabel->effectiveFontSize();
+        for (const ui::Label* kind : {v.sellLabel.get(), v.tradeLabel.get()})
+            EXPECT_NEAR(kind->effectiveFontSize(), size, 0.01) << kind->text();
+        EXPECT_GE(size, ui::kMinimumReadableFontSize);
+    }
+}
+
 // The largest opening: a 32-bit queue and a starting text as long as an advert a player
 // types, in every window the fit check lays the editor out in.
 TEST(AdvertEditorScreen, TheLongestOpeningFitsEveryWindow)

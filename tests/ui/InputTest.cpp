@@ -175,6 +175,82 @@ TEST(Input, TextFieldsTakeHostTextThroughTheirDelegate)
     EXPECT_EQ(textInput, (std::vector<bool>{true, false}));
 }
 
+namespace {
+// The first and last pixel columns, inside [from, to), of a band of rows where a pixel
+// passes the test (-1 for none).
+std::pair<int, int> InkColumns(uiharness::UiHarness& h, int from, int to, int top, int bottom,
+                               bool (*ink)(const uint8_t*))
+{
+    h.pixelAt(0, 0);  // renders
+    const uint8_t* px = h.window().pixels();
+    const int w = h.window().pixelWidth();
+    int first = -1, last = -1;
+    for (int x = from; x < to; ++x)
+        for (int y = top; y < bottom; ++y)
+            if (ink(px + (static_cast<size_t>(y) * w + x) * 4)) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+bool Placeholder(const uint8_t* p) { return p[1] > 60; }
+bool Caret(const uint8_t* p) { return p[0] > 200 && p[1] < 40 && p[2] < 40; }
+}  // namespace
+
+// An empty field's caret stands where typing begins: at its placeholder's first letter,
+// whatever the field's alignment and inner margin, and where the aligned text would start
+// without a placeholder.
+TEST(Input, AnEmptyFieldsCaretStandsAtThePlaceholdersStart)
+{
+    struct Case {
+        TextAlignment alignment;
+        double margin;
+        const char* placeholder;
+        double fontSize;  // the long one shrinks to the field's width
+    } cases[] = {
+        {TextAlignment::Left, 0, "Введите сумму", 15},     {TextAlignment::Center, 0, "Введите сумму", 15},
+        {TextAlignment::Right, 0, "Введите сумму", 15},    {TextAlignment::Natural, 12, "Введите сумму", 15},
+        {TextAlignment::Center, 12, "Введите сумму", 15},  {TextAlignment::Right, 12, "Введите сумму", 15},
+        {TextAlignment::Center, 12, "Нажмите для ручного редактирования объявления", 15},
+        {TextAlignment::Center, 12, "", 15},               {TextAlignment::Right, 12, "", 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.alignment)) + " " + std::to_string(c.margin) + " " +
+                     c.placeholder);
+        uiharness::UiHarness h(400, 100);
+        auto f = make<TextField>(Rect{20, 20, 300, 40});
+        f->setBackgroundColor(Color::black());
+        f->setTintColor(Color{1, 0, 0, 1});
+        f->setTextAlignment(c.alignment);
+        f->textInsets = {0, c.margin, 0, c.margin};
+        f->setAdjustsFontSizeToFitWidth(true);
+        f->setAttributedPlaceholder(
+            AttributedString(c.placeholder, TextAttributes(Font::named("MullerRegular", c.fontSize), Color::white())));
+        h.showView(f);
+        const int inkStart = InkColumns(h, 20, 320, 20, 60, Placeholder).first;
+        ASSERT_TRUE(h.tap(f.get()));
+        ASSERT_TRUE(f->isEditing());
+        const int caret = InkColumns(h, 0, 400, 20, 60, Caret).first;
+        if (caret < 20 || caret >= 320) {
+            ADD_FAILURE() << "no caret drawn in the field: " << caret;
+            continue;
+        }
+        if (*c.placeholder) {
+            EXPECT_GE(inkStart, 20);
+            // The caret (2 points, a point past its place) on the first letter's edge.
+            EXPECT_GE(caret, inkStart - 3) << "the caret stands before the placeholder";
+            EXPECT_LE(caret, inkStart + 2) << "the caret stands inside the placeholder";
+            continue;
+        }
+        const double start = c.alignment == TextAlignment::Center  ? 170
+                             : c.alignment == TextAlignment::Right ? 320 - c.margin - 3
+                                                                   : 20 + c.margin;
+        EXPECT_NEAR(caret, start + 1, 1);
+    }
+}
+
 TEST(Input, SearchBarReportsTextChangesAndTheSearchKey)
 {
     uiharness::UiHarness h(300, 200);

@@ -26,6 +26,11 @@ constexpr const char* kNoBreakSpace = "\u00A0";
 constexpr double kCardMargin = 10;  // between a caption and the card's right edge
 constexpr double kNarrowCard = 170;  // points: a card below this width has the narrow spacing
 constexpr double kPictureShare = 0.3468, kLeastPictureShare = 0.25;  // of the card's width
+constexpr double kNameSize = 13.5;
+constexpr double kNoLimit = 10000;  // points: a height bound that holds nothing back
+constexpr double kLeastPicture = 26;  // points: the least height of a picture under the name
+constexpr double kCaptionGap = 5;  // between a caption and the one under it
+constexpr double kCaptionShare = 0.1081;  // a price's or a satiety's share of the card's height
 
 template <class T>
 std::shared_ptr<T> Part(const std::shared_ptr<T>& v, ui::View& parent, const char* name)
@@ -100,12 +105,14 @@ LittleButtonDinner::LittleButtonDinner() : ui::Button(ui::Rect{})
     layer().setBorderWidth(0);
     imgeView = Part(ui::make<ui::ImageView>(), *this, "imgeView");
     imgeView->setContentMode(ui::ContentMode::ScaleAspectFit);
-    nameLabel = Part(SmallWhiteLabel(13.5), *this, "nameLabel");
+    nameLabel = Part(SmallWhiteLabel(kNameSize), *this, "nameLabel");
     nameLabel->setTextColor(kMealName);
     priceLabel = Part(SmallWhiteLabel(10), *this, "priceLabel");
     satietyLabel = Part(SmallWhiteLabel(10), *this, "satietyLabel");
     for (ui::Label* l : {nameLabel.get(), priceLabel.get(), satietyLabel.get()})
         twoLines_.push_back(l->heightAnchor().greaterThanOrEqualToConstant(0));
+    for (ui::Label* l : {nameLabel.get(), priceLabel.get(), satietyLabel.get()})
+        linesHeight_.push_back(l->heightAnchor().lessThanOrEqualToConstant(kNoLimit));
     for (auto* v : {static_cast<ui::View*>(imgeView.get()), static_cast<ui::View*>(nameLabel.get()),
                     static_cast<ui::View*>(priceLabel.get()), static_cast<ui::View*>(satietyLabel.get())})
         v->setUserInteractionEnabled(false);
@@ -114,6 +121,10 @@ LittleButtonDinner::LittleButtonDinner() : ui::Button(ui::Rect{})
     pictureTop_ = imgeView->topAnchor().equalTo(topAnchor(), 20);
     nameTop_ = nameLabel->topAnchor().equalTo(topAnchor(), 20);
     pictureShare_ = Picture(imgeView->widthAnchor().equalTo(widthAnchor(), kPictureShare, 0));
+    priceUnderName_ = priceLabel->leadingAnchor().equalTo(nameLabel->leadingAnchor());
+    nameAtEdge_ = nameLabel->leadingAnchor().equalTo(leadingAnchor(), 20);
+    priceBesidePicture_ = priceLabel->leadingAnchor().equalTo(imgeView->trailingAnchor(), 15);
+    pictureUnderName_ = imgeView->topAnchor().equalTo(nameLabel->bottomAnchor(), kCaptionGap);
     ui::LayoutConstraint::activate({
         pictureLeading_,
         pictureTop_,
@@ -124,19 +135,20 @@ LittleButtonDinner::LittleButtonDinner() : ui::Button(ui::Rect{})
         captionGap_,
         Share(nameLabel->widthAnchor().equalTo(widthAnchor(), 0.45, 0)),
         Share(nameLabel->heightAnchor().equalTo(heightAnchor(), 0.16, 0)),
-        priceLabel->leadingAnchor().equalTo(nameLabel->leadingAnchor()),
-        priceLabel->topAnchor().equalTo(nameLabel->bottomAnchor(), 5),
+        priceUnderName_,
+        priceLabel->topAnchor().equalTo(nameLabel->bottomAnchor(), kCaptionGap),
         Share(priceLabel->widthAnchor().equalTo(widthAnchor(), 0.4072, 0)),
-        Share(priceLabel->heightAnchor().equalTo(heightAnchor(), 0.1081, 0)),
+        Share(priceLabel->heightAnchor().equalTo(heightAnchor(), kCaptionShare, 0)),
         satietyLabel->leadingAnchor().equalTo(priceLabel->leadingAnchor()),
-        satietyLabel->topAnchor().equalTo(priceLabel->bottomAnchor(), 5),
+        satietyLabel->topAnchor().equalTo(priceLabel->bottomAnchor(), kCaptionGap),
         Share(satietyLabel->widthAnchor().equalTo(widthAnchor(), 0.302, 0)),
-        Share(satietyLabel->heightAnchor().equalTo(heightAnchor(), 0.1081, 0)),
+        Share(satietyLabel->heightAnchor().equalTo(heightAnchor(), kCaptionShare, 0)),
     });
     // On a narrow card the captions end a margin inside it, giving up their share of the width.
     for (ui::Label* l : {nameLabel.get(), priceLabel.get(), satietyLabel.get()})
         ui::LayoutConstraint::activate({l->trailingAnchor().lessThanOrEqualTo(trailingAnchor(), -kCardMargin)});
     ui::LayoutConstraint::activate(twoLines_);
+    ui::LayoutConstraint::activate(linesHeight_);
 }
 
 void LittleButtonDinner::layoutSubviews()
@@ -146,33 +158,126 @@ void LittleButtonDinner::layoutSubviews()
     const double w = bounds().width();
     const bool narrow = w < kNarrowCard;
     const double shareLeft = narrow ? (kLeastPictureShare - kPictureShare) * w : 0, room = narrow ? 10 : 20;
+    bool changed = false;
     if (pictureLeading_->constant() != room || pictureShare_->constant() != shareLeft) {
-        for (const ui::ConstraintRef& c : {pictureLeading_, pictureTop_, nameTop_})
+        changed = true;
+        for (const ui::ConstraintRef& c : {pictureLeading_, pictureTop_, nameTop_, nameAtEdge_})
             c->setConstant(room);
         captionGap_->setConstant(narrow ? 8 : 15);
+        priceBesidePicture_->setConstant(narrow ? 8 : 15);
         pictureShare_->setConstant(shareLeft);
     }
     ui::Button::layoutSubviews();
-    // A caption one line cannot hold at the least readable size takes two, as high as two
-    // such lines; the captions under it move down.
-    bool changed = false;
+    // A caption one line cannot hold at its size (the least readable size for a price or a
+    // satiety) takes two, as high as two such lines; the captions under it move down.
     size_t i = 0;
     for (ui::Label* l : {nameLabel.get(), priceLabel.get(), satietyLabel.get()}) {
-        WrapOnlyPastOneLine(*l, 2);
+        const double least = l == nameLabel.get() ? l->font().size : ui::kMinimumReadableFontSize;
+        if (l == nameLabel.get()) {
+            const bool oneLine =
+                ui::MeasureText(ui::AttributedString(l->text()), l->font(), 0, 1, ui::LineBreakMode::Clip).width <=
+                l->bounds().width() + 0.01;
+            if (l->numberOfLines() != (oneLine ? 1 : 2))
+                l->setNumberOfLines(oneLine ? 1 : 2);
+        } else {
+            WrapOnlyPastOneLine(*l, 2);
+        }
+        // Across the card's top the name's line stands clear of the picture under it.
+        const double oneLine = l == nameLabel.get() && acrossTop_ ? std::ceil(l->font().lineHeight()) : 0;
         const double high = l->numberOfLines() == 2
-                                ? std::ceil(ui::MeasureText(ui::AttributedString(l->text()),
-                                                            l->font().withSize(ui::kMinimumReadableFontSize),
+                                ? std::ceil(ui::MeasureText(ui::AttributedString(l->text()), l->font().withSize(least),
                                                             l->bounds().width(), 2)
                                                 .height)
-                                : 0;
+                                : oneLine;
+        // Exactly that high: every card's caption of a kind then shrinks alike.
         if (twoLines_[i]->constant() != high) {
             twoLines_[i]->setConstant(high);
+            linesHeight_[i]->setConstant(high > 0 ? high : kNoLimit);
             changed = true;
         }
         ++i;
     }
     if (changed)
         setNeedsLayout();
+    // The screen sizes the names from the cards' frames (the card stands on its panel, on the
+    // screen's view): it looks again once they have settled at a new size.
+    const ui::Size now = changed ? ui::Size{-1, -1} : bounds().size;
+    if (now != settled_) {
+        settled_ = now;
+        ui::View* panel = superview();
+        if (!changed && panel && panel->superview())
+            panel->superview()->setNeedsLayout();
+    }
+}
+
+void LittleButtonDinner::setLongestName(const std::string& name)
+{
+    longestName_ = name;
+    setNeedsLayout();
+}
+
+void LittleButtonDinner::setNameSize(double size, bool acrossTop)
+{
+    if (nameLabel->font().size == size && acrossTop_ == acrossTop)
+        return;
+    nameLabel->setFont(nameLabel->font().withSize(size));
+    if (acrossTop_ != acrossTop) {
+        acrossTop_ = acrossTop;
+        for (const ui::ConstraintRef& c : {captionGap_, priceUnderName_, pictureTop_})
+            c->setActive(!acrossTop);
+        for (const ui::ConstraintRef& c : {nameAtEdge_, priceBesidePicture_, pictureUnderName_})
+            c->setActive(acrossTop);
+    }
+    setNeedsLayout();
+}
+
+// The largest size, up to the names' own, at which the longest name fits the name's column:
+// on one line, or on two (no word broken) when the captions under it leave the card the
+// height. Never below the least readable size.
+double LittleButtonDinner::fittingNameSize(bool acrossTop) const
+{
+    if (longestName_.empty())
+        return kNameSize;
+    const ui::Font font = nameLabel->font();
+    const ui::AttributedString text(longestName_);
+    const double room = pictureLeading_->constant();
+    const double column = bounds().width() - kCardMargin - room -
+                          (acrossTop ? 0 : imgeView->frame().width() + captionGap_->constant());
+    // What the price and the satiety take under the name: their shares of the card's height,
+    // or two lines each when they wrap.
+    const double h = bounds().height();
+    auto need = [&](const ui::Label& l) {
+        const ui::AttributedString caption(l.text());
+        const ui::Font least = l.font().withSize(ui::kMinimumReadableFontSize);
+        const double w = l.bounds().width();
+        if (ui::MeasureText(caption, least, 0, 1, ui::LineBreakMode::Clip).width <= w + 0.01)
+            return std::max(kCaptionShare * h, l.font().lineHeight());  // its line, drawn past a low share
+        return std::max(kCaptionShare * h, std::ceil(ui::MeasureText(caption, least, w, 2).height));
+    };
+    const double below = need(*priceLabel) + need(*satietyLabel) + 2 * kCaptionGap;
+    double height = h - nameTop_->constant() - below - kCaptionGap;
+    // Across the top the picture under the name keeps a size that reads.
+    if (acrossTop)
+        height = std::min(height, h - nameTop_->constant() - kCaptionGap - 10 - kLeastPicture);
+    auto fits = [&](double size) {
+        const ui::Font f = font.withSize(size);
+        if (ui::MeasureText(text, f, 0, 1, ui::LineBreakMode::Clip).width <= column + 0.01)
+            return !acrossTop || f.lineHeight() <= height + 0.01;
+        size_t from = 0;
+        while (from < longestName_.size()) {
+            const size_t to = std::min(longestName_.find(' ', from), longestName_.size());
+            const ui::AttributedString word(longestName_.substr(from, to - from));
+            if (ui::MeasureText(word, f, 0, 1, ui::LineBreakMode::Clip).width > column + 0.01)
+                return false;
+            from = to + 1;
+        }
+        const ui::Size two = ui::MeasureText(text, f, column, 0);
+        return two.height <= height + 0.01 && two.height < 3 * f.lineHeight() - 0.01;
+    };
+    for (double size = kNameSize; size > ui::kMinimumReadableFontSize; size -= 0.25)
+        if (fits(size))
+            return size;
+    return ui::kMinimumReadableFontSize;
 }
 
 void LittleButtonDinner::configure(const std::string& name, int p, int s, const std::string& image)
@@ -271,6 +376,14 @@ DinnerViewController::DinnerViewController(const std::string& json)
         b->addAction(ui::kTouchUpInside, [this, raw](ui::Control&) { selectMeal(*raw); });
         *slots[tag] = b;
     }
+    std::string longest;
+    const ui::Font nameFont = firstButton->nameLabel->font();
+    for (const Meal& m : meals())
+        if (ui::MeasureText(ui::AttributedString(m.name), nameFont, 0, 1).width >
+            ui::MeasureText(ui::AttributedString(longest), nameFont, 0, 1).width)
+            longest = m.name;
+    for (LittleButtonDinner* b : mealButtons())
+        b->setLongestName(longest);
 
     payButton = ui::make<BuyMealDinnerButton>();
     payButton->setName("payButton");
@@ -381,7 +494,8 @@ void DinnerViewController::viewDidAppear(bool)
     view().layoutIfNeeded();
     auto panelBack = std::make_shared<ui::GradientLayer>();
     panelBack->setFrame(bigView->bounds());
-    panelBack->setColors({Color{1.0 / 15, 1.0 / 15, 1.0 / 15, 0.87}, Color::white()});
+    // Opaque: the game's touch buttons under the panel must not show through it.
+    panelBack->setColors({Color{1.0 / 15, 1.0 / 15, 1.0 / 15, 1}, Color::white()});
     panelBack->setLocations({1, 0});
     panelBack->setStartPoint({0.25, 0.5});
     panelBack->setEndPoint({1, 0.5});
@@ -393,6 +507,24 @@ void DinnerViewController::viewDidAppear(bool)
     totalBack->setStartPoint({0.25, 0.5});
     totalBack->setEndPoint({0.75, 0.5});
     leftGradient->layer().addSublayer(totalBack);
+}
+
+// The meals' names are drawn at one size: the least the cards' columns take, beside the
+// pictures or, where that is larger, across the cards' tops.
+void DinnerViewController::viewDidLayoutSubviews()
+{
+    double beside = kNameSize, acrossTop = kNameSize;
+    for (LittleButtonDinner* b : mealButtons())
+        if (!b->settled())
+            return;  // its frames are the last size's: the card asks again once laid out
+    for (LittleButtonDinner* b : mealButtons()) {
+        beside = std::min(beside, b->fittingNameSize(false));
+        acrossTop = std::min(acrossTop, b->fittingNameSize(true));
+    }
+    // The name across the card's top only where beside the picture it would be smaller.
+    const bool top = acrossTop > beside;
+    for (LittleButtonDinner* b : mealButtons())
+        b->setNameSize(top ? acrossTop : beside, top);
 }
 
 // ---- 4. choosing, paying, leaving ----

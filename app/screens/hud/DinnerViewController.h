@@ -20,6 +20,14 @@ public:
     LittleButtonDinner();
     const char* className() const override { return "LittleButtonDinner"; }
     void configure(const std::string& name, int price, int satiety, const std::string& image);
+    // The longest of the grid's names, and the largest size at which it fits this card's
+    // name column beside the picture or across the card's top: the screen draws every card's
+    // name at the least of the cards' sizes, in the way that gives the larger.
+    void setLongestName(const std::string& name);
+    double fittingNameSize(bool acrossTop) const;
+    // Laid out at its size with nothing left to change: its frames are this size's.
+    bool settled() const { return settled_ == bounds().size; }
+    void setNameSize(double size, bool acrossTop);
     void layoutSubviews() override;
 
     std::shared_ptr<ui::Label> nameLabel;
@@ -34,9 +42,15 @@ public:
 private:
     std::vector<ui::ConstraintRef> captionWidths_;  // each caption's own text width
     std::vector<ui::ConstraintRef> twoLines_;       // each caption's height on two lines (or 0)
+    std::vector<ui::ConstraintRef> linesHeight_;    // and no higher
     ui::ConstraintRef pictureLeading_, captionGap_;  // the picture's room at the left and right
     ui::ConstraintRef pictureShare_;                 // the picture's share of the card's width
     ui::ConstraintRef pictureTop_, nameTop_;         // the room above the picture and the name
+    ui::ConstraintRef priceUnderName_;                // beside the picture: the captions' column
+    ui::ConstraintRef nameAtEdge_, priceBesidePicture_, pictureUnderName_;  // the name across the top
+    std::string longestName_;
+    bool acrossTop_ = false;
+    ui::Size settled_{-1, -1};
 };
 
 // The pay button: a cart picture and "Купить"; starts in the disabled look.
@@ -73,6 +87,7 @@ public:
     void receiveJSON(const std::string&) override {}
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
+    void viewDidLayoutSubviews() override;
 
     void selectMeal(LittleButtonDinner& meal);
     void payButtonTapped();

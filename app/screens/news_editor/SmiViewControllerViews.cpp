@@ -54,9 +54,9 @@ SmiViewController::SmiViewController(const std::string& json)
       thirdLineView(MakeDivider()),
       totalCostTextField(Placed(std::make_shared<ui::TextField>())),
       rublesLabel(MakeLabel("рублей", "MullerRegular", 15, TextAlignment::Natural, false, Color::rgb(147, 158, 189))),
-      buyLabel(MakeLabel("Куплю", "MullerRegular", 15, TextAlignment::Natural, true)),
-      sellLabel(MakeLabel("Продам", "MullerRegular", 15, TextAlignment::Natural, true)),
-      tradeLabel(MakeLabel("Собеседования", "MullerRegular", 15, TextAlignment::Natural, true)),
+      buyLabel(MakeLabel("Куплю", "MullerRegular", smieditor::kKindCaptionSize, TextAlignment::Natural, true)),
+      sellLabel(MakeLabel("Продам", "MullerRegular", smieditor::kKindCaptionSize, TextAlignment::Natural, true)),
+      tradeLabel(MakeLabel("Собеседования", "MullerRegular", smieditor::kKindCaptionSize, TextAlignment::Natural, true)),
       buySwitch(MakeTypeSwitch(0)),
       sellSwitch(MakeTypeSwitch(1)),
       tradeSwitch(MakeTypeSwitch(2)),
@@ -343,10 +343,11 @@ void SmiViewController::layoutTypeBlock()
         c.push_back(label.leadingAnchor().equalTo(adtView->leadingAnchor(), compact ? 8 : 28.5));
         c.push_back(i == 0 ? label.topAnchor().equalTo(typeAdtLabel->bottomAnchor(), 24.5)
                            : label.topAnchor().equalTo(labels[i - 1]->bottomAnchor(), 15.5));
-        // A narrow screen gives the caption the room up to its switch, so that it stays readable.
-        auto share = label.widthAnchor().equalTo(root.widthAnchor(), widths[i], 0);
-        share->setPriority(999);
-        c.push_back(share);
+        // The caption takes the room up to its switch (its share where that is wider), so that
+        // the three stay readable at one size.
+        auto room = label.trailingAnchor().equalTo(kinds[i]->leadingAnchor(), -6);
+        room->setPriority(999);
+        c.push_back(room);
         c.push_back(label.widthAnchor().greaterThanOrEqualTo(root.widthAnchor(), widths[i], 0));
         c.push_back(label.widthAnchor().greaterThanOrEqualToConstant(compact ? 70 : 0));
         c.push_back(label.heightAnchor().equalTo(root.heightAnchor(), 0.0375, 0));
@@ -436,6 +437,7 @@ void SmiViewController::viewDidLayoutSubviews()
 {
     ui::ViewController::viewDidLayoutSubviews();
     WrapOnlyPastOneLine(*countAdtLabel, 2);
+    smieditor::ShowAtOneSize({buyLabel.get(), sellLabel.get(), tradeLabel.get()}, smieditor::kKindCaptionSize);
     smieditor::fitGradients(*topView);
     smieditor::fitGradients(*adtView);
 }

@@ -55,9 +55,9 @@ SMIView::SMIView()
       thirdLineView(MakeDivider()),
       totalCostTextField(Placed(std::make_shared<ui::TextField>())),
       rublesLabel(MakeLabel("рублей", "MullerRegular", 15, TextAlignment::Natural, false, Color::rgb(147, 158, 189))),
-      buyLabel(MakeLabel("Куплю", "MullerRegular", 15, TextAlignment::Natural, true)),
-      sellLabel(MakeLabel("Продам", "MullerRegular", 15, TextAlignment::Natural, true)),
-      tradeLabel(MakeLabel("Собеседования", "MullerRegular", 15, TextAlignment::Natural, true)),
+      buyLabel(MakeLabel("Куплю", "MullerRegular", kKindCaptionSize, TextAlignment::Natural, true)),
+      sellLabel(MakeLabel("Продам", "MullerRegular", kKindCaptionSize, TextAlignment::Natural, true)),
+      tradeLabel(MakeLabel("Собеседования", "MullerRegular", kKindCaptionSize, TextAlignment::Natural, true)),
       buySwitch(MakeTypeSwitch(0)),
       sellSwitch(MakeTypeSwitch(1)),
       tradeSwitch(MakeTypeSwitch(2)),
@@ -244,10 +244,11 @@ void SMIView::layoutForSizeClass()
         ui::Label& label = *labels[i];
         c.push_back(label.leadingAnchor().equalTo(adtView->leadingAnchor(), compact ? 8 : 28.5));
         c.push_back(label.heightAnchor().equalTo(heightAnchor(), 0.0375, 0));
-        // A narrow screen gives the caption the room up to its switch, so that it stays readable.
-        auto share = label.widthAnchor().equalTo(widthAnchor(), labelWidths[i], 0);
-        share->setPriority(999);
-        c.push_back(share);
+        // The caption takes the room up to its switch (its share where that is wider), so that
+        // the three stay readable at one size.
+        auto room = label.trailingAnchor().equalTo(switches[i]->leadingAnchor(), -6);
+        room->setPriority(999);
+        c.push_back(room);
         c.push_back(label.widthAnchor().greaterThanOrEqualTo(widthAnchor(), labelWidths[i], 0));
         c.push_back(label.widthAnchor().greaterThanOrEqualToConstant(compact ? 70 : 0));
         c.push_back(i == 0 ? label.topAnchor().equalTo(typeAdtLabel->bottomAnchor(), 24.5)
@@ -357,6 +358,7 @@ void SMIView::layoutSubviews()
 {
     ui::View::layoutSubviews();
     WrapOnlyPastOneLine(*countAdtLabel, 2);
+    ShowAtOneSize({buyLabel.get(), sellLabel.get(), tradeLabel.get()}, kKindCaptionSize);
     fitGradients(*topView);
     fitGradients(*adtView);
 }
