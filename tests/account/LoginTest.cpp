@@ -544,6 +544,45 @@ TEST_F(LoginTest, ThePinViewReadsWell)
     EXPECT_TRUE(result.ok) << result.message;
 }
 
+// The card's other views that the server or the recovery link opens, each held to the fit
+// check in every window it tries.
+TEST_F(LoginTest, TheCodeAndNewPasswordViewsFitEveryWindow)
+{
+    using A = AuthorizationViewController;
+    struct Case {
+        const char* name;
+        std::function<void(A&)> reach;
+        int layout;
+    };
+    const Case cases[] = {
+        {"login_authenticator_view", [&](A&) { answer(R"({"t":2})"); }, A::kAuthCodeView},
+        {"login_recovery_code_view",
+         [&](A& s) {
+             ASSERT_TRUE(h_->tap(s.forgetButton.get()));
+             answer(R"({"t":4,"m":1})");
+         },
+         A::kRecoveryCodeView},
+        {"login_new_password_view",
+         [&](A& s) {
+             ASSERT_TRUE(h_->tap(s.forgetButton.get()));
+             answer(R"({"t":4,"m":0})");
+             type(s.codeRecoveryTextField.get(), "123456");
+             ASSERT_TRUE(h_->tap(s.confirmRecoveryButton.get()));
+             answer(R"({"t":0})");
+         },
+         A::kNewPasswordView},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* s = open(R"({"o":1,"r":1,"p":1,"lk":[1]})");
+        ASSERT_NE(s, nullptr);
+        c.reach(*s);
+        ASSERT_EQ(s->layout, c.layout);
+        h_->advance(0.5);
+        EXPECT_EQ(h_->fitReport(c.name), "");
+    }
+}
+
 // The back button of each of the card's views that has one, in every window the fit check
 // tries: its title reads whole on one line at the size of the title of the view's confirm
 // button (at 700x620 the PIN view's shrank to 8 points and still read "Вернут…").
