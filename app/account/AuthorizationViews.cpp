@@ -92,8 +92,8 @@ std::shared_ptr<ui::Button> AuthBack(const char* name)
 {
     auto b = AuthElement<ui::Button>(name);
     b->setTitle("Вернуться");
-    // At the confirm buttons' title size, never shrunk: the button is as wide as its arrow
-    // and title, which start at its leading edge.
+    // At the confirm buttons' title size, never shrunk: the button takes the width its
+    // arrow and title ask for, both from its leading edge.
     b->titleLabel().setFont(ui::Font::named("Montserrat-Regular", 13));
     b->setTitleColor(ui::Color{0.518, 0.545, 0.635, 1});
     b->setImage(ui::Image::named("arrowForBack"));
