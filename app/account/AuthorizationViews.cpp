@@ -92,11 +92,13 @@ std::shared_ptr<ui::Button> AuthBack(const char* name)
 {
     auto b = AuthElement<ui::Button>(name);
     b->setTitle("Вернуться");
-    b->titleLabel().setFont(ui::Font::named("Montserrat-Regular", 28));
-    b->titleLabel().setAdjustsFontSizeToFitWidth(true);
+    // At the confirm buttons' title size, never shrunk: the button takes the width its
+    // arrow and title ask for, both from its leading edge.
+    b->titleLabel().setFont(ui::Font::named("Montserrat-Regular", 13));
     b->setTitleColor(ui::Color{0.518, 0.545, 0.635, 1});
     b->setImage(ui::Image::named("arrowForBack"));
     b->imageView().setTransform(ui::AffineTransform::scale(0.5, 0.6));
+    b->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
     return b;
 }
 
@@ -284,13 +286,14 @@ void AuthorizationViewController::layoutEnterPasswordUI()
 
     AuthPlace(v, helpLabelBackground);
     helpBoxHeight_ = helpLabelBackground->heightAnchor().equalTo(v.heightAnchor(), 0.25, 0);
-    AuthC::activate({helpLabelBackground->leadingAnchor().equalTo(hpImageView->trailingAnchor(), 30),
-                     helpLabelBackground->widthAnchor().equalTo(v.widthAnchor(), 0.2866, 0), helpBoxHeight_,
+    // The text's width and 6 points either side of it.
+    AuthC::activate({helpLabelBackground->leadingAnchor().equalTo(hpImageView->trailingAnchor(), 24),
+                     helpLabelBackground->widthAnchor().equalTo(v.widthAnchor(), 0.2766, 12), helpBoxHeight_,
                      helpLabelBackground->topAnchor().equalTo(bigLabel->bottomAnchor(), phone ? 65 : 120)});
     AuthPlace(v, helpLabel);
     helpTextHeight_ = helpLabel->heightAnchor().equalTo(v.heightAnchor(), 0.25, 0);
-    AuthC::activate({helpLabel->leadingAnchor().equalTo(hpImageView->trailingAnchor(), 36),
-                     helpLabel->widthAnchor().equalTo(v.widthAnchor(), 0.2766, 0), helpTextHeight_,
+    AuthC::activate({helpLabel->leadingAnchor().equalTo(helpLabelBackground->leadingAnchor(), 6),
+                     helpLabel->trailingAnchor().equalTo(helpLabelBackground->trailingAnchor(), -6), helpTextHeight_,
                      helpLabel->topAnchor().equalTo(bigLabel->bottomAnchor(), phone ? 65 : 120)});
     if (!phone)
         helpLabel->setFont(ui::Font::named("Montserrat-Regular", 15));
@@ -360,7 +363,6 @@ void AuthorizationViewController::setupRecoveryCodeUI()
     AuthPlace(v, backRecoveryCodeButton);
     AuthC::activate({backRecoveryCodeButton->leadingAnchor().equalTo(lineImageView->trailingAnchor(), 20),
                      backRecoveryCodeButton->topAnchor().equalTo(bigLabel->topAnchor()),
-                     backRecoveryCodeButton->widthAnchor().equalTo(v.widthAnchor(), 0.1, 0),
                      backRecoveryCodeButton->heightAnchor().equalTo(v.heightAnchor(), 0.0417, 0)});
     if (!phone)
         backRecoveryCodeButton->titleLabel().setFont(ui::Font::named("Montserrat-Regular", 20));
@@ -415,7 +417,6 @@ void AuthorizationViewController::setupNewPasswordUI()
     AuthPlace(v, backNewPasswordButton);
     AuthC::activate({backNewPasswordButton->leadingAnchor().equalTo(lineImageView->trailingAnchor(), 20),
                      backNewPasswordButton->topAnchor().equalTo(bigLabel->topAnchor()),
-                     backNewPasswordButton->widthAnchor().equalTo(v.widthAnchor(), 0.1, 0),
                      backNewPasswordButton->heightAnchor().equalTo(v.heightAnchor(), 0.0417, 0)});
     ui::View& repeat = *repeatNewPasswordTextField;
     AuthPlace(v, repeatNewPasswordTextField);
@@ -449,9 +450,9 @@ void AuthorizationViewController::setupPinCodeUI()
 
     AuthPlace(v, helpLabel);
     helpTextHeight_ = helpLabel->heightAnchor().equalTo(v.heightAnchor(), 0.25, 0);
-    AuthC::activate({helpLabel->leadingAnchor().equalTo(hpImageView->trailingAnchor(), 36),
+    AuthC::activate({helpLabel->leadingAnchor().equalTo(helpLabelBackground->leadingAnchor(), 6),
                      helpLabel->topAnchor().equalTo(bigLabel->bottomAnchor(), 65),
-                     helpLabel->widthAnchor().equalTo(v.widthAnchor(), 0.2766, 0), helpTextHeight_});
+                     helpLabel->trailingAnchor().equalTo(helpLabelBackground->trailingAnchor(), -6), helpTextHeight_});
     helpLabel->setHidden(false);
     helpLabelBackground->setHidden(false);
     helpLabel->setText(kPinHelpText);
@@ -460,7 +461,6 @@ void AuthorizationViewController::setupPinCodeUI()
     AuthPlace(v, backPinCodeButton);
     AuthC::activate({backPinCodeButton->leadingAnchor().equalTo(lineImageView->trailingAnchor(), 20),
                      backPinCodeButton->topAnchor().equalTo(bigLabel->topAnchor()),
-                     backPinCodeButton->widthAnchor().equalTo(v.widthAnchor(), 0.1, 0),
                      backPinCodeButton->heightAnchor().equalTo(v.heightAnchor(), 0.0417, 0)});
     AuthPlace(v, pinCodeLabel);
     AuthC::activate({pinCodeLabel->leadingAnchor().equalTo(lineImageView->trailingAnchor(), 40),
@@ -515,7 +515,6 @@ void AuthorizationViewController::setupAuthCodeUI()
     AuthPlace(v, backAuthCodeButton);
     AuthC::activate({backAuthCodeButton->leadingAnchor().equalTo(lineImageView->trailingAnchor(), 20),
                      backAuthCodeButton->topAnchor().equalTo(bigLabel->topAnchor()),
-                     backAuthCodeButton->widthAnchor().equalTo(v.widthAnchor(), 0.1, 0),
                      backAuthCodeButton->heightAnchor().equalTo(v.heightAnchor(), 0.0417, 0)});
     AuthPlace(v, authCodeLabel);
     AuthC::activate({authCodeLabel->leadingAnchor().equalTo(lineImageView->trailingAnchor(), 40),

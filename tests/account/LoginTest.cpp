@@ -14,6 +14,8 @@
 #include "tests/support/ReadableText.h"
 #include "tools/screenharness/ScreenHarness.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -524,6 +526,114 @@ TEST_F(LoginTest, ThePasswordViewReadsWell)
     EXPECT_TRUE(result.ok) << result.message;
 }
 
+// The PIN view with a code typed, held to the fit check in every window it tries.
+TEST_F(LoginTest, ThePinViewReadsWell)
+{
+    auto* s = open(R"({"o":1,"r":1,"p":1,"lk":[1]})");
+    ASSERT_NE(s, nullptr);
+    answer(R"({"t":1})");
+    ASSERT_EQ(s->layout, AuthorizationViewController::kPinView);
+    for (int row : {0, 4, 8}) {
+        auto* key = dynamic_cast<PinCodeCollectionCell*>(s->pinCodeCollectionView->cellForItem({0, row}));
+        ASSERT_NE(key, nullptr);
+        ASSERT_TRUE(h_->tap(key->numberButton.get()));
+    }
+    ASSERT_EQ(s->pinCodeTextField->text(), "159");
+    h_->advance(0.5);
+    const auto result = h_->snapshot("login_pin_view");
+    EXPECT_TRUE(result.ok) << result.message;
+}
+
+// The card's other views that the server or the recovery link opens, each held to the fit
+// check in every window it tries.
+TEST_F(LoginTest, TheCodeAndNewPasswordViewsFitEveryWindow)
+{
+    using A = AuthorizationViewController;
+    struct Case {
+        const char* name;
+        std::function<void(A&)> reach;
+        int layout;
+    };
+    const Case cases[] = {
+        {"login_authenticator_view", [&](A&) { answer(R"({"t":2})"); }, A::kAuthCodeView},
+        {"login_recovery_code_view",
+         [&](A& s) {
+             ASSERT_TRUE(h_->tap(s.forgetButton.get()));
+             answer(R"({"t":4,"m":1})");
+         },
+         A::kRecoveryCodeView},
+        {"login_new_password_view",
+         [&](A& s) {
+             ASSERT_TRUE(h_->tap(s.forgetButton.get()));
+             answer(R"({"t":4,"m":0})");
+             type(s.codeRecoveryTextField.get(), "123456");
+             ASSERT_TRUE(h_->tap(s.confirmRecoveryButton.get()));
+             answer(R"({"t":0})");
+         },
+         A::kNewPasswordView},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* s = open(R"({"o":1,"r":1,"p":1,"lk":[1]})");
+        ASSERT_NE(s, nullptr);
+        c.reach(*s);
+        ASSERT_EQ(s->layout, c.layout);
+        h_->advance(0.5);
+        EXPECT_EQ(h_->fitReport(c.name), "");
+    }
+}
+
+// The back button of each of the card's views that has one, in every window the fit check
+// tries: its title reads whole on one line at the size of the title of the view's confirm
+// button (at 700x620 the PIN view's shrank to 8 points and still read "Вернут…").
+TEST_F(LoginTest, TheBackButtonsReadWholeAtTheConfirmTitlesSizeInEveryWindow)
+{
+    using A = AuthorizationViewController;
+    struct Case {
+        const char* view;
+        std::function<void(A&)> reach;
+        std::shared_ptr<ui::Button> A::*back;
+        std::shared_ptr<ui::Button> A::*confirm;
+    };
+    const Case cases[] = {
+        {"PIN", [&](A&) { answer(R"({"t":1})"); }, &A::backPinCodeButton, &A::confirmPinCodeButton},
+        {"authenticator", [&](A&) { answer(R"({"t":2})"); }, &A::backAuthCodeButton, &A::confirmAuthCodeButton},
+        {"recovery code", [&](A& s) { ASSERT_TRUE(h_->tap(s.forgetButton.get())); }, &A::backRecoveryCodeButton,
+         &A::confirmRecoveryButton},
+        {"new password",
+         [&](A& s) {
+             ASSERT_TRUE(h_->tap(s.forgetButton.get()));
+             type(s.codeRecoveryTextField.get(), "123456");
+             ASSERT_TRUE(h_->tap(s.confirmRecoveryButton.get()));
+             answer(R"({"t":0})");
+         },
+         &A::backNewPasswordButton, &A::confirmNewPasswordButton},
+    };
+    for (const Case& c : cases) {
+        for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
+            SCOPED_TRACE(std::string(c.view) + " " + std::to_string(size.width) + "x" + std::to_string(size.height));
+            auto* s = openIn(size);
+            ASSERT_NE(s, nullptr);
+            c.reach(*s);
+            h_->advance(0.5);
+            ui::Button& back = *(s->*c.back);
+            ui::Button& confirm = *(s->*c.confirm);
+            ASSERT_TRUE(shown(&back));
+            ASSERT_TRUE(shown(&confirm));
+            const ui::Label& title = back.titleLabel();
+            EXPECT_TRUE(title.textFitsBounds());
+            EXPECT_EQ(title.drawnLines(), std::vector<std::string>{"Вернуться"});
+            EXPECT_GE(title.effectiveFontSize(), ui::kMinimumReadableFontSize);
+            EXPECT_NEAR(title.effectiveFontSize(), confirm.titleLabel().effectiveFontSize(), 0.01);
+            // The title stands whole on the button.
+            const ui::Rect button = h_->frameInWindow(&back);
+            const ui::Rect text = title.convertRectTo(title.drawnTextRect(), nullptr);
+            EXPECT_GE(text.minX(), button.minX());
+            EXPECT_LE(text.maxX(), button.maxX());
+        }
+    }
+}
+
 // The "Авто-вход" switch keeps the kit switch's own size (51 x 31 points) whatever its
 // frame, at the 0.6 scale it is made with (30.6 x 18.6 points): in every window the fit
 // check tries, its thumb is drawn 27 x 0.6 points across and travels the track's length
@@ -623,7 +733,8 @@ TEST_F(LoginTest, TheAutoLoginRowStaysInTheFieldsColumnInEveryWindow)
 // The help box beside the character holds its text with no more than 12 points over and
 // under it in every window the fit check tries (the text is centred in it: in the
 // near-square window a quarter of the card's height left a band of 20 points above it),
-// on the password view and on the PIN view.
+// and 6 points in from either side (its right side ran to the box's edge, or past it), on
+// the password view and on the PIN view.
 TEST_F(LoginTest, TheHelpBoxHugsItsTextInEveryWindow)
 {
     for (bool pin : {false, true}) {
@@ -640,6 +751,8 @@ TEST_F(LoginTest, TheHelpBoxHugsItsTextInEveryWindow)
             const ui::Rect label = h_->frameInWindow(s->helpLabel.get());
             EXPECT_NEAR(label.minY(), box.minY(), 0.01);
             EXPECT_NEAR(label.maxY(), box.maxY(), 0.01);
+            EXPECT_NEAR(label.minX() - box.minX(), 6, 0.01);
+            EXPECT_NEAR(box.maxX() - label.maxX(), 6, 0.01);
             // Centred in the label: the band over the text is the one under it. Its height is
             // rounded up to a whole point: half of that more at most.
             const double text = s->helpLabel->sizeThatFits({label.width(), 1e6}).height;
