@@ -79,14 +79,18 @@ void setWorldMatrixInstances(const Matrix* matrices, int32 count)
     setUniform(u_worldInstancing, block);
 }
 
+void materialAmbient(RGBA color, const SurfaceProperties& surfaceProps, float32 out[4])
+{
+    out[0] = float32(color.red) / 255.0f * gAmbientLight[0] * surfaceProps.ambient;
+    out[1] = float32(color.green) / 255.0f * gAmbientLight[1] * surfaceProps.ambient;
+    out[2] = float32(color.blue) / 255.0f * gAmbientLight[2] * surfaceProps.ambient;
+    out[3] = float32(color.alpha) / 255.0f;
+}
+
 void setMaterial(RGBA color, const SurfaceProperties& surfaceProps, float32 extra)
 {
-    const float32 ambient[4] = {
-        float32(color.red) / 255.0f * gAmbientLight[0] * surfaceProps.ambient,
-        float32(color.green) / 255.0f * gAmbientLight[1] * surfaceProps.ambient,
-        float32(color.blue) / 255.0f * gAmbientLight[2] * surfaceProps.ambient,
-        float32(color.alpha) / 255.0f,
-    };
+    float32 ambient[4];
+    materialAmbient(color, surfaceProps, ambient);
     setUniform(u_materialAmbient, ambient);
     const float32 surface[4] = {surfaceProps.ambient, surfaceProps.specular, surfaceProps.diffuse, extra};
     setUniform(u_surfProps, surface);

@@ -99,6 +99,9 @@ void getShaderFlags();
 void setWorldMatrix(const Matrix* matrix);
 // Up to 40 matrices into the instancing block (the rest of it zeroed).
 void setWorldMatrixInstances(const Matrix* matrices, int32 count);
+// The material's colour under the kept ambient light, as setMaterial sends it in
+// u_materialAmbient.
+void materialAmbient(RGBA color, const SurfaceProperties& surfaceProps, float32 out[4]);
 void setMaterial(RGBA color, const SurfaceProperties& surfaceProps, float32 extra);
 // Keeps the ambient colour; returns light bits: 8 ambient, 1 directional, 2 point,
 // 4 spot.

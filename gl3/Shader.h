@@ -37,6 +37,12 @@ enum ShaderFlag : uint32_t {
     // With kShaderSky: no clouds texture on the dome (stage 0 empty, its density 1
     // everywhere), so the program reads no texture.
     kShaderSkyClear = 0x200000,
+    // With kShaderSkinned: the meshes of one draw lie in runs of vertices, and a
+    // vertex's material colour under the ambient light is its run's in u_meshAmbient
+    // (the runs end before the vertex numbers in u_meshEnds) instead of
+    // u_materialAmbient. Not with kShaderNormalAsColor or kShaderDepthOnly, which
+    // read no material colour.
+    kShaderMeshColors = 0x400000,
 };
 
 // A linked program. Never freed.

@@ -101,6 +101,10 @@ void VertexSource(uint32_t f, Text& t)
         t("uniform highp vec3 u_sunDir;");
     if (has(kShaderSkinned))
         t("uniform highp mat4 u_boneMatrices[32];");
+    if (has(kShaderMeshColors)) {
+        t("uniform mediump vec4 u_meshAmbient[8];");
+        t("uniform highp vec4 u_meshEnds[2];");
+    }
     if (has(kShaderScreenSpace))
         t("uniform highp vec4 u_xform;");
 
@@ -186,8 +190,17 @@ void VertexSource(uint32_t f, Text& t)
     if (has(kShaderNormalAsColor)) {
         t("    v_color = vec4(normalize(Normal), 1.0);");
     } else if (!has(kShaderScreenSpace | kShaderNoMaterialColor | kShaderDepthOnly)) {
-        t("    v_color.rgb += u_materialAmbient.rgb;");
-        t("    v_color.a *= u_materialAmbient.a;");
+        if (has(kShaderMeshColors)) {
+            t("    highp vec4 vertexNumber = vec4(float(gl_VertexID));");
+            t("    int run = int(dot(step(u_meshEnds[0], vertexNumber), vec4(1.0)) +");
+            t("                  dot(step(u_meshEnds[1], vertexNumber), vec4(1.0)));");
+            t("    mediump vec4 meshAmbient = u_meshAmbient[run];");
+            t("    v_color.rgb += meshAmbient.rgb;");
+            t("    v_color.a *= meshAmbient.a;");
+        } else {
+            t("    v_color.rgb += u_materialAmbient.rgb;");
+            t("    v_color.a *= u_materialAmbient.a;");
+        }
         if (has(kShaderSunLitVertexColor))
             t("    v_color.rgb += v_color.rgb * diffuse;");
         t("    v_color = clamp(v_color, 0.0, 1.0);");

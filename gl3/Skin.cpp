@@ -27,12 +27,24 @@
 namespace rw::gl3 {
 
 int32 u_boneMatrices = -1;
+int32 u_meshAmbient = -1;
+int32 u_meshEnds = -1;
+
+namespace {
+
+bool gMeshesTogether = true;
+
+}  // namespace
+
+void setSkinMeshesDrawnTogether(bool together) { gMeshesTogether = together; }
 
 // ---- 1. Registration and the pipeline's life ----------------------------------------------
 
 void initSkin()
 {
     u_boneMatrices = registerUniform("u_boneMatrices", kUniformMat4, kShaderBones);
+    u_meshAmbient = registerUniform("u_meshAmbient", kUniformVec4, kSkinMeshRuns);
+    u_meshEnds = registerUniform("u_meshEnds", kUniformVec4, kSkinMeshRuns / 4);
     registerDriverPlugin(PLATFORM_GL3, 0, PLUGIN_SKIN, skinOpen, skinClose);
 }
 
@@ -326,6 +338,97 @@ void uploadSkinMatrices(Atomic* atomic)
 
 // ---- 4. Drawing ------------------------------------------------------------------------------
 
+namespace {
+
+bool MeshVertexAlpha(const InstanceData& inst) { return inst.vertexAlpha || inst.material->color.alpha != 255; }
+
+bool SameSurface(const SurfaceProperties& a, const SurfaceProperties& b)
+{
+    return a.ambient == b.ambient && a.specular == b.specular && a.diffuse == b.diffuse;
+}
+
+// Whether one draw of the whole index buffer gives the meshes' pixels: triangle lists,
+// two to kSkinMeshRuns meshes, each with indices and a material, on runs of vertices
+// no two share, the materials differing only in colour (texture, surface properties
+// and vertex alpha the same). If so, `order` lists the meshes by their runs.
+bool MeshesDrawTogether(const InstanceDataHeader* header, uint32* order)
+{
+    const uint32 count = header->numMeshes;
+    if (!gMeshesTogether || count < 2 || count > uint32(kSkinMeshRuns) || header->primType != GL_TRIANGLES)
+        return false;
+    const InstanceData& first = header->inst[0];
+    for (uint32 m = 0; m < count; ++m) {
+        const InstanceData& inst = header->inst[m];
+        const Material* material = inst.material;
+        if (!material || inst.numIndex == 0 || inst.numVertices <= 0)
+            return false;
+        if (m > 0 && (material->texture != first.material->texture ||
+                      !SameSurface(material->surfaceProps, first.material->surfaceProps) ||
+                      MeshVertexAlpha(inst) != MeshVertexAlpha(first)))
+            return false;
+        uint32 k = m;
+        for (; k > 0 && header->inst[order[k - 1]].minVert > inst.minVert; --k)
+            order[k] = order[k - 1];
+        order[k] = m;
+    }
+    for (uint32 k = 1; k < count; ++k) {
+        const InstanceData& before = header->inst[order[k - 1]];
+        if (before.minVert + uint32(before.numVertices) > header->inst[order[k]].minVert)
+            return false;
+    }
+    return true;
+}
+
+// The skinned draw's program bits from the render states. Skinned draws take no fog,
+// shadow-map lookup or sphere projection.
+void SkinShaderFlags()
+{
+    shaderFlags |= kShaderSkinned;
+    if (getAlphaTest())
+        shaderFlags |= kShaderAlphaTest;
+    if (getNormalAsColor())
+        shaderFlags |= kShaderNormalAsColor;
+    if (getDepthOnly())
+        shaderFlags |= kShaderDepthOnly;
+    if (getClipPlane())
+        shaderFlags |= kShaderClipPlane;
+    if (getSunDiffuse())
+        shaderFlags |= kShaderSunDiffuse;
+}
+
+// The meshes in one draw, each run of vertices coloured by its mesh's material; the
+// last mesh's material stays set, as after drawing them one by one.
+void DrawMeshesTogether(const Geometry* geometry, InstanceDataHeader* header, const uint32* order)
+{
+    const RGBA white = {255, 255, 255, 255};
+    const bool modulate = (geometry->flags & Geometry::MODULATE) != 0;
+    float32 ambients[kSkinMeshRuns * 4] = {};
+    float32 ends[kSkinMeshRuns];
+    for (uint32 k = 0; k < uint32(kSkinMeshRuns); ++k) {
+        if (k >= header->numMeshes) {
+            ends[k] = 1e9f;
+            continue;
+        }
+        const InstanceData& inst = header->inst[order[k]];
+        materialAmbient(modulate ? inst.material->color : white, inst.material->surfaceProps, ambients + k * 4);
+        ends[k] = float32(inst.minVert + uint32(inst.numVertices));
+    }
+    setUniform(u_meshAmbient, ambients);
+    setUniform(u_meshEnds, ends);
+    setMeshMaterial(geometry, header->inst[header->numMeshes - 1]);
+    SkinShaderFlags();
+    // Normals as colours and depth alone read no material colour.
+    if (!(shaderFlags & (kShaderNormalAsColor | kShaderDepthOnly)))
+        shaderFlags |= kShaderMeshColors;
+    useShaderForFlags();
+    InstanceData whole = header->inst[0];
+    whole.numIndex = header->totalNumIndex;
+    whole.offset = 0;
+    drawInst(header, &whole);
+}
+
+}  // namespace
+
 void skinRenderCB(Atomic* atomic, InstanceDataHeader* header)
 {
     // Refused at instancing: nothing was uploaded.
@@ -337,25 +440,18 @@ void skinRenderCB(Atomic* atomic, InstanceDataHeader* header)
     lightingCB(atomic);
     setupVertexInput(header);
     uploadSkinMatrices(atomic);
-    for (uint32 m = 0; m < header->numMeshes; ++m) {
-        InstanceData& inst = header->inst[m];
-        if (!setMeshMaterial(geometry, inst))
-            continue;
-        // Bits stay set for the atomic's later meshes; skinned draws take no fog,
-        // shadow-map lookup or sphere projection.
-        shaderFlags |= kShaderSkinned;
-        if (getAlphaTest())
-            shaderFlags |= kShaderAlphaTest;
-        if (getNormalAsColor())
-            shaderFlags |= kShaderNormalAsColor;
-        if (getDepthOnly())
-            shaderFlags |= kShaderDepthOnly;
-        if (getClipPlane())
-            shaderFlags |= kShaderClipPlane;
-        if (getSunDiffuse())
-            shaderFlags |= kShaderSunDiffuse;
-        useShaderForFlags();
-        drawInst(header, &inst);
+    uint32 order[kSkinMeshRuns];
+    if (MeshesDrawTogether(header, order)) {
+        DrawMeshesTogether(geometry, header, order);
+    } else {
+        for (uint32 m = 0; m < header->numMeshes; ++m) {
+            InstanceData& inst = header->inst[m];
+            if (!setMeshMaterial(geometry, inst))
+                continue;
+            SkinShaderFlags();
+            useShaderForFlags();
+            drawInst(header, &inst);
+        }
     }
     teardownVertexInput(header);
     shaderFlags = 0;

@@ -10,6 +10,12 @@
 // prelit only), one pair of floats per texture set, four half-float weights, four
 // byte bone indices.
 //
+// An atomic whose geometry is two to eight triangle-list meshes, each on a run of
+// vertices of its own, whose materials differ only in colour (the same texture,
+// surface properties and vertex alpha), is drawn in one draw: the runs' ends and
+// colours under the ambient light go in u_meshEnds and u_meshAmbient, and each vertex
+// takes its run's colour. Any other skinned atomic takes one draw a mesh.
+//
 // Limits: 64 bone matrices are computed, the first 32 reach the shader. A geometry
 // whose vertices weight a bone of index 32 or more is not drawn (logged); a hierarchy
 // of more nodes than 64, or than the skin has bones, computes only those (logged).
@@ -28,8 +34,15 @@ struct InstanceDataHeader;
 inline constexpr int32 kSkinMatrices = 64;  // computed per draw
 inline constexpr int32 kShaderBones = 32;   // the shader's u_boneMatrices
 
+inline constexpr int32 kSkinMeshRuns = 8;  // meshes drawn together at most
+
 // Handle of u_boneMatrices (32 mat4).
 extern int32 u_boneMatrices;
+// Handles of u_meshAmbient (8 vec4: the colours of the runs of vertices of a draw of
+// several meshes) and u_meshEnds (2 vec4: the vertex number each run ends before,
+// 1e9 past the last).
+extern int32 u_meshAmbient;
+extern int32 u_meshEnds;
 
 // Called by the skin plugin as it attaches on the GL3 platform: registers
 // u_boneMatrices and the driver hooks skinOpen and skinClose (plugin 0x116).
@@ -44,6 +57,8 @@ void skinUninstanceCB(Geometry* geometry, InstanceDataHeader* header);
 // Computes the atomic's bone matrices and sets u_boneMatrices.
 void uploadSkinMatrices(Atomic* atomic);
 void skinRenderCB(Atomic* atomic, InstanceDataHeader* header);
+// For tests: false draws every mesh on its own.
+void setSkinMeshesDrawnTogether(bool together);
 
 // IEEE half float, rounded to nearest even (the weights' format).
 uint16 floatToHalf(float32 value);

@@ -57,14 +57,18 @@ std::vector<uint32_t> UsedFlagWords()
         for (uint32_t phase : phases)
             for (uint32_t fog : {0x0u, 0x400u})
                 words.push_back(base | phase | fog);
-    // Skinned: 0x4 with alpha test, normal as colour, depth only, clip plane, sun.
-    for (uint32_t bits = 0; bits < 32; ++bits) {
+    // Skinned: 0x4 with alpha test, normal as colour, depth only, clip plane, sun; the
+    // meshes' colours where a colour is read (neither normal as colour nor depth only).
+    for (uint32_t bits = 0; bits < 64; ++bits) {
+        if ((bits & 32) && (bits & 6))
+            continue;
         uint32_t word = 0x4;
         if (bits & 1) word |= 0x2;
         if (bits & 2) word |= 0x8;
         if (bits & 4) word |= 0x800;
         if (bits & 8) word |= 0x2000;
         if (bits & 16) word |= 0x10000;
+        if (bits & 32) word |= 0x400000;
         words.push_back(word);
     }
     // Immediate geometry, 2D and 3D immediate mode, the debug windows, water.
@@ -101,7 +105,7 @@ TEST(ShaderVariants, TheLongestTextFitsTheGeneratorsBuffer)
     // Everything set at once (not a real word, but a bound on every real one).
     char vertex[kShaderTextSize];
     char fragment[kShaderTextSize];
-    EXPECT_TRUE(generateShaderSource(0x1FFFFE, false, vertex, fragment, kShaderTextSize));
+    EXPECT_TRUE(generateShaderSource(0x5FFFFE, false, vertex, fragment, kShaderTextSize));
     // A buffer too small is reported, not overrun.
     char small[64];
     char smallFragment[64];
@@ -259,6 +263,7 @@ TEST(ShaderVariants, GeneratedTextMatchesTheGoldenFiles)
         {0x11402, false},  // scene: alpha test, fog, shadow lookup (guarded), sun
         {0x90440, true},   // vehicle with reflections and fog
         {0x4806, true},    // skinned, depth only, alpha test
+        {0x400004, true},  // skinned, the meshes' colours
         {0xC200, true},    // water with reflection and refraction
         {0x100000, true},  // sky dome
         {0x300000, true},  // sky dome without clouds

@@ -12,7 +12,9 @@
 
 #include <GLES3/gl3.h>
 
+#include <array>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -429,5 +431,126 @@ TEST_F(Gl3Skin, NormalAsColourAndSunDiffuseStatesPickTheirSkinnedVariants)
     EXPECT_EQ(flags, uint32_t(kShaderSkinned | kShaderNormalAsColor | kShaderSunDiffuse));
     EXPECT_EQ(shaderFlags, 0u);
 }
+
+// Meshes of one skinned atomic: vertex positions, each vertex's bone, triangles (three
+// vertices and a material) and the materials' colours; whether they go in one draw.
+struct MeshRunCase {
+    const char* name;
+    std::vector<rw::V3d> vertices;
+    std::vector<uint8_t> bones;
+    std::vector<std::array<uint16_t, 4>> triangles;
+    std::vector<rw::RGBA> colours;
+    bool oneDraw;
+};
+
+void PrintTo(const MeshRunCase& c, std::ostream* out) { *out << c.name; }
+
+class Gl3SkinMeshRuns : public Gl3Skin, public ::testing::WithParamInterface<MeshRunCase> {
+protected:
+    rw::Atomic* MakeMeshes(const MeshRunCase& c)
+    {
+        const int vertices = int(c.vertices.size()), triangles = int(c.triangles.size());
+        Geometry* g = Geometry::create(vertices, triangles, Geometry::POSITIONS | Geometry::LIGHT | Geometry::MODULATE, 0);
+        rw::Skin* skin = rw::Skin::create(2, 0, vertices);
+        for (int v = 0; v < vertices; ++v) {
+            g->morphTargets[0].vertices[v] = c.vertices[size_t(v)];
+            skin->indices[v * 4] = c.bones[size_t(v)];
+            skin->weights[v * 4] = 1.0f;
+        }
+        for (int t = 0; t < triangles; ++t) {
+            const std::array<uint16_t, 4>& tri = c.triangles[size_t(t)];
+            g->triangles[t] = {{tri[0], tri[1], tri[2]}, tri[3]};
+        }
+        for (rw::RGBA colour : c.colours) {
+            rw::Material* material = rw::Material::create();
+            material->color = colour;
+            g->addMaterial(material);
+            material->destroy();
+        }
+        g->buildMeshes();
+        g->calculateBoundingSphere();
+        rw::Skin::set(g, skin);
+        rw::Atomic* atomic = Adopt(g);
+        const float offsets[2] = {0.5f, -0.5f};
+        MakeHierarchy(atomic, 2, rw::HAnimHierarchy::LOCALSPACEMATRICES, offsets);
+        return atomic;
+    }
+
+    // The atomic drawn with its meshes together or one by one: the picture and the
+    // program bits of the last draw.
+    std::pair<std::vector<uint8_t>, uint32_t> DrawWith(rw::Atomic* atomic, bool together)
+    {
+        uint32_t flags = 0;
+        setSkinMeshesDrawnTogether(together);
+        Frame([&] {
+            camera->beginUpdate();
+            rw::RGBA black = {0, 0, 0, 255};
+            camera->clear(&black, Camera::CLEARIMAGE | Camera::CLEARZ);
+            atomic->render();
+            flags = uint32_t(currentShader ? currentShader->flags : 0);
+            camera->endUpdate();
+        });
+        setSkinMeshesDrawnTogether(true);
+        return {Pixels(), flags};
+    }
+};
+
+TEST_P(Gl3SkinMeshRuns, MeshesDrawnTogetherShowThePixelsOfTheMeshesDrawnOneByOne)
+{
+    const MeshRunCase& c = GetParam();
+    rw::Atomic* atomic = nullptr;
+    Frame([&] {
+        AddAmbientLight();
+        atomic = MakeMeshes(c);
+    });
+    const auto [together, togetherFlags] = DrawWith(atomic, true);
+    const auto [alone, aloneFlags] = DrawWith(atomic, false);
+    EXPECT_EQ((togetherFlags & kShaderMeshColors) != 0, c.oneDraw);
+    EXPECT_EQ(aloneFlags & kShaderMeshColors, 0u);
+    EXPECT_EQ(togetherFlags & ~uint32_t(kShaderMeshColors), aloneFlags);
+    ASSERT_EQ(together.size(), alone.size());
+    size_t differing = 0, lit = 0;
+    for (size_t i = 0; i < alone.size(); i += 4) {
+        differing += std::memcmp(&together[i], &alone[i], 4) != 0;
+        lit += alone[i] != 0 || alone[i + 1] != 0 || alone[i + 2] != 0;
+    }
+    EXPECT_EQ(differing, 0u);
+    // Every mesh shows somewhere.
+    EXPECT_GT(lit, 0u);
+    for (const rw::RGBA& colour : c.colours) {
+        bool seen = false;
+        for (size_t i = 0; i < alone.size() && !seen; i += 4)
+            seen = (alone[i] != 0) == (colour.red != 0) && (alone[i + 1] != 0) == (colour.green != 0) &&
+                   (alone[i + 2] != 0) == (colour.blue != 0) && (alone[i] | alone[i + 1] | alone[i + 2]) != 0;
+        EXPECT_TRUE(seen) << int(colour.red) << " " << int(colour.green) << " " << int(colour.blue);
+    }
+}
+
+constexpr rw::RGBA kRunRed = {255, 0, 0, 255}, kRunGreen = {0, 255, 0, 255}, kRunBlue = {0, 0, 255, 255},
+                   kRunSeeRed = {255, 0, 0, 128}, kRunSeeGreen = {0, 255, 0, 128}, kRunSeeBlue = {0, 0, 255, 128};
+
+// Triangles about (0, 0, 5): a wide one at x, a narrower one half over it.
+const std::vector<rw::V3d> kRunCorners = {{-1.5f, -1, 5}, {0.5f, -1, 5}, {-0.5f, 1, 5}, {-0.5f, -0.5f, 5},
+                                          {1.5f, -0.5f, 5}, {0.5f, 1.2f, 5}, {-1, 0, 5},  {1, 0, 5},
+                                          {0, 1.5f, 5}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Geometries, Gl3SkinMeshRuns,
+    ::testing::Values(
+        // Opaque, overlapping at one depth: the later mesh covers the earlier.
+        MeshRunCase{"ThreeOpaqueMeshes", kRunCorners, {0, 0, 0, 1, 1, 1, 0, 1, 0},
+                    {{0, 1, 2, 0}, {3, 4, 5, 1}, {6, 7, 8, 2}}, {kRunRed, kRunGreen, kRunBlue}, true},
+        // See-through: the blend follows the meshes' order.
+        MeshRunCase{"ThreeSeeThroughMeshes", kRunCorners, {0, 0, 0, 1, 1, 1, 0, 1, 0},
+                    {{0, 1, 2, 0}, {3, 4, 5, 1}, {6, 7, 8, 2}}, {kRunSeeRed, kRunSeeGreen, kRunSeeBlue}, true},
+        // The meshes' runs of vertices in another order than the meshes.
+        MeshRunCase{"RunsInAnotherOrder", kRunCorners, {0, 0, 0, 1, 1, 1, 0, 1, 0},
+                    {{6, 7, 8, 0}, {0, 1, 2, 1}, {3, 4, 5, 2}}, {kRunRed, kRunGreen, kRunBlue}, true},
+        // Two meshes sharing a vertex, and meshes of which one is see-through: one by one.
+        MeshRunCase{"AVertexInTwoMeshes", kRunCorners, {0, 0, 0, 1, 1, 1, 0, 1, 0},
+                    {{0, 1, 2, 0}, {2, 4, 5, 1}}, {kRunRed, kRunGreen}, false},
+        MeshRunCase{"OneMeshSeeThrough", kRunCorners, {0, 0, 0, 1, 1, 1, 0, 1, 0},
+                    {{0, 1, 2, 0}, {3, 4, 5, 1}}, {kRunRed, kRunSeeGreen}, false}),
+    [](const ::testing::TestParamInfo<MeshRunCase>& info) { return info.param.name; });
 
 }  // namespace

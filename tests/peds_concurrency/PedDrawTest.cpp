@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+#include "gl3/Shader.h"
+#include "gl3/Skin.h"
 #include "platform/rw/Clump.h"
 #include "platform/rw/Geometry.h"
 #include "platform/rw/HAnim.h"
@@ -241,6 +243,36 @@ TEST_F(PedDraw, APedWhoseHeadWasRemovedIsDrawnWithoutIt)
     EXPECT_TRUE(Near(PixelAt(pixels, 32, 17), kBlack)) << "head";
     EXPECT_TRUE(Near(PixelAt(pixels, 32, 28), kGreen)) << "torso";
     EXPECT_TRUE(Near(PixelAt(pixels, 27, 15), kRed)) << "raised right arm";
+}
+
+// The figure's six meshes (torso, arms, head, legs) differ only in colour: they go in
+// one draw, which shows the pixels of the six drawn one by one.
+TEST_F(PedDraw, AWalkersMeshesInOneDrawShowThePixelsOfTheMeshesDrawnOneByOne)
+{
+    MakePed();
+    uint32_t flags[2] = {};
+    std::vector<uint8_t> pixels[2];
+    for (int alone = 0; alone < 2; ++alone) {
+        rw::gl3::setSkinMeshesDrawnTogether(alone == 0);
+        Frame([&] {
+            camera->beginUpdate();
+            rw::RGBA black = {0, 0, 0, 255};
+            camera->clear(&black, rw::Camera::CLEARIMAGE | rw::Camera::CLEARZ);
+            EntityVisibility_SetCamera(camera);
+            ped->PreRender();
+            ped->Render();
+            flags[alone] = uint32_t(rw::gl3::currentShader ? rw::gl3::currentShader->flags : 0);
+            camera->endUpdate();
+        });
+        rw::gl3::setSkinMeshesDrawnTogether(true);
+        pixels[alone] = Pixels();
+    }
+    EXPECT_NE(flags[0] & rw::gl3::kShaderMeshColors, 0u);
+    EXPECT_EQ(flags[1] & rw::gl3::kShaderMeshColors, 0u);
+    EXPECT_TRUE(pixels[0] == pixels[1]);
+    EXPECT_TRUE(Near(PixelAt(pixels[0], 32, 28), kGreen)) << "torso";
+    EXPECT_TRUE(Near(PixelAt(pixels[0], 32, 17), kBlue)) << "head";
+    EXPECT_TRUE(Near(PixelAt(pixels[0], 27, 15), kRed)) << "raised right arm";
 }
 
 }  // namespace
