@@ -172,10 +172,11 @@ std::vector<Rect> OwnLayersCover(const View& v, double alpha)
     return out;
 }
 
-// Whether the image stretches one way without changing what it shows: each of its rows (or
-// each of its columns) changing smoothly over its middle third, as a bar, a gradient or a
-// plain face does; a caption, an icon or a photograph has edges there.
-bool StretchesPlainly(const Image& image)
+// Whether the image shows the same however far it is stretched the way it is: each of its
+// lines that way (its rows when drawn wider, its columns when drawn narrower) changing
+// smoothly over its whole length, as a bar, a gradient or a plain face does. An outline
+// that way (a round badge's corners, a shape's transparent margin) or a caption has edges.
+bool StretchesPlainly(const Image& image, bool alongRows)
 {
     const int w = image.pixelWidth(), h = image.pixelHeight();
     const std::vector<uint8_t> px = image.rgba();
@@ -189,15 +190,46 @@ bool StretchesPlainly(const Image& image)
                 return false;
         return true;
     };
-    auto smoothAlong = [&](bool rows) {
-        const int lines = rows ? h : w, length = rows ? w : h;
-        for (int line = 0; line < lines; ++line)
-            for (int i = length / 3 + 1; i < 2 * length / 3; ++i)
-                if (rows ? !near(i - 1, line, i, line) : !near(line, i - 1, line, i))
-                    return false;
-        return true;
-    };
-    return smoothAlong(true) || smoothAlong(false);
+    const int lines = alongRows ? h : w, length = alongRows ? w : h;
+    for (int line = 0; line < lines; ++line)
+        for (int i = 1; i < length; ++i)
+            if (alongRows ? !near(i - 1, line, i, line) : !near(line, i - 1, line, i))
+                return false;
+    return true;
+}
+
+// The smallest size (points) a label's text is drawn at where it shows letters: its
+// attributed runs' fonts, scaled as the label shrinks its text, and the label's own font
+// where no run sets one. With the text drawn at it.
+struct DrawnRun {
+    double size;
+    std::string text;
+};
+std::optional<DrawnRun> SmallestRun(const Label& l)
+{
+    const auto& attributed = l.attributedText();
+    if (!attributed || l.font().size <= 0)
+        return std::nullopt;
+    const std::string& t = attributed->string();
+    std::vector<size_t> cuts = {0, t.size()};
+    for (const auto& r : attributed->runs()) {
+        cuts.push_back(std::min(r.start, t.size()));
+        cuts.push_back(std::min(r.start + r.length, t.size()));
+    }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    const double drawn = l.effectiveFontSize(), k = drawn / l.font().size;
+    std::optional<DrawnRun> least;
+    for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+        const std::string piece = t.substr(cuts[i], cuts[i + 1] - cuts[i]);
+        if (piece.find_first_not_of(" \t\n\r") == std::string::npos)
+            continue;
+        const auto font = attributed->attributesAt(cuts[i]).font;
+        const double size = font ? font->size * k : drawn;
+        if (!least || size < least->size)
+            least = DrawnRun{size, piece};
+    }
+    return least;
 }
 
 // A corner of the box that stands inside the other.
@@ -827,6 +859,11 @@ private:
             std::snprintf(buf, sizeof buf, "shrunk from %.1f to %.1f pt (the least is %.1f)", l.font().size, size,
                           rules_.minimumFontSize);
             add(item, FitIssue::Kind::TextTooSmall, buf);
+        } else if (const auto run = SmallestRun(l); run && run->size < l.font().size - 0.01 &&
+                                                    run->size < rules_.minimumFontSize - 0.01) {
+            char buf[128];
+            std::snprintf(buf, sizeof buf, " drawn at %.1f pt (the least is %.1f)", run->size, rules_.minimumFontSize);
+            add(item, FitIssue::Kind::TextTooSmall, "its run \"" + run->text + "\"" + buf);
         }
         if (!l.textFitsBounds()) {
             const std::string frame = RectText(l.convertRectTo(l.bounds(), nullptr));
@@ -892,7 +929,7 @@ private:
         if (s.width <= 0 || s.height <= 0 || box.width() <= 0 || box.height() <= 0)
             return;
         const double shape = (box.width() / box.height()) / (s.width / s.height);
-        if (std::max(shape, 1 / shape) <= kOutOfShape || StretchesPlainly(*image))
+        if (std::max(shape, 1 / shape) <= kOutOfShape || StretchesPlainly(*image, shape > 1))
             return;
         char buf[128];
         std::snprintf(buf, sizeof buf, "its image of %.0f x %.0f pt drawn %.0f%% as wide for its height", s.width,
