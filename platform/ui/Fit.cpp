@@ -172,30 +172,38 @@ std::vector<Rect> OwnLayersCover(const View& v, double alpha)
     return out;
 }
 
-// Whether the image shows the same however far it is stretched the way it is: each of its
-// lines that way (its rows when drawn wider, its columns when drawn narrower) changing
-// smoothly over its whole length, as a bar, a gradient or a plain face does. An outline
-// that way (a round badge's corners, a shape's transparent margin) or a caption has edges.
-bool StretchesPlainly(const Image& image, bool alongRows)
+// Whether the image shows the same stretched either way: each of its rows, or each of its
+// columns, changing smoothly over its whole length, so that its edges are straight lines
+// all one way (a bar, a gradient, a plain face, a bar split across into its fill and the
+// rest). An outline (a round badge's corners, a shape in a transparent margin) or a caption
+// has edges both ways.
+bool StretchesPlainly(const Image& image)
 {
     const int w = image.pixelWidth(), h = image.pixelHeight();
     const std::vector<uint8_t> px = image.rgba();
     if (w < 3 || h < 3 || px.size() < static_cast<size_t>(w) * h * 4)
         return true;
+    // Colours as they show, weighed by their opacity: the colour of a pixel next to
+    // transparent is not seen.
     auto near = [&](int x0, int y0, int x1, int y1) {
         const uint8_t* a = &px[(static_cast<size_t>(y0) * w + x0) * 4];
         const uint8_t* b = &px[(static_cast<size_t>(y1) * w + x1) * 4];
-        for (int c = 0; c < 4; ++c)
-            if (std::abs(a[c] - b[c]) > 8)
+        if (std::abs(a[3] - b[3]) > 8)
+            return false;
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(a[c] * a[3] - b[c] * b[3]) > 8 * 255)
                 return false;
         return true;
     };
-    const int lines = alongRows ? h : w, length = alongRows ? w : h;
-    for (int line = 0; line < lines; ++line)
-        for (int i = 1; i < length; ++i)
-            if (alongRows ? !near(i - 1, line, i, line) : !near(line, i - 1, line, i))
-                return false;
-    return true;
+    auto smoothAlong = [&](bool rows) {
+        const int lines = rows ? h : w, length = rows ? w : h;
+        for (int line = 0; line < lines; ++line)
+            for (int i = 1; i < length; ++i)
+                if (rows ? !near(i - 1, line, i, line) : !near(line, i - 1, line, i))
+                    return false;
+        return true;
+    };
+    return smoothAlong(true) || smoothAlong(false);
 }
 
 // The smallest size (points) a label's text is drawn at where it shows letters: its
@@ -929,12 +937,13 @@ private:
         if (s.width <= 0 || s.height <= 0 || box.width() <= 0 || box.height() <= 0)
             return;
         const double shape = (box.width() / box.height()) / (s.width / s.height);
-        if (std::max(shape, 1 / shape) <= kOutOfShape || StretchesPlainly(*image, shape > 1))
+        if (std::max(shape, 1 / shape) <= kOutOfShape || StretchesPlainly(*image))
             return;
         char buf[128];
-        std::snprintf(buf, sizeof buf, "its image of %.0f x %.0f pt drawn %.0f%% as wide for its height", s.width,
-                      s.height, 100 * shape);
-        add(itemAt(v, box, at), FitIssue::Kind::OutOfShape, buf);
+        std::snprintf(buf, sizeof buf, "of %.0f x %.0f pt drawn %.0f%% as wide for its height", s.width, s.height,
+                      100 * shape);
+        add(itemAt(v, box, at), FitIssue::Kind::OutOfShape,
+            "its image " + (image->name().empty() ? std::string() : "'" + image->name() + "' ") + buf);
     }
 
     void control(const View& v, const Rect& box, const Place& at)

@@ -10,7 +10,7 @@
 // touch buttons); controls that overlap another control or a text; a control's picture that
 // reaches out of its control; controls and texts a panel painted after them (its colour or
 // its own layers, a gradient) covers in part; pictures stretched out of their image's shape
-// (but for an image that changes smoothly all along the way it is stretched: a bar, a
+// (but for an image whose rows, or whose columns, change smoothly all along: a bar, a
 // gradient, a plain face; an outline, a transparent margin, a caption does not). Text in a clipping
 // container squeezed to nothing is lost with it.
 // Scroll views' contents may run past their scroll view: that is scrolling, not a fault,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -788,7 +789,7 @@ TEST(Fit, AnAttributedRunDrawnBelowTheLeastSizeIsReported)
     ExpectKinds(cases, true);
 }
 
-enum class Look { Caption, PlainFace, ShadedBar, OneColour, Badge };
+enum class Look { Caption, PlainFace, ShadedBar, OneColour, SplitBar, Glow, Badge };
 
 // The share (0..1) of the pixel at (x, y) inside a square of the given side (pixels) with
 // its corners rounded to the radius, sampled 4 x 4 times.
@@ -806,7 +807,9 @@ double InRoundedSquare(int x, int y, int side, double radius)
 
 // A picture in the given frame: of 44 x 12 points (88 x 24 pixels) a caption drawn into it
 // (stripes both ways), a plain face (rows of one colour each, darker downwards), a bar
-// shaded along its length or a face of one colour; of 12 x 12 points (24 x 24 pixels) a
+// shaded along its length, a face of one colour or a bar split across into its fill and the
+// rest (each column of one colour), a white glow fading out to its ends and downwards
+// (transparent at its ends); of 12 x 12 points (24 x 24 pixels) a
 // badge of one colour with its corners rounded off, transparent.
 std::shared_ptr<ui::ImageView> Drawn(Look look, ui::Rect frame, ui::ContentMode mode = ui::ContentMode::ScaleToFill)
 {
@@ -817,10 +820,16 @@ std::shared_ptr<ui::ImageView> Drawn(Look look, ui::Rect frame, ui::ContentMode 
             const uint8_t v = look == Look::Caption     ? (((x / 3) + (y / 4)) % 2 ? 255 : 0)
                               : look == Look::PlainFace ? static_cast<uint8_t>(255 - 8 * y)
                               : look == Look::ShadedBar ? static_cast<uint8_t>(255 - 2 * x)
+                              : look == Look::SplitBar  ? (x < 60 ? 220 : 60)
+                              : look == Look::Glow      ? 255
                                                         : 200;
             uint8_t* p = &px[(y * w + x) * 4];
             p[0] = p[1] = p[2] = v;
-            p[3] = look == Look::Badge ? static_cast<uint8_t>(std::lround(255 * InRoundedSquare(x, y, w, 7))) : 255;
+            const double glow = std::sin(std::numbers::pi * x / (w - 1)) * (1 - y / (h - 1.0));
+            const double opacity = look == Look::Badge ? InRoundedSquare(x, y, w, 7)
+                                   : look == Look::Glow ? 200 / 255.0 * glow
+                                                        : 1;
+            p[3] = static_cast<uint8_t>(std::lround(255 * opacity));
         }
     auto i = ui::make<ui::ImageView>(ui::Image::fromRGBA(w, h, px.data(), px.size(), 2.0));
     i->setFrame(frame);
@@ -853,6 +862,12 @@ TEST(Fit, APictureStretchedOutOfItsImagesShapeIsReported)
          [](ui::View& r) { return Stack(r, {Drawn(Look::OneColour, {10, 10, 200, 12})}); }, {}},
         {"a face of one colour squeezed",
          [](ui::View& r) { return Stack(r, {Drawn(Look::OneColour, {10, 10, 22, 24})}); }, {}},
+        {"a bar split across into its fill and the rest stretched",
+         [](ui::View& r) { return Stack(r, {Drawn(Look::SplitBar, {10, 10, 132, 24})}); }, {}},
+        {"a bar split across into its fill and the rest squeezed",
+         [](ui::View& r) { return Stack(r, {Drawn(Look::SplitBar, {10, 10, 44, 24})}); }, {}},
+        {"a glow fading out to transparent stretched",
+         [](ui::View& r) { return Stack(r, {Drawn(Look::Glow, {10, 10, 132, 6})}); }, {}},
         {"a round badge stretched to 1.5 times its width",
          [](ui::View& r) { return Stack(r, {Drawn(Look::Badge, {10, 10, 18, 12})}); }, {Kind::OutOfShape}},
         {"a round badge stretched to 1.5 times its height",
