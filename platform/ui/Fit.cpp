@@ -172,32 +172,72 @@ std::vector<Rect> OwnLayersCover(const View& v, double alpha)
     return out;
 }
 
-// Whether the image stretches one way without changing what it shows: each of its rows (or
-// each of its columns) changing smoothly over its middle third, as a bar, a gradient or a
-// plain face does; a caption, an icon or a photograph has edges there.
+// Whether the image shows the same stretched either way: each of its rows, or each of its
+// columns, changing smoothly over its whole length, so that its edges are straight lines
+// all one way (a bar, a gradient, a plain face, a bar split across into its fill and the
+// rest). An outline (a round badge's corners, a shape in a transparent margin) or a caption
+// has edges both ways.
 bool StretchesPlainly(const Image& image)
 {
     const int w = image.pixelWidth(), h = image.pixelHeight();
     const std::vector<uint8_t> px = image.rgba();
     if (w < 3 || h < 3 || px.size() < static_cast<size_t>(w) * h * 4)
         return true;
+    // Colours as they show, weighed by their opacity: the colour of a pixel next to
+    // transparent is not seen.
     auto near = [&](int x0, int y0, int x1, int y1) {
         const uint8_t* a = &px[(static_cast<size_t>(y0) * w + x0) * 4];
         const uint8_t* b = &px[(static_cast<size_t>(y1) * w + x1) * 4];
-        for (int c = 0; c < 4; ++c)
-            if (std::abs(a[c] - b[c]) > 8)
+        if (std::abs(a[3] - b[3]) > 8)
+            return false;
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(a[c] * a[3] - b[c] * b[3]) > 8 * 255)
                 return false;
         return true;
     };
     auto smoothAlong = [&](bool rows) {
         const int lines = rows ? h : w, length = rows ? w : h;
         for (int line = 0; line < lines; ++line)
-            for (int i = length / 3 + 1; i < 2 * length / 3; ++i)
+            for (int i = 1; i < length; ++i)
                 if (rows ? !near(i - 1, line, i, line) : !near(line, i - 1, line, i))
                     return false;
         return true;
     };
     return smoothAlong(true) || smoothAlong(false);
+}
+
+// The smallest size (points) a label's text is drawn at where it shows letters: its
+// attributed runs' fonts, scaled as the label shrinks its text, and the label's own font
+// where no run sets one. With the text drawn at it.
+struct DrawnRun {
+    double size;
+    std::string text;
+};
+std::optional<DrawnRun> SmallestRun(const Label& l)
+{
+    const auto& attributed = l.attributedText();
+    if (!attributed || l.font().size <= 0)
+        return std::nullopt;
+    const std::string& t = attributed->string();
+    std::vector<size_t> cuts = {0, t.size()};
+    for (const auto& r : attributed->runs()) {
+        cuts.push_back(std::min(r.start, t.size()));
+        cuts.push_back(std::min(r.start + r.length, t.size()));
+    }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    const double drawn = l.effectiveFontSize(), k = drawn / l.font().size;
+    std::optional<DrawnRun> least;
+    for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+        const std::string piece = t.substr(cuts[i], cuts[i + 1] - cuts[i]);
+        if (piece.find_first_not_of(" \t\n\r") == std::string::npos)
+            continue;
+        const auto font = attributed->attributesAt(cuts[i]).font;
+        const double size = font ? font->size * k : drawn;
+        if (!least || size < least->size)
+            least = DrawnRun{size, piece};
+    }
+    return least;
 }
 
 // A corner of the box that stands inside the other.
@@ -827,6 +867,11 @@ private:
             std::snprintf(buf, sizeof buf, "shrunk from %.1f to %.1f pt (the least is %.1f)", l.font().size, size,
                           rules_.minimumFontSize);
             add(item, FitIssue::Kind::TextTooSmall, buf);
+        } else if (const auto run = SmallestRun(l); run && run->size < l.font().size - 0.01 &&
+                                                    run->size < rules_.minimumFontSize - 0.01) {
+            char buf[128];
+            std::snprintf(buf, sizeof buf, " drawn at %.1f pt (the least is %.1f)", run->size, rules_.minimumFontSize);
+            add(item, FitIssue::Kind::TextTooSmall, "its run \"" + run->text + "\"" + buf);
         }
         if (!l.textFitsBounds()) {
             const std::string frame = RectText(l.convertRectTo(l.bounds(), nullptr));
@@ -895,9 +940,10 @@ private:
         if (std::max(shape, 1 / shape) <= kOutOfShape || StretchesPlainly(*image))
             return;
         char buf[128];
-        std::snprintf(buf, sizeof buf, "its image of %.0f x %.0f pt drawn %.0f%% as wide for its height", s.width,
-                      s.height, 100 * shape);
-        add(itemAt(v, box, at), FitIssue::Kind::OutOfShape, buf);
+        std::snprintf(buf, sizeof buf, "of %.0f x %.0f pt drawn %.0f%% as wide for its height", s.width, s.height,
+                      100 * shape);
+        add(itemAt(v, box, at), FitIssue::Kind::OutOfShape,
+            "its image " + (image->name().empty() ? std::string() : "'" + image->name() + "' ") + buf);
     }
 
     void control(const View& v, const Rect& box, const Place& at)

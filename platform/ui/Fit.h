@@ -1,7 +1,8 @@
 #pragma once
 // The fit check: what of a laid-out view tree a player cannot read or reach. Labels whose
 // text is cut (truncated, wrapped past its lines, beyond its frame, clipped by a superview
-// or the window's safe area, or lost whole in a frame with no room for a glyph) or drawn smaller than the screen's minimum size;
+// or the window's safe area, or lost whole in a frame with no room for a glyph) or drawn smaller than the screen's minimum size
+// (shrunk to fit, or a run of attributed text set or shrunk smaller than the label's font);
 // text fields and text views whose text (a field's placeholder when empty) their text area
 // cuts, but for one being typed in; controls that
 // stand outside the window's safe area or are cut by a superview; labels, controls and
@@ -9,7 +10,8 @@
 // touch buttons); controls that overlap another control or a text; a control's picture that
 // reaches out of its control; controls and texts a panel painted after them (its colour or
 // its own layers, a gradient) covers in part; pictures stretched out of their image's shape
-// (but for an image that stretches plainly one way, a bar or a plain face). Text in a clipping
+// (but for an image whose rows, or whose columns, change smoothly all along: a bar, a
+// gradient, a plain face; an outline, a transparent margin, a caption does not). Text in a clipping
 // container squeezed to nothing is lost with it.
 // Scroll views' contents may run past their scroll view: that is scrolling, not a fault,
 // and what is scrolled out of sight is not checked; a scroll view inside another shows no
@@ -33,8 +35,9 @@ struct KeptClear {
 };
 
 struct FitRules {
-    // Text shrunk to fit below this (points) is reported; labels never shrink below the
-    // kit's own least size, a screen may ask for more.
+    // Text shrunk to fit below this (points) is reported, and so is a run of a label's
+    // attributed text drawn below it and smaller than the label's font; labels never shrink
+    // below the kit's own least size, a screen may ask for more.
     double minimumFontSize = kMinimumReadableFontSize;
     // How far (points) text or a control may pass an edge before it counts.
     double tolerance = 0.5;

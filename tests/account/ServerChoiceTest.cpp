@@ -515,7 +515,7 @@ TEST_F(ServerChoiceTest, TheServedListsShortNameReadsWholeInEveryWindow)
             }
         }
         h_->resizeWindow({1280, 720});
-        EXPECT_EQ(h_->fitReport(), "");
+        EXPECT_EQ(h_->fitReport("server_choice_served_short_name"), "");
     }
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -709,7 +712,7 @@ TEST(Fit, HoldsControlsToTheSafeAreaAndTextToTheRegionsKeptClear)
     h.settle();
 
     ui::FitRules rules;
-    rules.keptClear.push_back({"the HUD's money", {0, 140, 60, 60}});
+    rules.keptClear.push_back({"the HUD's money", {0, 140, 60, 60}, {}});
     const auto issues = ui::CheckFit(h.window(), rules);
     ASSERT_EQ(KindsFor(issues, caption.get()), std::vector<Kind>{Kind::CoversKeptClear});
     EXPECT_NE(issues[0].describe().find("the HUD's money"), std::string::npos) << issues[0].describe();
@@ -748,23 +751,85 @@ TEST(Fit, TextShrunkBelowTheScreensLeastSizeIsReported)
     EXPECT_EQ(KindsFor(ui::CheckFit(h.window(), rules), l.get()), std::vector<Kind>{Kind::TextTooSmall});
 }
 
-enum class Look { Caption, PlainFace, ShadedBar };
+// A label of the given frame and font size holding an amount ("1 250" at the given
+// size) and its unit (" ₽ в час" at the other), shrinking to fit or not.
+std::shared_ptr<ui::Label> Priced(ui::Rect frame, double labelSize, double amountSize, double unitSize, bool shrinks)
+{
+    auto l = ui::make<ui::Label>(frame);
+    l->setFont(ui::Font::named("Montserrat-Regular", labelSize));
+    ui::AttributedString t("1 250", ui::TextAttributes{ui::Font::named("Montserrat-Bold", amountSize), ui::Color::white()});
+    t.append(" ₽ в час", ui::TextAttributes{ui::Font::named("Montserrat-Regular", unitSize), ui::Color::white()});
+    l->setAttributedText(t);
+    l->setAdjustsFontSizeToFitWidth(shrinks);
+    return l;
+}
 
-// A picture of 44 x 12 points (88 x 24 pixels) in the given frame: a caption drawn into it
-// (stripes both ways), a plain face (rows of one colour each, darker downwards) or a bar
-// shaded along its length.
+// What counts is the size each run of an attributed text is drawn at, not the label's font.
+TEST(Fit, AnAttributedRunDrawnBelowTheLeastSizeIsReported)
+{
+    const std::vector<Case> cases = {
+        {"a run set at 6 points",
+         [](ui::View& r) { return Stack(r, {Priced({10, 10, 200, 30}, 14, 14, 6, false)}); }, {Kind::TextTooSmall}},
+        {"runs of 8 and 14 points",
+         [](ui::View& r) { return Stack(r, {Priced({10, 10, 200, 30}, 14, 14, 8, false)}); }, {}},
+        {"runs of 10 and 20 points shrunk to fit, the 10 points' below 8",
+         [](ui::View& r) { return Stack(r, {Priced({10, 10, 60, 30}, 20, 20, 10, true)}); }, {Kind::TextTooSmall}},
+        {"runs of 10 and 20 points shrunk to fit, the 10 points' to 8 or more",
+         [](ui::View& r) { return Stack(r, {Priced({10, 10, 85, 30}, 20, 20, 10, true)}); }, {}},
+        {"a run of spaces set at 4 points",
+         [](ui::View& r) {
+             auto l = Priced({10, 10, 200, 30}, 14, 14, 14, false);
+             ui::AttributedString t = *l->attributedText();
+             t.append("  ", ui::TextAttributes{ui::Font::named("Montserrat-Regular", 4), ui::Color::white()});
+             l->setAttributedText(t);
+             return Stack(r, {l});
+         },
+         {}},
+    };
+    ExpectKinds(cases, true);
+}
+
+enum class Look { Caption, PlainFace, ShadedBar, OneColour, SplitBar, Glow, Badge };
+
+// The share (0..1) of the pixel at (x, y) inside a square of the given side (pixels) with
+// its corners rounded to the radius, sampled 4 x 4 times.
+double InRoundedSquare(int x, int y, int side, double radius)
+{
+    int inside = 0;
+    for (int sy = 0; sy < 4; ++sy)
+        for (int sx = 0; sx < 4; ++sx) {
+            const double px = x + (sx + 0.5) / 4, py = y + (sy + 0.5) / 4;
+            const double cx = std::clamp(px, radius, side - radius), cy = std::clamp(py, radius, side - radius);
+            inside += (px - cx) * (px - cx) + (py - cy) * (py - cy) <= radius * radius;
+        }
+    return inside / 16.0;
+}
+
+// A picture in the given frame: of 44 x 12 points (88 x 24 pixels) a caption drawn into it
+// (stripes both ways), a plain face (rows of one colour each, darker downwards), a bar
+// shaded along its length, a face of one colour or a bar split across into its fill and the
+// rest (each column of one colour), a white glow fading out to its ends and downwards
+// (transparent at its ends); of 12 x 12 points (24 x 24 pixels) a
+// badge of one colour with its corners rounded off, transparent.
 std::shared_ptr<ui::ImageView> Drawn(Look look, ui::Rect frame, ui::ContentMode mode = ui::ContentMode::ScaleToFill)
 {
-    const int w = 88, h = 24;
+    const int w = look == Look::Badge ? 24 : 88, h = 24;
     std::vector<uint8_t> px(w * h * 4);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const uint8_t v = look == Look::Caption     ? (((x / 3) + (y / 4)) % 2 ? 255 : 0)
                               : look == Look::PlainFace ? static_cast<uint8_t>(255 - 8 * y)
-                                                        : static_cast<uint8_t>(255 - 2 * x);
+                              : look == Look::ShadedBar ? static_cast<uint8_t>(255 - 2 * x)
+                              : look == Look::SplitBar  ? (x < 60 ? 220 : 60)
+                              : look == Look::Glow      ? 255
+                                                        : 200;
             uint8_t* p = &px[(y * w + x) * 4];
             p[0] = p[1] = p[2] = v;
-            p[3] = 255;
+            const double glow = std::sin(std::numbers::pi * x / (w - 1)) * (1 - y / (h - 1.0));
+            const double opacity = look == Look::Badge ? InRoundedSquare(x, y, w, 7)
+                                   : look == Look::Glow ? 200 / 255.0 * glow
+                                                        : 1;
+            p[3] = static_cast<uint8_t>(std::lround(255 * opacity));
         }
     auto i = ui::make<ui::ImageView>(ui::Image::fromRGBA(w, h, px.data(), px.size(), 2.0));
     i->setFrame(frame);
@@ -791,6 +856,24 @@ TEST(Fit, APictureStretchedOutOfItsImagesShapeIsReported)
          [](ui::View& r) { return Stack(r, {Drawn(Look::ShadedBar, {10, 10, 280, 6})}); }, {}},
         {"a plain face squeezed",
          [](ui::View& r) { return Stack(r, {Drawn(Look::PlainFace, {10, 10, 20, 40})}); }, {}},
+        {"a bar shaded along its length squeezed",
+         [](ui::View& r) { return Stack(r, {Drawn(Look::ShadedBar, {10, 10, 44, 24})}); }, {}},
+        {"a face of one colour stretched",
+         [](ui::View& r) { return Stack(r, {Drawn(Look::OneColour, {10, 10, 200, 12})}); }, {}},
+        {"a face of one colour squeezed",
+         [](ui::View& r) { return Stack(r, {Drawn(Look::OneColour, {10, 10, 22, 24})}); }, {}},
+        {"a bar split across into its fill and the rest stretched",
+         [](ui::View& r) { return Stack(r, {Drawn(Look::SplitBar, {10, 10, 132, 24})}); }, {}},
+        {"a bar split across into its fill and the rest squeezed",
+         [](ui::View& r) { return Stack(r, {Drawn(Look::SplitBar, {10, 10, 44, 24})}); }, {}},
+        {"a glow fading out to transparent stretched",
+         [](ui::View& r) { return Stack(r, {Drawn(Look::Glow, {10, 10, 132, 6})}); }, {}},
+        {"a round badge stretched to 1.5 times its width",
+         [](ui::View& r) { return Stack(r, {Drawn(Look::Badge, {10, 10, 18, 12})}); }, {Kind::OutOfShape}},
+        {"a round badge stretched to 1.5 times its height",
+         [](ui::View& r) { return Stack(r, {Drawn(Look::Badge, {10, 10, 12, 18})}); }, {Kind::OutOfShape}},
+        {"a round badge drawn twice its size, in its shape",
+         [](ui::View& r) { return Stack(r, {Drawn(Look::Badge, {10, 10, 24, 24})}); }, {}},
         {"a caption's picture squeezed on a button",
          [](ui::View& r) {
              auto b = ui::make<ui::Button>(ui::Rect{10, 10, 120, 48});
