@@ -242,8 +242,14 @@ void DrawGlyphs(PangoRenderer* r, PangoFont* font, PangoGlyphString* glyphs, int
 {
     cairo_t* cr = RendererCairo(r);
     SetPartSource(r, PANGO_RENDER_PART_FOREGROUND);
+    // Across, exactly where laid out; the baseline on a whole pixel, as before, so that
+    // level strokes stay sharp.
+    double ox = x / (double)PANGO_SCALE, oy = y / (double)PANGO_SCALE;
+    cairo_user_to_device(cr, &ox, &oy);
+    oy = std::floor(oy + 0.5);
+    cairo_device_to_user(cr, &ox, &oy);
     cairo_new_path(cr);
-    cairo_move_to(cr, x / (double)PANGO_SCALE, y / (double)PANGO_SCALE);
+    cairo_move_to(cr, ox, oy);
     pango_cairo_glyph_string_path(cr, font, glyphs);
     cairo_fill(cr);
 }
