@@ -212,6 +212,7 @@ namespace {
 struct UiTextRenderer {
     PangoRenderer parent;
     cairo_t* cr;
+    double x, y;  // where the layout's origin is drawn
 };
 struct UiTextRendererClass {
     PangoRendererClass parent;
@@ -220,7 +221,8 @@ struct UiTextRendererClass {
 GType ui_text_renderer_get_type();
 G_DEFINE_TYPE(UiTextRenderer, ui_text_renderer, PANGO_TYPE_RENDERER)
 
-cairo_t* RendererCairo(PangoRenderer* r) { return reinterpret_cast<UiTextRenderer*>(r)->cr; }
+UiTextRenderer* Self(PangoRenderer* r) { return reinterpret_cast<UiTextRenderer*>(r); }
+cairo_t* RendererCairo(PangoRenderer* r) { return Self(r)->cr; }
 
 // The part's colour and alpha as the run's attributes set them; a part with no colour of
 // its own (an underline) takes the text's.
@@ -244,7 +246,7 @@ void DrawGlyphs(PangoRenderer* r, PangoFont* font, PangoGlyphString* glyphs, int
     SetPartSource(r, PANGO_RENDER_PART_FOREGROUND);
     // Across, exactly where laid out; the baseline on a whole pixel, as before, so that
     // level strokes stay sharp.
-    double ox = x / (double)PANGO_SCALE, oy = y / (double)PANGO_SCALE;
+    double ox = Self(r)->x + x / (double)PANGO_SCALE, oy = Self(r)->y + y / (double)PANGO_SCALE;
     cairo_user_to_device(cr, &ox, &oy);
     oy = std::floor(oy + 0.5);
     cairo_device_to_user(cr, &ox, &oy);
@@ -259,12 +261,16 @@ void DrawRectangle(PangoRenderer* r, PangoRenderPart part, int x, int y, int wid
     cairo_t* cr = RendererCairo(r);
     SetPartSource(r, part);
     cairo_new_path(cr);
-    cairo_rectangle(cr, x / (double)PANGO_SCALE, y / (double)PANGO_SCALE, width / (double)PANGO_SCALE,
-                    height / (double)PANGO_SCALE);
+    cairo_rectangle(cr, Self(r)->x + x / (double)PANGO_SCALE, Self(r)->y + y / (double)PANGO_SCALE,
+                    width / (double)PANGO_SCALE, height / (double)PANGO_SCALE);
     cairo_fill(cr);
 }
 
-void ui_text_renderer_init(UiTextRenderer* r) { r->cr = nullptr; }
+void ui_text_renderer_init(UiTextRenderer* r)
+{
+    r->cr = nullptr;
+    r->x = r->y = 0;
+}
 
 void ui_text_renderer_class_init(UiTextRendererClass* k)
 {
@@ -299,8 +305,9 @@ void Canvas::drawText(const AttributedString& text, const Font& font, Color colo
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
     auto* renderer = static_cast<UiTextRenderer*>(g_object_new(ui_text_renderer_get_type(), nullptr));
     renderer->cr = cr;
-    pango_renderer_draw_layout(&renderer->parent, layout, (int)std::lround(x * PANGO_SCALE),
-                               (int)std::lround(y * PANGO_SCALE));
+    renderer->x = x;
+    renderer->y = y;
+    pango_renderer_draw_layout(&renderer->parent, layout, 0, 0);
     g_object_unref(renderer);
     cairo_restore(cr);
     g_object_unref(layout);
