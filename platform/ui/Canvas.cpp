@@ -205,6 +205,81 @@ void Canvas::drawImageTinted(const Image& image, Rect dst, Color tint)
     cairo_restore(cr);
 }
 
+namespace {
+// Draws a layout's glyphs as outlines filled where the layout puts them. Cairo's own glyph
+// drawing puts each glyph's picture on a whole pixel, which at a window scale other than 1
+// spaces the letters unevenly and can eat a word's space.
+struct UiTextRenderer {
+    PangoRenderer parent;
+    cairo_t* cr;
+    double x, y;  // where the layout's origin is drawn
+};
+struct UiTextRendererClass {
+    PangoRendererClass parent;
+};
+
+GType ui_text_renderer_get_type();
+G_DEFINE_TYPE(UiTextRenderer, ui_text_renderer, PANGO_TYPE_RENDERER)
+
+UiTextRenderer* Self(PangoRenderer* r) { return reinterpret_cast<UiTextRenderer*>(r); }
+cairo_t* RendererCairo(PangoRenderer* r) { return Self(r)->cr; }
+
+// The part's colour and alpha as the run's attributes set them; a part with no colour of
+// its own (an underline) takes the text's.
+void SetPartSource(PangoRenderer* r, PangoRenderPart part)
+{
+    const PangoColor* c = pango_renderer_get_color(r, part);
+    guint16 a = pango_renderer_get_alpha(r, part);
+    if (!c)
+        c = pango_renderer_get_color(r, PANGO_RENDER_PART_FOREGROUND);
+    if (!a && part != PANGO_RENDER_PART_BACKGROUND)
+        a = pango_renderer_get_alpha(r, PANGO_RENDER_PART_FOREGROUND);
+    if (!c)
+        return;
+    cairo_set_source_rgba(RendererCairo(r), c->red / 65535.0, c->green / 65535.0, c->blue / 65535.0,
+                          a ? a / 65535.0 : 1.0);
+}
+
+void DrawGlyphs(PangoRenderer* r, PangoFont* font, PangoGlyphString* glyphs, int x, int y)
+{
+    cairo_t* cr = RendererCairo(r);
+    SetPartSource(r, PANGO_RENDER_PART_FOREGROUND);
+    // Across, exactly where laid out; the baseline on a whole pixel, as before, so that
+    // level strokes stay sharp.
+    double ox = Self(r)->x + x / (double)PANGO_SCALE, oy = Self(r)->y + y / (double)PANGO_SCALE;
+    cairo_user_to_device(cr, &ox, &oy);
+    oy = std::floor(oy + 0.5);
+    cairo_device_to_user(cr, &ox, &oy);
+    cairo_new_path(cr);
+    cairo_move_to(cr, ox, oy);
+    pango_cairo_glyph_string_path(cr, font, glyphs);
+    cairo_fill(cr);
+}
+
+void DrawRectangle(PangoRenderer* r, PangoRenderPart part, int x, int y, int width, int height)
+{
+    cairo_t* cr = RendererCairo(r);
+    SetPartSource(r, part);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, Self(r)->x + x / (double)PANGO_SCALE, Self(r)->y + y / (double)PANGO_SCALE,
+                    width / (double)PANGO_SCALE, height / (double)PANGO_SCALE);
+    cairo_fill(cr);
+}
+
+void ui_text_renderer_init(UiTextRenderer* r)
+{
+    r->cr = nullptr;
+    r->x = r->y = 0;
+}
+
+void ui_text_renderer_class_init(UiTextRendererClass* k)
+{
+    PangoRendererClass* base = PANGO_RENDERER_CLASS(k);
+    base->draw_glyphs = DrawGlyphs;
+    base->draw_rectangle = DrawRectangle;
+}
+}  // namespace
+
 void Canvas::drawText(const AttributedString& text, const Font& font, Color color, Rect rect, TextAlignment alignment,
                       int maxLines, LineBreakMode mode, bool centerVertically)
 {
@@ -227,8 +302,13 @@ void Canvas::drawText(const AttributedString& text, const Font& font, Color colo
             x += rect.width() - s.width;
     }
     cairo_save(cr);
-    cairo_move_to(cr, x, y);
-    pango_cairo_show_layout(cr, layout);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
+    auto* renderer = static_cast<UiTextRenderer*>(g_object_new(ui_text_renderer_get_type(), nullptr));
+    renderer->cr = cr;
+    renderer->x = x;
+    renderer->y = y;
+    pango_renderer_draw_layout(&renderer->parent, layout, 0, 0);
+    g_object_unref(renderer);
     cairo_restore(cr);
     g_object_unref(layout);
 }

@@ -230,3 +230,70 @@ TEST(Label, TextMeasuresInProportionToItsSize)
         EXPECT_NEAR(small, large * c.size / 100, 1.0);
     }
 }
+
+// Each letter is drawn where the line lays it out, to a fraction of a pixel, whatever the
+// window's scale: a letter put on a whole pixel instead spaces a word unevenly ("сим волов")
+// and can eat the space between two words.
+TEST(Label, EachLetterIsDrawnWhereTheLineLaysItOutAtAnyWindowScale)
+{
+    // Letters whose right side is a stem or a bowl, where the edge reads off exactly.
+    const std::string text = "Пароль помнил";
+    const Font font = Font::named("Montserrat-Regular", 36);
+    const Rect frame{7, 4, 340, 50};
+    // Byte offsets where each character ends.
+    std::vector<size_t> ends;
+    for (size_t i = 1; i <= text.size(); ++i)
+        if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            ends.push_back(i);
+    for (double scale : {1.0, 800.0 / 568.0, 1.5, 2.0}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        uiharness::UiHarness h(360, 60, scale);
+        auto box = make<View>(Rect{0, 0, 360, 60});
+        box->setBackgroundColor(Color::black());
+        auto label = make<Label>(frame);
+        label->setFont(font);
+        box->addSubview(label);
+        h.showView(box);
+        size_t start = 0;
+        for (size_t end : ends) {
+            const std::string letter = text.substr(start, end - start);
+            SCOPED_TRACE(letter);
+            if (letter == " ") {
+                start = end;
+                continue;
+            }
+            // Only this letter shows: the others are drawn clear.
+            AttributedString shown(text);
+            TextAttributes clear, white;
+            clear.foregroundColor = Color::clear();
+            white.foregroundColor = Color::white();
+            shown.addAttributes(0, text.size(), clear);
+            shown.addAttributes(start, end - start, white);
+            label->setAttributedText(shown);
+            h.pixelAt(0, 0);
+            // Its ink's right edge as the layout gives it: the rightmost ink of the text up to it.
+            const double expected =
+                (frame.x() + TextInkRect(AttributedString(text.substr(0, end)), font, Rect{0, 0, frame.width(), frame.height()},
+                                         TextAlignment::Left, 1, label->lineBreakMode())
+                                 .maxX()) *
+                h.window().scale();
+            // Drawn: in each row, the last pixel with ink after a full one, the edge lying
+            // as far into that pixel as it is covered; the row reaching furthest.
+            const int w = h.window().pixelWidth(), rows = h.window().pixelHeight();
+            const uint8_t* px = h.window().pixels();
+            double drawn = -1;
+            for (int y = 0; y < rows; ++y)
+                for (int x = w - 1; x > 0; --x) {
+                    const uint8_t v = px[((size_t)y * w + x) * 4];
+                    if (v == 0)
+                        continue;
+                    if (px[((size_t)y * w + x - 1) * 4] == 255)
+                        drawn = std::max(drawn, x + v / 255.0);
+                    break;
+                }
+            ASSERT_GE(drawn, 0) << "no ink";
+            EXPECT_NEAR(drawn, expected, 0.2);
+            start = end;
+        }
+    }
+}
