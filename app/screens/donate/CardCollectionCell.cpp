@@ -3,6 +3,8 @@
 
 #include "app/screens/donate/CardCollectionCell.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "app/screens/donate/DonateLook.h"
@@ -119,11 +121,16 @@ void CardCollectionCell::layoutSubviews()
     constexpr double kTitleGap = 6;
     const double titleX = saleView->isHidden() ? 0 : W - badgeX - badge.width;
     const double titleEnd = saleView->isHidden() ? W : badgeX - kTitleGap;
-    mainLabel->setFrame({titleX, titleTop, std::max(0.0, titleEnd - titleX), 0.0905 * H});
-    // A title too long for its line at the least readable size takes a second one.
-    mainLabel->setNumberOfLines(1);
-    if (!mainLabel->textFitsBounds())
-        mainLabel->setNumberOfLines(2);
+    // The title keeps its size, so that the cards of a row read alike: one too long for its
+    // line takes a second one, the card giving it the height its lines need.
+    const double titleWidth = std::max(0.0, titleEnd - titleX);
+    const ui::AttributedString title(mainLabel->text());
+    const int titleLines = ui::MeasureText(title, mainLabel->font(), 0, 1).width > titleWidth ? 2 : 1;
+    mainLabel->setNumberOfLines(titleLines);
+    const double titleHeight = std::max(
+        0.0905 * H,
+        std::ceil(ui::MeasureText(title, mainLabel->font(), titleWidth, titleLines, ui::LineBreakMode::WordWrap).height));
+    mainLabel->setFrame({titleX, titleTop, titleWidth, titleHeight});
     // The name keeps its size: one too long for its line takes a second one below it.
     const double lineTop = tablet ? mainLabel->frame().maxY() - 5 : mainLabel->frame().maxY() + 2.5;
     const double nameWidth = W - 20;
