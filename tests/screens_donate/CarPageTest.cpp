@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "app/screens/donate/SpecsView.h"
@@ -271,20 +273,32 @@ TEST(DonateCarPage, EachSpecificationsCaptionStandsASpaceBeforeItsValue)
     }
 }
 
-// The four captions read at one size in every window, the longest ("ВМЕСТИМОСТЬ") setting it.
-TEST(DonateCarPage, TheSpecificationsCaptionsShareOneSize)
+// The four captions read at one size in every window, the longest ("ВМЕСТИМОСТЬ") setting
+// it, and so do the four values, the longest ("305 км/ч") setting theirs.
+TEST(DonateCarPage, TheSpecificationsCaptionsShareOneSizeAndTheValuesAnother)
 {
     CarScene s;
     s.openCar(2, 0);  // the premium class, the BMW
     SpecsView& specs = *s.page().specsView;
-    const ui::Label* captions[] = {specs.speedLabel.get(), specs.boostLabel.get(), specs.capacityLabel.get(),
-                                   specs.trunkLabel.get()};
+    const struct {
+        const char* column;
+        std::vector<const ui::Label*> labels;
+    } columns[] = {
+        {"captions",
+         {specs.speedLabel.get(), specs.boostLabel.get(), specs.capacityLabel.get(), specs.trunkLabel.get()}},
+        {"values",
+         {specs.speedCountLabel.get(), specs.boostCountLabel.get(), specs.capacityCountLabel.get(),
+          specs.trunkCountLabel.get()}},
+    };
     for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
         SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
         s.h.resizeWindow(size);
         s.settle();
-        for (const ui::Label* caption : captions)
-            EXPECT_DOUBLE_EQ(caption->effectiveFontSize(), specs.speedLabel->effectiveFontSize()) << caption->text();
+        for (const auto& column : columns) {
+            SCOPED_TRACE(column.column);
+            for (const ui::Label* label : column.labels)
+                EXPECT_DOUBLE_EQ(label->effectiveFontSize(), column.labels[0]->effectiveFontSize()) << label->text();
+        }
     }
 }
 

@@ -167,4 +167,42 @@ TEST(DonateServices, RowsShowTheirPricesAndTheChosenRowFillsTheCard)
     EXPECT_EQ(Parsed(s.posts()), (std::vector<json>{{{"t", 0}, {"m", 180}, {"p", 71}, {"s", 1}}}));
 }
 
+// A service on sale, new and with its sale's time left shows all three badges on its card
+// in every window the app takes, none past the card's edge.
+TEST(DonateServices, TheCardsBadgesStayOnTheCard)
+{
+    std::vector<Donate_Items> catalogue = donatefixture::Catalogue();
+    Donate_Items offer = Service(74, 400, 10);
+    offer.header = "Доп. слот для авто";
+    offer.isNew = 1;
+    offer.timeLeft = 5400;
+    catalogue.push_back(offer);
+    StoreScene s(donatefixture::kOpening, catalogue);
+    ASSERT_TRUE(s.h.tap(s.store()->servicesButton.get()));
+    s.settle();
+    ServicesView& page = *s.store()->servicesView;
+    ASSERT_TRUE(s.h.tap(page.serviceTable->cellForRow({0, page.serviceTable->numberOfRows(0) - 1})));
+    s.settle();
+    ServiceCard& card = *page.serviceCard;
+    ASSERT_TRUE(card.item);
+    ASSERT_EQ(card.item->internalId, 74);
+    const std::pair<const char*, const ui::View*> badges[] = {
+        {"the discount", card.stockLabel.get()}, {"the sale", card.saleView.get()}, {"NEW", card.newLabel.get()}};
+    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(w.width) + "x" + std::to_string(w.height));
+        s.h.resizeWindow(w);
+        s.settle();
+        const ui::Rect face = s.h.frameInWindow(&card);
+        for (const auto& [name, badge] : badges) {
+            SCOPED_TRACE(name);
+            ASSERT_FALSE(badge->isHidden());
+            const ui::Rect f = s.h.frameInWindow(badge);
+            EXPECT_GE(f.minX(), face.minX());
+            EXPECT_LE(f.maxX(), face.maxX());
+            EXPECT_GE(f.minY(), face.minY());
+            EXPECT_LE(f.maxY(), face.maxY());
+        }
+    }
+}
+
 }  // namespace

@@ -82,6 +82,27 @@ TEST(StoreAtEveryWindow, OfferNamesReadAtOneSize)
     }
 }
 
+// The offers' titles read at one size: a two-line title ("АКЦИЯ / ДНЯ") beside the sale
+// badge is given the height its lines need rather than shrinking below its neighbours'.
+TEST(StoreAtEveryWindow, OfferTitlesReadAtOneSize)
+{
+    ServedStoreScene s;
+    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(WindowName(w));
+        s.h.resizeWindow(w);
+        s.h.settle();
+        const std::vector<CardCollectionCell*> cards = OfferCards(s);
+        ASSERT_GE(cards.size(), 3u);
+        for (CardCollectionCell* card : cards) {
+            const ui::Label& title = *card->mainLabel;
+            SCOPED_TRACE(title.text());
+            EXPECT_DOUBLE_EQ(title.effectiveFontSize(), cards[0]->mainLabel->effectiveFontSize());
+            EXPECT_GE(title.effectiveFontSize(), ui::kMinimumReadableFontSize);
+            EXPECT_TRUE(title.textFitsBounds());
+        }
+    }
+}
+
 // Each row of tabs draws its titles at one size, every title whole.
 TEST(StoreAtEveryWindow, TabTitlesShareOneSize)
 {

@@ -3,6 +3,8 @@
 
 #include "app/screens/donate/CardCollectionCell.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "app/screens/donate/DonateLook.h"
@@ -119,11 +121,16 @@ void CardCollectionCell::layoutSubviews()
     constexpr double kTitleGap = 6;
     const double titleX = saleView->isHidden() ? 0 : W - badgeX - badge.width;
     const double titleEnd = saleView->isHidden() ? W : badgeX - kTitleGap;
-    mainLabel->setFrame({titleX, titleTop, std::max(0.0, titleEnd - titleX), 0.0905 * H});
-    // A title too long for its line at the least readable size takes a second one.
-    mainLabel->setNumberOfLines(1);
-    if (!mainLabel->textFitsBounds())
-        mainLabel->setNumberOfLines(2);
+    // The title keeps its size, so that the cards of a row read alike: one too long for its
+    // line takes a second one, the card giving it the height its lines need.
+    const double titleWidth = std::max(0.0, titleEnd - titleX);
+    const ui::AttributedString title(mainLabel->text());
+    const int titleLines = ui::MeasureText(title, mainLabel->font(), 0, 1).width > titleWidth ? 2 : 1;
+    mainLabel->setNumberOfLines(titleLines);
+    const double titleHeight = std::max(
+        0.0905 * H,
+        std::ceil(ui::MeasureText(title, mainLabel->font(), titleWidth, titleLines, ui::LineBreakMode::WordWrap).height));
+    mainLabel->setFrame({titleX, titleTop, titleWidth, titleHeight});
     // The name keeps its size: one too long for its line takes a second one below it.
     const double lineTop = tablet ? mainLabel->frame().maxY() - 5 : mainLabel->frame().maxY() + 2.5;
     const double nameWidth = W - 20;
@@ -132,7 +139,18 @@ void CardCollectionCell::layoutSubviews()
                                              2, ui::LineBreakMode::WordWrap)
                                  .height);
     anotherLabel->setFrame({10, lineTop, nameWidth, nameHeight});
-    iconView->setFrame({0.1 * W, H / 2 + 15 - 0.25 * H, 0.8 * W, 0.5 * H});
+    saleView->setFrame({badgeX, upperLabel->frame().maxY() + 5, badge.width, badge.height});
+    // The discount stands under the sale badge, clear of the name's lines.
+    const double stockHeight = tablet ? 25 : badge.height;
+    const double stockTop = std::max(saleView->frame().maxY() + 15, anotherLabel->frame().maxY() + 4);
+    stockLabel->setFrame({badgeX, stockTop, badge.width, stockHeight});
+    // A two-line title pushes the discount down: the picture then starts below it.
+    const ui::Rect iconFrame{0.1 * W, H / 2 + 15 - 0.25 * H, 0.8 * W, 0.5 * H};
+    iconView->setFrame(iconFrame);
+    if (titleLines == 2 && !stockLabel->isHidden()) {
+        const double top = std::max(iconFrame.minY(), stockTop + stockHeight + 2);
+        iconView->setFrame({iconFrame.minX(), top, iconFrame.width(), std::max(0.0, iconFrame.maxY() - top)});
+    }
     const double below = iconView->frame().maxY(), priceHeight = 0.0588 * H;
     // On a narrow card the two prices share the width, each a half less the margins and a
     // gap.
@@ -147,11 +165,6 @@ void CardCollectionCell::layoutSubviews()
         newLabel->setFrame({W - 5, -badge.height / 2, badge.width, badge.height});
     else
         newLabel->setFrame({W - badge.width / 2, 5 - badge.height / 2, badge.width, badge.height});
-    saleView->setFrame({badgeX, upperLabel->frame().maxY() + 5, badge.width, badge.height});
-    // The discount stands under the sale badge, clear of the name's lines.
-    const double stockHeight = tablet ? 25 : badge.height;
-    const double stockTop = std::max(saleView->frame().maxY() + 15, anotherLabel->frame().maxY() + 4);
-    stockLabel->setFrame({badgeX, stockTop, badge.width, stockHeight});
     limitsView->setFrame({-5 - badge.width / 2, H - 30 - badge.height, badge.width, badge.height});
 }
 

@@ -72,9 +72,12 @@ void ServiceCard::layoutSubviews()
     oldPriceLabel->setFrame({(w - ow) / 2, h - 30 - oh - 3.5, ow, oh});
     const double bw = 0.6870109546 * w, bh = 0.15 * h;
     redButton->setFrame({(w - bw) / 2, h - bh / 2, bw, bh});
-    newLabel->setFrame({w + 10 - 40, -10, 40, 20});
-    stockLabel->setFrame({w + 20 - 50, h / 2 - 20 - 10, 50, 20});
-    saleView->setFrame({w + 20 - 50, h / 2 - 60 - 20, 50, 40});
+    // The badges stand inside the card's right edge: NEW in its upper corner, the sale and
+    // the discount above the middle.
+    const double edge = w - 3;
+    newLabel->setFrame({edge - 40, 3.5 + 3, 40, 20});
+    stockLabel->setFrame({edge - 50, h / 2 - 20 - 10, 50, 20});
+    saleView->setFrame({edge - 50, h / 2 - 60 - 20, 50, 40});
 }
 
 std::string ServiceCard::saleTimeText(std::optional<int64_t> seconds) { return CardCollectionCell::timeLeftText(seconds); }

@@ -35,7 +35,7 @@ std::shared_ptr<ui::ProgressView> SpecBar()
     return bar;
 }
 
-constexpr double kCaptionSize = 13;
+constexpr double kCaptionSize = 13, kValueSize = 13;
 
 }  // namespace
 
@@ -52,7 +52,7 @@ SpecsView::SpecsView()
     capacityLabel = caption("вместимость", kCaptionSize);
     trunkLabel = caption("багажник", kCaptionSize);
     for (auto* value : {&speedCountLabel, &boostCountLabel, &capacityCountLabel, &trunkCountLabel})
-        *value = SpecLabel("", 13, ui::TextAlignment::Right);
+        *value = SpecLabel("", kValueSize, ui::TextAlignment::Right);
     for (auto* bar : {&speedProgressView, &boostProgressView, &capacityProgressView, &trunkProgressView})
         *bar = SpecBar();
     for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{
@@ -72,20 +72,24 @@ void SpecsView::layoutSubviews()
         ui::Label& caption;
         ui::Label& value;
         ui::ProgressView& bar;
-        double captionWidth, valueWidth;
+        double captionWidth;
     } rows[] = {
-        {*speedLabel, *speedCountLabel, *speedProgressView, 0.5594936709, 0.3287341772},
-        {*boostLabel, *boostCountLabel, *boostProgressView, 0.5594936709, 0.2987341772},
-        {*capacityLabel, *capacityCountLabel, *capacityProgressView, 0.6094936709, 0.2987341772},
-        {*trunkLabel, *trunkCountLabel, *trunkProgressView, 0.5594936709, 0.2987341772},
+        {*speedLabel, *speedCountLabel, *speedProgressView, 0.5594936709},
+        {*boostLabel, *boostCountLabel, *boostProgressView, 0.5594936709},
+        {*capacityLabel, *capacityCountLabel, *capacityProgressView, 0.6094936709},
+        {*trunkLabel, *trunkCountLabel, *trunkProgressView, 0.5594936709},
     };
     for (Row& r : rows) {
         // On a narrow panel the caption ends a space before the value begins (both shrink
         // to fit) rather than running under it or into it; the value, drawn from the right,
-        // keeps no more room than its text needs there.
-        const double valueWidth =
-            std::min(r.valueWidth * w, std::max(0.15 * w, std::ceil(r.value.intrinsicContentSize().width) + 2));
+        // keeps the room its text needs at full size, up to half the row.
         const double space = 4;  // about a space of the 13-point caption
+        const double need =
+            std::ceil(ui::MeasureText(ui::AttributedString(r.value.text()), r.value.font().withSize(kValueSize), 0, 1)
+                          .width) +
+            2;
+        const double valueWidth =
+            std::min((w - left - right - space) / 2, std::max(0.15 * w, need));
         const double captionWidth =
             std::max(0.0, std::min(r.captionWidth * w, w - right - valueWidth - space - left));
         r.caption.setFrame({left, top, captionWidth, rowHeight});
@@ -96,6 +100,9 @@ void SpecsView::layoutSubviews()
     }
     // The captions read at one size, the largest at which each fits its room.
     donate::ShareOneSize({speedLabel.get(), boostLabel.get(), capacityLabel.get(), trunkLabel.get()}, kCaptionSize);
+    // So do the values.
+    donate::ShareOneSize({speedCountLabel.get(), boostCountLabel.get(), capacityCountLabel.get(), trunkCountLabel.get()},
+                         kValueSize);
 }
 
 void SpecsView::configure()
