@@ -12,6 +12,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/OneSize.h"
 
 namespace {
 
@@ -692,22 +693,9 @@ void RegistrationViewController::viewDidLayoutSubviews()
 
 void RegistrationViewController::fitRulesHints()
 {
-    const auto hints = {firstRuleLabel, secondRuleLabel, thirdRuleLabel};
     if (firstRuleLabel->superview() != rulesView.get())
         return;
-    double size = rulesHintSize;
-    for (const auto& l : hints) {
-        auto probe = ui::make<ui::Label>(l->bounds());
-        probe->setFont(l->font().withSize(rulesHintSize));
-        probe->setNumberOfLines(l->numberOfLines());
-        probe->setLineBreakMode(l->lineBreakMode());
-        probe->setAdjustsFontSizeToFitWidth(true);
-        probe->setText(l->text());
-        size = std::min(size, probe->effectiveFontSize());
-    }
-    for (const auto& l : hints)
-        if (std::abs(l->font().size - size) > 0.001)
-            l->setFont(l->font().withSize(size));
+    ui::ShowAtOneSize({firstRuleLabel.get(), secondRuleLabel.get(), thirdRuleLabel.get()}, rulesHintSize);
 }
 
 void RegistrationViewController::fitFieldTexts()

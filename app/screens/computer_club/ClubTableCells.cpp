@@ -4,6 +4,7 @@
 
 #include "app/shell/ui/UIViewExtensions.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/OneSize.h"
 
 using ui::Color;
 
@@ -134,13 +135,11 @@ void SortTableViewCell::layoutSubviews()
     // One size for the whole list: the least any name needs on one line, never below the
     // least readable size; a name that still does not fit wraps between its words.
     auto probe = ui::make<ui::Label>(gameNameLabel->bounds());
-    probe->setFont(ui::Font::named("Montserrat-Bold", kNameSize));
-    probe->setAdjustsFontSizeToFitWidth(true);
     double common = kNameSize;
-    for (const std::string& name : listNames) {
-        probe->setText(name);
-        common = std::min(common, probe->effectiveFontSize());
-    }
+    for (const std::string& name : listNames)
+        common = std::min(common, ui::FittingSize(*probe, ui::AttributedString(name),
+                                                  ui::Font::named("Montserrat-Bold", kNameSize)));
+    probe->setAdjustsFontSizeToFitWidth(true);
     probe->setFont(ui::Font::named("Montserrat-Bold", common));
     probe->setText(gameNameLabel->text());
     gameNameLabel->setFont(probe->font());

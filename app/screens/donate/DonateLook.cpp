@@ -10,6 +10,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/OneSize.h"
 #include "platform/ui/View.h"
 #include "src/core/DebugLog.h"
 
@@ -17,44 +18,9 @@ namespace donate {
 
 int LayoutClass(const ui::View& view) { return UIView::layoutClass(view); }
 
-// A text's fitting size can fall a step once it is set (its width at that size rounds
-// past the frame): set until every one of them fits at the shared size.
-void ShareOneSize(const std::vector<ui::Label*>& labels, double size)
-{
-    double least = size;
-    for (int pass = 0; pass < 3; ++pass) {
-        double fits = least;
-        for (ui::Label* l : labels) {
-            l->setFont(l->font().withSize(least));
-            fits = std::min(fits, l->effectiveFontSize());
-        }
-        if (fits >= least)
-            return;
-        least = fits;
-    }
-    for (ui::Label* l : labels)
-        l->setFont(l->font().withSize(least));
-}
+void ShareOneSize(const std::vector<ui::Label*>& labels, double size) { ui::ShowAtOneSize(labels, size); }
 
-// Measured against the button's content width: laying the buttons out here would lay out
-// the screen holding them.
-void ShareOneTitleSize(const std::vector<ui::Button*>& buttons, double size)
-{
-    double least = size;
-    for (ui::Button* b : buttons) {
-        const ui::EdgeInsets in = b->contentEdgeInsets();
-        const double room = b->bounds().width() - in.left - in.right;
-        const ui::AttributedString title(b->titleLabel().text());
-        const ui::Font font = b->titleLabel().font();
-        while (least > ui::kMinimumReadableFontSize &&
-               std::ceil(ui::MeasureText(title, font.withSize(least), 0, 1).width) > room)
-            least -= 0.5;
-    }
-    for (ui::Button* b : buttons) {
-        b->titleLabel().setFont(b->titleLabel().font().withSize(least));
-        b->setNeedsLayout();
-    }
-}
+void ShareOneTitleSize(const std::vector<ui::Button*>& buttons, double size) { ui::ShowTitlesAtOneSize(buttons, size); }
 
 const char* CurrencyMark(const launcher::Donate_Items& item) { return item.rubles ? "₽" : "KC"; }
 

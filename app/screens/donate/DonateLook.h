@@ -56,10 +56,9 @@ std::shared_ptr<ui::Button> PictureButton(const std::string& title, const char* 
 // A centred label that shrinks its text to fit, in the colour, on the background if any.
 std::shared_ptr<ui::Label> CentredLabel(const std::string& text, const ui::Font& font, ui::Color colour,
                                         std::optional<ui::Color> background = std::nullopt);
-// Gives the labels one size, the largest up to `size` at which each text fits its frame:
-// siblings read alike rather than each shrunk on its own.
+// The kit's one size for sibling labels (ui::ShowAtOneSize) and buttons' titles
+// (ui::ShowTitlesAtOneSize).
 void ShareOneSize(const std::vector<ui::Label*>& labels, double size);
-// The same for the buttons' titles, each laid out by its button.
 void ShareOneTitleSize(const std::vector<ui::Button*>& buttons, double size);
 // The badge strip's words by `upTag`: 0 popular, 1 best seller, 2 saving, other values none.
 std::string UpTagText(int64_t upTag);

@@ -5,6 +5,7 @@
 #include "platform/ui/Codable.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Layout.h"
+#include "platform/ui/OneSize.h"
 #include "platform/ui/Text.h"
 
 namespace {
@@ -43,10 +44,10 @@ void FitTileNames(const std::vector<ActionButton*>& tiles)
         const ui::Label& name = *tile->nameLabel;
         if (!tile->superview() || name.bounds().width() <= 0)
             return;
-        while (size > ui::kMinimumReadableFontSize && NameWidth(name, size) > name.bounds().width())
-            size -= 0.5;
+        const ui::Label oneLine(name.bounds());
+        size = std::min(size, ui::FittingSize(oneLine, ui::AttributedString(name.text()),
+                                              name.font().withSize(kTileNameSize)));
     }
-    size = std::max(size, ui::kMinimumReadableFontSize);
     for (ActionButton* tile : tiles) {
         ui::Label& name = *tile->nameLabel;
         const int lines = NameWidth(name, size) > name.bounds().width() ? 2 : 1;

@@ -10,6 +10,7 @@
 #include "app/shell/ui/UIViewExtensions.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Layout.h"
+#include "platform/ui/OneSize.h"
 
 namespace newseditor {
 
@@ -437,7 +438,7 @@ void SmiViewController::viewDidLayoutSubviews()
 {
     ui::ViewController::viewDidLayoutSubviews();
     WrapOnlyPastOneLine(*countAdtLabel, 2);
-    smieditor::ShowAtOneSize({buyLabel.get(), sellLabel.get(), tradeLabel.get()}, smieditor::kKindCaptionSize);
+    ui::ShowAtOneSize({buyLabel.get(), sellLabel.get(), tradeLabel.get()}, smieditor::kKindCaptionSize);
     smieditor::fitGradients(*topView);
     smieditor::fitGradients(*adtView);
 }

@@ -12,6 +12,7 @@
 #include "platform/ui/Path.h"
 #include "src/core/DebugLog.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/OneSize.h"
 #include "platform/ui/Text.h"
 
 using launcher::TaskItem;
@@ -591,8 +592,8 @@ void MainKestrelPassView::layoutSubviews()
     maraphonButton->setFrame({passX, upperTop + bh + 6.5, bw, bh});
     ratingButton->setFrame({tasksX, upperTop + bh + 6.5, bw, bh});
     // The tabs' titles read at one size, the largest at which each fits.
-    donate::ShareOneTitleSize({kestrelPassButton.get(), tasksButton.get(), maraphonButton.get(), ratingButton.get()},
-                              kTabTitleSize);
+    ui::ShowTitlesAtOneSize({kestrelPassButton.get(), tasksButton.get(), maraphonButton.get(), ratingButton.get()},
+                            kTabTitleSize);
     const double panelX = tasksX + bw + 20;
     levelView->setFrame({panelX, upperTop, std::max(0.0, W - 39 - panelX), 2 * bh + 6.5});
     const double pw = levelView->bounds().width(), ph = levelView->bounds().height();

@@ -23,21 +23,6 @@ void Wrapping(ui::Label& l, int lines)
     l.setLineBreakMode(ui::LineBreakMode::WordWrap);
 }
 
-void ShowAtOneSize(std::initializer_list<ui::Label*> labels, double full)
-{
-    double size = full;
-    for (ui::Label* l : labels) {
-        const ui::AttributedString text(l->text());
-        const double width = l->bounds().width();
-        while (size > ui::kMinimumReadableFontSize &&
-               ui::MeasureText(text, l->font().withSize(size), 0, 1, ui::LineBreakMode::Clip).width > width + 0.01)
-            size = std::max(ui::kMinimumReadableFontSize, size - 0.25);
-    }
-    for (ui::Label* l : labels)
-        if (l->font().size != size)
-            l->setFont(l->font().withSize(size));
-}
-
 std::shared_ptr<ui::Button> MakeTitledButton(const char* title)
 {
     auto b = Placed(std::make_shared<ui::Button>());

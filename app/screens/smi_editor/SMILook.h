@@ -2,7 +2,6 @@
 // What both advert editors' forms are made of: views placed by constraints only, their
 // labels, buttons, type switches and lists in the editors' shared look.
 
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,10 +31,6 @@ std::shared_ptr<ui::Label> MakeLabel(const char* text, const char* font, double 
                                      bool shrinks, ui::Color color = ui::Color::white());
 // Word-wrapped over so many lines (0: any number).
 void Wrapping(ui::Label& label, int lines = 0);
-// Captions that stand together (the advert kinds beside their switches), each drawn at the
-// largest size, up to full, at which every one of them fits its width on one line: one
-// shrinking alone reads as a fault. Never below the least readable size. Run after layout.
-void ShowAtOneSize(std::initializer_list<ui::Label*> labels, double full);
 // A white "MullerBold" 15 title on a rounded, clipped button; the caller gives the background.
 std::shared_ptr<ui::Button> MakeTitledButton(const char* title);
 // An advert-type switch: off, the editors' switch colours, drawn at three quarters.

@@ -8,6 +8,7 @@
 #include "app/screens/smi_editor/SMILook.h"
 #include "app/shell/ui/UIViewExtensions.h"
 #include "platform/ui/Layout.h"
+#include "platform/ui/OneSize.h"
 
 namespace smieditor {
 
@@ -358,7 +359,7 @@ void SMIView::layoutSubviews()
 {
     ui::View::layoutSubviews();
     WrapOnlyPastOneLine(*countAdtLabel, 2);
-    ShowAtOneSize({buyLabel.get(), sellLabel.get(), tradeLabel.get()}, kKindCaptionSize);
+    ui::ShowAtOneSize({buyLabel.get(), sellLabel.get(), tradeLabel.get()}, kKindCaptionSize);
     fitGradients(*topView);
     fitGradients(*adtView);
 }

@@ -166,8 +166,8 @@ void OrderProcessingViewController::viewDidLoad()
 // The two day figures read at one size, and so do the four lines of the order.
 void OrderProcessingViewController::viewDidLayoutSubviews()
 {
-    ShowAtOneSize(dayLines_, dayFont_);
-    ShowAtOneSize(orderLines_, kDriverLineFont);
+    ui::ShowAtOneSize(dayLines_, dayFont_);
+    ui::ShowAtOneSize(orderLines_, kDriverLineFont);
 }
 
 void OrderProcessingViewController::layoutPanel()
@@ -298,7 +298,7 @@ void OrderProcessingViewController::showDayStatistics()
     dayLines_ = {
         {countOrdersLabel.get(), ui::AttributedString("Выполнено поездок за сегодня: " + std::to_string(getRides), look)},
         {incomeLabel.get(), ui::AttributedString("Доход за сегодня: " + std::to_string(getMoney) + " ₽", look)}};
-    for (const taxilook::Caption& c : dayLines_)
+    for (const ui::OneSizeText& c : dayLines_)
         c.label->setAttributedText(c.text);
     markLabel->setTitle(floatText(rating));
     if (!compact_)
@@ -325,10 +325,10 @@ void OrderProcessingViewController::showOrder(const IncomingOrderJSON& order)
                    {secondPointLabel.get(), DriverLine("Конечная точка: ", order.e)},
                    {distanceLabel.get(), DriverLine("Расстояние между точками: ", floatText(order.d) + " км")},
                    {timeLabel.get(), DriverLine("Приблизительное время на поездку: ", order.ti)}};
-    for (const taxilook::Caption& c : orderLines_)
+    for (const ui::OneSizeText& c : orderLines_)
         c.label->setAttributedText(c.text);
     // The box is laid out already: the new lines take their size now.
-    ShowAtOneSize(orderLines_, kDriverLineFont);
+    ui::ShowAtOneSize(orderLines_, kDriverLineFont);
     costCountLabel->setText(std::to_string(order.m) + " ₽");
     typeOrderValue->setText(order.ty);
 }

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/screens/taxi/TaxiCaptions.h"
 #include "app/shell/GUIManager.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/OneSize.h"
 #include "platform/ui/ViewController.h"
 
 // The passenger's comment over the whole screen.
@@ -83,8 +83,8 @@ private:
     void layoutInformation();
     bool compact_ = true;
     // The day's two figures at full size, and that size's font.
-    std::vector<taxilook::Caption> dayLines_;
+    std::vector<ui::OneSizeText> dayLines_;
     ui::Font dayFont_;
     // The four lines of the order on show at full size.
-    std::vector<taxilook::Caption> orderLines_;
+    std::vector<ui::OneSizeText> orderLines_;
 };

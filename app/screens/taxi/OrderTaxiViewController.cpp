@@ -434,9 +434,9 @@ void OrderTaxiViewController::viewDidAppear(bool)
 // The car-found card's name, phone and car read at one size.
 void OrderTaxiViewController::viewDidLayoutSubviews()
 {
-    ShowAtOneSize(markerLines_, markerFont_);
-    ShowAtOneSize(addressLines_, kAddressFont);
-    ShowAtOneSize(foundLines_, kFoundCaptionFont);
+    ui::ShowAtOneSize(markerLines_, markerFont_);
+    ui::ShowAtOneSize(addressLines_, kAddressFont);
+    ui::ShowAtOneSize(foundLines_, kFoundCaptionFont);
 }
 
 // ---- 3. choices ----
@@ -713,7 +713,7 @@ void OrderTaxiViewController::showCarFound(const OrderAcceptedJSON& found)
     foundLines_ = {{nameDriverLabel.get(), line("Имя: ", found.n)},
                    {phoneDriverLabel.get(), line("Телефон: ", found.nu)},
                    {carDriverLabel.get(), line("Авто: ", found.a)}};
-    for (const taxilook::Caption& c : foundLines_)
+    for (const ui::OneSizeText& c : foundLines_)
         c.label->setAttributedText(c.text);
     ui::View& root = view();
     const bool small = root.traitCollection().vertical == ui::SizeClass::Compact &&

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "app/screens/hud/OrderTaxiMapViewController.h"
-#include "app/screens/taxi/TaxiCaptions.h"
 #include "app/shell/GUIManager.h"
 #include "app/shell/ui/CuttedCornerButton.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/OneSize.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
@@ -141,8 +141,8 @@ private:
     void sendT(int64_t t);
     bool closing() const;
     // The car-found card's three lines at full size, while the card is shown.
-    std::vector<taxilook::Caption> foundLines_;
+    std::vector<ui::OneSizeText> foundLines_;
     // The aggregators' marks and the two address lines: each pair drawn at one size.
-    std::vector<taxilook::Caption> markerLines_, addressLines_;
+    std::vector<ui::OneSizeText> markerLines_, addressLines_;
     ui::Font markerFont_;
 };

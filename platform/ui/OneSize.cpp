@@ -1,0 +1,69 @@
+#include "platform/ui/OneSize.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/TextInternal.h"
+
+namespace ui {
+
+double FittingSize(const Label& label, const AttributedString& text, const Font& full)
+{
+    Label probe(label.bounds());
+    probe.setNumberOfLines(label.numberOfLines());
+    probe.setLineBreakMode(label.lineBreakMode());
+    probe.setAdjustsFontSizeToFitWidth(true);
+    probe.setFont(full);
+    probe.setAttributedText(text);
+    return probe.effectiveFontSize();
+}
+
+void ShowAtOneSize(const std::vector<OneSizeText>& texts, const Font& full)
+{
+    double size = full.size;
+    for (const OneSizeText& t : texts)
+        size = std::min(size, FittingSize(*t.label, t.text, full));
+    // The label's own font is the drawn size, so that it shrinks no further and what is
+    // still too long at the least size is cut.
+    const Font font = full.withSize(size);
+    for (const OneSizeText& t : texts) {
+        AttributedString shown = size < full.size ? ScaledRuns(t.text, size / full.size) : t.text;
+        if (t.label->font() != font)
+            t.label->setFont(font);
+        if (t.label->attributedText() != shown)
+            t.label->setAttributedText(std::move(shown));
+    }
+}
+
+void ShowAtOneSize(const std::vector<Label*>& labels, double full)
+{
+    double size = full;
+    for (Label* l : labels)
+        size = std::min(size, FittingSize(*l, AttributedString(l->text()), l->font().withSize(full)));
+    for (Label* l : labels)
+        if (l->font().size != size)
+            l->setFont(l->font().withSize(size));
+}
+
+void ShowTitlesAtOneSize(const std::vector<Button*>& buttons, double full)
+{
+    // A title label is as wide as its text rounded up to whole points.
+    auto fits = [&](double size) {
+        for (Button* b : buttons) {
+            const EdgeInsets in = b->contentEdgeInsets();
+            const double room = b->bounds().width() - in.left - in.right;
+            const AttributedString title(b->titleLabel().text());
+            if (std::ceil(MeasureText(title, b->titleLabel().font().withSize(size), 0, 1).width) > room)
+                return false;
+        }
+        return true;
+    };
+    const double size = LargestFittingSize(full, std::min(full, kMinimumReadableFontSize), fits);
+    for (Button* b : buttons) {
+        if (b->titleLabel().font().size != size)
+            b->titleLabel().setFont(b->titleLabel().font().withSize(size));
+        b->setNeedsLayout();
+    }
+}
+
+}  // namespace ui
