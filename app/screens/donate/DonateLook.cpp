@@ -10,17 +10,12 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
-#include "platform/ui/OneSize.h"
 #include "platform/ui/View.h"
 #include "src/core/DebugLog.h"
 
 namespace donate {
 
 int LayoutClass(const ui::View& view) { return UIView::layoutClass(view); }
-
-void ShareOneSize(const std::vector<ui::Label*>& labels, double size) { ui::ShowAtOneSize(labels, size); }
-
-void ShareOneTitleSize(const std::vector<ui::Button*>& buttons, double size) { ui::ShowTitlesAtOneSize(buttons, size); }
 
 const char* CurrencyMark(const launcher::Donate_Items& item) { return item.rubles ? "₽" : "KC"; }
 

@@ -56,10 +56,6 @@ std::shared_ptr<ui::Button> PictureButton(const std::string& title, const char* 
 // A centred label that shrinks its text to fit, in the colour, on the background if any.
 std::shared_ptr<ui::Label> CentredLabel(const std::string& text, const ui::Font& font, ui::Color colour,
                                         std::optional<ui::Color> background = std::nullopt);
-// The kit's one size for sibling labels (ui::ShowAtOneSize) and buttons' titles
-// (ui::ShowTitlesAtOneSize).
-void ShareOneSize(const std::vector<ui::Label*>& labels, double size);
-void ShareOneTitleSize(const std::vector<ui::Button*>& buttons, double size);
 // The badge strip's words by `upTag`: 0 popular, 1 best seller, 2 saving, other values none.
 std::string UpTagText(int64_t upTag);
 // The text struck through with one line, in the font and colour.

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "app/screens/donate/DonateLook.h"
+#include "platform/ui/OneSize.h"
 #include "app/screens/inventory/RecordDecode.h"
 #include "app/shell/GUIHelper.h"
 #include "app/shell/ui/UIViewExtensions.h"
@@ -345,7 +346,7 @@ void MainDonateViewController::layoutHeaderAndRows()
         upper[tag]->setContentEdgeInsets({0, inset, 0, inset});
         upperX += width;
     }
-    donate::ShareOneTitleSize({goodsButton.get(), servicesButton.get(), passButton.get(), casesButton.get()},
+    ui::ShowTitlesAtOneSize({goodsButton.get(), servicesButton.get(), passButton.get(), casesButton.get()},
                               kTabTitleSize);
     previousTopPageButton->setFrame({70 - 2.5 - 40, 0, 40, rowHeight});
     nextTopPageButton->setFrame({upperX + 2.5, 0, arrowWidth, rowHeight});

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/screens/donate/DonateLook.h"
+#include "platform/ui/OneSize.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Text.h"
 #include "src/core/DebugLog.h"
@@ -99,9 +100,9 @@ void SpecsView::layoutSubviews()
         top = barTop + barHeight + 11.5;
     }
     // The captions read at one size, the largest at which each fits its room.
-    donate::ShareOneSize({speedLabel.get(), boostLabel.get(), capacityLabel.get(), trunkLabel.get()}, kCaptionSize);
+    ui::ShowAtOneSize({speedLabel.get(), boostLabel.get(), capacityLabel.get(), trunkLabel.get()}, kCaptionSize);
     // So do the values.
-    donate::ShareOneSize({speedCountLabel.get(), boostCountLabel.get(), capacityCountLabel.get(), trunkCountLabel.get()},
+    ui::ShowAtOneSize({speedCountLabel.get(), boostCountLabel.get(), capacityCountLabel.get(), trunkCountLabel.get()},
                          kValueSize);
 }
 
