@@ -95,6 +95,7 @@ bool DrawsABar(const View& v)
     if (!p)
         return false;
     const bool track = p->style() == ProgressViewStyle::Default || p->trackTintColor;
+    // The kit draws a default style's track in a faint grey when no colour is set.
     if (track && p->trackTintColor.value_or(Color::rgb(120, 120, 128, 0.2)).a > 0.05)
         return true;
     return p->progress() > 0 && p->progressTintColor.value_or(p->tintColor()).a > 0.05;
