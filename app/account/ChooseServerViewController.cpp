@@ -3,6 +3,7 @@
 
 #include "app/account/ChooseServerViewController.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <nlohmann/json.hpp>
@@ -172,6 +173,8 @@ void ChooseServerViewController::loadView()
 
     ui::View& panel = *myServerView;
     ui::View& box = *viewForMyServerAndButton;
+    const ui::ConstraintRef nameTop = nameOfMyServer->topAnchor().equalTo(panel.topAnchor(), 26);
+    nameTop->setPriority(750);
     ui::LayoutConstraint::activate({
         buttons[0]->leftAnchor().equalTo(root.leftAnchor(), 40),
         buttons[0]->topAnchor().equalTo(root.topAnchor(), 22),
@@ -198,12 +201,15 @@ void ChooseServerViewController::loadView()
         image->widthAnchor().equalTo(panel.widthAnchor(), 0.27, 0),
         image->heightAnchor().equalTo(panel.heightAnchor(), 0.7, 0),
         nameOfMyServer->leftAnchor().equalTo(image->rightAnchor(), 14),
-        nameOfMyServer->topAnchor().equalTo(panel.topAnchor(), 26),
+        nameTop,
+        nameOfMyServer->topAnchor().greaterThanOrEqualTo(panel.topAnchor(), 10),
         onlineOfMyServer->leftAnchor().equalTo(nameOfMyServer->leftAnchor()),
         onlineOfMyServer->topAnchor().equalTo(nameOfMyServer->bottomAnchor(), 8),
+        // The bar runs under the count; a low panel lifts the name, the count and the bar.
         progressView->leftAnchor().equalTo(nameOfMyServer->leftAnchor()),
         progressView->rightAnchor().equalTo(panel.rightAnchor(), -20),
-        progressView->bottomAnchor().equalTo(panel.bottomAnchor(), -26),
+        progressView->topAnchor().equalTo(onlineOfMyServer->bottomAnchor(), 6),
+        progressView->bottomAnchor().lessThanOrEqualTo(panel.bottomAnchor(), -12),
         // The bar is a tenth of the panel high (the phone scaled a 4-point bar to it).
         progressView->heightAnchor().equalTo(panel.heightAnchor(), 0.1, 0),
         redLabelOnMyServer->rightAnchor().equalTo(panel.rightAnchor()),
@@ -245,6 +251,25 @@ void ChooseServerViewController::viewDidLayoutSubviews()
     styleViews();
     applyGradients();
     setupTabButtons();
+    sizeCountToPanel();
+}
+
+// The count is 0.15 of the panel high in every window the panel is laid out in.
+void ChooseServerViewController::sizeCountToPanel()
+{
+    const auto& count = onlineOfMyServer->attributedText();
+    if (!count)
+        return;
+    const double size = 0.15 * myServerView->bounds().size.height;
+    ui::AttributedString sized;
+    for (const auto& run : count->runs()) {
+        ui::TextAttributes attributes = run.attributes;
+        if (attributes.font)
+            attributes.font = attributes.font->withSize(size);
+        sized.append(count->string().substr(run.start, run.length), attributes);
+    }
+    if (!(sized == *count))
+        onlineOfMyServer->setAttributedText(sized);
 }
 
 // ---- 3. list and poll ----
@@ -435,12 +460,14 @@ void ChooseServerViewController::setupTabButtons()
     auto title = [](const std::string& text, double size) {
         return ui::AttributedString(text, ui::TextAttributes(ui::Font::named("Montserrat-Bold", size), ui::Color::white()));
     };
-    buttons[0]->setAttributedTitle(title("Мой сервер", w / 78));
-    buttons[1]->setAttributedTitle(title("Все сервера", w / 78));
+    // The tabs' titles follow the window's width, but never below the least readable size.
+    const double tabSize = std::max(ui::kMinimumReadableFontSize, w / 78);
+    buttons[0]->setAttributedTitle(title("Мой сервер", tabSize));
+    buttons[1]->setAttributedTitle(title("Все сервера", tabSize));
     enterButton->setAttributedTitle(title("Играть", w / 46));
     // The selected tab is disabled: it keeps the same white title.
     for (const auto& b : buttons)
-        b->setAttributedTitle(title(b->tag() == 0 ? "Мой сервер" : "Все сервера", w / 78), ui::kStateDisabled);
+        b->setAttributedTitle(title(b->tag() == 0 ? "Мой сервер" : "Все сервера", tabSize), ui::kStateDisabled);
 }
 
 // ---- 6. tabs and grid ----

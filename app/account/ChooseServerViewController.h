@@ -92,6 +92,7 @@ private:
     void styleViews();
     void applyGradients();
     void setupTabButtons();
+    void sizeCountToPanel();
 
     std::shared_ptr<ui::CollectionView> grid_;
     std::shared_ptr<ui::GradientLayer> panelGradient_;

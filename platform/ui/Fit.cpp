@@ -10,6 +10,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ProgressView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/VisualEffectView.h"
@@ -87,6 +88,19 @@ bool IsControl(const View& v)
     return dynamic_cast<const Control*>(&v) || !v.gestureRecognizers().empty();
 }
 
+// Whether a progress bar draws its track or its fill where it stands.
+bool DrawsABar(const View& v)
+{
+    auto* p = dynamic_cast<const ProgressView*>(&v);
+    if (!p)
+        return false;
+    const bool track = p->style() == ProgressViewStyle::Default || p->trackTintColor;
+    // The kit draws a default style's track in a faint grey when no colour is set.
+    if (track && p->trackTintColor.value_or(Color::rgb(120, 120, 128, 0.2)).a > 0.05)
+        return true;
+    return p->progress() > 0 && p->progressTintColor.value_or(p->tintColor()).a > 0.05;
+}
+
 // Whether the view draws anything of its own or through its subviews: a control that
 // draws nothing is a bare tap area, which hides nothing it stands over.
 bool Paints(const View& v)
@@ -94,6 +108,8 @@ bool Paints(const View& v)
     if (v.isHidden() || v.alpha() <= 0.01)
         return false;
     if (auto bg = v.backgroundColor(); bg && bg->a > 0.05)
+        return true;
+    if (DrawsABar(v))
         return true;
     if (auto* l = dynamic_cast<const Label*>(&v))
         return l->text().find_first_not_of(" \t\n\r") != std::string::npos;
@@ -139,14 +155,15 @@ bool IsPicture(const View& v)
     return dynamic_cast<const Control*>(&v) && !IsControl(v) && Paints(v);
 }
 
-// A plain view that paints itself (not only through its subviews): a picture, or a bar or
-// panel of a colour that shows. The window and scroll views are the ground things stand on.
+// A plain view that paints itself (not only through its subviews): a picture, a progress
+// bar, or a bar or panel of a colour that shows. The window and scroll views are the ground
+// things stand on.
 bool PaintsItself(const View& v, double alpha)
 {
     if (dynamic_cast<const Label*>(&v) || dynamic_cast<const ScrollView*>(&v) || dynamic_cast<const Window*>(&v) ||
         dynamic_cast<const VisualEffectView*>(&v))
         return false;
-    if (IsPicture(v))
+    if (IsPicture(v) || DrawsABar(v))
         return true;
     auto bg = v.backgroundColor();
     return bg && bg->a * alpha > 0.05;

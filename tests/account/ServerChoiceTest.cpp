@@ -434,6 +434,39 @@ TEST_F(ServerChoiceTest, TheSavedServerPanelReadsWell)
     EXPECT_TRUE(result.ok) << result.message;
 }
 
+// In every window the fit check lays the screen out in, the saved server's count reads
+// whole above its load bar, which stays inside the panel, and the tabs' titles read at the
+// least readable size or more.
+TEST_F(ServerChoiceTest, TheSavedServersCountStandsAboveItsBarInEveryWindow)
+{
+    auto list = SixServers(7777, webHost());
+    serve(list);
+    startClient(true);
+    ui::UserDefaults::standard().set("MyServer", account::EncodeSavedServer(list[1]));
+    auto* s = open();
+    ASSERT_NE(s, nullptr);
+    h_->advance(0.5);
+    for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        h_->resizeWindow(size);
+        h_->advance(0.1);
+        const ui::Rect panel = h_->frameInWindow(s->myServerView.get());
+        const ui::Rect bar = h_->frameInWindow(s->progressView.get());
+        const ui::Rect count = s->onlineOfMyServer->convertRectTo(s->onlineOfMyServer->drawnTextRect(), nullptr);
+        EXPECT_EQ(s->onlineOfMyServer->attributedText()->string(), "1000/1000");
+        EXPECT_TRUE(s->onlineOfMyServer->textFitsBounds());
+        EXPECT_LE(count.maxY(), bar.minY());
+        EXPECT_GE(bar.minY(), panel.minY());
+        EXPECT_LE(bar.maxY(), panel.maxY());
+        for (const auto& tab : s->buttons) {
+            const auto& title = tab->titleLabel().attributedText();
+            ASSERT_TRUE(title.has_value());
+            for (const auto& run : title->runs())
+                EXPECT_GE(run.attributes.font->size, ui::kMinimumReadableFontSize) << title->string();
+        }
+    }
+}
+
 // A server name far longer than its card (the list sets no bound) at 800x600: it reads at
 // 8 points and ends in an ellipsis inside its card and the window.
 TEST_F(ServerChoiceTest, ALongServerNameIsReadableAndCutInsideItsCard)

@@ -416,3 +416,24 @@ TEST(ComputerClubCharts, TheGameListOpensAlignedWithItsButtonInEveryWindow)
         EXPECT_TRUE(aligned(f, *c)) << "open while the window changed to this one";
     }
 }
+
+// The ribbon keeps its picture's shape in every window, the place written on its band.
+TEST(ComputerClubCharts, TheRibbonKeepsItsPicturesShapeInEveryWindow)
+{
+    for (const uiharness::WindowPixels& pixels : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(pixels.width) + "x" + std::to_string(pixels.height));
+        ClubHarness f(pixels);
+        auto* c = f.openCharts(R"({"yt":[7],"yg":[3]})");
+        ASSERT_NE(c, nullptr);
+        ASSERT_TRUE(Shown(c->lentochkaView, *c));
+        const ui::ImageView& ribbon = *c->lentochkaView;
+        ASSERT_TRUE(ribbon.image() && !ribbon.image()->isMissing());
+        const ui::Size art = ribbon.image()->size();
+        const ui::Rect r = ribbon.frame();
+        EXPECT_NEAR(r.width() / r.height(), art.width / art.height, 0.01);
+        // The band is the picture's upper four fifths.
+        const ui::Rect place = c->youTakeTextLabel->frame();
+        EXPECT_GE(place.minY(), r.minY());
+        EXPECT_LE(place.maxY(), r.minY() + 0.8 * r.height());
+    }
+}

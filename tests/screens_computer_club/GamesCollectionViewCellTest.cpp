@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "app/screens/computer_club/GamesCollectionViewCell.h"
+#include "platform/ui/Fit.h"
 #include "platform/ui/Image.h"
+#include "tools/uiharness/UiHarness.h"
 
 using computerclub::Game;
 
@@ -114,4 +116,23 @@ TEST(GamesCollectionViewCell, TapReportsTheCardsOwnCopyAndNothingWithoutGameOrLo
     gone.reset();
     c->jounLeaveButton->sendActions(ui::kTouchUpInside);
     EXPECT_EQ(lobby->taps.size(), 1u);
+}
+
+// The card's face keeps its shape on cards of every shape the lobby lays out (a wide
+// window's, the 4:3 and near-square windows' taller ones, the picture's own): the fit check
+// finds no picture on it drawn out of its image's shape.
+TEST(GamesCollectionViewCell, TheFaceKeepsItsShapeOnCardsOfEveryShape)
+{
+    for (const ui::Size card : {ui::Size{122.7, 149}, ui::Size{122.7, 200.5}, ui::Size{122.7, 237.5}, ui::Size{190, 250}}) {
+        SCOPED_TRACE(std::to_string(card.width) + " x " + std::to_string(card.height));
+        uiharness::UiHarness h(300, 300);
+        auto root = ui::make<ui::View>(ui::Rect{0, 0, 300, 300});
+        auto c = Card(Tanks(4));
+        c->setFrame({20, 10, card.width, card.height});
+        root->addSubview(c);
+        h.showView(root);
+        ASSERT_FALSE(c->backgroundImage->image()->isMissing());
+        for (const ui::FitIssue& issue : ui::CheckFit(h.window()))
+            EXPECT_NE(issue.kind, ui::FitIssue::Kind::OutOfShape) << issue.describe();
+    }
 }

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/screens/donate/PaymentPopUps.h"
+#include "platform/ui/Fit.h"
 #include "tests/screens_donate/DonateFixture.h"
 
 using donatefixture::Parsed;
@@ -258,6 +260,30 @@ TEST(DonatePurchase, TheServersResultShowsOverTheStoreAndEitherButtonClosesIt)
         EXPECT_FALSE(p.superview());
         EXPECT_FALSE(store->dimBackgroundView->superview());
         EXPECT_TRUE(s.posts().empty());
+    }
+}
+
+// The payment pop-up's title strip keeps its shape at every width the store holds the
+// pop-up at (laid out at the screen's size, then held smaller): the fit check finds no
+// picture on it drawn out of its image's shape.
+TEST(PaymentPopUp, TheTitleStripKeepsItsShapeAtEveryWidth)
+{
+    const struct Case {
+        ui::Size screen, held;
+    } cases[] = {{{568, 320}, {320, 240}}, {{568, 390}, {282.8, 300}}, {{568, 460}, {282.8, 340}}, {{1024, 768}, {500, 420}}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.held.width) + " x " + std::to_string(k.held.height));
+        uiharness::UiHarness h(1100, 800);
+        auto root = ui::make<ui::View>(ui::Rect{0, 0, 1100, 800});
+        auto popUp = ui::make<ChooseWayPayPopUp>();
+        popUp->setFrame({0, 0, k.screen.width, k.screen.height});
+        popUp->setupViews();
+        popUp->setFrame({10, 10, k.held.width, k.held.height});
+        root->addSubview(popUp);
+        h.showView(root);
+        ASSERT_FALSE(popUp->topLabelView->image()->isMissing());
+        for (const ui::FitIssue& issue : ui::CheckFit(h.window()))
+            EXPECT_NE(issue.kind, ui::FitIssue::Kind::OutOfShape) << issue.describe();
     }
 }
 

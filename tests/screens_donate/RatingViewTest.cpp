@@ -6,6 +6,7 @@
 #include "app/screens/pass/RatingView.h"
 #include "app/shell/ui/ListCells.h"
 #include "platform/ui/Image.h"
+#include "tools/uiharness/UiHarness.h"
 
 namespace {
 
@@ -90,6 +91,29 @@ TEST(RatingPage, TheIndicatorHidesWhileEveryRowFits)
     auto page = Page(many);
     ASSERT_NE(Row(*page, 0), nullptr);
     EXPECT_FALSE(page->indicator->isHidden());
+}
+
+// The ribbon keeps its picture's shape on pages of every shape the store lays out (the
+// wide phone's, the 4:3 and near-square windows', a larger one), the place written on its
+// band.
+TEST(RatingPage, TheRibbonKeepsItsPicturesShapeOnEveryPage)
+{
+    uiharness::UiHarness h;  // the app's pictures
+    for (const ui::Size page : {ui::Size{693, 300}, ui::Size{568, 340}, ui::Size{568, 420}, ui::Size{1000, 500}}) {
+        SCOPED_TRACE(std::to_string(page.width) + " x " + std::to_string(page.height));
+        auto view = Page({{"Player_0", 1000}});
+        view->setFrame({0, 0, page.width, page.height});
+        view->layoutIfNeeded();
+        const ui::ImageView& ribbon = *view->lentochkaView;
+        ASSERT_TRUE(ribbon.image() && !ribbon.image()->isMissing());
+        const ui::Size art = ribbon.image()->size();
+        const ui::Rect r = ribbon.frame();
+        EXPECT_NEAR(r.width() / r.height(), art.width / art.height, 0.01);
+        // The band is the picture's upper four fifths.
+        const ui::Rect place = view->placeLabel->frame();
+        EXPECT_GE(place.minY(), r.minY());
+        EXPECT_LE(place.maxY(), r.minY() + 0.8 * r.height());
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ProgressView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/VisualEffectView.h"
@@ -576,6 +577,22 @@ TEST(Fit, ReportsControlsAndPicturesThatOverlapButNotWhatIsStackedOnPurpose)
              return Stack(r, {go, Opaque({150, 0, 4, 200})});
          },
          {Kind::Overlaps}},
+        {"a progress bar drawn across the top of a count",
+         [](ui::View& r) {
+             auto bar = ui::make<ui::ProgressView>();
+             bar->setFrame({10, 26, 200, 9});
+             bar->setProgress(1);
+             return Stack(r, {TextLabel("1000/1000", {10, 28, 120, 20}), bar});
+         },
+         {Kind::Overlaps}},
+        {"a progress bar under its count",
+         [](ui::View& r) {
+             auto bar = ui::make<ui::ProgressView>();
+             bar->setFrame({10, 52, 200, 9});
+             bar->setProgress(1);
+             return Stack(r, {TextLabel("1000/1000", {10, 28, 120, 20}), bar});
+         },
+         {}},
         {"an arrow over the edge of a text",
          [](ui::View& r) { return Stack(r, {TextLabel("1500000 +", {10, 10, 100, 20}), Picture({70, 5, 30, 30})}); },
          {Kind::Overlaps}},

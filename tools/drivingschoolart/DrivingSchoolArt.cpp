@@ -307,11 +307,11 @@ void ClubPictures(std::vector<Picture>& p)
                                   LineJoin::Round);
                  }});
     p.push_back(Close("closeView"));
+    // The card's face, darker downwards; the card rounds its corners and draws its rim, so
+    // the face stretches to any card in shape.
     p.push_back({"gamesBackgroundCellView", {190, 250}, [](Canvas& c, Size s) {
-                     const BezierPath box = BezierPath::roundedRect({1, 1, s.width - 2, s.height - 2}, 10);
-                     c.fillLinearGradient(box, {0, 0}, {0, s.height}, {Color::rgb(52, 48, 84), Color::rgb(28, 26, 48)},
-                                          {0, 1});
-                     c.strokePath(box, Color::white(1, 0.18), 1);
+                     c.fillLinearGradient(BezierPath::rect({0, 0, s.width, s.height}), {0, 0}, {0, s.height},
+                                          {Color::rgb(52, 48, 84), Color::rgb(28, 26, 48)}, {0, 1});
                  }});
     p.push_back({"humainImageView", {20, 20}, [](Canvas& c, Size s) {
                      Person(c, {3, 2, s.width - 6, s.height - 4}, Color::rgb(156, 126, 126));

@@ -482,9 +482,10 @@ void StorePictures(std::vector<Picture>& out)
             c.fillPath(BezierPath::ovalIn({x - 5, 47, 10, 10}), kWhite);
     });
     // The payment pop-ups' title strip. Their title sits on it in the accent, over the middle
-    // 70 % of its width: the strip is the accent there, so the title shows no box.
+    // 70 % of its width: the strip is the accent there, so the title shows no box. Square:
+    // the pop-up rounds its corners, so the strip stretches to any width in shape.
     add("topLabelPopUpView", {320, 32}, [](Canvas& c) {
-        c.fillLinearGradient(BezierPath::roundedRect({0, 0, 320, 32}, 12), {0, 0}, {320, 0},
+        c.fillLinearGradient(BezierPath::rect({0, 0, 320, 32}), {0, 0}, {320, 0},
                              {Color::rgb(196, 24, 6), kAccent, kAccent, Color::rgb(250, 92, 30)}, {0, 0.14, 0.86, 1});
     });
     add("backButtonView", {64, 64}, [](Canvas& c) {

@@ -8,6 +8,7 @@
 #include "app/screens/computer_club/ClubTableCells.h"
 #include "app/screens/computer_club/ComputereClubViewController.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/Text.h"
 #include "src/core/DebugLog.h"
@@ -26,6 +27,13 @@ std::optional<int64_t> At(const std::vector<int64_t>& list, int64_t index)
 }
 
 std::string Figure(std::optional<int64_t> v) { return v ? std::to_string(*v) : std::string(); }
+
+// The height that keeps the picture's shape at the width; the fallback when it has none.
+double InShapeHeight(const ui::ImageView& v, double width, double fallback)
+{
+    const ui::Size s = v.image() ? v.image()->size() : ui::Size{};
+    return s.width > 0 && s.height > 0 ? width * s.height / s.width : fallback;
+}
 }  // namespace
 
 std::vector<std::string>& ComputereClubViewController::topPlayers(int64_t game)
@@ -130,7 +138,9 @@ void ComputereClubViewController::layoutCharts(double W, double H)
     }
     if ((lentochkaView->superview() != nullptr)) {
         confiteView->setFrame({0, 0, W / 2, H});
-        const ui::Rect ribbon{table.minX() - 15 - 0.4 * W, H / 2 - 0.09 * H, 0.4 * W, 0.18 * H};
+        // The ribbon keeps its picture's shape: its height follows its width.
+        const double ribbonW = 0.4 * W, ribbonH = InShapeHeight(*lentochkaView, ribbonW, 0.18 * H);
+        const ui::Rect ribbon{table.minX() - 15 - ribbonW, H / 2 - ribbonH / 2, ribbonW, ribbonH};
         lentochkaView->setFrame(ribbon);
         youTakeTextLabel->setFrame({ribbon.midX() - 0.09375 * W, ribbon.midY() - 2 - 0.035 * H, 0.1875 * W, 0.07 * H});
         youTakeLabel->setFrame({ribbon.midX() - 0.2 * W, ribbon.minY() - 0.07 * H, 0.4 * W, 0.07 * H});

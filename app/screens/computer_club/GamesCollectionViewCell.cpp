@@ -26,6 +26,12 @@ GamesCollectionViewCell::GamesCollectionViewCell()
     const bool tablet = size == 2;
     backgroundImage = ui::make<ui::ImageView>();
     backgroundImage->setImage(ui::Image::named("gamesBackgroundCellView"));
+    // The face stretches to the card; its rounded corners and rim are the view's, so they
+    // keep their shape on a card of any size.
+    backgroundImage->layer().setCornerRadius(9);
+    backgroundImage->layer().setBorderWidth(1);
+    backgroundImage->layer().setBorderColor(Color::white(1, 0.18));
+    backgroundImage->setClipsToBounds(true);
     gameNameLabel = ui::make<ui::Label>();
     gameNameLabel->setTextColor(Color::white());
     gameNameLabel->setTextAlignment(ui::TextAlignment::Center);

@@ -31,6 +31,13 @@ std::shared_ptr<ui::Label> ShadowedLabel(const std::string& text, const ui::Font
 
 ui::Rect Centred(double midX, double midY, double w, double h) { return {midX - w / 2, midY - h / 2, w, h}; }
 
+// The height that keeps the picture's shape at the width; the fallback when it has none.
+double InShapeHeight(const ui::ImageView& v, double width, double fallback)
+{
+    const ui::Size s = v.image() ? v.image()->size() : ui::Size{};
+    return s.width > 0 && s.height > 0 ? width * s.height / s.width : fallback;
+}
+
 }  // namespace
 
 RatingView::RatingView()
@@ -92,7 +99,8 @@ void RatingView::layoutSubviews()
     const ui::Rect card{39, top, 0.389 * W, std::max(0.0, H - bottom - top)};
     ratingView->setFrame(card);
     confetiView->setFrame(card);
-    const ui::Rect ribbon = Centred(card.midX(), card.midY(), 0.3 * W, 0.251 * H);
+    // The ribbon keeps its picture's shape: its height follows its width.
+    const ui::Rect ribbon = Centred(card.midX(), card.midY(), 0.3 * W, InShapeHeight(*lentochkaView, 0.3 * W, 0.251 * H));
     lentochkaView->setFrame(ribbon);
     youTakeLabel->setFrame({card.midX() - 0.126 * W, ribbon.minY() - 16 - 0.055 * H, 0.252 * W, 0.055 * H});
     inRatingLabel->setFrame({card.midX() - 0.182 * W, ribbon.maxY() + 16, 0.364 * W, 0.05 * H});
