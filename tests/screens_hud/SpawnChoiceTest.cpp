@@ -5,6 +5,7 @@
 
 #include "HudTestSupport.h"
 #include "app/screens/hud/SpawnLocationViewController.h"
+#include "tests/support/FrameWidths.h"
 #include "tests/support/LongestServerTexts.h"
 
 using GUIID = GUIManager::GUIID;
@@ -272,6 +273,26 @@ TEST(SpawnChoice, TheTabletsGlowKeepsItsPicturesShape)
         EXPECT_NEAR(glow.y(), 0, 0.01);
         EXPECT_NEAR(glow.width(), side, 0.01);
         EXPECT_NEAR(glow.height(), side, 0.01);
+    }
+}
+
+// The chosen card's red frame comes out one width on every side in every window: its
+// highlight is drawn at the card's size, not stretched to it.
+TEST(SpawnChoice, TheChosenCardsFrameIsOneWidthOnEverySide)
+{
+    const int red[3] = {226, 49, 12};
+    for (uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        SpawnChoice g(R"({"o":1,"m":[1,2,3,4,7]})", px);
+        ASSERT_TRUE(g.tapCard("Гараж"));
+        auto* c = g.card("Гараж");
+        ASSERT_NE(c, nullptr);
+        ASSERT_FALSE(c->gradientForSelectedView->isHidden());
+        const framewidths::Sides sides = framewidths::Measure(g.h, *c->gradientForSelectedView, red);
+        // The place's picture shows through at the frame's inner edge: a few tenths of a
+        // pixel either way.
+        EXPECT_GE(sides.narrowest(), 1) << sides.text();
+        EXPECT_LE(sides.widest() - sides.narrowest(), 0.5) << sides.text();
     }
 }
 

@@ -215,3 +215,25 @@ TEST(SocialLinkOffer, TheTitleStartsInsideItsPlateAtEverySizeKind)
                                      << " points inside its plate";
     }
 }
+
+// The title's plate is drawn at the size it is shown in every window, not stretched to it:
+// its rounded ends keep their shape.
+TEST(SocialLinkOffer, TheTitlePlateIsDrawnInShapeInEveryWindow)
+{
+    Offer o(std::vector<int64_t>{1, 1}, "1");
+    auto* offer = o.openDirectly();
+    ASSERT_NE(offer, nullptr);
+    for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        o.h.resizeWindow(px);
+        o.h.settle();
+        const ui::Size shown = offer->titleView->bounds().size;
+        const auto image = offer->titleView->image();
+        ASSERT_NE(image, nullptr);
+        EXPECT_TRUE(PauseArtIsStandIn(image.get()));
+        // Whole pixels: half of one at most either way.
+        const double step = 0.5 / o.h.window().scale() + 1e-9;
+        EXPECT_NEAR(image->size().width, shown.width, step) << "drawn " << image->size().width << " points wide";
+        EXPECT_NEAR(image->size().height, shown.height, step) << "drawn " << image->size().height << " points high";
+    }
+}

@@ -110,3 +110,25 @@ TEST(TaxiRating, TipTitlesComeFromTheFirstThreeAmounts)
         EXPECT_EQ(g.sent(), Strings{R"({"t":0,"r":3,"m":1})"});
     }
 }
+
+// The title reads whole at the least readable size or larger in every window, both its
+// runs: a panel too narrow for two lines at that size wraps it onto a third.
+TEST(TaxiRating, TheTitleReadsWholeInEveryWindow)
+{
+    for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        TaxiHarness g(px);
+        auto s = g.open<RatingTaxiViewController>(GUIID::DIALOG_TAXI_RATING, R"({"o":1,"p":[50,100,200]})");
+        ASSERT_NE(s, nullptr);
+        auto* title = dynamic_cast<ui::Label*>(s->view().viewWithName("titleLabel"));
+        ASSERT_NE(title, nullptr);
+        ASSERT_TRUE(title->attributedText());
+        const double k = title->effectiveFontSize() / title->font().size;
+        for (const auto& run : title->attributedText()->runs()) {
+            ASSERT_TRUE(run.attributes.font);
+            EXPECT_GE(run.attributes.font->size * k, ui::kMinimumReadableFontSize);
+        }
+        EXPECT_TRUE(title->textFitsBounds());
+        EXPECT_LE(title->drawnLines().size(), 3u);
+    }
+}

@@ -10,6 +10,7 @@
 
 #include "CaptionSizes.h"
 #include "TaxiTestSupport.h"
+#include "tests/support/FrameWidths.h"
 #include "app/screens/hud/OrderTaxiMapViewController.h"
 #include "app/screens/taxi/OrderProcessingViewController.h"
 #include "app/screens/taxi/OrderTaxiViewController.h"
@@ -420,5 +421,29 @@ TEST(TaxiLayouts, TheCardsHideTheLinesUnderThem)
                                       R"("ty":"Комфорт","co":""})");
         g.h.settle();
         EXPECT_TRUE(CoversTheLinesUnderIt(g.h, *s, *s->padView)) << "the driver's card";
+    }
+}
+
+// The order card's red frame and the driver's card's come out one width on every side in
+// every window: the card is drawn at the size it is shown, not stretched to it.
+TEST(TaxiLayouts, TheCardsFrameIsOneWidthOnEverySide)
+{
+    const int red[3] = {227, 48, 13};
+    for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        {
+            TaxiPictures g(px);
+            auto s = g.order();
+            ASSERT_NE(s, nullptr);
+            const framewidths::Sides sides = framewidths::Measure(g.h, *s->padView, red);
+            EXPECT_GE(sides.narrowest(), 1) << "the order card: " << sides.text();
+            EXPECT_LE(sides.widest() - sides.narrowest(), 0.25) << "the order card: " << sides.text();
+        }
+        TaxiHarness g(px);
+        auto s = g.open<OrderProcessingViewController>(GUIID::DIALOG_TAXI, R"({"o":1,"r":4.8,"n":7,"m":6350})");
+        ASSERT_NE(s, nullptr);
+        const framewidths::Sides sides = framewidths::Measure(g.h, *s->padView, red);
+        EXPECT_GE(sides.narrowest(), 1) << "the driver's card: " << sides.text();
+        EXPECT_LE(sides.widest() - sides.narrowest(), 0.25) << "the driver's card: " << sides.text();
     }
 }

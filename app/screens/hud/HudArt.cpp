@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "app/screens/shared/SizedPictureView.h"
 #include "platform/ui/Image.h"
 
 namespace {
@@ -16,7 +17,8 @@ struct HudRgba {
 };
 
 // One stand-in bitmap: a shader called per pixel centre in unit coordinates.
-std::shared_ptr<ui::Image> DrawHudArt(int w, int h, const std::function<HudRgba(double x, double y)>& shade)
+std::shared_ptr<ui::Image> DrawHudArt(int w, int h, const std::function<HudRgba(double x, double y)>& shade,
+                                      double scale = 2.0)
 {
     std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
     for (int j = 0; j < h; ++j)
@@ -28,7 +30,7 @@ std::shared_ptr<ui::Image> DrawHudArt(int w, int h, const std::function<HudRgba(
             p[2] = static_cast<uint8_t>(std::clamp(c.b, 0.0, 1.0) * 255 + 0.5);
             p[3] = static_cast<uint8_t>(std::clamp(c.a, 0.0, 1.0) * 255 + 0.5);
         }
-    return ui::Image::fromRGBA(w, h, px.data(), px.size(), 2.0);
+    return ui::Image::fromRGBA(w, h, px.data(), px.size(), scale);
 }
 
 double HudMix(double a, double b, double t) { return a + (b - a) * t; }
@@ -117,6 +119,22 @@ std::shared_ptr<ui::Image> HudMealPicture(const std::string& name)
     });
 }
 
+// The chosen spawn card's highlight: red rising from the bottom, in a red frame of one
+// width on every side.
+std::shared_ptr<ui::Image> DrawSelectedCard(ui::Size size, double scale)
+{
+    const int w = screens::SizedPicturePixels(size.width, scale), h = screens::SizedPicturePixels(size.height, scale);
+    const double frame = 1.5 * scale;
+    return DrawHudArt(
+        w, h,
+        [w, h, frame](double x, double y) -> HudRgba {
+            const double edge = std::min({x * w, (1 - x) * w, y * h, (1 - y) * h});
+            const double border = std::clamp(frame - edge + 0.5, 0.0, 1.0);
+            return {0.886, 0.192, 0.047, HudMix(0.55 * y * y, 1, border)};
+        },
+        scale);
+}
+
 std::shared_ptr<ui::Image> DrawnHudArt(const std::string& name)
 {
     if (name == "hotdog" || name == "cheburek" || name == "pie" || name == "sausage" || name == "coffee" ||
@@ -141,12 +159,7 @@ std::shared_ptr<ui::Image> DrawnHudArt(const std::string& name)
     if (name.rfind(place, 0) == 0 && name.size() == place.size() + 1 && name.back() >= '0' && name.back() <= '7')
         return HudPlacePicture(name.back() - '0');
     if (name == "gradientForSelectedView")
-        return DrawHudArt(150, 200, [](double x, double y) -> HudRgba {
-            const double border = std::min(std::min(x, 1 - x) * 150, std::min(y, 1 - y) * 200);
-            if (border < 3)
-                return {0.886, 0.192, 0.047, 1};
-            return {0.886, 0.192, 0.047, 0.55 * y * y};
-        });
+        return DrawSelectedCard({75, 100}, 2.0);
     if (name == "lockImageViewForSpawn")
         return DrawHudArt(42, 52, [](double x, double y) -> HudRgba {
             const double px = x * 42, py = y * 52;
@@ -216,4 +229,10 @@ std::shared_ptr<ui::Image> HudArt(const std::string& name)
         return image;
     drawn.emplace(name, made);
     return made;
+}
+
+std::shared_ptr<ui::Image> HudSelectedCardArt(ui::Size size, double scale)
+{
+    auto shipped = ui::Image::named("gradientForSelectedView");
+    return shipped->isMissing() ? DrawSelectedCard(size, scale) : shipped;
 }

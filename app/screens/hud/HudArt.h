@@ -7,8 +7,14 @@
 #include <memory>
 #include <string>
 
+#include "platform/ui/Geometry.h"
+
 namespace ui {
 class Image;
 }
 
 std::shared_ptr<ui::Image> HudArt(const std::string& name);
+// The chosen spawn card's highlight for a size in points at a scale: the app's
+// "gradientForSelectedView" when it ships one, otherwise the stand-in drawn at that size,
+// its frame one width on every side.
+std::shared_ptr<ui::Image> HudSelectedCardArt(ui::Size size, double scale);

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "app/screens/hud/HudArt.h"
+#include "app/screens/shared/SizedPictureView.h"
 #include "app/shell/GamePost.h"
 #include "platform/ui/Codable.h"
 #include "src/core/DebugLog.h"
@@ -78,7 +79,8 @@ SpawnLocationCollectionCell::SpawnLocationCollectionCell()
     : nameLabel(ui::make<ui::Label>()),
       pictureImageView(ui::make<ui::ImageView>()),
       lockImageView(ui::make<ui::ImageView>(HudArt("lockImageViewForSpawn"))),
-      gradientForSelectedView(ui::make<ui::ImageView>(HudArt("gradientForSelectedView")))
+      gradientForSelectedView(
+          ui::make<screens::SizedPictureView>(HudArt("gradientForSelectedView"), HudSelectedCardArt))
 {
     const bool regular = ui::TraitCollection::current().vertical != ui::SizeClass::Compact;
     View& content = contentView();

@@ -7,6 +7,7 @@
 #include "app/screens/pause/ConnectSocialViewController.h"
 
 #include "app/screens/pause/PauseLook.h"
+#include "app/screens/shared/SizedPictureView.h"
 #include "app/shell/GamePost.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
@@ -118,9 +119,13 @@ void ConnectSocialViewController::makeViews()
     backgroundImageView = ConnectImage(root, "backgroundImageView",
                                        big ? "socialIntergationBackgroundViewBig" : "socialIntergationBackgroundView");
     backgroundImageView->setContentMode(ui::ContentMode::ScaleAspectFill);
-    titleView = ConnectImage(root, "titleView", "titleViewConnectSoical");
-    // The title's plate spans its view, so that the caption's inset counts from its edge.
+    // The title's plate spans its view, so that the caption's inset counts from its edge:
+    // drawn at the view's size, its rounded ends in shape.
+    titleView = ui::make<screens::SizedPictureView>(PauseArt("titleViewConnectSoical"), PauseTitleBarArt);
+    titleView->setName("titleView");
     titleView->setContentMode(ui::ContentMode::ScaleToFill);
+    titleView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(titleView);
 
     ui::ParagraphStyle paragraph;
     paragraph.alignment = ui::TextAlignment::Left;

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <tuple>
 
+#include "app/screens/shared/SizedPictureView.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/View.h"
@@ -18,21 +20,23 @@ struct PauseRgba {
     double r, g, b, a;
 };
 
-// One stand-in bitmap at scale 2: a shader called per pixel centre in points.
-std::shared_ptr<ui::Image> DrawPauseArt(int w, int h, const std::function<PauseRgba(double x, double y)>& shade)
+// One stand-in bitmap of w x h points (scale 2 unless given): a shader called per pixel
+// centre in points.
+std::shared_ptr<ui::Image> DrawPauseArt(double w, double h, const std::function<PauseRgba(double x, double y)>& shade,
+                                        double scale = 2.0)
 {
-    const int pw = w * 2, ph = h * 2;
+    const int pw = screens::SizedPicturePixels(w, scale), ph = screens::SizedPicturePixels(h, scale);
     std::vector<uint8_t> px(static_cast<size_t>(pw) * ph * 4);
     for (int j = 0; j < ph; ++j)
         for (int i = 0; i < pw; ++i) {
-            PauseRgba c = shade((i + 0.5) / 2, (j + 0.5) / 2);
+            PauseRgba c = shade((i + 0.5) / scale, (j + 0.5) / scale);
             uint8_t* p = &px[(static_cast<size_t>(j) * pw + i) * 4];
             p[0] = static_cast<uint8_t>(std::clamp(c.r, 0.0, 1.0) * 255 + 0.5);
             p[1] = static_cast<uint8_t>(std::clamp(c.g, 0.0, 1.0) * 255 + 0.5);
             p[2] = static_cast<uint8_t>(std::clamp(c.b, 0.0, 1.0) * 255 + 0.5);
             p[3] = static_cast<uint8_t>(std::clamp(c.a, 0.0, 1.0) * 255 + 0.5);
         }
-    return ui::Image::fromRGBA(pw, ph, px.data(), px.size(), 2.0);
+    return ui::Image::fromRGBA(pw, ph, px.data(), px.size(), scale);
 }
 
 // Coverage from a signed distance in points (negative inside), half a pixel soft.
@@ -61,6 +65,19 @@ std::shared_ptr<ui::Image> ServicePlate(int w, int h, PauseRgba plate, bool tele
         return {plate.r + (1 - plate.r) * white, plate.g + (1 - plate.g) * white, plate.b + (1 - plate.b) * white,
                 box};
     });
+}
+
+// The social offer's title bar: the accent fading out to the right on a rounded plate.
+std::shared_ptr<ui::Image> DrawTitleBar(ui::Size size, double scale)
+{
+    const double w = size.width, h = size.height;
+    return DrawPauseArt(
+        w, h,
+        [w, h](double x, double y) -> PauseRgba {
+            double bar = PauseCover(RoundedBoxDistance(x, y, w, h, 3));
+            return {0.89 - x / w * 0.3, 0.19, 0.05, bar * (1 - x / w * 0.7)};
+        },
+        scale);
 }
 
 std::shared_ptr<ui::Image> DrawnPauseArt(const std::string& name)
@@ -93,10 +110,7 @@ std::shared_ptr<ui::Image> DrawnPauseArt(const std::string& name)
             return {0.07 + 0.5 * glow, 0.08 + 0.06 * glow, 0.12 + 0.02 * glow, 1};
         });
     if (name == "titleViewConnectSoical")
-        return DrawPauseArt(200, 20, [](double x, double y) -> PauseRgba {
-            double bar = PauseCover(RoundedBoxDistance(x, y, 200, 20, 3));
-            return {0.89 - x / 200 * 0.3, 0.19, 0.05, bar * (1 - x / 200 * 0.7)};
-        });
+        return DrawTitleBar({200, 20}, 2.0);
     if (name == "vipImageViewConnect")
         return DrawPauseArt(100, 100, [](double x, double y) -> PauseRgba {
             double d = std::hypot(x - 50, y - 50);
@@ -191,6 +205,22 @@ std::shared_ptr<ui::Image> PauseArt(const std::string& name)
         return image;
     drawn.emplace(name, made);
     drawnNames()[made.get()] = name;
+    return made;
+}
+
+std::shared_ptr<ui::Image> PauseTitleBarArt(ui::Size size, double scale)
+{
+    const std::string name = "titleViewConnectSoical";
+    auto shipped = ui::Image::named(name);
+    if (!shipped->isMissing())
+        return shipped;
+    // Kept alive: a stand-in is told by its address, which a freed image could hand on.
+    static std::map<std::tuple<double, double, double>, std::shared_ptr<ui::Image>> drawn;
+    auto& made = drawn[{size.width, size.height, scale}];
+    if (!made) {
+        made = DrawTitleBar(size, scale);
+        drawnNames()[made.get()] = name;
+    }
     return made;
 }
 

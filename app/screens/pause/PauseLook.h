@@ -24,7 +24,11 @@ void AddPauseButtonLook(ui::View& button);
 // The pause screens' pictures by asset name: the app's image when it ships one, otherwise
 // a plain stand-in drawn here; other names give the kit's missing image.
 std::shared_ptr<ui::Image> PauseArt(const std::string& name);
-// Whether the image is one of PauseArt's stand-ins (the app ships no such asset).
+// The social offer's title bar for a size in points at a scale: the app's asset when it
+// ships one, otherwise the stand-in drawn at that size, so that its rounded ends keep
+// their shape.
+std::shared_ptr<ui::Image> PauseTitleBarArt(ui::Size size, double scale);
+// Whether the image is one of the stand-ins drawn here (the app ships no such asset).
 bool PauseArtIsStandIn(const ui::Image* image);
 // The asset name an image was asked for by (PauseArt or the kit), or "" for others.
 std::string PauseArtName(const ui::Image* image);

@@ -87,7 +87,7 @@ OrderProcessingViewController::OrderProcessingViewController(const std::string& 
 {
     dismissTouches = true;
     guiId = GUIID::DIALOG_TAXI;
-    padView = Named(ui::make<ui::ImageView>(TaxiArt("padView")), "padView");
+    padView = Named(MakeTaxiPanelView(), "padView");
     titleLabel = Named(BoldLabel("Обработка заказа", 14, kRed), "titleLabel");
     titleLabel->setTextAlignment(ui::TextAlignment::Left);
     closeButton = Named(RedButton("Закрыть", 9, 7.5), "closeButton");

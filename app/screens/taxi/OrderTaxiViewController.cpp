@@ -109,7 +109,7 @@ OrderTaxiViewController::OrderTaxiViewController(const std::string& json)
     dismissTouches = true;
     guiId = GUIID::DIALOG_TAXI_ORDER;
 
-    padView = Named(ui::make<ui::ImageView>(TaxiArt("padView")), "padView");
+    padView = Named(MakeTaxiPanelView(), "padView");
     titleLabel = Named(BoldLabel("Заказ службы такси", 15, kRed), "titleLabel");
     titleLabel->setTextAlignment(ui::TextAlignment::Left);
     closeButton = Named(RedButton("Закрыть", 8), "closeButton");

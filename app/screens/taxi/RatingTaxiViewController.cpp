@@ -1,6 +1,9 @@
 // The taxi rating screen.
 #include "app/screens/taxi/RatingTaxiViewController.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/screens/taxi/TaxiArt.h"
 #include "app/screens/taxi/TaxiLook.h"
 #include "app/shell/GamePost.h"
@@ -93,11 +96,14 @@ void RatingTaxiViewController::viewDidLoad()
         b->layer().setMasksToBounds(true);
     }
     auto title = Named(ui::make<ui::Label>(), "titleLabel");
-    ui::AttributedString text("Поездка окончена, пожалуйста ",
-                              ui::TextAttributes(ui::Font::named("MullerRegular", 12.5), Color::white()));
-    text.append("оцените работу водителя", ui::TextAttributes(ui::Font::named("Montserrat-Bold", 12.5), Color::white()));
+    const ui::Font regular = ui::Font::named("MullerRegular", 12.5), bold = ui::Font::named("Montserrat-Bold", 12.5);
+    ui::AttributedString text("Поездка окончена, пожалуйста ", ui::TextAttributes(regular, Color::white()));
+    text.append("оцените работу водителя", ui::TextAttributes(bold, Color::white()));
+    // The label's font is its runs' size, so that they shrink no further than it may; a
+    // panel too narrow for two lines at the least size takes a third.
+    title->setFont(regular);
     title->setAttributedText(text);
-    title->setNumberOfLines(2);
+    title->setNumberOfLines(3);
     title->setTextAlignment(ui::TextAlignment::Center);
     title->setLineBreakMode(ui::LineBreakMode::WordWrap);
     title->setAdjustsFontSizeToFitWidth(true);
@@ -137,7 +143,9 @@ void RatingTaxiViewController::viewDidLoad()
         title->topAnchor().equalTo(panel.topAnchor(), compact ? 11.5 : 16),
         title->centerXAnchor().equalTo(panel.centerXAnchor()),
         title->widthAnchor().equalTo(root.widthAnchor(), 0.2279166667, 0),
-        title->heightAnchor().equalTo(root.heightAnchor(), 0.0625, 0),
+        title->heightAnchor().greaterThanOrEqualToConstant(std::ceil(
+            3 * std::max(regular.withSize(ui::kMinimumReadableFontSize).lineHeight(),
+                         bold.withSize(ui::kMinimumReadableFontSize).lineHeight()))),
         thirdStarButton->centerXAnchor().equalTo(panel.centerXAnchor()),
         thirdStarButton->topAnchor().equalTo(title->bottomAnchor(), compact ? 7.5 : 12),
         secondStarButton->trailingAnchor().equalTo(thirdStarButton->leadingAnchor(), -6),
@@ -157,6 +165,9 @@ void RatingTaxiViewController::viewDidLoad()
         okButton->widthAnchor().equalTo(root.widthAnchor(), 0.08958333333, 0),
         okButton->heightAnchor().equalTo(root.heightAnchor(), 0.07291666667, 0),
     });
+    auto share = title->heightAnchor().equalTo(root.heightAnchor(), 0.0625, 0);
+    share->setPriority(999);
+    share->setActive(true);
     for (ui::Button* s : starButtons()) {
         ui::LayoutConstraint::activate({s->widthAnchor().equalTo(root.widthAnchor(), 0.02447916667, 0),
                                         s->heightAnchor().equalTo(s->widthAnchor())});

@@ -7,15 +7,20 @@
 #include <map>
 #include <vector>
 
+#include "app/screens/shared/SizedPictureView.h"
 #include "platform/ui/Image.h"
 
 namespace {
+
+// The width of the order card's red frame, points.
+constexpr double kTaxiPanelFrame = 1.5;
 
 struct TaxiRgba {
     double r, g, b, a;
 };
 
-std::shared_ptr<ui::Image> DrawTaxiArt(int w, int h, const std::function<TaxiRgba(double x, double y)>& shade)
+std::shared_ptr<ui::Image> DrawTaxiArt(int w, int h, const std::function<TaxiRgba(double x, double y)>& shade,
+                                       double scale = 2.0)
 {
     std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
     for (int j = 0; j < h; ++j)
@@ -28,7 +33,7 @@ std::shared_ptr<ui::Image> DrawTaxiArt(int w, int h, const std::function<TaxiRgb
             p[2] = static_cast<uint8_t>(std::clamp(c.b, 0.0, 1.0) * 255 + 0.5);
             p[3] = static_cast<uint8_t>(a * 255 + 0.5);
         }
-    return ui::Image::fromRGBA(w, h, px.data(), px.size(), 2.0);
+    return ui::Image::fromRGBA(w, h, px.data(), px.size(), scale);
 }
 
 double TaxiMix(double a, double b, double t) { return a + (b - a) * t; }
@@ -48,18 +53,28 @@ bool TaxiInStar(double x, double y)
     return r < TaxiMix(outer, inner, std::pow(t, 0.8));
 }
 
+// The order card: opaque (the world drawn under it must not read through), dark blue going
+// darker to the bottom right, in a red frame of one width on every side.
+std::shared_ptr<ui::Image> DrawTaxiPanel(ui::Size size, double scale)
+{
+    const int w = screens::SizedPicturePixels(size.width, scale), h = screens::SizedPicturePixels(size.height, scale);
+    const double frame = kTaxiPanelFrame * scale;
+    return DrawTaxiArt(
+        w, h,
+        [w, h, frame](double x, double y) -> TaxiRgba {
+            const double t = 0.5 * (x + y);
+            const double edge = std::min({x * w, (1 - x) * w, y * h, (1 - y) * h});
+            const double red = std::clamp(frame - edge + 0.5, 0.0, 1.0);
+            return {TaxiMix(TaxiMix(0.09, 0.05, t), 0.89, red), TaxiMix(TaxiMix(0.10, 0.05, t), 0.19, red),
+                    TaxiMix(TaxiMix(0.15, 0.07, t), 0.05, red), 1};
+        },
+        scale);
+}
+
 std::shared_ptr<ui::Image> DrawnTaxiArt(const std::string& name)
 {
     if (name == "padView")
-        // Opaque: the world drawn under the card must not read through it.
-        return DrawTaxiArt(240, 150, [](double x, double y) -> TaxiRgba {
-            const double edge = std::min({x, 1 - x, y * 1.6, (1 - y) * 1.6});
-            const double t = 0.5 * (x + y);
-            TaxiRgba c{TaxiMix(0.09, 0.05, t), TaxiMix(0.10, 0.05, t), TaxiMix(0.15, 0.07, t), 1};
-            if (edge < 0.006)
-                c = {0.89, 0.19, 0.05, 1};
-            return c;
-        });
+        return DrawTaxiPanel({120, 75}, 2.0);
     if (name == "closeDanceButton")
         return DrawTaxiArt(120, 40, [](double x, double y) -> TaxiRgba {
             return {TaxiMix(0.60, 0.89, x), TaxiMix(0.06, 0.19, x), TaxiMix(0.03, 0.05, x), 0.95 - 0.2 * y};
@@ -155,4 +170,15 @@ std::shared_ptr<ui::Image> TaxiArt(const std::string& name)
         return image;
     drawn.emplace(name, made);
     return made;
+}
+
+std::shared_ptr<ui::Image> TaxiPanelArt(ui::Size size, double scale)
+{
+    auto shipped = ui::Image::named("padView");
+    return shipped->isMissing() ? DrawTaxiPanel(size, scale) : shipped;
+}
+
+std::shared_ptr<ui::ImageView> MakeTaxiPanelView()
+{
+    return ui::make<screens::SizedPictureView>(TaxiArt("padView"), TaxiPanelArt);
 }

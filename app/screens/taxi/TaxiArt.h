@@ -8,8 +8,16 @@
 #include <memory>
 #include <string>
 
+#include "platform/ui/Geometry.h"
+
 namespace ui {
 class Image;
-}
+class ImageView;
+}  // namespace ui
 
 std::shared_ptr<ui::Image> TaxiArt(const std::string& name);
+// The order card's panel for a size in points at a scale: the app's "padView" when it ships
+// one, otherwise the stand-in drawn at that size, its frame one width on every side.
+std::shared_ptr<ui::Image> TaxiPanelArt(ui::Size size, double scale);
+// An image view showing the order card's panel, drawn again at each size it is shown at.
+std::shared_ptr<ui::ImageView> MakeTaxiPanelView();
