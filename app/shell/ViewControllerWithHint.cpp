@@ -1,5 +1,7 @@
 #include "app/shell/ViewControllerWithHint.h"
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "app/shell/GUIHelper.h"
@@ -7,6 +9,17 @@
 #include "platform/ui/Codable.h"
 #include "platform/ui/ImageView.h"
 #include "src/core/DebugLog.h"
+
+namespace {
+
+// The game draws its menu button at the top right, its left edge 60 480ths of the window's
+// height in from the right; the box keeps this far (points) clear of it.
+constexpr double kMenuButtonInShare = 60.0 / 480.0;
+constexpr double kMenuButtonGap = 8;
+
+double ClearOfMenuButton(double windowHeight) { return -(windowHeight * kMenuButtonInShare + kMenuButtonGap); }
+
+}  // namespace
 
 std::optional<ModelHintAS> ModelHintAS::decode(const std::string& json, std::string* error)
 {
@@ -58,18 +71,30 @@ void ViewControllerWithHint::viewDidLoad()
         view().addSubview(hintLabel);
     }
     // The hint box is the label's container; its width follows the screen's height, and gives
-    // way where the window leaves less room beside the HUD's panel (the interface file).
+    // way where the window leaves less room beside the HUD's panel (the interface file) and
+    // before the game's menu button.
     ui::View* box = hintLabel->superview();
     if (box && box != &view()) {
         widthOfHint = box->widthAnchor().equalToConstant(view().frame().height() / 1.38);
         widthOfHint->setPriority(999);
         widthOfHint->setActive(true);
+        clearOfMenuButton =
+            box->rightAnchor().lessThanOrEqualTo(view().rightAnchor(), ClearOfMenuButton(view().frame().height()));
+        clearOfMenuButton->setActive(true);
     }
     hintLabel->setAdjustsFontSizeToFitWidth(true);
 }
 
 void ViewControllerWithHint::viewDidLayoutSubviews()
 {
+    // The window's height changed since: the menu button moved with it.
+    if (clearOfMenuButton) {
+        const double clear = ClearOfMenuButton(view().bounds().height());
+        if (std::abs(clearOfMenuButton->constant() - clear) > 0.01) {
+            clearOfMenuButton->setConstant(clear);
+            view().setNeedsLayout();
+        }
+    }
     fontHint = hintLabel->font();
     if (model)
         showHint(model->s);

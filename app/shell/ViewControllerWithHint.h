@@ -37,6 +37,9 @@ public:
     std::optional<ModelHintAS> model;
     std::weak_ptr<ui::ImageView> instructoroImage;
     ui::ConstraintRef widthOfHint;
+    // The box's right edge stays left of the game's menu button, whose place follows the
+    // window's height.
+    ui::ConstraintRef clearOfMenuButton;
     std::shared_ptr<ui::Label> hintLabel;
     // How many hint texts were read from HTML: once per new text, not per layout pass.
     size_t hintReads = 0;

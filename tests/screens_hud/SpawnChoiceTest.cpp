@@ -260,6 +260,32 @@ TEST(SpawnChoice, CaptionsKeepASideMarginInTheirCards)
     check(tablet, "tablet");
 }
 
+// The cards' captions read at one size in each window, phone and tablet: "Последнее место"
+// shrinking alone to keep its margins reads as a fault beside the others.
+TEST(SpawnChoice, CaptionsShareOneSize)
+{
+    const std::string opening = R"({"o":1,"m":[0,1,2,3,4,5,6,7]})";
+    const auto check = [](SpawnChoice& g, const std::string& window) {
+        SCOPED_TRACE(window);
+        auto* first = g.card(kStripOrder.front());
+        ASSERT_NE(first, nullptr);
+        const double size = first->nameLabel->effectiveFontSize();
+        for (const std::string& caption : kStripOrder) {
+            SCOPED_TRACE(caption);
+            auto* c = g.card(caption);
+            ASSERT_NE(c, nullptr);
+            EXPECT_DOUBLE_EQ(c->nameLabel->effectiveFontSize(), size);
+        }
+    };
+    for (uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        SpawnChoice g(opening, px);
+        check(g, std::to_string(px.width) + "x" + std::to_string(px.height));
+    }
+    SpawnChoice tablet(opening, 1180, 820);
+    ASSERT_EQ(tablet.s->size, 2);
+    check(tablet, "tablet");
+}
+
 // On a tablet the red glow keeps its square picture's shape: from the top left corner, as
 // large as 0.4 of the width by 0.7 of the height holds.
 TEST(SpawnChoice, TheTabletsGlowKeepsItsPicturesShape)

@@ -733,6 +733,62 @@ TEST(TradeScreen, ALongPartnersNickIsReadableInsideItsCaptions)
     }
 }
 
+// The header names the partner in every fit window, either way round: the nick is never
+// broken inside itself. The header breaks at a space, or shrinks no further than the least
+// readable size; only a nick no line of the header holds at that size (24 of the widest
+// letters in a 568-point-wide window) is cut at its end, with an ellipsis.
+TEST(TradeScreen, TheHeaderNeverBreaksThePartnersNick)
+{
+    struct Case {
+        std::string nick;
+        bool mayBeCut;
+    };
+    for (const Case& c :
+         {Case{longest::kNick, true}, Case{"Aleksandr_Konstantinovic", false}, Case{"Petr_Sidorov", false}}) {
+        for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+            SCOPED_TRACE(c.nick + " " + std::to_string(px.width) + "x" + std::to_string(px.height));
+            TradeScreen g(px, inventoryfixture::kOpening);
+            g.reply(R"({"t":17,"en":")" + c.nick + R"("})");
+            g.h.advance(0.3);
+            g.t = g.s->tradeVc;
+            ASSERT_NE(g.t, nullptr);
+            for (const bool partners : {false, true}) {
+                if (partners) {
+                    g.h.tap(g.t->viewReload.get());
+                    g.h.advance(0.5);
+                }
+                g.h.settle();
+                const ui::Label& header = *g.t->nickLabel;
+                const std::string text = partners ? c.nick + " ОТДАЕТ ВАМ:" : "ВЫ ОТДАЕТЕ " + c.nick + ":";
+                ASSERT_EQ(header.text(), text);
+                const std::vector<std::string> lines = header.drawnLines();
+                std::string read, shown;
+                for (std::string line : lines) {
+                    shown += (shown.empty() ? "" : " / ") + line;
+                    while (!line.empty() && line.back() == ' ')
+                        line.pop_back();  // the space a line breaks at
+                    read += (read.empty() ? "" : " ") + line;
+                }
+                EXPECT_GE(header.effectiveFontSize(), ui::kMinimumReadableFontSize - 0.01);
+                const std::string word = partners ? c.nick : c.nick + ":";
+                const ui::Font least = header.font().withSize(ui::kMinimumReadableFontSize);
+                if (ui::MeasureText(ui::AttributedString(word), least, 0, 1).width <= header.bounds().width()) {
+                    EXPECT_EQ(read, text) << shown;
+                } else {
+                    // Cut at its end: on a line of its own after "ВЫ ОТДАЕТЕ", or on the one
+                    // line before "ОТДАЕТ ВАМ:" would come.
+                    EXPECT_TRUE(c.mayBeCut) << "no line holds the nick";
+                    ASSERT_EQ(lines.size(), partners ? 1u : 2u) << shown;
+                    if (!partners)
+                        EXPECT_EQ(lines[0].substr(0, lines[0].find_last_not_of(' ') + 1), "ВЫ ОТДАЕТЕ") << shown;
+                    EXPECT_TRUE(lines.back().starts_with(c.nick.substr(0, 5))) << shown;
+                    EXPECT_TRUE(read.ends_with("…")) << shown;
+                }
+            }
+        }
+    }
+}
+
 // The server opens the inventory for a trade and names the partner in the same breath,
 // before the opening's tenth of a second is up: the trade the nick made stays, with the
 // nick on its captions, and takes the partner's item that came after it.

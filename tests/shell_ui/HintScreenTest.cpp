@@ -138,18 +138,19 @@ TEST(HintScreen, TheBoxShowsTheInstructorPicture)
     EXPECT_GT(px[0] + px[1] + px[2], 300) << int(px[0]) << "," << int(px[1]) << "," << int(px[2]);
 }
 
-// The box stands over the game beside the HUD's money, health and radar, never on them,
-// in every window the fit check lays it out in.
+// The box stands over the game beside the HUD's money, health and radar and left of the
+// menu button, never on them, in every window the fit check lays it out in.
 TEST(HintScreen, SnapshotOfTheHintBox)
 {
     HintScene s(R"({"o":1,"s":"Садитесь в <font color=\"#F5C542\">машину</font> и езжайте к точке на карте"})");
     s.h.fitRules().keptClear.push_back(HudPanelKeptClear());
+    s.h.fitRules().keptClear.push_back(MenuButtonKeptClear());
     auto r = s.h.snapshot("hint_screen");
     EXPECT_TRUE(r.ok) << r.message;
 }
 
 // Opened in a near-square window, where the box's width from the window's height leaves no
-// room beside the panel, with a hint as long as the server's run.
+// room between the panel and the menu button, with a hint as long as the server's run.
 TEST(HintScreen, OpenedInANearSquareWindowTheBoxKeepsOffTheHudPanel)
 {
     uiharness::ScreenHarness h(uiharness::WindowPixels{700, 620});
@@ -158,5 +159,6 @@ TEST(HintScreen, OpenedInANearSquareWindowTheBoxKeepsOffTheHudPanel)
             R"(на карте точке. Соблюдайте правила дорожного движения: за каждое нарушение инструктор снимает баллы"})");
     ASSERT_NE(h.screenAs<ViewControllerWithHint>(GUIID::DIALOG_TUTORIAL), nullptr);
     h.fitRules().keptClear.push_back(HudPanelKeptClear());
+    h.fitRules().keptClear.push_back(MenuButtonKeptClear());
     EXPECT_EQ(h.fitReport(), "");
 }

@@ -17,6 +17,17 @@ inline ui::KeptClear HudPanelKeptClear()
             }};
 }
 
+// The menu button of the shipped touch layout at the top right, in 480ths of the window's
+// height: from 60 in from the right edge to 10 in, from 10 down, 40 high times the aspect
+// scale 15/14.
+inline ui::KeptClear MenuButtonKeptClear()
+{
+    return {"the menu button", {}, [](ui::Size window) {
+                const double u = window.height / 480.0;
+                return ui::Rect{window.width - 60 * u, 10 * u, (60 - 10) * u, 40 * u * 15.0 / 14.0};
+            }};
+}
+
 // The speedometer at the bottom centre while the player drives: its turn arrows reach 169
 // 448ths of the window's height either side of the middle, from 358 to 438 down.
 inline ui::KeptClear SpeedometerKeptClear()

@@ -11,6 +11,7 @@
 #include "app/screens/shared/SizedPictureView.h"
 #include "app/shell/GamePost.h"
 #include "platform/ui/Codable.h"
+#include "platform/ui/OneSize.h"
 #include "src/core/DebugLog.h"
 
 using ui::Color;
@@ -21,6 +22,8 @@ namespace {
 const Color kSpawnCaptionDim = Color::white(1.0, 0.5);
 // A long caption shrinks short of the card's sides by this much.
 constexpr double kSpawnCaptionMargin = 10;
+
+double SpawnCaptionFullSize(bool regular) { return regular ? 16 : 14; }
 
 int SpawnSizeKind(const ui::TraitCollection& traits)
 {
@@ -97,7 +100,7 @@ SpawnLocationCollectionCell::SpawnLocationCollectionCell()
     gradientForSelectedView->setHidden(true);
     nameLabel->setTextAlignment(ui::TextAlignment::Center);
     nameLabel->setTextColor(kSpawnCaptionDim);
-    nameLabel->setFont(ui::Font::named("Montserrat-Bold", regular ? 16 : 14));
+    nameLabel->setFont(ui::Font::named("Montserrat-Bold", SpawnCaptionFullSize(regular)));
     nameLabel->setAdjustsFontSizeToFitWidth(true);
     nameLabel->setName("spawnCaption");
     if (regular) {
@@ -284,6 +287,29 @@ void SpawnLocationViewController::viewWillAppear(bool)
     strip.setDataSource(this);
 }
 
+void SpawnLocationViewController::viewDidLayoutSubviews()
+{
+    sizeCaptions();
+}
+
+void SpawnLocationViewController::sizeCaptions()
+{
+    auto& strip = *mainView->spawnLocationCollectionView;
+    const std::optional<ui::Size> cardSize = sizeForItem(strip, {0, 0});
+    if (!cardSize || cardSize->width <= 2 * kSpawnCaptionMargin)
+        return;
+    const ui::Font full = ui::Font::named("Montserrat-Bold", SpawnCaptionFullSize(size == 2));
+    // A caption as the card lays it out: its width less the side margins, 30 high.
+    const ui::Label caption(ui::Rect{0, 0, cardSize->width - 2 * kSpawnCaptionMargin, 30});
+    double shared = full.size;
+    for (const SpawnLocation& place : spawnLocations)
+        shared = std::min(shared, ui::FittingSize(caption, ui::AttributedString(place.place_name), full));
+    captionSize = shared;
+    for (ui::CollectionViewCell* cell : strip.visibleCells())
+        if (auto* c = dynamic_cast<SpawnLocationCollectionCell*>(cell); c && c->nameLabel->font().size != shared)
+            c->nameLabel->setFont(full.withSize(shared));
+}
+
 int SpawnLocationViewController::numberOfItems(ui::CollectionView&, int)
 {
     return static_cast<int>(spawnLocations.size());
@@ -294,8 +320,11 @@ std::shared_ptr<ui::CollectionViewCell> SpawnLocationViewController::cellForItem
 {
     auto cell = strip.dequeueReusableCell("SpawnLocationCollectionCell", indexPath);
     if (auto* card = dynamic_cast<SpawnLocationCollectionCell*>(cell.get());
-        card && indexPath.item() >= 0 && static_cast<size_t>(indexPath.item()) < spawnLocations.size())
+        card && indexPath.item() >= 0 && static_cast<size_t>(indexPath.item()) < spawnLocations.size()) {
         card->configure(spawnLocations[static_cast<size_t>(indexPath.item())]);
+        if (captionSize > 0)
+            card->nameLabel->setFont(card->nameLabel->font().withSize(captionSize));
+    }
     return cell;
 }
 

@@ -79,6 +79,7 @@ public:
     const char* className() const override { return "SpawnLocationViewController"; }
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidLayoutSubviews() override;
     void receiveJSON(const std::string& json) override;
     void enterButtonTapped();
 
@@ -103,4 +104,7 @@ public:
 
 private:
     SpawnLocationCollectionCell* card(int item) const;
+    // The captions' one size: the largest at which every place's name fits its card.
+    void sizeCaptions();
+    double captionSize = 0;  // 0 until the strip is laid out
 };

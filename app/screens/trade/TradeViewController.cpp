@@ -48,6 +48,58 @@ std::shared_ptr<ui::GradientLayer> TradeButtonGradient(std::vector<Color> colour
     return g;
 }
 
+// A caption holding a nick, at the full size or smaller: on one line while it holds there at
+// the least readable size; else on two lines broken at spaces, small enough for its longest
+// word (the nick) to fill a line of its own. A word no line holds even at the least size is
+// cut with an ellipsis, not broken: on its own second line when it ends the caption, else
+// on one line.
+void FitCaptionWithNick(ui::Label& label, double full)
+{
+    const double least = std::min(full, ui::kMinimumReadableFontSize);
+    const ui::Font font = label.font().withSize(full);
+    if (label.font() != font)
+        label.setFont(font);
+    if (label.numberOfLines() != 1)
+        label.setNumberOfLines(1);
+    if (label.textFitsBounds())
+        return;
+    std::string longest, word;
+    double longestWidth = 0;
+    for (char c : label.text() + " ") {
+        if (c != ' ') {
+            word += c;
+            continue;
+        }
+        const double w = ui::MeasureText(ui::AttributedString(word), font, 0, 1).width;
+        if (w > longestWidth) {
+            longestWidth = w;
+            longest = word;
+        }
+        word.clear();
+    }
+    const double width = label.bounds().width();
+    auto wordWidth = [&](double size) {
+        return ui::MeasureText(ui::AttributedString(longest), font.withSize(size), 0, 1).width;
+    };
+    if (longest.empty())
+        return;
+    if (wordWidth(least) > width + 0.01) {
+        const std::string& text = label.text();
+        if (text.size() > longest.size() && text.ends_with(" " + longest)) {
+            label.setFont(font.withSize(least));
+            label.setNumberOfLines(2);
+        }
+        return;
+    }
+    // Widths scale with the size but for rounding: from the proportional size, step down
+    // until the word fits.
+    double size = std::clamp(full * width / longestWidth, least, full);
+    while (size > least && wordWidth(size) > width + 0.01)
+        size = std::max(least, size - 0.25);
+    label.setFont(font.withSize(size));
+    label.setNumberOfLines(2);
+}
+
 // A gradient behind the view's content, replacing one laid there before.
 void TradeGradientBehind(ui::View& v, const std::string& name, std::vector<Color> colours, double radius)
 {
@@ -209,8 +261,10 @@ void TradeViewController::viewDidLoad()
         g->setCollectionDelegate(this);
         g->setDataSource(this);
     }
-    // The partner's nick may be long: both captions wrap onto a second line before they
-    // shrink, and cut the rest with an ellipsis at the least readable size.
+    // The partner's nick may be long: the money caption wraps onto a second line before it
+    // shrinks, and cuts the rest with an ellipsis at the least readable size; the header
+    // keeps the nick whole on a line (fitNickHeader).
+    nickHeaderSize_ = nickLabel->font().size;
     for (ui::Label* l : {nickLabel.get(), moneyFromLabel.get()}) {
         l->setNumberOfLines(2);
         l->setAdjustsFontSizeToFitWidth(true);
@@ -225,9 +279,16 @@ void TradeViewController::viewDidLoad()
 void TradeViewController::setNickTexts()
 {
     nickLabel->setText("ВЫ ОТДАЕТЕ " + nick + ":");
+    fitNickHeader();
     ui::AttributedString from("ДЕНЬГИ ОТ ", ui::TextAttributes(moneyFromLabel->font(), Color::white()));
     from.append(nick, ui::TextAttributes(moneyFromLabel->font(), kTradeNickRed));
     moneyFromLabel->setAttributedText(from);
+}
+
+void TradeViewController::fitNickHeader()
+{
+    if (nickHeaderSize_ > 0)
+        FitCaptionWithNick(*nickLabel, nickHeaderSize_);
 }
 
 void TradeViewController::viewDidAppear(bool)
@@ -258,6 +319,7 @@ void TradeViewController::viewDidLayoutSubviews()
     const double ax = 72, aw = std::max(160.0, W * 0.36);
     viewWithNick->setFrame({ax, m, aw, 30});
     nickLabel->setFrame({10, 0, aw - 50, 30});
+    fitNickHeader();
     viewReload->setFrame({aw - 32, 3, 26, 24});
     TradeFillWithCaption(*viewReload);
     const double gridH = H - 30 - 3 * m - 60 - 50;
@@ -828,12 +890,14 @@ void TradeViewController::reloadCollectionView()
         collectionView1->setHidden(false);
         collectionView3->setHidden(true);
         nickLabel->setText("ВЫ ОТДАЕТЕ " + nick + ":");
+        fitNickHeader();
         greenGradient->removeFromSuperlayer();
         viewWithNick->layer().insertSublayer(orangeGradient, 0);
     } else {
         collectionView1->setHidden(true);
         collectionView3->setHidden(false);
         nickLabel->setText(nick + " ОТДАЕТ ВАМ:");
+        fitNickHeader();
         orangeGradient->removeFromSuperlayer();
         viewWithNick->layer().insertSublayer(greenGradient, 0);
     }

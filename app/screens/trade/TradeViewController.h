@@ -139,6 +139,9 @@ private:
     void reloadLater(bool offer, bool inventory);
     void openAmountPopUp(TradeType type, const TradeItemRef& item, int64_t slot);
     void setNickTexts();
+    // The header as the partner's nick is shown in it: the nick never broken inside itself.
+    void fitNickHeader();
+    double nickHeaderSize_ = 0;  // the header's font size from the interface file
 
     std::shared_ptr<ui::GradientLayer> orangeGradient, greenGradient;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
