@@ -642,7 +642,9 @@ private:
     std::optional<FitIssue> overlap(const Item& control, const Item& other) const
     {
         const bool text = dynamic_cast<const Label*>(other.view) != nullptr;
-        if (text && OwningControl(other.view))
+        // Another control's text goes with that control; one of a control that holds this
+        // one too (a screen that takes taps) is this control's neighbour.
+        if (const View* owner = text ? OwningControl(other.view) : nullptr; owner && !control.view->isDescendantOf(owner))
             return std::nullopt;
         const auto met = meet(control, other);
         if (!met)

@@ -310,3 +310,42 @@ TEST(SecondAdvertEditor, TheLongestOpeningFitsEveryWindow)
     f.h.advance(0.5);
     EXPECT_EQ(f.h.fitReport("longest_news_editor"), "");
 }
+
+// Between a column's heading and the dividers either side of it, points.
+constexpr double kHeadingClear = 8;
+
+// The property column opened in every window the fit check lays the editor out in (its
+// snapshot's window takes another layout): the rows' captions read whole beside their
+// switches at one size, and the column's heading keeps clear of the dividers either side at
+// the size of the advert type's.
+TEST(SecondAdvertEditor, ThePropertyColumnFitsEveryWindow)
+{
+    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(w.width) + "x" + std::to_string(w.height));
+        SecondEditor f(smifixture::kBody, smifixture::kCars, w);
+        auto* e = f.open();
+        ASSERT_NE(e, nullptr);
+        ASSERT_TRUE(f.tap(e->buySwitch.get()));
+        f.h.settle();
+        EXPECT_EQ(f.h.fitReport(), "");
+
+        ui::TableView& list = *e->firstTable;
+        ASSERT_EQ(list.numberOfRows(0), 6);
+        ui::TableViewCell* top = list.cellForRow({0, 0});
+        ASSERT_NE(top, nullptr);
+        const double size = top->textLabel().effectiveFontSize();
+        EXPECT_GE(size, ui::kMinimumReadableFontSize);
+        for (int r = 0; r < list.numberOfRows(0); ++r) {
+            auto* cell = list.cellForRow({0, r});
+            ASSERT_NE(cell, nullptr) << r;
+            SCOPED_TRACE(cell->textLabel().text());
+            EXPECT_NEAR(cell->textLabel().effectiveFontSize(), size, 0.01);
+        }
+
+        const ui::Label& heading = *e->typeGoodsLabel;
+        EXPECT_NEAR(heading.effectiveFontSize(), e->typeAdtLabel->effectiveFontSize(), 0.01);
+        const ui::Rect drawn = heading.convertRectTo(heading.drawnTextRect(), nullptr);
+        EXPECT_GE(drawn.minX() - f.h.frameInWindow(e->firstLineView.get()).maxX(), kHeadingClear - 0.01);
+        EXPECT_GE(f.h.frameInWindow(e->secondLineView.get()).minX() - drawn.maxX(), kHeadingClear - 0.01);
+    }
+}

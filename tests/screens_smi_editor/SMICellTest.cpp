@@ -36,7 +36,7 @@ TEST(AdvertListRow, CaptionFillsTheLeftAndTheSwitchSitsShrunkOnTheRight)
     const ui::Rect sw = cell.switchElement->bounds();
     EXPECT_DOUBLE_EQ(sw.size.width, 35);
     EXPECT_DOUBLE_EQ(sw.size.height, 17.5);
-    EXPECT_DOUBLE_EQ(cell.switchElement->center().x, 400 - 35 - 17.5);
+    EXPECT_DOUBLE_EQ(cell.switchElement->center().x, 400 - 12 - 17.5);
     EXPECT_DOUBLE_EQ(cell.switchElement->transform().a, 0.66);
     EXPECT_FALSE(cell.switchElement->isOn());
     ExpectColor(cell.switchElement->thumbTintColor, 0.302, 0.345, 0.467);

@@ -3,6 +3,9 @@
 // look at appearance.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
+
 #include "SMIEditorHarness.h"
 #include "SMIPanelChecks.h"
 #include "platform/ui/Layer.h"
@@ -340,4 +343,124 @@ TEST(AdvertEditorScreen, TheLongestOpeningFitsEveryWindow)
     ASSERT_NE(f.open(R"({"o":1,"a":)" + longest::kCountText + R"(,"d":")" + longest::kAdvert + "\"}"), nullptr);
     f.h.advance(0.5);
     EXPECT_EQ(f.h.fitReport("longest_smi_editor"), "");
+}
+
+namespace {
+
+// The extent, in pixels, of what a switch draws along one line of pixels through it: the
+// run of pixels off the panel's ground (sampled just outside the switch's frame).
+struct Drawn {
+    int width = 0, height = 0;
+};
+
+bool OffGround(const std::array<uint8_t, 4>& p, const std::array<uint8_t, 4>& ground)
+{
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(int(p[i]) - int(ground[i])) > 12)
+            return true;
+    return false;
+}
+
+Drawn DrawnSwitch(uiharness::UiHarness& h, const ui::View& s)
+{
+    const double scale = h.window().scale();
+    const ui::Rect f = h.frameInWindow(&s);
+    const int x0 = int(f.minX() * scale) - 3, x1 = int(f.maxX() * scale) + 3;
+    const int y0 = int(f.minY() * scale) - 3, y1 = int(f.maxY() * scale) + 3;
+    const int cx = int(f.midX() * scale), cy = int(f.midY() * scale);
+    auto at = [&](int x, int y) { return h.pixelAt((x + 0.5) / scale, (y + 0.5) / scale); };
+    Drawn d;
+    const auto rowGround = at(x0, cy), columnGround = at(cx, y0);
+    int first = -1, last = -1;
+    for (int x = x0; x <= x1; ++x)
+        if (OffGround(at(x, cy), rowGround))
+{
+            if (first < 0)
+                first = x;
+            last = x;
+        }
+    d.width = first < 0 ? 0 : last - first + 1;
+    first = last = -1;
+    for (int y = y0; y <= y1; ++y)
+        if (OffGround(at(cx, y), columnGround))
+{
+            if (first < 0)
+                first = y;
+            last = y;
+        }
+    d.height = first < 0 ? 0 : last - first + 1;
+    return d;
+}
+
+}  // namespace
+
+// Between a column's heading and the dividers either side of it, points.
+constexpr double kHeadingClear = 8;
+
+// The property column opened in every window the fit check lays the editor out in: its
+// snapshot's window takes another layout, so the phone's windows never held it. The rows'
+// captions read whole beside their switches ("Квартиры", "Транспорт", "Аксессуары" ran
+// under them at 800x600 and 700x620), all at one size; the column's heading keeps clear of
+// the dividers either side and is drawn at the size of the advert type's.
+TEST(AdvertEditorScreen, ThePropertyColumnFitsEveryWindow)
+{
+    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(w.width) + "x" + std::to_string(w.height));
+        EditorHarness f(smifixture::kBody, smifixture::kCars, w);
+        ASSERT_NE(f.open(), nullptr);
+        auto& v = f.view();
+        ASSERT_TRUE(f.tap(v.sellSwitch.get()));
+        f.h.settle();
+        EXPECT_EQ(f.h.fitReport(), "");
+
+        ui::TableView& list = *v.firstTable;
+        ASSERT_EQ(list.numberOfRows(0), 6);
+        auto* top = dynamic_cast<smieditor::SMICell*>(list.cellForRow({0, 0}));
+        ASSERT_NE(top, nullptr);
+        const double size = top->textLabel().effectiveFontSize();
+        EXPECT_GE(size, ui::kMinimumReadableFontSize);
+        for (int r = 0; r < list.numberOfRows(0); ++r) {
+            auto* cell = dynamic_cast<smieditor::SMICell*>(list.cellForRow({0, r}));
+            ASSERT_NE(cell, nullptr) << r;
+            ui::Label& caption = cell->textLabel();
+            SCOPED_TRACE(caption.text());
+            EXPECT_NEAR(caption.effectiveFontSize(), size, 0.01);
+            const ui::Rect drawn = caption.convertRectTo(caption.drawnTextRect(), nullptr);
+            EXPECT_LE(drawn.maxX(), f.h.frameInWindow(cell->switchElement.get()).minX());
+        }
+
+        const ui::Label& heading = *v.typeGoodsLabel;
+        EXPECT_NEAR(heading.effectiveFontSize(), v.typeAdtLabel->effectiveFontSize(), 0.01);
+        const ui::Rect drawn = heading.convertRectTo(heading.drawnTextRect(), nullptr);
+        EXPECT_GE(drawn.minX() - f.h.frameInWindow(v.firstLineView.get()).maxX(), kHeadingClear - 0.01);
+        EXPECT_GE(f.h.frameInWindow(v.secondLineView.get()).minX() - drawn.maxX(), kHeadingClear - 0.01);
+    }
+}
+
+// The advert kinds' switches are drawn the shape they have in the game's 16:9 window in
+// every window (at 800x600 the track came out 22 by 18 pixels, nearly round, its thumb
+// off-centre): their width for their height, read off the drawn pixels, within a pixel.
+TEST(AdvertEditorScreen, TheKindSwitchesKeepTheirShapeInEveryWindow)
+{
+    Drawn reference;
+    {
+        EditorHarness wide;
+        ASSERT_NE(wide.open(), nullptr);
+        reference = DrawnSwitch(wide.h, *wide.view().buySwitch);
+    }
+    ASSERT_GT(reference.height, 0);
+    const double shape = double(reference.width) / reference.height;
+    EXPECT_GT(shape, 1.4) << "a pill, longer than high";
+    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(w.width) + "x" + std::to_string(w.height));
+        EditorHarness f(smifixture::kBody, smifixture::kCars, w);
+        ASSERT_NE(f.open(), nullptr);
+        auto& v = f.view();
+        for (const ui::Switch* s : {v.buySwitch.get(), v.sellSwitch.get(), v.tradeSwitch.get()}) {
+            const Drawn d = DrawnSwitch(f.h, *s);
+            ASSERT_GT(d.height, 0);
+            const double pixel = shape * (1.0 / d.width + 1.0 / d.height);
+            EXPECT_NEAR(double(d.width) / d.height, shape, pixel) << d.width << " x " << d.height << " px";
+        }
+    }
 }

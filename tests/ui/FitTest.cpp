@@ -10,11 +10,13 @@
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Fit.h"
+#include "platform/ui/Gesture.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ProgressView.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/VisualEffectView.h"
 #include "tools/uiharness/UiHarness.h"
@@ -501,6 +503,14 @@ TEST(Fit, ReportsControlsAndPicturesThatOverlapButNotWhatIsStackedOnPurpose)
          [](ui::View& r) { return Stack(r, {SquareButton({10, 10, 120, 40}), TextLabel("Купить", {20, 20, 80, 20})}); }, {}},
         {"a caption running off its button",
          [](ui::View& r) { return Stack(r, {SquareButton({10, 10, 60, 40}), TextLabel("Купить сейчас", {20, 20, 120, 20})}); },
+         {Kind::Overlaps}},
+        {"a switch over a caption on a screen that takes taps",
+         [](ui::View& r) {
+             auto screen = ui::make<ui::View>(ui::Rect{0, 0, 300, 200});
+             screen->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>());
+             r.addSubview(screen);
+             return Stack(*screen, {TextLabel("Аксессуары", {10, 10, 100, 20}), ui::make<ui::Switch>(ui::Rect{60, 5, 51, 31})});
+         },
          {Kind::Overlaps}},
         {"a bare tap area over a card's texts",
          [](ui::View& r) { return Stack(r, {TextLabel("Купить сейчас", {20, 20, 120, 20}), ui::make<ui::Button>(ui::Rect{0, 0, 80, 60})}); },

@@ -178,9 +178,8 @@ std::shared_ptr<ui::TableViewCell> SmiViewController::cellForRow(ui::TableView& 
     cell->setBackgroundColor(Color::clear());
     cell->textLabel().setTextColor(Color::white());
     cell->textLabel().setTextAlignment(TextAlignment::Natural);
-    const bool compactHeight = view().traitCollection().vertical == ui::SizeClass::Compact;
-    cell->textLabel().setFont(Font::named("MullerRegular", compactHeight ? 12 : 15));
-    cell->textLabel().setAdjustsFontSizeToFitWidth(true);  // a narrow column beside the switch
+    // A narrow column beside the switch: the list draws its captions at one size that fits.
+    cell->textLabel().setFont(Font::named("MullerRegular", smieditor::ListCaptionSize(view().traitCollection())));
 
     // Every row gets a new switch; the earlier ones stay in `switches` for the exclusion.
     auto s = MakeTypeSwitch(r);
@@ -357,7 +356,7 @@ void SmiViewController::layoutTypeBlock()
                            : s.leadingAnchor().equalTo(buySwitch->leadingAnchor()));
         c.push_back(s.centerYAnchor().equalTo(label.centerYAnchor(), regular ? 0 : -6));
         c.push_back(s.widthAnchor().equalTo(root.widthAnchor(), 0.03645833333, 0));
-        c.push_back(s.heightAnchor().equalTo(root.heightAnchor(), 0.03854167, 0));
+        c.push_back(s.heightAnchor().equalTo(s.widthAnchor(), kTypeSwitchShape, 0));
     }
     ui::LayoutConstraint::activate(c);
 }
@@ -376,8 +375,9 @@ void SmiViewController::layoutGoodsBlock()
         firstTable->bottomAnchor().equalTo(adtView->bottomAnchor(), -10),
     };
     if (variant() == Variant::Compact) {
-        c.push_back(typeGoodsLabel->leadingAnchor().equalTo(firstLineView->leadingAnchor()));
-        c.push_back(typeGoodsLabel->trailingAnchor().equalTo(secondLineView->leadingAnchor()));
+        // Clear of the dividers on either side.
+        c.push_back(typeGoodsLabel->leadingAnchor().equalTo(firstLineView->trailingAnchor(), kHeadingInset));
+        c.push_back(typeGoodsLabel->trailingAnchor().equalTo(secondLineView->leadingAnchor(), -kHeadingInset));
     } else {
         c.push_back(typeGoodsLabel->leadingAnchor().equalTo(firstLineView->trailingAnchor(), 64));
         c.push_back(typeGoodsLabel->widthAnchor().equalTo(root.widthAnchor(), 0.125, 0));
@@ -439,6 +439,7 @@ void SmiViewController::viewDidLayoutSubviews()
     ui::ViewController::viewDidLayoutSubviews();
     WrapOnlyPastOneLine(*countAdtLabel, 2);
     ui::ShowAtOneSize({buyLabel.get(), sellLabel.get(), tradeLabel.get()}, smieditor::kKindCaptionSize);
+    smieditor::ShowHeadingsAtOneSize({typeAdtLabel.get(), typeGoodsLabel.get(), someLabel.get()});
     smieditor::fitGradients(*topView);
     smieditor::fitGradients(*adtView);
 }

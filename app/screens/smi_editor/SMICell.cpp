@@ -19,7 +19,6 @@ SMICell::SMICell(const std::string& reuseIdentifier)
     : TableViewCell(reuseIdentifier), switchElement(std::make_shared<ui::Switch>()), label(std::make_shared<ui::Label>())
 {
     StyleEditorSwitch(*switchElement);
-    switchElement->setTranslatesAutoresizingMaskIntoConstraints(false);
     label->setBackgroundColor(Color::clear());
     label->setTextColor(Color::white());
     label->setFont(ui::Font::named("MullerRegular", 12));
@@ -35,12 +34,21 @@ SMICell::SMICell(const std::string& reuseIdentifier)
         label->leftAnchor().equalTo(cell.leftAnchor()),
         label->heightAnchor().equalTo(cell.heightAnchor()),
         label->widthAnchor().equalTo(cell.widthAnchor(), 0.6, 0),
-        switchElement->rightAnchor().equalTo(cell.rightAnchor(), -35),
-        switchElement->centerYAnchor().equalTo(cell.centerYAnchor()),
-        switchElement->heightAnchor().equalToConstant(17.5),
-        switchElement->widthAnchor().equalToConstant(35),
     });
-    switchElement->layer().setAffineTransform(ui::AffineTransform::scale(0.66, 0.66));
+    switchElement->setBounds({0, 0, kSwitchWidth, kSwitchHeight});
+    switchElement->layer().setAffineTransform(ui::AffineTransform::scale(kSwitchScale, kSwitchScale));
+}
+
+void SMICell::layoutSubviews()
+{
+    TableViewCell::layoutSubviews();
+    const ui::Rect b = bounds();
+    switchElement->setCenter({b.width() - kSwitchRightMargin - kSwitchWidth / 2, b.height() / 2});
+    // The caption ends short of the switch as it is drawn, shrunk about its centre.
+    const double drawnLeft = switchElement->center().x - kSwitchWidth * kSwitchScale / 2;
+    ui::Rect text = textLabel().frame();
+    text.size.width = std::max(0.0, drawnLeft - kCaptionGap - text.minX());
+    textLabel().setFrame(text);
 }
 
 void SMICell::prepareForReuse()

@@ -22,6 +22,11 @@ public:
     const char* className() const override { return "SMICell"; }
     // Off, with the resting thumb colour, whatever the previous row left on it.
     void prepareForReuse() override;
+    // The switch at the right, laid out at kSwitchWidth by kSwitchHeight and drawn at
+    // kSwitchScale; the caption up to it.
+    void layoutSubviews() override;
+    static constexpr double kSwitchWidth = 35, kSwitchHeight = 17.5, kSwitchScale = 0.66;
+    static constexpr double kSwitchRightMargin = 12, kCaptionGap = 6;
 
     std::shared_ptr<ui::Switch> switchElement;
     std::shared_ptr<ui::Label> label;

@@ -2,6 +2,7 @@
 
 #include "app/screens/smi_editor/SMICell.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/OneSize.h"
 
 namespace smieditor {
 
@@ -49,6 +50,32 @@ std::shared_ptr<ui::Switch> MakeTypeSwitch(int tag)
 ui::AttributedString PlaceholderText(const char* text, ui::Color color, const char* font, double size)
 {
     return ui::AttributedString(text, ui::TextAttributes(ui::Font::named(font, size), color));
+}
+
+double ListCaptionSize(const ui::TraitCollection& traits)
+{
+    return traits.vertical == ui::SizeClass::Compact ? 12 : 15;
+}
+
+void ShowHeadingsAtOneSize(std::initializer_list<ui::Label*> headings)
+{
+    std::vector<ui::Label*> shown;
+    for (ui::Label* l : headings)
+        if (l->superview() && !l->isHidden() && l->text().find_first_not_of(' ') != std::string::npos)
+            shown.push_back(l);
+    ui::ShowAtOneSize(shown, kHeadingSize);
+}
+
+void CaptionList::layoutSubviews()
+{
+    ui::TableView::layoutSubviews();
+    std::vector<ui::Label*> captions;
+    for (ui::TableViewCell* cell : visibleCells()) {
+        cell->layoutIfNeeded();
+        if (!cell->textLabel().text().empty())
+            captions.push_back(&cell->textLabel());
+    }
+    ui::ShowAtOneSize(captions, ListCaptionSize(traitCollection()));
 }
 
 std::shared_ptr<ui::ImageView> MakeDivider() { return Placed(std::make_shared<ui::ImageView>(ui::Image::named("line"))); }

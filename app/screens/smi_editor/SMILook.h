@@ -2,6 +2,7 @@
 // What both advert editors' forms are made of: views placed by constraints only, their
 // labels, buttons, type switches and lists in the editors' shared look.
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,23 @@ inline const ui::Color kPlaceholderInk = ui::Color::rgb(157, 168, 199);
 // Between the manual field's edges and its text (or placeholder), points.
 inline constexpr double kFieldTextMargin = 10;
 inline constexpr double kKindCaptionSize = 15;  // the advert kinds beside their switches
+// Between a column's heading and the dividers either side of it, points.
+inline constexpr double kHeadingInset = 8;
+inline constexpr double kHeadingSize = 15;  // the columns' headings
+// The columns' headings on show drawn at one size.
+void ShowHeadingsAtOneSize(std::initializer_list<ui::Label*> headings);
+// An advert-type switch's height for its width: its 16:9 window's proportion, kept in any
+// window so the track stays a pill with its thumb inside.
+inline constexpr double kTypeSwitchShape = (0.03854167 * 9) / (0.03645833333 * 16);
+// The lists' row captions' full size in the window's height class.
+double ListCaptionSize(const ui::TraitCollection& traits);
+
+// A list whose rows' captions are drawn at one size: the largest at which each fits.
+class CaptionList : public ui::TableView {
+public:
+    const char* className() const override { return "CaptionList"; }
+    void layoutSubviews() override;
+};
 
 // The view with autoresizing-mask constraints off.
 template <class T>
@@ -39,7 +57,7 @@ std::shared_ptr<ui::Switch> MakeTypeSwitch(int tag);
 template <class Cell>
 std::shared_ptr<ui::TableView> MakeList()
 {
-    auto t = Placed(std::make_shared<ui::TableView>());
+    std::shared_ptr<ui::TableView> t = Placed(std::make_shared<CaptionList>());
     t->allowsSelection = false;
     t->setBackgroundColor(ui::Color::clear());
     t->setBounces(false);

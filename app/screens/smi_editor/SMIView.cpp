@@ -259,7 +259,7 @@ void SMIView::layoutForSizeClass()
                            : s.leadingAnchor().equalTo(buySwitch->leadingAnchor()));
         c.push_back(s.centerYAnchor().equalTo(label.centerYAnchor(), tall ? 0 : -6));
         c.push_back(s.widthAnchor().equalTo(widthAnchor(), 0.03645833333, 0));
-        c.push_back(s.heightAnchor().equalTo(heightAnchor(), 0.03854167, 0));
+        c.push_back(s.heightAnchor().equalTo(s.widthAnchor(), kTypeSwitchShape, 0));
     }
     LayoutConstraint::activate(c);
 
@@ -279,8 +279,9 @@ void SMIView::placeGoodsSection(bool spanColumn)
         firstTable->bottomAnchor().equalTo(adtView->bottomAnchor(), -10),
     };
     if (spanColumn) {
-        c.push_back(typeGoodsLabel->leadingAnchor().equalTo(firstLineView->leadingAnchor()));
-        c.push_back(typeGoodsLabel->trailingAnchor().equalTo(secondLineView->leadingAnchor()));
+        // Clear of the dividers on either side.
+        c.push_back(typeGoodsLabel->leadingAnchor().equalTo(firstLineView->trailingAnchor(), kHeadingInset));
+        c.push_back(typeGoodsLabel->trailingAnchor().equalTo(secondLineView->leadingAnchor(), -kHeadingInset));
     } else {
         c.push_back(typeGoodsLabel->leadingAnchor().equalTo(firstLineView->trailingAnchor(), 64));
         c.push_back(typeGoodsLabel->widthAnchor().equalTo(widthAnchor(), 0.125, 0));
@@ -360,6 +361,7 @@ void SMIView::layoutSubviews()
     ui::View::layoutSubviews();
     WrapOnlyPastOneLine(*countAdtLabel, 2);
     ui::ShowAtOneSize({buyLabel.get(), sellLabel.get(), tradeLabel.get()}, kKindCaptionSize);
+    ShowHeadingsAtOneSize({typeAdtLabel.get(), typeGoodsLabel.get(), someLabel.get()});
     fitGradients(*topView);
     fitGradients(*adtView);
 }

@@ -351,8 +351,7 @@ std::shared_ptr<ui::TableViewCell> SMIViewController::cellForRow(ui::TableView& 
         return std::make_shared<ui::TableViewCell>();
     SMIView& v = *mainView;
     const int r = indexPath.row;
-    const bool regularHeight = traitCollection().vertical != ui::SizeClass::Compact;
-    cell->textLabel().setFont(ui::Font::named("MullerRegular", regularHeight ? 15 : 12));
+    cell->textLabel().setFont(ui::Font::named("MullerRegular", ListCaptionSize(traitCollection())));
     cell->textLabel().setTextColor(Color::white());
 
     using Handler = void (SMIViewController::*)(ui::Switch&);
