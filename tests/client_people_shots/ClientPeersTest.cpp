@@ -486,6 +486,7 @@ void ExpectSeesTheOtherWalkAndDrive(const std::vector<std::string>& shots, bool 
     ASSERT_NE(shown, seen.end()) << viewer << " never sees the other's rig\n" << table.str();
     const PeerSeen& parked = *shown;
     double tractorMoved = 0, trailerMoved = 0, apart = 0;
+    const double hitched = std::hypot(parked.tractor.x - parked.trailer.x, parked.tractor.y - parked.trailer.y);
     std::vector<double> directions;
     std::vector<Pixels> tractors;  // where the tractor was at each direction
     for (const PeerSeen& s : seen) {
@@ -494,7 +495,14 @@ void ExpectSeesTheOtherWalkAndDrive(const std::vector<std::string>& shots, bool 
         if (s.trailer.count >= 100)
             trailerMoved = std::max(trailerMoved, std::hypot(s.trailer.x - parked.trailer.x, s.trailer.y - parked.trailer.y));
         if (s.tractor.count >= 30 && s.trailer.count >= 100) {
-            apart = std::max(apart, std::hypot(s.tractor.x - s.trailer.x, s.tractor.y - s.trailer.y));
+            const double between = std::hypot(s.tractor.x - s.trailer.x, s.tractor.y - s.trailer.y);
+            apart = std::max(apart, between);
+            // A viewer that stalled takes the trailer's records as they come, each placing or
+            // pulling the trailer, but only the last driver record a frame, its tractor pulled
+            // after it by a share until it lags by more than the jump limit: for those shots
+            // the trailer lies over the tractor, and the line between them is no heading.
+            if (between < 0.5 * hitched)
+                continue;
             directions.push_back(std::atan2(s.tractor.y - s.trailer.y, s.tractor.x - s.trailer.x) * 180.0 / 3.14159265);
             tractors.push_back(s.tractor);
         }
