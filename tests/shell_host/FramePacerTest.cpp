@@ -82,15 +82,22 @@ private:
     std::shared_ptr<ui::Window> window_;
 };
 
-TEST(FramePacer, TheHostKeepsAStillScreenToTheGamesFrameLimit)
+// A small headless host paced by the test's clock.
+ApplicationOptions HeadlessAt640x360(FakePacing& clock)
 {
-    ASSERT_FALSE(SkelThreadStarted);
-    FakePacing clock;
     ApplicationOptions options;
     options.width = 640;
     options.height = 360;
     options.headless = true;
     options.pacing = clock.hooks();
+    return options;
+}
+
+TEST(FramePacer, TheHostKeepsAStillScreenToTheGamesFrameLimit)
+{
+    ASSERT_FALSE(SkelThreadStarted);
+    FakePacing clock;
+    ApplicationOptions options = HeadlessAt640x360(clock);
     auto app = ApplicationHost::launch(options, std::make_shared<StillScreenApp>());
     if (!app)
         GTEST_SKIP() << "no OpenGL ES 3 context on this machine";
@@ -110,11 +117,7 @@ TEST(FramePacer, AFrameClockedHostMovesTheKitsClockOnePeriodARefresh)
 {
     ASSERT_FALSE(SkelThreadStarted);
     FakePacing clock;
-    ApplicationOptions options;
-    options.width = 640;
-    options.height = 360;
-    options.headless = true;
-    options.pacing = clock.hooks();
+    ApplicationOptions options = HeadlessAt640x360(clock);
     options.frameClock = true;
     auto app = ApplicationHost::launch(options, std::make_shared<StillScreenApp>());
     if (!app)
