@@ -18,7 +18,7 @@ namespace smieditor {
 inline const ui::Color kPlaceholderInk = ui::Color::rgb(157, 168, 199);
 // Between the manual field's edges and its text (or placeholder), points.
 inline constexpr double kFieldTextMargin = 10;
-inline constexpr double kKindCaptionSize = 15;  // the advert kinds beside their switches
+inline constexpr double kKindCaptionSize = 15;  // the advert kinds as made; drawn with the lists (CaptionColumns)
 // Between a column's heading and the dividers either side of it, points.
 inline constexpr double kHeadingInset = 8;
 inline constexpr double kHeadingSize = 15;  // the columns' headings
