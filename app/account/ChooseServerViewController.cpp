@@ -4,7 +4,9 @@
 #include "app/account/ChooseServerViewController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -41,6 +43,8 @@ constexpr int kChoiceTicksBeforeAlert = 10;
 // The spinner's area. The spinner is built at view load, before any layout pass: its area
 // has this size from the start, since the spinner sizes its dots by it.
 constexpr double kLoaderSide = 80;
+// Between the saved server's name and the mark beside it.
+constexpr double kSavedNameGapToMark = 6;
 const ui::AnimationOptions kChoiceLinear{ui::TimingCurve::Linear};
 
 std::shared_ptr<ui::GradientLayer> MakeOrangeToRed()
@@ -153,6 +157,8 @@ void ChooseServerViewController::loadView()
     place(*myServerView, nameOfMyServer, "myServerName");
     nameOfMyServer->setFont(ui::Font::named("Montserrat-Bold", 22));
     nameOfMyServer->setTextColor(ui::Color::white());
+    // A long name shrinks, then is cut with an ellipsis, short of the mark.
+    nameOfMyServer->setAdjustsFontSizeToFitWidth(true);
     onlineOfMyServer = ui::make<ui::Label>();
     place(*myServerView, onlineOfMyServer, "myServerOnline");
     progressView = ui::make<ui::ProgressView>(ui::ProgressViewStyle::Default);
@@ -175,6 +181,9 @@ void ChooseServerViewController::loadView()
     ui::View& box = *viewForMyServerAndButton;
     const ui::ConstraintRef nameTop = nameOfMyServer->topAnchor().equalTo(panel.topAnchor(), 26);
     nameTop->setPriority(750);
+    // The name ends short of the mark while it shows, else at the bar's right margin.
+    nameBesideMark_ = nameOfMyServer->rightAnchor().equalTo(redLabelOnMyServer->leftAnchor(), -kSavedNameGapToMark);
+    nameWithoutMark_ = nameOfMyServer->rightAnchor().equalTo(panel.rightAnchor(), -20);
     ui::LayoutConstraint::activate({
         buttons[0]->leftAnchor().equalTo(root.leftAnchor(), 40),
         buttons[0]->topAnchor().equalTo(root.topAnchor(), 22),
@@ -202,6 +211,7 @@ void ChooseServerViewController::loadView()
         image->heightAnchor().equalTo(panel.heightAnchor(), 0.7, 0),
         nameOfMyServer->leftAnchor().equalTo(image->rightAnchor(), 14),
         nameTop,
+        nameBesideMark_,
         nameOfMyServer->topAnchor().greaterThanOrEqualTo(panel.topAnchor(), 10),
         onlineOfMyServer->leftAnchor().equalTo(nameOfMyServer->leftAnchor()),
         onlineOfMyServer->topAnchor().equalTo(nameOfMyServer->bottomAnchor(), 8),
@@ -278,6 +288,7 @@ void ChooseServerViewController::refreshList()
 {
     const auto api = launcher::API::shared();
     list_ = api ? api->servers() : std::vector<launcher::APIServer>{};
+    nameSize_ = 0;
 }
 
 void ChooseServerViewController::requestServers()
@@ -378,6 +389,9 @@ void ChooseServerViewController::showMyServer()
             current = &s;  // the last match wins
     if (current && current->x2 == "false")
         redLabelOnMyServer->setHidden(true);
+    const bool marked = !redLabelOnMyServer->isHidden();
+    (marked ? nameWithoutMark_ : nameBesideMark_)->setActive(false);
+    (marked ? nameBesideMark_ : nameWithoutMark_)->setActive(true);
 
     const ui::Font font = ui::Font::named("Montserrat-Bold", 0.15 * myServerView->bounds().size.height);
     ui::AttributedString online(current ? current->online : "", ui::TextAttributes(font, ui::Color::white()));
@@ -542,7 +556,35 @@ std::shared_ptr<ui::CollectionViewCell> ChooseServerViewController::cellForItem(
     if (!colour)
         return std::make_shared<ui::CollectionViewCell>();
     cell->configure(*colour, server.firstname, server.x2, server.online, server.maxonline);
+    cell->showNameAt(listNameSize(grid));
     return cell;
+}
+
+double ChooseServerViewController::listNameSize(ui::CollectionView& grid)
+{
+    const double width = grid.bounds().size.width;
+    if (nameSize_ > 0 && nameSizeWidth_ == width)
+        return nameSize_;
+    // Each server in a card of its item's size, filled as the grid fills it.
+    const auto probe = std::make_shared<CustomCollectionViewCell>();
+    double size = std::numeric_limits<double>::infinity();
+    const auto& list = servers();
+    const int n = (int)list.size();
+    for (int item = 0; item < n; ++item) {
+        const launcher::APIServer& server = list[n - 1 - item];
+        const auto colour = UIColor::fromHex(server.color);
+        const auto cellSize = sizeForItem(grid, {0, item});
+        if (!colour || !cellSize)
+            continue;
+        probe->setFrame({{0, 0}, *cellSize});
+        probe->layoutIfNeeded();
+        probe->configure(*colour, server.firstname, server.x2, server.online, server.maxonline);
+        probe->layoutIfNeeded();
+        size = std::min(size, probe->nameFittingSize());
+    }
+    nameSize_ = std::isfinite(size) ? size : 0;
+    nameSizeWidth_ = width;
+    return nameSize_;
 }
 
 std::optional<ui::Size> ChooseServerViewController::sizeForItem(ui::CollectionView& grid, ui::IndexPath path)

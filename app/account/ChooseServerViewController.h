@@ -93,15 +93,20 @@ private:
     void applyGradients();
     void setupTabButtons();
     void sizeCountToPanel();
+    // The one size of every card's name in the grid's width: the largest at which each
+    // fits its card (a name too long even at the least readable size is cut there).
+    double listNameSize(ui::CollectionView& grid);
 
     std::shared_ptr<ui::CollectionView> grid_;
     std::shared_ptr<ui::GradientLayer> panelGradient_;
+    ui::ConstraintRef nameBesideMark_, nameWithoutMark_;
     std::shared_ptr<class LoaderForServers> loader_;
     std::vector<std::shared_ptr<ui::Layer>> passLayers_;
     std::vector<launcher::APIServer> list_;
     // The grid's width its cells were filled at: the cells take their fonts, bar and
     // gradients from their size, so a new width fills them again.
     double filledGridWidth_ = 0;
+    double nameSize_ = 0, nameSizeWidth_ = 0;
 };
 
 // Registers the screen with the router under its class name (replaces the stand-in).

@@ -12,6 +12,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layout.h"
+#include "platform/ui/OneSize.h"
 #include "platform/ui/Path.h"
 
 // ---- 1. colours and the saved record ----
@@ -186,6 +187,18 @@ void CustomCollectionViewCell::fitTextsToHeight(double height)
     onlineGap_->setConstant(std::min(kOnlineGap, kOnlineGapShare * height));
     if (auto label = name.lock())
         label->setFont(label->font().withSize(std::min(kNameSize, kNameSizeShare * height)));
+}
+
+double CustomCollectionViewCell::nameFittingSize() const
+{
+    const auto label = name.lock();
+    return label ? ui::FittingSize(*label, ui::AttributedString(label->text()), label->font()) : kNameSize;
+}
+
+void CustomCollectionViewCell::showNameAt(double size)
+{
+    if (auto label = name.lock(); label && label->font().size != size)
+        label->setFont(label->font().withSize(size));
 }
 
 void CustomCollectionViewCell::awakeFromNib()

@@ -42,6 +42,10 @@ public:
     void prepareForReuse() override;
     void configure(const ui::Color& colour, const std::string& name, const std::string& x2, const std::string& online,
                    const std::string& maxonline);
+    // The largest size, up to the one configure gave, at which the name fits its place as
+    // laid out now; the grid draws every card's name at the least of them.
+    double nameFittingSize() const;
+    void showNameAt(double size);
 
     // Elements, weakly held as outlets are (the cell's views own them).
     std::weak_ptr<ui::Label> online, name, redLabel;

@@ -552,6 +552,125 @@ TEST_F(ServerChoiceTest, TheServedListsShortNameReadsWholeInEveryWindow)
     }
 }
 
+// The saved server's panel in every fit window: the name stands clear of the x2 mark while
+// the mark shows (only "false" hides it) and inside the panel, drawn at the least readable
+// size or more; a usual name reads whole (and the panel holds nothing the fit check
+// reports), one too long for its place even at the least size ends in an ellipsis.
+TEST_F(ServerChoiceTest, TheSavedServersNameKeepsClearOfItsMark)
+{
+    std::string longName;
+    while (longName.size() < 120)
+        longName += "Kestrel Vale Сервер ";
+    const struct Case {
+        std::string name;
+        const char* x2;
+        bool markShown, whole;
+    } cases[] = {
+        {"Локальный", "0", true, true},
+        {"Локальный", "false", false, true},
+        {"Blue", "true", true, true},
+        {longName, "true", true, false},
+        {longName, "false", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + " x2=" + c.x2);
+        auto list = SixServers(7777, webHost());
+        list[1].firstname = c.name;
+        list[1].x2 = c.x2;
+        serve(list);
+        h_.reset();
+        launcher::NetworkUtil::waitUntilIdle();
+        API::clearSharedForTests();
+        startClient(true);
+        h_ = std::make_unique<uiharness::ScreenHarness>(uiharness::WindowPixels{1280, 720});
+        ui::UserDefaults::standard().set("MyServer", account::EncodeSavedServer(list[1]));
+        auto* s = open();
+        ASSERT_NE(s, nullptr);
+        h_->advance(0.5);
+        ASSERT_EQ(s->nameOfMyServer->text(), c.name);
+        EXPECT_EQ(s->redLabelOnMyServer->isHidden(), !c.markShown);
+        for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
+            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+            h_->resizeWindow(size);
+            h_->advance(0.1);
+            const ui::Label& name = *s->nameOfMyServer;
+            const ui::Rect ink = name.convertRectTo(name.drawnTextRect(), nullptr);
+            const ui::Rect panel = h_->frameInWindow(s->myServerView.get());
+            EXPECT_GE(name.effectiveFontSize(), ui::kMinimumReadableFontSize);
+            EXPECT_LE(ink.maxX(), panel.maxX());
+            if (c.markShown)
+                EXPECT_LT(ink.maxX(), h_->frameInWindow(s->redLabelOnMyServer.get()).minX())
+                    << "the name runs under the mark";
+            const std::vector<std::string> lines = name.drawnLines();
+            ASSERT_EQ(lines.size(), 1u);
+            if (c.whole) {
+                EXPECT_EQ(lines[0], c.name);
+                EXPECT_TRUE(name.textFitsBounds());
+            } else {
+                EXPECT_EQ(name.effectiveFontSize(), ui::kMinimumReadableFontSize);
+                EXPECT_TRUE(lines[0].ends_with("…")) << lines[0];
+            }
+        }
+        h_->resizeWindow({1280, 720});
+        if (c.whole)
+            EXPECT_EQ(h_->fitReport(), "");
+    }
+}
+
+// The cards' names are drawn at one size in every fit window: the largest at which each
+// fits its card beside its mark, so a longer name does not stand smaller than its
+// neighbours. A name too long for its card even at the least readable size takes the
+// others down to that size and alone is cut, with an ellipsis.
+TEST_F(ServerChoiceTest, TheCardsNamesShareOneSize)
+{
+    std::string longName;
+    while (longName.size() < 120)
+        longName += "Kestrel Vale Сервер ";
+    for (const std::string& first : {std::string("Kestrel"), longName}) {
+        SCOPED_TRACE(first);
+        auto list = SixServers(7777, webHost());
+        list[5].firstname = first;  // the first card, marked
+        serve(list);
+        h_.reset();
+        launcher::NetworkUtil::waitUntilIdle();
+        API::clearSharedForTests();
+        startClient(true);
+        h_ = std::make_unique<uiharness::ScreenHarness>(uiharness::WindowPixels{1280, 720});
+        auto* s = open();
+        ASSERT_NE(s, nullptr);
+        h_->advance(0.5);
+        for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
+            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+            h_->resizeWindow(size);
+            h_->advance(0.1);
+            ASSERT_NE(cell(s, 0), nullptr);
+            const ui::Label& firstName = *cell(s, 0)->name.lock();
+            const double shared = firstName.effectiveFontSize();
+            EXPECT_GE(shared, ui::kMinimumReadableFontSize);
+            const bool cut = !firstName.textFitsBounds();
+            EXPECT_EQ(cut, first == longName);
+            if (cut)
+                EXPECT_EQ(shared, ui::kMinimumReadableFontSize);
+            for (int row = 0; row < 6; ++row) {
+                SCOPED_TRACE("row " + std::to_string(row));
+                auto* card = cell(s, row);
+                ASSERT_NE(card, nullptr);
+                const ui::Label& name = *card->name.lock();
+                EXPECT_DOUBLE_EQ(name.effectiveFontSize(), shared) << name.text();
+                if (row > 0) {
+                    EXPECT_TRUE(name.textFitsBounds());
+                    EXPECT_EQ(name.drawnLines(), std::vector<std::string>{name.text()});
+                }
+                const std::shared_ptr<ui::Label> mark = card->redLabel.lock();
+                if (!mark->isHidden()) {
+                    const ui::Rect ink = name.convertRectTo(name.drawnTextRect(), nullptr);
+                    EXPECT_LT(ink.maxX(), h_->frameInWindow(mark.get()).minX());
+                }
+            }
+        }
+    }
+}
+
 // The 4:3 and near-square windows (568 points across) make the cards about 49 points
 // high: each count reads at the least readable size or more and stands wholly above its
 // card's load bar. A grid opened at the phone's size and then made that narrow fills its

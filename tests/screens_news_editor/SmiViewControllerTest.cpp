@@ -349,3 +349,41 @@ TEST(SecondAdvertEditor, ThePropertyColumnFitsEveryWindow)
         EXPECT_GE(f.h.frameInWindow(e->secondLineView.get()).minX() - drawn.maxX(), kHeadingClear - 0.01);
     }
 }
+
+// The advert kinds (the first column) and the rows of the lists on show beside them read as
+// one set of captions in every window: all at one size, the largest at which each fits (the
+// kinds stood smaller than the property rows beside them), never below the least readable
+// size. With the property list, then with a flat's rooms too.
+TEST(SecondAdvertEditor, TheKindsAndTheListsRowsShareOneSizeInEveryWindow)
+{
+    for (const bool rooms : {false, true}) {
+        for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
+            SCOPED_TRACE(std::string(rooms ? "rooms, " : "") + std::to_string(w.width) + "x" + std::to_string(w.height));
+            SecondEditor f(smifixture::kBody, smifixture::kCars, w);
+            auto* e = f.open();
+            ASSERT_NE(e, nullptr);
+            ASSERT_TRUE(f.tap(e->buySwitch.get()));
+            if (rooms)
+                ASSERT_TRUE(f.tapRow(*e->firstTable, 1));
+            f.h.settle();
+            std::vector<const ui::Label*> captions = {e->buyLabel.get(), e->sellLabel.get(), e->tradeLabel.get()};
+            for (ui::TableView* list : {e->firstTable.get(), e->secondTable.get()}) {
+                if (list == e->secondTable.get() && !rooms)
+                    continue;
+                ASSERT_TRUE(list->superview() && !list->isHidden());
+                ASSERT_GT(list->numberOfRows(0), 0);
+                for (int r = 0; r < list->numberOfRows(0); ++r) {
+                    auto* cell = list->cellForRow({0, r});
+                    ASSERT_NE(cell, nullptr) << r;
+                    captions.push_back(&cell->textLabel());
+                }
+            }
+            const double size = e->buyLabel->effectiveFontSize();
+            EXPECT_GE(size, ui::kMinimumReadableFontSize);
+            for (const ui::Label* caption : captions) {
+                EXPECT_NEAR(caption->effectiveFontSize(), size, 0.01) << caption->text();
+                EXPECT_TRUE(caption->textFitsBounds()) << caption->text();
+            }
+        }
+    }
+}

@@ -437,6 +437,48 @@ TEST(AdvertEditorScreen, ThePropertyColumnFitsEveryWindow)
     }
 }
 
+// The advert kinds (the first column) and the rows of the lists on show beside them read as
+// one set of captions in every window: all at one size, the largest at which each fits (the
+// kinds stood smaller than the property rows beside them), never below the least readable
+// size. With the property list; with the vehicle classes; with a class's vehicles.
+TEST(AdvertEditorScreen, TheKindsAndTheListsRowsShareOneSizeInEveryWindow)
+{
+    const std::vector<int> picks[] = {{}, {3}, {3, 3}};
+    for (const std::vector<int>& rows : picks) {
+        for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
+            SCOPED_TRACE(std::to_string(rows.size()) + " rows picked, " + std::to_string(w.width) + "x" +
+                         std::to_string(w.height));
+            EditorHarness f(smifixture::kBody, smifixture::kCars, w);
+            ASSERT_NE(f.open(), nullptr);
+            auto& v = f.view();
+            ASSERT_TRUE(f.tap(v.sellSwitch.get()));
+            ui::TableView* lists[] = {v.firstTable.get(), v.secondTable.get(), v.lastTable.get()};
+            for (size_t k = 0; k < rows.size(); ++k)
+                ASSERT_TRUE(f.tapRow(*lists[k], rows[k]));
+            f.h.settle();
+            std::vector<const ui::Label*> captions = {v.buyLabel.get(), v.sellLabel.get(), v.tradeLabel.get()};
+            ASSERT_TRUE(lists[rows.size()]->superview() && !lists[rows.size()]->isHidden());
+            for (size_t k = 0; k <= rows.size(); ++k) {
+                ui::TableView& list = *lists[k];
+                if (!list.superview() || list.isHidden())
+                    continue;  // the class's vehicles stand in the classes' place
+                ASSERT_GT(list.numberOfRows(0), 0) << "list " << k;
+                for (int r = 0; r < list.numberOfRows(0); ++r) {
+                    auto* cell = dynamic_cast<smieditor::SMICell*>(list.cellForRow({0, r}));
+                    ASSERT_NE(cell, nullptr) << r;
+                    captions.push_back(&cell->textLabel());
+                }
+            }
+            const double size = v.buyLabel->effectiveFontSize();
+            EXPECT_GE(size, ui::kMinimumReadableFontSize);
+            for (const ui::Label* caption : captions) {
+                EXPECT_NEAR(caption->effectiveFontSize(), size, 0.01) << caption->text();
+                EXPECT_TRUE(caption->textFitsBounds()) << caption->text();
+            }
+        }
+    }
+}
+
 // The advert kinds' switches are drawn the shape they have in the game's 16:9 window in
 // every window (at 800x600 the track came out 22 by 18 pixels, nearly round, its thumb
 // off-centre): their width for their height, read off the drawn pixels, within a pixel.

@@ -789,6 +789,41 @@ TEST(TradeScreen, TheHeaderNeverBreaksThePartnersNick)
     }
 }
 
+// The money caption names the partner whole in every fit window, the widest nick too: it
+// breaks only at a space, never inside the nick, and shrinks no further than the least
+// readable size; no ellipsis.
+TEST(TradeScreen, TheMoneyCaptionReadsThePartnersNickWhole)
+{
+    for (const std::string& nick : {longest::kNick, std::string("Aleksandr_Konstantinovic"), std::string("Petr_Sidorov")}) {
+        for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+            SCOPED_TRACE(nick + " " + std::to_string(px.width) + "x" + std::to_string(px.height));
+            TradeScreen g(px, inventoryfixture::kOpening);
+            g.reply(R"({"t":17,"en":")" + nick + R"("})");
+            g.h.advance(0.3);
+            g.t = g.s->tradeVc;
+            ASSERT_NE(g.t, nullptr);
+            g.h.settle();
+            const ui::Label& label = *g.t->moneyFromLabel;
+            ASSERT_EQ(label.attributedText()->string(), "ДЕНЬГИ ОТ " + nick);
+            std::string read, shown;
+            for (std::string line : label.drawnLines()) {
+                shown += (shown.empty() ? "" : " / ") + line;
+                while (!line.empty() && line.back() == ' ')
+                    line.pop_back();  // the space a line breaks at
+                read += (read.empty() ? "" : " ") + line;
+            }
+            EXPECT_EQ(read, "ДЕНЬГИ ОТ " + nick) << shown;
+            EXPECT_TRUE(label.textFitsBounds()) << shown;
+            EXPECT_GE(label.effectiveFontSize(), ui::kMinimumReadableFontSize - 0.01);
+            const ui::Rect ink = label.convertRectTo(label.drawnTextRect(), nullptr);
+            const ui::Rect panel = g.h.frameInWindow(g.t->moneyFromView.get());
+            EXPECT_GE(ink.minX(), panel.minX());
+            EXPECT_LE(ink.maxX(), panel.maxX());
+            EXPECT_LE(ink.maxY(), g.h.frameInWindow(g.t->outputMoneyLabel.get()).minY() + 0.5);
+        }
+    }
+}
+
 // The server opens the inventory for a trade and names the partner in the same breath,
 // before the opening's tenth of a second is up: the trade the nick made stays, with the
 // nick on its captions, and takes the partner's item that came after it.

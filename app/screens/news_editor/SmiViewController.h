@@ -128,6 +128,8 @@ public:
     std::shared_ptr<ui::Button> backButton;
 
 private:
+    // The kinds' captions and both lists' rows, drawn at one size.
+    std::shared_ptr<smieditor::CaptionColumns> captionColumns_;
     Variant variant() { return VariantFor(view().traitCollection()); }
     const std::vector<launcher::FirstBodySMI>* categories() const;
     const launcher::FirstBodySMI* category() const;

@@ -63,7 +63,8 @@ SmiViewController::SmiViewController(const std::string& json)
       tradeSwitch(MakeTypeSwitch(2)),
       firstTable(MakeList<smieditor::SMITableCell>()),
       secondTable(MakeList<smieditor::SMITableCell>()),
-      backButton(Placed(std::make_shared<ui::Button>()))
+      backButton(Placed(std::make_shared<ui::Button>())),
+      captionColumns_(smieditor::JoinCaptionColumns({buyLabel, sellLabel, tradeLabel}, {firstTable, secondTable}))
 {
     dismissTouches = true;
     guiId = GUIManager::GUIID::DIALOG_SMI_EDITOR;
@@ -438,7 +439,7 @@ void SmiViewController::viewDidLayoutSubviews()
 {
     ui::ViewController::viewDidLayoutSubviews();
     WrapOnlyPastOneLine(*countAdtLabel, 2);
-    ui::ShowAtOneSize({buyLabel.get(), sellLabel.get(), tradeLabel.get()}, smieditor::kKindCaptionSize);
+    captionColumns_->show();
     smieditor::ShowHeadingsAtOneSize({typeAdtLabel.get(), typeGoodsLabel.get(), someLabel.get()});
     smieditor::fitGradients(*topView);
     smieditor::fitGradients(*adtView);

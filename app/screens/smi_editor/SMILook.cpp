@@ -66,16 +66,57 @@ void ShowHeadingsAtOneSize(std::initializer_list<ui::Label*> headings)
     ui::ShowAtOneSize(shown, kHeadingSize);
 }
 
-void CaptionList::layoutSubviews()
+namespace {
+void AddRowCaptions(ui::TableView& list, std::vector<ui::Label*>& captions)
 {
-    ui::TableView::layoutSubviews();
-    std::vector<ui::Label*> captions;
-    for (ui::TableViewCell* cell : visibleCells()) {
+    for (ui::TableViewCell* cell : list.visibleCells()) {
         cell->layoutIfNeeded();
         if (!cell->textLabel().text().empty())
             captions.push_back(&cell->textLabel());
     }
+}
+}  // namespace
+
+void CaptionColumns::show() const
+{
+    std::vector<ui::Label*> captions;
+    const ui::View* any = nullptr;
+    for (const auto& weak : lists)
+        if (auto list = weak.lock(); list && list->superview() && !list->isHidden()) {
+            AddRowCaptions(*list, captions);
+            any = list.get();
+        }
+    for (const auto& weak : labels)
+        if (auto l = weak.lock(); l && l->superview() && !l->isHidden() && !l->text().empty()) {
+            captions.push_back(l.get());
+            any = l.get();
+        }
+    if (any)
+        ui::ShowAtOneSize(captions, ListCaptionSize(any->traitCollection()));
+}
+
+void CaptionList::layoutSubviews()
+{
+    ui::TableView::layoutSubviews();
+    if (columns) {
+        columns->show();
+        return;
+    }
+    std::vector<ui::Label*> captions;
+    AddRowCaptions(*this, captions);
     ui::ShowAtOneSize(captions, ListCaptionSize(traitCollection()));
+}
+
+std::shared_ptr<CaptionColumns> JoinCaptionColumns(const std::vector<std::shared_ptr<ui::Label>>& labels,
+                                                   const std::vector<std::shared_ptr<ui::TableView>>& lists)
+{
+    auto columns = std::make_shared<CaptionColumns>();
+    columns->labels.assign(labels.begin(), labels.end());
+    columns->lists.assign(lists.begin(), lists.end());
+    for (const auto& list : lists)
+        if (auto* captionList = dynamic_cast<CaptionList*>(list.get()))
+            captionList->columns = columns;
+    return columns;
 }
 
 std::shared_ptr<ui::ImageView> MakeDivider() { return Placed(std::make_shared<ui::ImageView>(ui::Image::named("line"))); }

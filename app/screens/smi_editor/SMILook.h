@@ -18,7 +18,7 @@ namespace smieditor {
 inline const ui::Color kPlaceholderInk = ui::Color::rgb(157, 168, 199);
 // Between the manual field's edges and its text (or placeholder), points.
 inline constexpr double kFieldTextMargin = 10;
-inline constexpr double kKindCaptionSize = 15;  // the advert kinds beside their switches
+inline constexpr double kKindCaptionSize = 15;  // the advert kinds as made; drawn with the lists (CaptionColumns)
 // Between a column's heading and the dividers either side of it, points.
 inline constexpr double kHeadingInset = 8;
 inline constexpr double kHeadingSize = 15;  // the columns' headings
@@ -30,12 +30,26 @@ inline constexpr double kTypeSwitchShape = (0.03854167 * 9) / (0.03645833333 * 1
 // The lists' row captions' full size in the window's height class.
 double ListCaptionSize(const ui::TraitCollection& traits);
 
-// A list whose rows' captions are drawn at one size: the largest at which each fits.
+// Columns of captions side by side drawn at one size: the rows of the lists on show and
+// the labels on show, the largest at which each fits, up to the rows' full size.
+struct CaptionColumns {
+    std::vector<std::weak_ptr<ui::Label>> labels;
+    std::vector<std::weak_ptr<ui::TableView>> lists;
+    void show() const;
+};
+
+// A list whose rows' captions are drawn at one size: the largest at which each fits; when
+// it stands in columns, the size they all share.
 class CaptionList : public ui::TableView {
 public:
     const char* className() const override { return "CaptionList"; }
     void layoutSubviews() override;
+    std::shared_ptr<CaptionColumns> columns;
 };
+// The labels and the lists (made by MakeList) as one set of columns; each list shows them
+// all again when it lays out, the view that holds them from its own layout.
+std::shared_ptr<CaptionColumns> JoinCaptionColumns(const std::vector<std::shared_ptr<ui::Label>>& labels,
+                                                   const std::vector<std::shared_ptr<ui::TableView>>& lists);
 
 // The view with autoresizing-mask constraints off.
 template <class T>

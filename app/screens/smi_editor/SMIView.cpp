@@ -65,7 +65,8 @@ SMIView::SMIView()
       firstTable(MakeList<SMICell>()),
       secondTable(MakeList<SMICell>()),
       lastTable(MakeList<SMICell>()),
-      backButton(Placed(std::make_shared<ui::Button>()))
+      backButton(Placed(std::make_shared<ui::Button>())),
+      captionColumns_(JoinCaptionColumns({buyLabel, sellLabel, tradeLabel}, {firstTable, secondTable, lastTable}))
 {
     countAdtLabel->setBackgroundColor(Color::rgb(226, 49, 12));
     countAdtLabel->layer().setCornerRadius(7.5);
@@ -360,7 +361,7 @@ void SMIView::layoutSubviews()
 {
     ui::View::layoutSubviews();
     WrapOnlyPastOneLine(*countAdtLabel, 2);
-    ui::ShowAtOneSize({buyLabel.get(), sellLabel.get(), tradeLabel.get()}, kKindCaptionSize);
+    captionColumns_->show();
     ShowHeadingsAtOneSize({typeAdtLabel.get(), typeGoodsLabel.get(), someLabel.get()});
     fitGradients(*topView);
     fitGradients(*adtView);

@@ -17,6 +17,8 @@
 
 namespace smieditor {
 
+struct CaptionColumns;
+
 // The manual edit field. The kit's field has no edit menu, so nothing can be pasted
 // into it; typing is all it takes.
 class NoPasteTextField : public ui::TextField {
@@ -65,6 +67,8 @@ public:
     std::shared_ptr<ui::Button> backButton;
 
 private:
+    // The kinds' captions and the three lists' rows, drawn at one size.
+    std::shared_ptr<CaptionColumns> captionColumns_;
     Layout layout() const { return LayoutFor(traitCollection()); }
     // The goods section: spanning the second column (compact) or offset from the first divider.
     void placeGoodsSection(bool spanColumn);

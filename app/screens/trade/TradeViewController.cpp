@@ -261,10 +261,10 @@ void TradeViewController::viewDidLoad()
         g->setCollectionDelegate(this);
         g->setDataSource(this);
     }
-    // The partner's nick may be long: the money caption wraps onto a second line before it
-    // shrinks, and cuts the rest with an ellipsis at the least readable size; the header
-    // keeps the nick whole on a line (fitNickHeader).
+    // The partner's nick may be long: the header and the money caption keep it whole on a
+    // line (fitNickHeader, fitMoneyCaption).
     nickHeaderSize_ = nickLabel->font().size;
+    moneyCaptionSize_ = moneyFromLabel->font().size;
     for (ui::Label* l : {nickLabel.get(), moneyFromLabel.get()}) {
         l->setNumberOfLines(2);
         l->setAdjustsFontSizeToFitWidth(true);
@@ -280,15 +280,39 @@ void TradeViewController::setNickTexts()
 {
     nickLabel->setText("ВЫ ОТДАЕТЕ " + nick + ":");
     fitNickHeader();
-    ui::AttributedString from("ДЕНЬГИ ОТ ", ui::TextAttributes(moneyFromLabel->font(), Color::white()));
-    from.append(nick, ui::TextAttributes(moneyFromLabel->font(), kTradeNickRed));
-    moneyFromLabel->setAttributedText(from);
+    fitMoneyCaption();
+    view().setNeedsLayout();  // the money panels stand by the nick's width
 }
 
 void TradeViewController::fitNickHeader()
 {
     if (nickHeaderSize_ > 0)
         FitCaptionWithNick(*nickLabel, nickHeaderSize_);
+}
+
+void TradeViewController::fitMoneyCaption()
+{
+    // Fitted as plain text of the caption's font, then drawn in that size with the nick red.
+    const std::string caption = "ДЕНЬГИ ОТ " + nick;
+    ui::Font font = moneyFromLabel->font();
+    int lines = moneyFromLabel->numberOfLines();
+    if (moneyCaptionSize_ > 0) {
+        ui::Label probe(moneyFromLabel->bounds());
+        probe.setFont(font.withSize(moneyCaptionSize_));
+        probe.setAdjustsFontSizeToFitWidth(true);
+        probe.setText(caption);
+        FitCaptionWithNick(probe, moneyCaptionSize_);
+        font = probe.font();
+        lines = probe.numberOfLines();
+    }
+    ui::AttributedString from("ДЕНЬГИ ОТ ", ui::TextAttributes(font, Color::white()));
+    from.append(nick, ui::TextAttributes(font, kTradeNickRed));
+    if (moneyFromLabel->font() != font)
+        moneyFromLabel->setFont(font);
+    if (moneyFromLabel->numberOfLines() != lines)
+        moneyFromLabel->setNumberOfLines(lines);
+    if (moneyFromLabel->attributedText() != from)
+        moneyFromLabel->setAttributedText(from);
 }
 
 void TradeViewController::viewDidAppear(bool)
@@ -322,19 +346,27 @@ void TradeViewController::viewDidLayoutSubviews()
     fitNickHeader();
     viewReload->setFrame({aw - 32, 3, 26, 24});
     TradeFillWithCaption(*viewReload);
-    const double gridH = H - 30 - 3 * m - 60 - 50;
+    // The money panels side by side under the grid, unless the partner's half cannot hold
+    // the nick on a line at the least readable size: then one above the other, each the
+    // column's width, the grid giving up a panel's height.
+    const double halfW = (aw - m) / 2;
+    const ui::Font least = moneyFromLabel->font().withSize(ui::kMinimumReadableFontSize);
+    const bool stacked = ui::MeasureText(ui::AttributedString(nick), least, 0, 1).width > halfW - 8 + 0.01;
+    const double panelW = stacked ? aw : halfW;
+    const double gridH = H - 30 - 3 * m - 60 - 50 - (stacked ? 56 + m : 0);
     collectionView1->setFrame({ax, m + 34, aw, gridH});
     collectionView3->setFrame(collectionView1->frame());
-    const double moneyY = m + 34 + gridH + m, halfW = (aw - m) / 2;
-    yourMoneyView->setFrame({ax, moneyY, halfW, 56});
-    insideYourMoneyVIew->setFrame({0, 0, halfW, 18});
+    const double moneyY = m + 34 + gridH + m;
+    yourMoneyView->setFrame({ax, moneyY, panelW, 56});
+    insideYourMoneyVIew->setFrame({0, 0, panelW, 18});
     TradeFillWithCaption(*insideYourMoneyVIew);
-    sumView->setFrame({4, 22, halfW - 8, 30});
-    insideSumView->setFrame({2, 2, halfW - 12, 26});
+    sumView->setFrame({4, 22, panelW - 8, 30});
+    insideSumView->setFrame({2, 2, panelW - 12, 26});
     textField->setFrame(insideSumView->bounds());
-    moneyFromView->setFrame({ax + halfW + m, moneyY, halfW, 56});
-    moneyFromLabel->setFrame({4, 2, halfW - 8, 21});
-    outputMoneyLabel->setFrame({4, 24, halfW - 8, 28});
+    moneyFromView->setFrame(stacked ? ui::Rect{ax, moneyY + 56 + m, aw, 56} : ui::Rect{ax + halfW + m, moneyY, halfW, 56});
+    moneyFromLabel->setFrame({4, 2, panelW - 8, 21});
+    fitMoneyCaption();
+    outputMoneyLabel->setFrame({4, 24, panelW - 8, 28});
     const double buttonsY = H - m - 42;
     tradeView->setFrame({ax, buttonsY, halfW, 42});
     tradeLabel->setFrame(tradeView->bounds().insetBy(ui::kButtonTextMargin, 0));

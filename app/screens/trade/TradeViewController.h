@@ -142,6 +142,9 @@ private:
     // The header as the partner's nick is shown in it: the nick never broken inside itself.
     void fitNickHeader();
     double nickHeaderSize_ = 0;  // the header's font size from the interface file
+    // The money caption naming the partner, the nick in red, fitted as the header is.
+    void fitMoneyCaption();
+    double moneyCaptionSize_ = 0;  // the money caption's font size from the interface file
 
     std::shared_ptr<ui::GradientLayer> orangeGradient, greenGradient;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
