@@ -272,6 +272,43 @@ TEST(TaxiOrder, ATypedEmojiStaysOutOfTheCommentAndTheOrderIsSent)
     EXPECT_TRUE(g.searching());
 }
 
+// What the comment keeps of a text: every character the order message can carry, in order.
+TEST(TaxiOrder, TheCommentKeepsWhatTheMessageCanCarry)
+{
+    const std::tuple<const char*, const char*> cases[] = {
+        {"Жду у входа №5 «быстро» — €", "Жду у входа №5 «быстро» — €"},
+        {"Жду 🚕 у входа", "Жду  у входа"},
+        {"👍🏽❤️ да", " да"},  // skin tone and variation selector go with their emoji
+        {"中文 text", " text"},
+        {"a\xF0\x9F\x9A" "b", "ab"},  // an emoji cut short
+        {"\xFFок\x80", "ок"},          // stray bytes
+        {"🚕", ""},
+        {"", ""},
+    };
+    for (const auto& [text, kept] : cases)
+        EXPECT_EQ(OrderTaxiViewController::sendableText(text), kept) << text;
+}
+
+// A pasted text arrives in one piece: its emoji stay out, the rest enters the comment and
+// the order carries it; a paste of emoji alone changes nothing.
+TEST(TaxiOrder, APastedEmojiStaysOutOfTheCommentAndTheOrderCarriesTheRest)
+{
+    Order g;
+    g.destination(3000, 4000);
+    ASSERT_TRUE(g.h.tap(g.s->commentTextField.get()));
+    ASSERT_TRUE(g.s->commentTextField->isFirstResponder());
+    g.h.typeText("Жду 🚕 у входа");
+    EXPECT_EQ(g.s->commentTextField->text(), "Жду  у входа");
+    g.h.typeText("🙂🙂");
+    EXPECT_EQ(g.s->commentTextField->text(), "Жду  у входа");
+    g.h.typeText(", 2 🧳 №5");
+    EXPECT_EQ(g.s->commentTextField->text(), "Жду  у входа, 2  №5");
+    ASSERT_TRUE(g.h.tap(g.s->orderButton.get()));
+    EXPECT_EQ(g.sent(),
+              Strings{R"({"t":0,"x":3000,"y":4000,"a":0,"p":0,"m":1,"ma":185,"co":"Жду  у входа, 2  №5"})"});
+    EXPECT_TRUE(g.searching());
+}
+
 TEST(TaxiOrder, TheServerOpensTheMapAndTheChosenPointBecomesTheDestination)
 {
     Order g;

@@ -35,6 +35,17 @@ struct TaxiPictures : TaxiHarness {
         h.settle();
         return s;
     }
+    // The driver's screen as the server opens it, with an order of this comment taken.
+    std::shared_ptr<OrderProcessingViewController> driverOrder(const std::string& comment)
+    {
+        auto s = open<OrderProcessingViewController>(GUIID::DIALOG_TAXI, R"({"o":1,"r":4.8,"n":7,"m":6350})");
+        if (!s)
+            return s;
+        h.route(GUIID::DIALOG_TAXI, R"({"s":"ул. Ленина, 12","e":"Аэропорт","d":7.4,"ti":"12 мин","m":540,)"
+                                    R"("ty":"Комфорт","co":")" + comment + R"("})");
+        h.settle();
+        return s;
+    }
 };
 
 // A pane hides what lies under it: away from its own views (and past its rounded corners) it
@@ -192,11 +203,8 @@ TEST(TaxiPictures, TheDestinationMapWithAMark)
 TEST(TaxiPictures, TheDriversOrderAndComment)
 {
     TaxiPictures g;
-    auto s = g.open<OrderProcessingViewController>(GUIID::DIALOG_TAXI, R"({"o":1,"r":4.8,"n":7,"m":6350})");
+    auto s = g.driverOrder("Со мной собака в переноске, возьмите, пожалуйста");
     ASSERT_NE(s, nullptr);
-    g.h.route(GUIID::DIALOG_TAXI, R"({"s":"ул. Ленина, 12","e":"Аэропорт","d":7.4,"ti":"12 мин","m":540,)"
-                                  R"("ty":"Комфорт","co":"Со мной собака в переноске, возьмите, пожалуйста"})");
-    g.h.settle();
     EXPECT_TRUE(g.h.snapshot("taxi_driver_order").ok);
     ASSERT_TRUE(g.h.tap(s->chatButton.get()));
     g.h.settle();
@@ -262,12 +270,9 @@ TEST(TaxiLayouts, TheCaptionsThatStandTogetherReadAtOneSizeInEveryWindow)
     for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
         SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
         {
-            TaxiHarness g(px);
-            auto s = g.open<OrderProcessingViewController>(GUIID::DIALOG_TAXI, R"({"o":1,"r":4.8,"n":7,"m":6350})");
+            TaxiPictures g(px);
+            auto s = g.driverOrder("");
             ASSERT_NE(s, nullptr);
-            g.h.route(GUIID::DIALOG_TAXI, R"({"s":"ул. Ленина, 12","e":"Аэропорт","d":7.4,"ti":"12 мин","m":540,)"
-                                          R"("ty":"Комфорт","co":""})");
-            g.h.settle();
             EXPECT_TRUE(taxifixture::ReadAtOneSize({s->countOrdersLabel.get(), s->incomeLabel.get()}));
             EXPECT_TRUE(taxifixture::ReadAtOneSize({s->costLabel.get(), s->typeOrder.get()}));
             EXPECT_TRUE(taxifixture::ReadAtOneSize(
@@ -337,12 +342,9 @@ TEST(TaxiLayouts, TheCommentPaneHidesTheTextsUnderIt)
 {
     for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
         SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
-        TaxiHarness g(px);
-        auto s = g.open<OrderProcessingViewController>(GUIID::DIALOG_TAXI, R"({"o":1,"r":4.8,"n":7,"m":6350})");
+        TaxiPictures g(px);
+        auto s = g.driverOrder("Со мной собака в переноске");
         ASSERT_NE(s, nullptr);
-        g.h.route(GUIID::DIALOG_TAXI, R"({"s":"ул. Ленина, 12","e":"Аэропорт","d":7.4,"ti":"12 мин","m":540,)"
-                                      R"("ty":"Комфорт","co":"Со мной собака в переноске"})");
-        g.h.settle();
         ASSERT_TRUE(g.h.tap(s->chatButton.get()));
         g.h.settle();
         ASSERT_NE(s->commentView, nullptr);
@@ -414,12 +416,9 @@ TEST(TaxiLayouts, TheCardsHideTheLinesUnderThem)
             ASSERT_NE(s, nullptr);
             EXPECT_TRUE(CoversTheLinesUnderIt(g.h, *s, *s->padView)) << "the order card";
         }
-        TaxiHarness g(px);
-        auto s = g.open<OrderProcessingViewController>(GUIID::DIALOG_TAXI, R"({"o":1,"r":4.8,"n":7,"m":6350})");
+        TaxiPictures g(px);
+        auto s = g.driverOrder("");
         ASSERT_NE(s, nullptr);
-        g.h.route(GUIID::DIALOG_TAXI, R"({"s":"ул. Ленина, 12","e":"Аэропорт","d":7.4,"ti":"12 мин","m":540,)"
-                                      R"("ty":"Комфорт","co":""})");
-        g.h.settle();
         EXPECT_TRUE(CoversTheLinesUnderIt(g.h, *s, *s->padView)) << "the driver's card";
     }
 }
@@ -439,8 +438,8 @@ TEST(TaxiLayouts, TheCardsFrameIsOneWidthOnEverySide)
             EXPECT_GE(sides.narrowest(), 1) << "the order card: " << sides.text();
             EXPECT_LE(sides.widest() - sides.narrowest(), 0.25) << "the order card: " << sides.text();
         }
-        TaxiHarness g(px);
-        auto s = g.open<OrderProcessingViewController>(GUIID::DIALOG_TAXI, R"({"o":1,"r":4.8,"n":7,"m":6350})");
+        TaxiPictures g(px);
+        auto s = g.driverOrder("");
         ASSERT_NE(s, nullptr);
         const framewidths::Sides sides = framewidths::Measure(g.h, *s->padView, red);
         EXPECT_GE(sides.narrowest(), 1) << "the driver's card: " << sides.text();

@@ -79,7 +79,7 @@ TEST_F(ServerDrivesTaxiScreens, APassengerPicksADestinationOnTheMapAClassAndOrde
     EXPECT_EQ(map->parent(), nullptr);
     ASSERT_TRUE(Tap(s->comfortButton.get()));
     ASSERT_TRUE(Tap(s->commentTextField.get()));
-    Type("у шлагбаума");
+    Type("у шлагбаума🚧");  // pasted: the emoji stays out, the rest goes with the order
     ASSERT_TRUE(Tap(s->orderButton.get()));
     ASSERT_TRUE(ServerGot(GUIID::DIALOG_TAXI_ORDER, 1)) << "the server gets the order";
     EXPECT_NE(Find("searchTitleLabel"), nullptr) << "5000 in cash: searching";

@@ -5,9 +5,11 @@
 //   4. ordering, searching, the car found, closing
 #include "app/screens/taxi/OrderTaxiViewController.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 #include "app/screens/taxi/TaxiArt.h"
 #include "app/screens/taxi/TaxiLook.h"
@@ -539,9 +541,58 @@ void OrderTaxiViewController::refreshAddress()
 
 bool OrderTaxiViewController::textFieldShouldReturn(ui::TextField& field) { return field.resignFirstResponder(); }
 
-bool OrderTaxiViewController::shouldChangeCharacters(ui::TextField&, size_t, size_t, const std::string& replacement)
+namespace {
+// The bytes of a UTF-8 sequence its first byte announces (1 for a stray byte).
+size_t Utf8Length(unsigned char lead)
 {
-    return ui::cp1251::canEncode(replacement);
+    return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : 1;
+}
+
+// The byte offset `units` UTF-16 units on from byte `from`.
+size_t Utf16UnitsToBytes(const std::string& utf8, size_t from, size_t units)
+{
+    size_t at = from;
+    while (units > 0 && at < utf8.size()) {
+        const size_t n = Utf8Length(static_cast<unsigned char>(utf8[at]));
+        units -= std::min(units, size_t(n == 4 ? 2 : 1));
+        at += n;
+    }
+    return std::min(at, utf8.size());
+}
+}  // namespace
+
+std::string OrderTaxiViewController::sendableText(const std::string& utf8)
+{
+    std::string kept;
+    size_t at = 0;
+    while (at < utf8.size()) {
+        const size_t n = Utf8Length(static_cast<unsigned char>(utf8[at]));
+        bool whole = n > 1 && at + n <= utf8.size();
+        for (size_t i = 1; whole && i < n; ++i)
+            whole = (static_cast<unsigned char>(utf8[at + i]) & 0xC0) == 0x80;
+        const size_t taken = n == 1 || whole ? n : 1;  // a broken sequence loses its first byte
+        const std::string_view one(utf8.data() + at, taken);
+        if (ui::cp1251::canEncode(one))
+            kept += one;
+        at += taken;
+    }
+    return kept;
+}
+
+bool OrderTaxiViewController::shouldChangeCharacters(ui::TextField& field, size_t location, size_t length,
+                                                     const std::string& replacement)
+{
+    if (ui::cp1251::canEncode(replacement))
+        return true;
+    // The field takes the part that can be sent in place of the whole.
+    const std::string kept = sendableText(replacement);
+    if (kept.empty())
+        return false;
+    std::string text = field.text();
+    const size_t from = Utf16UnitsToBytes(text, 0, location);
+    text.replace(from, Utf16UnitsToBytes(text, from, length) - from, kept);
+    field.setText(std::move(text));
+    return false;
 }
 
 void OrderTaxiViewController::receiveJSON(const std::string& json)

@@ -76,9 +76,12 @@ public:
     void didChoosePoint(float x, float y) override;
     bool textFieldShouldReturn(ui::TextField& field) override;
     // The comment takes only what the order message can carry (Windows-1251): a character
-    // without a form there (an emoji) is not typed in.
+    // without a form there (an emoji) is left out of what is typed or pasted, the rest kept.
     bool shouldChangeCharacters(ui::TextField& field, size_t location, size_t length,
                                 const std::string& replacement) override;
+    // The text without its characters that have no Windows-1251 form and without broken
+    // UTF-8 bytes; the rest in order.
+    static std::string sendableText(const std::string& utf8);
 
     // The trip cost of a class price over the distance, whole roubles toward zero; none
     // when it is not a number that fits (extreme positions or prices).
