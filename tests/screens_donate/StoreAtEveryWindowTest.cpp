@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,19 @@ std::vector<CardCollectionCell*> OfferCards(ServedStoreScene& s)
     return out;
 }
 
+// The served store opened on its offers page, laid out in each window the app takes in
+// turn; `check` looks at it there, the window's size traced.
+void AtEveryWindow(const std::function<void(ServedStoreScene&)>& check)
+{
+    ServedStoreScene s;
+    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(WindowName(w));
+        s.h.resizeWindow(w);
+        s.h.settle();
+        check(s);
+    }
+}
+
 bool Within(const ui::Rect& inner, const ui::Rect& outer)
 {
     return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() && inner.minY() >= outer.minY() &&
@@ -38,11 +52,7 @@ bool Within(const ui::Rect& inner, const ui::Rect& outer)
 // The sale badge and the discount mark of every offer stand on their card, not past its edge.
 TEST(StoreAtEveryWindow, AnOffersBadgesStayOnItsCard)
 {
-    ServedStoreScene s;
-    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
-        SCOPED_TRACE(WindowName(w));
-        s.h.resizeWindow(w);
-        s.h.settle();
+    AtEveryWindow([](ServedStoreScene& s) {
         int badges = 0;
         for (CardCollectionCell* card : OfferCards(s)) {
             const ui::Rect face = s.h.frameInWindow(card);
@@ -55,18 +65,14 @@ TEST(StoreAtEveryWindow, AnOffersBadgesStayOnItsCard)
             }
         }
         EXPECT_GE(badges, 6) << "three offers in sight, each with both badges";
-    }
+    });
 }
 
 // The offers' names read at one size; a name too long for its line ("Доп. слот для авто")
 // takes a second line rather than shrinking below its neighbours'.
 TEST(StoreAtEveryWindow, OfferNamesReadAtOneSize)
 {
-    ServedStoreScene s;
-    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
-        SCOPED_TRACE(WindowName(w));
-        s.h.resizeWindow(w);
-        s.h.settle();
+    AtEveryWindow([](ServedStoreScene& s) {
         const std::vector<CardCollectionCell*> cards = OfferCards(s);
         ASSERT_GE(cards.size(), 3u);
         bool longName = false;
@@ -79,18 +85,14 @@ TEST(StoreAtEveryWindow, OfferNamesReadAtOneSize)
             EXPECT_TRUE(name.textFitsBounds());
         }
         EXPECT_TRUE(longName) << "the served offer with the long name is in sight";
-    }
+    });
 }
 
 // The offers' titles read at one size: a two-line title ("АКЦИЯ / ДНЯ") beside the sale
 // badge is given the height its lines need rather than shrinking below its neighbours'.
 TEST(StoreAtEveryWindow, OfferTitlesReadAtOneSize)
 {
-    ServedStoreScene s;
-    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
-        SCOPED_TRACE(WindowName(w));
-        s.h.resizeWindow(w);
-        s.h.settle();
+    AtEveryWindow([](ServedStoreScene& s) {
         const std::vector<CardCollectionCell*> cards = OfferCards(s);
         ASSERT_GE(cards.size(), 3u);
         for (CardCollectionCell* card : cards) {
@@ -100,7 +102,7 @@ TEST(StoreAtEveryWindow, OfferTitlesReadAtOneSize)
             EXPECT_GE(title.effectiveFontSize(), ui::kMinimumReadableFontSize);
             EXPECT_TRUE(title.textFitsBounds());
         }
-    }
+    });
 }
 
 // Each row of tabs draws its titles at one size, every title whole.
