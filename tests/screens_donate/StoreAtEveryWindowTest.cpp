@@ -49,22 +49,28 @@ bool Within(const ui::Rect& inner, const ui::Rect& outer)
            inner.maxY() <= outer.maxY();
 }
 
-// The sale badge and the discount mark of every offer stand on their card, not past its edge.
+// The discount mark of every offer and the sale badge of a timed one (the Kia's) stand on
+// their card, not past its edge.
 TEST(StoreAtEveryWindow, AnOffersBadgesStayOnItsCard)
 {
     AtEveryWindow([](ServedStoreScene& s) {
-        int badges = 0;
-        for (CardCollectionCell* card : OfferCards(s)) {
+        const std::vector<CardCollectionCell*> cards = OfferCards(s);
+        EXPECT_GE(cards.size(), 3u) << "three offers in sight";
+        int timed = 0;
+        for (CardCollectionCell* card : cards) {
+            SCOPED_TRACE(card->item->internalId);
+            EXPECT_FALSE(card->stockLabel->isHidden());
+            const bool hasTime = card->item->timeLeft.value_or(0) > 0;
+            EXPECT_EQ(card->saleView->isHidden(), !hasTime);
+            timed += hasTime;
             const ui::Rect face = s.h.frameInWindow(card);
             for (const ui::View* badge : {static_cast<const ui::View*>(card->saleView.get()),
-                                          static_cast<const ui::View*>(card->stockLabel.get())}) {
-                if (badge->isHidden())
-                    continue;
-                ++badges;
-                EXPECT_TRUE(Within(s.h.frameInWindow(badge), face)) << card->mainLabel->text();
-            }
+                                          static_cast<const ui::View*>(card->stockLabel.get())})
+                if (!badge->isHidden()) {
+                    EXPECT_TRUE(Within(s.h.frameInWindow(badge), face));
+                }
         }
-        EXPECT_GE(badges, 6) << "three offers in sight, each with both badges";
+        EXPECT_EQ(timed, 1) << "the Kia's sale is the one the server timed";
     });
 }
 

@@ -197,21 +197,21 @@ void CardCollectionCell::configure()
         const int64_t tag = *entry.upTag;
         upperLabel->setText(tag == 0 ? "ПОПУЛЯРНО" : tag == 1 ? "ЛИДЕР ПРОДАЖ" : tag == 2 ? "ЭКОНОМИЯ" : "");
     }
-    saleView->setHidden(!entry.timeLeft);
-    if (entry.timeLeft)
+    // A sale the server gave no time for (none, or 0: over) shows no time badge.
+    const bool timed = entry.timeLeft && *entry.timeLeft > 0;
+    saleView->setHidden(!timed || !entry.salePercent);
+    if (timed)
         saleView->saleTimeLeftLabel->setText(timeLeftText(entry.timeLeft));
     limitsView->setHidden(!entry.countLeft);
     if (entry.countLeft)
         limitsView->lostLabelText->setText(std::to_string(*entry.countLeft) + " ШТ.");
     if (!entry.salePercent) {
         attributedLabel->setHidden(true);
-        saleView->setHidden(true);
         stockLabel->setHidden(true);
         textLabel->setHidden(false);
     } else {
         textLabel->setHidden(true);
         attributedLabel->setHidden(false);
-        saleView->setHidden(false);
         stockLabel->setHidden(false);
         stockLabel->setText("-" + std::to_string(*entry.salePercent) + "%");
     }
