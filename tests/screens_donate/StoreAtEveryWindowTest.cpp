@@ -1,5 +1,5 @@
 // The served store laid out in every window the app takes: the offer cards' badges and
-// names, and the tab rows' titles.
+// names, the tab rows' titles and the services' discounts.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/screens/donate/CardCollectionCell.h"
+#include "app/screens/donate/ServicesView.h"
 #include "app/screens/pass/KestrelPassViews.h"
 #include "tests/screens_donate/ServedStore.h"
 
@@ -30,11 +31,15 @@ std::vector<CardCollectionCell*> OfferCards(ServedStoreScene& s)
     return out;
 }
 
-// The served store opened on its offers page, laid out in each window the app takes in
-// turn; `check` looks at it there, the window's size traced.
-void AtEveryWindow(const std::function<void(ServedStoreScene&)>& check)
+// The served store opened on its offers page (then brought where `open` takes it), laid
+// out in each window the app takes in turn; `check` looks at it there, the window's size
+// traced.
+void AtEveryWindow(const std::function<void(ServedStoreScene&)>& check,
+                   const std::function<void(ServedStoreScene&)>& open = nullptr)
 {
     ServedStoreScene s;
+    if (open)
+        open(s);
     for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
         SCOPED_TRACE(WindowName(w));
         s.h.resizeWindow(w);
@@ -47,6 +52,21 @@ bool Within(const ui::Rect& inner, const ui::Rect& outer)
 {
     return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() && inner.minY() >= outer.minY() &&
            inner.maxY() <= outer.maxY();
+}
+
+// Where a label's letters are drawn, in window points.
+ui::Rect Letters(ServedStoreScene& s, const ui::Label& label)
+{
+    const ui::Rect frame = s.h.frameInWindow(&label), drawn = label.drawnTextRect();
+    return {frame.minX() + drawn.minX(), frame.minY() + drawn.minY(), drawn.width(), drawn.height()};
+}
+
+// The label shows its whole text on one line, at the least readable size or larger.
+void ExpectWhole(const ui::Label& label)
+{
+    EXPECT_GE(label.effectiveFontSize(), ui::kMinimumReadableFontSize) << label.text();
+    EXPECT_TRUE(label.textFitsBounds()) << label.text();
+    EXPECT_EQ(label.drawnLines(), std::vector<std::string>{label.text()}) << "whole, no ellipsis";
 }
 
 // The discount mark of every offer and the sale badge of a timed one (the Kia's) stand on
@@ -143,6 +163,31 @@ TEST(StoreAtEveryWindow, TabTitlesShareOneSize)
             }
         }
     }
+}
+
+// A service's discount on its row stands off the price's letters: both read whole.
+TEST(StoreAtEveryWindow, AServicesDiscountLeavesItsPriceWhole)
+{
+    AtEveryWindow(
+        [](ServedStoreScene& s) {
+            ui::TableView& table = *s.store()->servicesView->serviceTable;
+            int discounts = 0;
+            for (int r = 0; r < table.numberOfRows(0); ++r) {
+                auto* row = dynamic_cast<ServiceCell*>(table.cellForRow({0, r}));
+                if (!row || row->stockLabel->isHidden() || !s.h.isVisible(row))
+                    continue;
+                SCOPED_TRACE(row->nameLabel->text());
+                ++discounts;
+                ExpectWhole(*row->priceLabel);
+                ExpectWhole(*row->stockLabel);
+                const ui::Rect price = Letters(s, *row->priceLabel), badge = s.h.frameInWindow(row->stockLabel.get());
+                EXPECT_FALSE(price.intersects(badge)) << "price " << price.minX() << "," << price.minY() << " "
+                                                      << price.width() << "x" << price.height() << ", badge "
+                                                      << badge.minX() << "," << badge.minY();
+            }
+            EXPECT_EQ(discounts, 1) << "the parking slot's";
+        },
+        [](ServedStoreScene& s) { s.tap(s.store()->servicesButton.get()); });
 }
 
 }  // namespace
