@@ -1,13 +1,18 @@
 // The served store laid out in every window the app takes: the offer cards' badges and
-// names, the tab rows' titles and the services' discounts.
+// names, the tab rows' titles, the services' discounts, the texts on plates and the
+// exchange's amount field.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/screens/donate/CardCollectionCell.h"
+#include "app/screens/donate/DonateLook.h"
+#include "app/screens/donate/PopUpBuyRubles.h"
 #include "app/screens/donate/ServicesView.h"
 #include "app/screens/pass/KestrelPassViews.h"
 #include "tests/screens_donate/ServedStore.h"
@@ -67,6 +72,38 @@ void ExpectWhole(const ui::Label& label)
     EXPECT_GE(label.effectiveFontSize(), ui::kMinimumReadableFontSize) << label.text();
     EXPECT_TRUE(label.textFitsBounds()) << label.text();
     EXPECT_EQ(label.drawnLines(), std::vector<std::string>{label.text()}) << "whole, no ellipsis";
+}
+
+// The money page, where the exchange card and the best seller's ribbon stand.
+void OpenMoneyPage(ServedStoreScene& s) { s.tap(s.store()->areaForAddRublesButton.get()); }
+
+// The exchange pop-up with its amount field empty.
+void OpenExchange(ServedStoreScene& s)
+{
+    OpenMoneyPage(s);
+    for (CardCollectionCell* card : OfferCards(s))
+        if (card->item->internalId == 175)
+            s.tapUpper(card->redButton.get());
+    ASSERT_TRUE(s.shows(s.store()->popUpBuyGameRubles.get()));
+}
+
+// The columns (window points) of the lit pixels (a text, lighter than the field's dark face
+// and the pop-up's black) within the rectangle of the picture drawn.
+std::optional<std::pair<double, double>> LitColumns(ServedStoreScene& s, const ui::Rect& r)
+{
+    s.h.pixelAt(0, 0);  // laid out and drawn
+    const ui::Window& window = s.h.window();
+    const double scale = window.scale();
+    std::optional<std::pair<double, double>> out;
+    for (int y = static_cast<int>(std::ceil(r.minY() * scale)); y < static_cast<int>(r.maxY() * scale); ++y)
+        for (int x = static_cast<int>(std::ceil(r.minX() * scale)); x < static_cast<int>(r.maxX() * scale); ++x) {
+            const uint8_t* p = window.pixels() + (static_cast<size_t>(y) * window.pixelWidth() + x) * 4;
+            if (std::min({p[0], p[1], p[2]}) <= 100)
+                continue;
+            const double left = x / scale, right = (x + 1) / scale;
+            out = out ? std::pair{std::min(out->first, left), std::max(out->second, right)} : std::pair{left, right};
+        }
+    return out;
 }
 
 // The discount mark of every offer and the sale badge of a timed one (the Kia's) stand on
@@ -188,6 +225,81 @@ TEST(StoreAtEveryWindow, AServicesDiscountLeavesItsPriceWhole)
             EXPECT_EQ(discounts, 1) << "the parking slot's";
         },
         [](ServedStoreScene& s) { s.tap(s.store()->servicesButton.get()); });
+}
+
+// The words on the store's plates keep an even margin, the button text's, from the plate's
+// ends: the best seller's ribbon, the exchange card's button and the exchange's buttons
+// (these two at one size).
+TEST(StoreAtEveryWindow, TextsOnPlatesKeepAnEvenMargin)
+{
+    auto expectInset = [](ServedStoreScene& s, const ui::Label& text, const ui::View& plate) {
+        SCOPED_TRACE(text.text());
+        ASSERT_TRUE(s.h.isVisible(&text));
+        ExpectWhole(text);
+        const ui::Rect letters = Letters(s, text), face = s.h.frameInWindow(&plate);
+        const double left = letters.minX() - face.minX(), right = face.maxX() - letters.maxX();
+        EXPECT_GE(left, ui::kButtonTextMargin);
+        EXPECT_GE(right, ui::kButtonTextMargin);
+        EXPECT_NEAR(left, right, 1) << "even";
+    };
+    AtEveryWindow(
+        [&](ServedStoreScene& s) {
+            int plates = 0;
+            for (CardCollectionCell* card : OfferCards(s)) {
+                if (card->item->internalId == 178) {
+                    EXPECT_EQ(card->upperLabel->text(), "ЛИДЕР ПРОДАЖ");
+                    expectInset(s, *card->upperLabel, *card->upperView);
+                    ++plates;
+                }
+                if (card->item->internalId == 175) {
+                    EXPECT_EQ(card->redButton->currentTitle(), std::optional<std::string>("ПРИОБРЕСТИ"));
+                    expectInset(s, card->redButton->titleLabel(), *card->redButton);
+                    ++plates;
+                }
+            }
+            EXPECT_EQ(plates, 2) << "the exchange card and the best seller in sight";
+        },
+        OpenMoneyPage);
+    AtEveryWindow(
+        [&](ServedStoreScene& s) {
+            PopUpBuyRubles& pop = *s.store()->popUpBuyGameRubles;
+            expectInset(s, pop.buyButton->titleLabel(), *pop.buyButton);
+            expectInset(s, pop.cancelButton->titleLabel(), *pop.cancelButton);
+            EXPECT_DOUBLE_EQ(pop.buyButton->titleLabel().effectiveFontSize(),
+                             pop.cancelButton->titleLabel().effectiveFontSize())
+                << "side by side at one size";
+        },
+        OpenExchange);
+}
+
+// The exchange's amount field shows its placeholder, and then the amount typed, in its
+// middle, each read off the picture.
+TEST(StoreAtEveryWindow, TheAmountFieldCentresItsPlaceholderAndItsAmount)
+{
+    for (const char* typed : {"", "7"}) {
+        SCOPED_TRACE(*typed ? "the amount" : "the placeholder");
+        AtEveryWindow(
+            [](ServedStoreScene& s) {
+                const ui::Rect field = s.h.frameInWindow(s.store()->popUpBuyGameRubles->countTextFiled.get());
+                const auto lit = LitColumns(s, field);
+                ASSERT_TRUE(lit);
+                EXPECT_NEAR((lit->first + lit->second) / 2, field.midX(), 1)
+                    << "lit from " << lit->first << " to " << lit->second << " in " << field.minX() << ".."
+                    << field.maxX();
+            },
+            [typed](ServedStoreScene& s) {
+                OpenExchange(s);
+                PopUpBuyRubles& pop = *s.store()->popUpBuyGameRubles;
+                if (!*typed)
+                    return;
+                s.tap(pop.countTextFiled.get());
+                s.h.typeText(typed);
+                s.h.pressReturn();
+                s.h.settle();
+                ASSERT_EQ(pop.countTextFiled->text(), typed);
+                ASSERT_FALSE(pop.countTextFiled->isFirstResponder()) << "no caret in the picture";
+            });
+    }
 }
 
 }  // namespace
