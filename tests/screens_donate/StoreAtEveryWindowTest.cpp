@@ -1,6 +1,6 @@
 // The served store laid out in every window the app takes: the offer cards' badges and
-// names, the tab rows' titles, the services' discounts, the texts on plates and the
-// exchange's amount field.
+// names, the tab rows' titles, the balances, the services' discounts, the texts on plates
+// and the exchange's amount field.
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,9 @@
 #include "app/screens/donate/PopUpBuyRubles.h"
 #include "app/screens/donate/ServicesView.h"
 #include "app/screens/pass/KestrelPassViews.h"
+#include "app/shell/GUIHelper.h"
 #include "tests/screens_donate/ServedStore.h"
+#include "tests/support/LongestServerTexts.h"
 
 using servedstore::ServedStoreScene;
 
@@ -199,6 +201,31 @@ TEST(StoreAtEveryWindow, TabTitlesShareOneSize)
                 EXPECT_EQ(title.drawnLines(), std::vector<std::string>{title.text()}) << "whole, no ellipsis";
             }
         }
+    }
+}
+
+// The balances read whole up to the longest the server sends, shrunk at most to the least
+// readable size, their digits clear of the "+" mark before them and of the currency's box.
+TEST(StoreAtEveryWindow, TheBalancesReadWholeClearOfTheirMarkAndBox)
+{
+    for (const std::string& amount : {std::string("99999999"), longest::kCountText}) {
+        SCOPED_TRACE(amount);
+        AtEveryWindow(
+            [](ServedStoreScene& s) {
+                MainDonateViewController& store = *s.store();
+                for (auto [badge, plus] : {std::pair{store.rubleLabel.get(), store.addRublesButton.get()},
+                                           std::pair{store.bitcoinLabel.get(), store.addBitconsButton.get()}}) {
+                    SCOPED_TRACE(badge->moneyView->text());
+                    ExpectWhole(*badge->moneyLabel);
+                    const ui::Rect digits = Letters(s, *badge->moneyLabel);
+                    EXPECT_GE(digits.minX() - s.h.frameInWindow(plus).maxX(), 2) << "after the mark";
+                    EXPECT_GE(s.h.frameInWindow(badge->rightView.get()).minX() - digits.maxX(), 2) << "before the box";
+                }
+            },
+            [&amount](ServedStoreScene& s) {
+                s.server(R"({"t":3,"r":)" + amount + R"(,"s":)" + amount + "}");
+                ASSERT_EQ(s.store()->rubleLabel->moneyLabel->text(), String::groupedThousands(amount));
+            });
     }
 }
 
