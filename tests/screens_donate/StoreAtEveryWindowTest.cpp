@@ -1,14 +1,23 @@
 // The served store laid out in every window the app takes: the offer cards' badges and
-// names, and the tab rows' titles.
+// names, the tab rows' titles, the balances, the services' discounts, the texts on plates
+// and the exchange's amount field.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/screens/donate/CardCollectionCell.h"
+#include "app/screens/donate/DonateLook.h"
+#include "app/screens/donate/PopUpBuyRubles.h"
+#include "app/screens/donate/ServicesView.h"
 #include "app/screens/pass/KestrelPassViews.h"
+#include "app/shell/GUIHelper.h"
 #include "tests/screens_donate/ServedStore.h"
+#include "tests/support/LongestServerTexts.h"
 
 using servedstore::ServedStoreScene;
 
@@ -29,44 +38,106 @@ std::vector<CardCollectionCell*> OfferCards(ServedStoreScene& s)
     return out;
 }
 
+// The served store opened on its offers page (then brought where `open` takes it), laid
+// out in each window the app takes in turn; `check` looks at it there, the window's size
+// traced.
+void AtEveryWindow(const std::function<void(ServedStoreScene&)>& check,
+                   const std::function<void(ServedStoreScene&)>& open = nullptr)
+{
+    ServedStoreScene s;
+    if (open)
+        open(s);
+    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(WindowName(w));
+        s.h.resizeWindow(w);
+        s.h.settle();
+        check(s);
+    }
+}
+
 bool Within(const ui::Rect& inner, const ui::Rect& outer)
 {
     return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() && inner.minY() >= outer.minY() &&
            inner.maxY() <= outer.maxY();
 }
 
-// The sale badge and the discount mark of every offer stand on their card, not past its edge.
+// Where a label's letters are drawn, in window points.
+ui::Rect Letters(ServedStoreScene& s, const ui::Label& label)
+{
+    const ui::Rect frame = s.h.frameInWindow(&label), drawn = label.drawnTextRect();
+    return {frame.minX() + drawn.minX(), frame.minY() + drawn.minY(), drawn.width(), drawn.height()};
+}
+
+// The label shows its whole text on one line, at the least readable size or larger.
+void ExpectWhole(const ui::Label& label)
+{
+    EXPECT_GE(label.effectiveFontSize(), ui::kMinimumReadableFontSize) << label.text();
+    EXPECT_TRUE(label.textFitsBounds()) << label.text();
+    EXPECT_EQ(label.drawnLines(), std::vector<std::string>{label.text()}) << "whole, no ellipsis";
+}
+
+// The money page, where the exchange card and the best seller's ribbon stand.
+void OpenMoneyPage(ServedStoreScene& s) { s.tap(s.store()->areaForAddRublesButton.get()); }
+
+// The exchange pop-up with its amount field empty.
+void OpenExchange(ServedStoreScene& s)
+{
+    OpenMoneyPage(s);
+    for (CardCollectionCell* card : OfferCards(s))
+        if (card->item->internalId == 175)
+            s.tapUpper(card->redButton.get());
+    ASSERT_TRUE(s.shows(s.store()->popUpBuyGameRubles.get()));
+}
+
+// The columns (window points) of the lit pixels (a text, lighter than the field's dark face
+// and the pop-up's black) within the rectangle of the picture drawn.
+std::optional<std::pair<double, double>> LitColumns(ServedStoreScene& s, const ui::Rect& r)
+{
+    s.h.pixelAt(0, 0);  // laid out and drawn
+    const ui::Window& window = s.h.window();
+    const double scale = window.scale();
+    std::optional<std::pair<double, double>> out;
+    for (int y = static_cast<int>(std::ceil(r.minY() * scale)); y < static_cast<int>(r.maxY() * scale); ++y)
+        for (int x = static_cast<int>(std::ceil(r.minX() * scale)); x < static_cast<int>(r.maxX() * scale); ++x) {
+            const uint8_t* p = window.pixels() + (static_cast<size_t>(y) * window.pixelWidth() + x) * 4;
+            if (std::min({p[0], p[1], p[2]}) <= 100)
+                continue;
+            const double left = x / scale, right = (x + 1) / scale;
+            out = out ? std::pair{std::min(out->first, left), std::max(out->second, right)} : std::pair{left, right};
+        }
+    return out;
+}
+
+// The discount mark of every offer and the sale badge of a timed one (the Kia's) stand on
+// their card, not past its edge.
 TEST(StoreAtEveryWindow, AnOffersBadgesStayOnItsCard)
 {
-    ServedStoreScene s;
-    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
-        SCOPED_TRACE(WindowName(w));
-        s.h.resizeWindow(w);
-        s.h.settle();
-        int badges = 0;
-        for (CardCollectionCell* card : OfferCards(s)) {
+    AtEveryWindow([](ServedStoreScene& s) {
+        const std::vector<CardCollectionCell*> cards = OfferCards(s);
+        EXPECT_GE(cards.size(), 3u) << "three offers in sight";
+        int timed = 0;
+        for (CardCollectionCell* card : cards) {
+            SCOPED_TRACE(card->item->internalId);
+            EXPECT_FALSE(card->stockLabel->isHidden());
+            const bool hasTime = card->item->timeLeft.value_or(0) > 0;
+            EXPECT_EQ(card->saleView->isHidden(), !hasTime);
+            timed += hasTime;
             const ui::Rect face = s.h.frameInWindow(card);
             for (const ui::View* badge : {static_cast<const ui::View*>(card->saleView.get()),
-                                          static_cast<const ui::View*>(card->stockLabel.get())}) {
-                if (badge->isHidden())
-                    continue;
-                ++badges;
-                EXPECT_TRUE(Within(s.h.frameInWindow(badge), face)) << card->mainLabel->text();
-            }
+                                          static_cast<const ui::View*>(card->stockLabel.get())})
+                if (!badge->isHidden()) {
+                    EXPECT_TRUE(Within(s.h.frameInWindow(badge), face));
+                }
         }
-        EXPECT_GE(badges, 6) << "three offers in sight, each with both badges";
-    }
+        EXPECT_EQ(timed, 1) << "the Kia's sale is the one the server timed";
+    });
 }
 
 // The offers' names read at one size; a name too long for its line ("Доп. слот для авто")
 // takes a second line rather than shrinking below its neighbours'.
 TEST(StoreAtEveryWindow, OfferNamesReadAtOneSize)
 {
-    ServedStoreScene s;
-    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
-        SCOPED_TRACE(WindowName(w));
-        s.h.resizeWindow(w);
-        s.h.settle();
+    AtEveryWindow([](ServedStoreScene& s) {
         const std::vector<CardCollectionCell*> cards = OfferCards(s);
         ASSERT_GE(cards.size(), 3u);
         bool longName = false;
@@ -79,18 +150,14 @@ TEST(StoreAtEveryWindow, OfferNamesReadAtOneSize)
             EXPECT_TRUE(name.textFitsBounds());
         }
         EXPECT_TRUE(longName) << "the served offer with the long name is in sight";
-    }
+    });
 }
 
 // The offers' titles read at one size: a two-line title ("АКЦИЯ / ДНЯ") beside the sale
 // badge is given the height its lines need rather than shrinking below its neighbours'.
 TEST(StoreAtEveryWindow, OfferTitlesReadAtOneSize)
 {
-    ServedStoreScene s;
-    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
-        SCOPED_TRACE(WindowName(w));
-        s.h.resizeWindow(w);
-        s.h.settle();
+    AtEveryWindow([](ServedStoreScene& s) {
         const std::vector<CardCollectionCell*> cards = OfferCards(s);
         ASSERT_GE(cards.size(), 3u);
         for (CardCollectionCell* card : cards) {
@@ -100,7 +167,7 @@ TEST(StoreAtEveryWindow, OfferTitlesReadAtOneSize)
             EXPECT_GE(title.effectiveFontSize(), ui::kMinimumReadableFontSize);
             EXPECT_TRUE(title.textFitsBounds());
         }
-    }
+    });
 }
 
 // Each row of tabs draws its titles at one size, every title whole.
@@ -134,6 +201,131 @@ TEST(StoreAtEveryWindow, TabTitlesShareOneSize)
                 EXPECT_EQ(title.drawnLines(), std::vector<std::string>{title.text()}) << "whole, no ellipsis";
             }
         }
+    }
+}
+
+// The balances read whole up to the longest the server sends, shrunk at most to the least
+// readable size, their digits clear of the "+" mark before them and of the currency's box.
+TEST(StoreAtEveryWindow, TheBalancesReadWholeClearOfTheirMarkAndBox)
+{
+    for (const std::string& amount : {std::string("99999999"), longest::kCountText}) {
+        SCOPED_TRACE(amount);
+        AtEveryWindow(
+            [](ServedStoreScene& s) {
+                MainDonateViewController& store = *s.store();
+                for (auto [badge, plus] : {std::pair{store.rubleLabel.get(), store.addRublesButton.get()},
+                                           std::pair{store.bitcoinLabel.get(), store.addBitconsButton.get()}}) {
+                    SCOPED_TRACE(badge->moneyView->text());
+                    ExpectWhole(*badge->moneyLabel);
+                    const ui::Rect digits = Letters(s, *badge->moneyLabel);
+                    EXPECT_GE(digits.minX() - s.h.frameInWindow(plus).maxX(), 2) << "after the mark";
+                    EXPECT_GE(s.h.frameInWindow(badge->rightView.get()).minX() - digits.maxX(), 2) << "before the box";
+                }
+            },
+            [&amount](ServedStoreScene& s) {
+                s.server(R"({"t":3,"r":)" + amount + R"(,"s":)" + amount + "}");
+                ASSERT_EQ(s.store()->rubleLabel->moneyLabel->text(), String::groupedThousands(amount));
+            });
+    }
+}
+
+// A service's discount on its row stands off the price's letters: both read whole.
+TEST(StoreAtEveryWindow, AServicesDiscountLeavesItsPriceWhole)
+{
+    AtEveryWindow(
+        [](ServedStoreScene& s) {
+            ui::TableView& table = *s.store()->servicesView->serviceTable;
+            int discounts = 0;
+            for (int r = 0; r < table.numberOfRows(0); ++r) {
+                auto* row = dynamic_cast<ServiceCell*>(table.cellForRow({0, r}));
+                if (!row || row->stockLabel->isHidden() || !s.h.isVisible(row))
+                    continue;
+                SCOPED_TRACE(row->nameLabel->text());
+                ++discounts;
+                ExpectWhole(*row->priceLabel);
+                ExpectWhole(*row->stockLabel);
+                const ui::Rect price = Letters(s, *row->priceLabel), badge = s.h.frameInWindow(row->stockLabel.get());
+                EXPECT_FALSE(price.intersects(badge)) << "price " << price.minX() << "," << price.minY() << " "
+                                                      << price.width() << "x" << price.height() << ", badge "
+                                                      << badge.minX() << "," << badge.minY();
+            }
+            EXPECT_EQ(discounts, 1) << "the parking slot's";
+        },
+        [](ServedStoreScene& s) { s.tap(s.store()->servicesButton.get()); });
+}
+
+// The words on the store's plates keep an even margin, the button text's, from the plate's
+// ends: the best seller's ribbon, the exchange card's button and the exchange's buttons
+// (these two at one size).
+TEST(StoreAtEveryWindow, TextsOnPlatesKeepAnEvenMargin)
+{
+    auto expectInset = [](ServedStoreScene& s, const ui::Label& text, const ui::View& plate) {
+        SCOPED_TRACE(text.text());
+        ASSERT_TRUE(s.h.isVisible(&text));
+        ExpectWhole(text);
+        const ui::Rect letters = Letters(s, text), face = s.h.frameInWindow(&plate);
+        const double left = letters.minX() - face.minX(), right = face.maxX() - letters.maxX();
+        EXPECT_GE(left, ui::kButtonTextMargin);
+        EXPECT_GE(right, ui::kButtonTextMargin);
+        EXPECT_NEAR(left, right, 1) << "even";
+    };
+    AtEveryWindow(
+        [&](ServedStoreScene& s) {
+            int plates = 0;
+            for (CardCollectionCell* card : OfferCards(s)) {
+                if (card->item->internalId == 178) {
+                    EXPECT_EQ(card->upperLabel->text(), "ЛИДЕР ПРОДАЖ");
+                    expectInset(s, *card->upperLabel, *card->upperView);
+                    ++plates;
+                }
+                if (card->item->internalId == 175) {
+                    EXPECT_EQ(card->redButton->currentTitle(), std::optional<std::string>("ПРИОБРЕСТИ"));
+                    expectInset(s, card->redButton->titleLabel(), *card->redButton);
+                    ++plates;
+                }
+            }
+            EXPECT_EQ(plates, 2) << "the exchange card and the best seller in sight";
+        },
+        OpenMoneyPage);
+    AtEveryWindow(
+        [&](ServedStoreScene& s) {
+            PopUpBuyRubles& pop = *s.store()->popUpBuyGameRubles;
+            expectInset(s, pop.buyButton->titleLabel(), *pop.buyButton);
+            expectInset(s, pop.cancelButton->titleLabel(), *pop.cancelButton);
+            EXPECT_DOUBLE_EQ(pop.buyButton->titleLabel().effectiveFontSize(),
+                             pop.cancelButton->titleLabel().effectiveFontSize())
+                << "side by side at one size";
+        },
+        OpenExchange);
+}
+
+// The exchange's amount field shows its placeholder, and then the amount typed, in its
+// middle, each read off the picture.
+TEST(StoreAtEveryWindow, TheAmountFieldCentresItsPlaceholderAndItsAmount)
+{
+    for (const char* typed : {"", "7"}) {
+        SCOPED_TRACE(*typed ? "the amount" : "the placeholder");
+        AtEveryWindow(
+            [](ServedStoreScene& s) {
+                const ui::Rect field = s.h.frameInWindow(s.store()->popUpBuyGameRubles->countTextFiled.get());
+                const auto lit = LitColumns(s, field);
+                ASSERT_TRUE(lit);
+                EXPECT_NEAR((lit->first + lit->second) / 2, field.midX(), 1)
+                    << "lit from " << lit->first << " to " << lit->second << " in " << field.minX() << ".."
+                    << field.maxX();
+            },
+            [typed](ServedStoreScene& s) {
+                OpenExchange(s);
+                PopUpBuyRubles& pop = *s.store()->popUpBuyGameRubles;
+                if (!*typed)
+                    return;
+                s.tap(pop.countTextFiled.get());
+                s.h.typeText(typed);
+                s.h.pressReturn();
+                s.h.settle();
+                ASSERT_EQ(pop.countTextFiled->text(), typed);
+                ASSERT_FALSE(pop.countTextFiled->isFirstResponder()) << "no caret in the picture";
+            });
     }
 }
 

@@ -166,6 +166,63 @@ TEST(VipCard, ASetShowsItsNameInvitationAndBadge)
     EXPECT_EQ(asker->asked, std::vector<int64_t>{53});
 }
 
+// The time badge shows the time of a sale the server timed; a sale with none (the
+// catalogue's own) or with its time run out (0) shows its discount alone.
+TEST(OfferCard, OnlyATimedSaleShowsItsTimeBadge)
+{
+    struct Case {
+        std::optional<int64_t> sale, time;
+        const char* shown;  // null: hidden
+    } cases[] = {
+        {20, 7200, "02:00"},
+        {15, std::nullopt, nullptr},
+        {20, 0, nullptr},
+        {std::nullopt, 5400, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown ? c.shown : "no badge");
+        auto cell = ui::make<CardCollectionCell>();
+        Donate_Items e;
+        e.internalId = 21;
+        e.type = 7;
+        e.basePrice = 1500;
+        e.header = "Kia Rio";
+        e.salePercent = c.sale;
+        e.timeLeft = c.time;
+        cell->item = e;
+        cell->configure();
+        EXPECT_EQ(cell->saleView->isHidden(), c.shown == nullptr);
+        if (c.shown) {
+            EXPECT_EQ(cell->saleView->saleTimeLeftLabel->text(), c.shown);
+        }
+        EXPECT_EQ(cell->stockLabel->isHidden(), !c.sale);
+    }
+}
+
+// On the offers page: the catalogue's own sale (the VIP plan) has no time badge, and an
+// offer whose time the server ends stays in the offers with its discount, its badge gone.
+TEST(DonateOffers, ASaleWithNoTimeLeftShowsNoEmptyTimeBadge)
+{
+    StoreScene s;
+    auto offer = [&](int64_t id) -> CardCollectionCell* {
+        for (ui::CollectionViewCell* c : s.cards())
+            if (auto* card = dynamic_cast<CardCollectionCell*>(c); card && card->item && card->item->internalId == id)
+                return card;
+        return nullptr;
+    };
+    ASSERT_TRUE(offer(21) && offer(52));
+    EXPECT_FALSE(offer(21)->saleView->isHidden());
+    EXPECT_EQ(offer(21)->saleView->saleTimeLeftLabel->text(), "02:00");
+    EXPECT_TRUE(offer(52)->saleView->isHidden()) << "the plan's sale has no time";
+    EXPECT_FALSE(offer(52)->stockLabel->isHidden());
+    s.h.route(GUIManager::GUIID::DONATE, R"({"t":8,"s":[21,0]})");
+    s.settle();
+    ASSERT_NE(offer(21), nullptr) << "the Kia keeps its sale in the offers";
+    EXPECT_TRUE(offer(21)->saleView->isHidden());
+    EXPECT_EQ(offer(21)->stockLabel->text(), "-20%");
+    EXPECT_FALSE(offer(21)->stockLabel->isHidden());
+}
+
 // An offer's title and its sale badge share the card's top line: at every window size a
 // strip of the card's own face stays between the title's letters and the badge's "АКЦИЯ",
 // and the title reads in full (on two lines where one does not hold it).

@@ -56,10 +56,13 @@ CardCollectionCell::CardCollectionCell()
 {
     size = donate::LayoutClass(*this);
     const bool tablet = size == 2;
-    upperLabel = CardLabel(Color::black(), donate::kGold, donate::Bold(tablet ? 17 : 11));
-    upperLabel->setClipsToBounds(true);
-    upperLabel->layer().setCornerRadius(12.5);
-    upperLabel->layer().setMaskedCorners(ui::kCornerMinXMinY | ui::kCornerMaxXMinY);
+    upperView = ui::make<ui::View>();
+    upperView->setBackgroundColor(donate::kGold);
+    upperView->setClipsToBounds(true);
+    upperView->layer().setCornerRadius(12.5);
+    upperView->layer().setMaskedCorners(ui::kCornerMinXMinY | ui::kCornerMaxXMinY);
+    upperLabel = CardLabel(Color::black(), std::nullopt, donate::Bold(tablet ? 17 : 11));
+    upperView->addSubview(upperLabel);
     overView = ui::make<ui::View>();
     overView->layer().setCornerRadius(12.5);
     mainLabel = CardLabel(Color::white(), std::nullopt, donate::Bold(tablet ? 15 : 12));
@@ -99,7 +102,7 @@ void CardCollectionCell::setupViews()
     setClipsToBounds(false);
     contentView().setClipsToBounds(false);
     for (const std::shared_ptr<ui::View>& v :
-         std::initializer_list<std::shared_ptr<ui::View>>{overView, upperLabel, mainLabel, anotherLabel, iconView,
+         std::initializer_list<std::shared_ptr<ui::View>>{overView, upperView, mainLabel, anotherLabel, iconView,
                                                           oldPriceLabel, newPriceLabel, textLabel, attributedLabel,
                                                           redButton, newLabel, saleView, stockLabel, limitsView})
         contentView().addSubview(v);
@@ -111,8 +114,10 @@ void CardCollectionCell::layoutSubviews()
     const double W = contentView().bounds().width(), H = contentView().bounds().height();
     const bool tablet = size == 2;
     overView->setFrame({0, 5, W, H - 5});
-    upperLabel->setFrame({0, 0, W, 0.1172 * H});
-    const double titleTop = tablet ? upperLabel->frame().maxY() - 5 : upperLabel->frame().maxY() + 1;
+    upperView->setFrame({0, 0, W, 0.1172 * H});
+    // The ribbon's words keep the button text's margin from its ends.
+    upperLabel->setFrame(upperView->bounds().insetBy(ui::kButtonTextMargin, 0));
+    const double titleTop = tablet ? upperView->frame().maxY() - 5 : upperView->frame().maxY() + 1;
     // The sale badge stands on the title's line inside the card's right edge: the title
     // keeps to the room left of it, a gap the width of a space or more between its letters
     // and "АКЦИЯ".
@@ -139,7 +144,7 @@ void CardCollectionCell::layoutSubviews()
                                              2, ui::LineBreakMode::WordWrap)
                                  .height);
     anotherLabel->setFrame({10, lineTop, nameWidth, nameHeight});
-    saleView->setFrame({badgeX, upperLabel->frame().maxY() + 5, badge.width, badge.height});
+    saleView->setFrame({badgeX, upperView->frame().maxY() + 5, badge.width, badge.height});
     // The discount stands under the sale badge, clear of the name's lines.
     const double stockHeight = tablet ? 25 : badge.height;
     const double stockTop = std::max(saleView->frame().maxY() + 15, anotherLabel->frame().maxY() + 4);
@@ -192,26 +197,26 @@ void CardCollectionCell::configure()
     }
     const launcher::Donate_Items& entry = *item;
     newLabel->setHidden(!(entry.isNew && *entry.isNew != 0));
-    upperLabel->setHidden(!entry.upTag);
+    upperView->setHidden(!entry.upTag);
     if (entry.upTag) {
         const int64_t tag = *entry.upTag;
         upperLabel->setText(tag == 0 ? "ПОПУЛЯРНО" : tag == 1 ? "ЛИДЕР ПРОДАЖ" : tag == 2 ? "ЭКОНОМИЯ" : "");
     }
-    saleView->setHidden(!entry.timeLeft);
-    if (entry.timeLeft)
+    // A sale the server gave no time for (none, or 0: over) shows no time badge.
+    const bool timed = entry.timeLeft && *entry.timeLeft > 0;
+    saleView->setHidden(!timed || !entry.salePercent);
+    if (timed)
         saleView->saleTimeLeftLabel->setText(timeLeftText(entry.timeLeft));
     limitsView->setHidden(!entry.countLeft);
     if (entry.countLeft)
         limitsView->lostLabelText->setText(std::to_string(*entry.countLeft) + " ШТ.");
     if (!entry.salePercent) {
         attributedLabel->setHidden(true);
-        saleView->setHidden(true);
         stockLabel->setHidden(true);
         textLabel->setHidden(false);
     } else {
         textLabel->setHidden(true);
         attributedLabel->setHidden(false);
-        saleView->setHidden(false);
         stockLabel->setHidden(false);
         stockLabel->setText("-" + std::to_string(*entry.salePercent) + "%");
     }
@@ -254,7 +259,7 @@ void CardCollectionCell::didButtonTapped()
 
 void CardCollectionCell::prepareForReuse()
 {
-    upperLabel->setHidden(true);
+    upperView->setHidden(true);
     upperLabel->setText("");
     mainLabel->setText("");
     anotherLabel->setText("");

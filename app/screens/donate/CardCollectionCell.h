@@ -57,6 +57,8 @@ public:
     static std::string timeLeftText(std::optional<int64_t> seconds);
 
     std::weak_ptr<CardButtonDelegate> delegate;
+    // The ribbon: its gold plate, the words on it.
+    std::shared_ptr<ui::View> upperView;
     std::shared_ptr<ui::Label> upperLabel;
     std::shared_ptr<ui::View> overView;
     std::shared_ptr<ui::Label> mainLabel, anotherLabel, oldPriceLabel, newPriceLabel;

@@ -210,7 +210,7 @@ void CardCollectionCell::configureModelCard(const Donate_Items& entry)
 
 void CardCollectionCell::configureProductCard(const foundation::StoreProduct& pack)
 {
-    upperLabel->setHidden(true);
+    upperView->setHidden(true);
     newLabel->setHidden(true);
     mainLabel->setText(Uppercased(pack.localizedTitle));
     redButton->buyView->setHidden(false);

@@ -361,6 +361,10 @@ void MainDonateViewController::layoutHeaderAndRows()
     for (auto [button, area, label] : {std::tuple{addBitconsButton.get(), areaForAddBitcoinButton.get(), bitcoinLabel.get()},
                                        std::tuple{addRublesButton.get(), areaForAddRublesButton.get(), rubleLabel.get()}}) {
         button->setFrame({label->frame().minX() - plus / 2, label->frame().midY() - plus / 2, plus, plus});
+        if (label->coveredLeft != plus / 2) {
+            label->coveredLeft = plus / 2;
+            label->setNeedsLayout();
+        }
         // The tap area stays within the window and clear of the upper row's next arrow.
         const double left = std::max(label->frame().minX() - plus, nextTopPageButton->frame().maxX());
         area->setFrame({left, std::max(0.0, label->frame().midY() - plus), label->frame().minX() + plus - left, 2 * plus});

@@ -24,5 +24,9 @@ void MoneyLabel::layoutSubviews()
     rightView->setFrame({w - boxW, 0, boxW, h});
     const double sw = 0.8264705882 * boxW, sh = 0.5270833333 * h;
     moneyView->setFrame({(boxW - sw) / 2, (h - sh) / 2, sw, sh});
-    moneyLabel->setFrame({15, h / 4, std::max(0.0, rightView->frame().minX() - 15), h / 2});
+    // The amount keeps a gap from the mark and from the box, so that its last digit does not
+    // run into the box when it shrinks to fill its room.
+    constexpr double kGap = 2;
+    const double left = coveredLeft + kGap;
+    moneyLabel->setFrame({left, h / 4, std::max(0.0, rightView->frame().minX() - kGap - left), h / 2});
 }

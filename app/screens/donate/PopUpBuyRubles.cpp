@@ -2,11 +2,14 @@
 
 #include "app/screens/donate/DonateLook.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/OneSize.h"
 #include "platform/ui/Text.h"
 
 using ui::Color;
 
 namespace {
+
+constexpr double kButtonTitleSize = 12;
 
 std::shared_ptr<ui::Label> ExchangeLabel(const std::string& text, double size)
 {
@@ -23,8 +26,9 @@ std::shared_ptr<ui::Button> ExchangeButton(const std::string& title, const char*
     auto b = ui::make<ui::Button>();
     b->setTitle(title);
     b->setTitleColor(Color::white());
-    b->titleLabel().setFont(donate::Bold(12));
+    b->titleLabel().setFont(donate::Bold(kButtonTitleSize));
     b->titleLabel().setAdjustsFontSizeToFitWidth(true);  // a narrow pop-up
+    b->setContentEdgeInsets({0, ui::kButtonTextMargin, 0, ui::kButtonTextMargin});
     b->setBackgroundImage(ui::Image::named(background));
     b->layer().setCornerRadius(7.5);
     b->setTag(tag);
@@ -47,7 +51,8 @@ PopUpBuyRubles::PopUpBuyRubles()
     countTextFiled->setTextAlignment(ui::TextAlignment::Center);
     countTextFiled->setBackgroundColor(donate::kDarkCard);
     countTextFiled->layer().setCornerRadius(15);
-    countTextFiled->setLeftView(ui::make<ui::View>(ui::Rect{0, 0, 20, 20}));
+    // The amount and the placeholder stand in the field's middle: the same margin both sides.
+    countTextFiled->textInsets = {0, 10, 0, 10};
     const double grey = 143.0 / 255;
     ui::TextAttributes placeholder(donate::Bold(10), Color{grey, grey, grey, 1});
     placeholder.paragraph = ui::ParagraphStyle{};
@@ -76,6 +81,8 @@ void PopUpBuyRubles::layoutSubviews()
     const double top = saleLabel->frame().maxY() + 10, bottom = H - 30;
     buyButton->setFrame({40, top, std::max(0.0, W / 2 - 5 - 40), std::max(0.0, bottom - top)});
     cancelButton->setFrame({W / 2 + 5, top, std::max(0.0, W / 2 - 5 - 40), std::max(0.0, bottom - top)});
+    // Side by side, the two titles read at one size.
+    ui::ShowTitlesAtOneSize({buyButton.get(), cancelButton.get()}, kButtonTitleSize);
 }
 
 void PopUpBuyRubles::didPoppBuyGameRublesButtonTapped(ui::Button& sender)

@@ -17,6 +17,8 @@ RedDonateButton::RedDonateButton()
     priceLabel->setFont(donate::Bold(11));
     priceLabel->setAdjustsFontSizeToFitWidth(true);
     priceLabel->setUserInteractionEnabled(false);
+    // A title in place of the price ("ПРИОБРЕСТИ") keeps a margin from the button's ends.
+    setContentEdgeInsets({0, ui::kButtonTextMargin, 0, ui::kButtonTextMargin});
     size = donate::LayoutClass(*this);
     setupViews();
 }

@@ -3,6 +3,8 @@
 
 #include "app/screens/donate/ServicesView.h"
 
+#include <algorithm>
+
 #include "app/screens/donate/DonateLook.h"
 #include "app/shell/GUIHelper.h"
 #include "platform/ui/Layer.h"
@@ -50,7 +52,12 @@ void ServiceCell::layoutSubviews()
     nameLabel->setFrame({12, 2, 0.7072087068 * w, std::max(0.0, h - 4)});
     const double priceX = nameLabel->frame().maxX() + 5;
     priceLabel->setFrame({priceX, 2, std::max(0.0, w - 15 - priceX), std::max(0.0, h - 4)});
-    stockLabel->setFrame({priceLabel->frame().maxX() - 15, 2, 20, 10});
+    // The discount stands on the price plate's corner above the price's letters, a point
+    // clear of them, so that both read whole however narrow the plate.
+    constexpr double kBadgeHeight = 10;
+    const double lettersTop = priceLabel->frame().minY() + priceLabel->drawnTextRect().minY();
+    stockLabel->setFrame({priceLabel->frame().maxX() - 15, std::clamp(lettersTop - 1 - kBadgeHeight, 0.0, 2.0), 20,
+                          kBadgeHeight});
 }
 
 void ServiceCell::configure()
@@ -69,6 +76,7 @@ void ServiceCell::configure()
     stockLabel->setHidden(!item->salePercent);
     if (item->salePercent)
         stockLabel->setText("-" + std::to_string(*item->salePercent) + "%");
+    setNeedsLayout();  // the discount stands above the price's letters
 }
 
 void ServiceCell::setSelected(bool selected, bool animated)
