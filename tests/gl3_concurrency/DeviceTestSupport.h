@@ -15,6 +15,7 @@
 #include "src/core/DebugLog.h"
 #include "src/skel/apple/MainThread.h"
 #include "tests/gl3/Gl3TestSupport.h"
+#include "tests/support/AtomicAndFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -182,14 +183,6 @@ protected:
         return atomic;
     }
 
-    static void DestroyWithFrame(rw::Atomic* atomic)
-    {
-        rw::Frame* frame = atomic->getFrame();
-        atomic->destroy();
-        if (frame)
-            frame->destroy();
-    }
-
     void AddAmbientLight(float level = 1.0f)
     {
         rw::Light* light = rw::Light::create(rw::Light::AMBIENT);
@@ -218,7 +211,7 @@ protected:
     {
         Frame([&] {
             for (rw::Atomic* atomic : atomics)
-                DestroyWithFrame(atomic);
+                DestroyAtomicAndFrame(atomic);
             DestroyOwned();
             for (rw::Light* light : lights)
                 light->destroy();

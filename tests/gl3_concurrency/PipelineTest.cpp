@@ -220,7 +220,7 @@ TEST_F(Gl3Pipeline, AGeometryMadeAfterAnotherWasDestroyedDrawsWithItsOwnBuffers)
         EXPECT_TRUE(Near(PixelAt(pixels, left ? 16 : 48, 32), {255, 255, 0, 255})) << round;
         EXPECT_TRUE(Near(PixelAt(pixels, left ? 48 : 16, 32), {0, 0, 0, 255})) << round;
         Frame([&] {
-            DestroyWithFrame(square);
+            DestroyAtomicAndFrame(square);
             atomics.pop_back();
         });
     }
