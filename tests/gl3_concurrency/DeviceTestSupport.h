@@ -183,6 +183,15 @@ protected:
         return atomic;
     }
 
+    // A new material of this colour (a new one's is white) added to g.
+    static void AddMaterial(rw::Geometry* g, rw::RGBA colour = {255, 255, 255, 255})
+    {
+        rw::Material* material = rw::Material::create();
+        material->color = colour;
+        g->addMaterial(material);
+        material->destroy();
+    }
+
     void AddAmbientLight(float level = 1.0f)
     {
         rw::Light* light = rw::Light::create(rw::Light::AMBIENT);

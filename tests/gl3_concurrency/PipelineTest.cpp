@@ -28,10 +28,7 @@ protected:
             g->morphTargets[0].vertices[i] = corners[i];
         g->triangles[0] = {{0, 1, 2}, 0};
         g->triangles[1] = {{2, 1, 3}, 0};
-        rw::Material* material = rw::Material::create();
-        material->color = colour;
-        g->addMaterial(material);
-        material->destroy();
+        AddMaterial(g, colour);
         g->buildMeshes();
         g->calculateBoundingSphere();
         return Adopt(g);
@@ -119,9 +116,7 @@ TEST_F(Gl3Pipeline, GeneratedNormalsReachTheVertexBufferPacked)
             g->morphTargets[0].vertices[i] = corners[i];
         g->triangles[0] = {{0, 1, 2}, 0};
         g->triangles[1] = {{2, 1, 3}, 0};
-        rw::Material* material = rw::Material::create();
-        g->addMaterial(material);
-        material->destroy();
+        AddMaterial(g);
         g->buildMeshes();
         atomic = Adopt(g);
     });

@@ -46,12 +46,8 @@ protected:
         }
         g->triangles[0] = {{0, 1, 2}, 0};
         g->triangles[1] = {{3, 4, 5}, 1};
-        for (rw::RGBA colour : {kSkinRed, kSkinGreen}) {
-            rw::Material* material = rw::Material::create();
-            material->color = colour;
-            g->addMaterial(material);
-            material->destroy();
-        }
+        for (rw::RGBA colour : {kSkinRed, kSkinGreen})
+            AddMaterial(g, colour);
         g->buildMeshes();
         g->calculateBoundingSphere();
         rw::Skin::set(g, skin);
@@ -198,9 +194,7 @@ TEST_P(Gl3SkinLayout, AttributesLieInTableOrderAtRunningOffsets)
     Frame([&] {
         Geometry* g = Geometry::create(3, 1, Geometry::POSITIONS | c.flags, c.sets);
         g->triangles[0] = {{0, 1, 2}, 0};
-        rw::Material* material = rw::Material::create();
-        g->addMaterial(material);
-        material->destroy();
+        AddMaterial(g);
         g->buildMeshes();
         rw::Skin::set(g, rw::Skin::create(1, 0, 3));
         atomic = Adopt(g);
@@ -260,9 +254,7 @@ TEST_F(Gl3Skin, TheVertexRecordHoldsPackedNormalsHalfWeightsAndByteIndices)
             std::memcpy(&skin->weights[v * 4], weights, sizeof weights);
         }
         g->triangles[0] = {{0, 1, 2}, 0};
-        rw::Material* material = rw::Material::create();
-        g->addMaterial(material);
-        material->destroy();
+        AddMaterial(g);
         g->buildMeshes();
         rw::Skin::set(g, skin);
         atomic = Adopt(g);
@@ -419,12 +411,8 @@ protected:
             const std::array<uint16_t, 4>& tri = c.triangles[size_t(t)];
             g->triangles[t] = {{tri[0], tri[1], tri[2]}, tri[3]};
         }
-        for (rw::RGBA colour : c.colours) {
-            rw::Material* material = rw::Material::create();
-            material->color = colour;
-            g->addMaterial(material);
-            material->destroy();
-        }
+        for (rw::RGBA colour : c.colours)
+            AddMaterial(g, colour);
         g->buildMeshes();
         g->calculateBoundingSphere();
         rw::Skin::set(g, skin);
