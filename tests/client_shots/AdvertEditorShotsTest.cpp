@@ -36,16 +36,9 @@ double ShareLikeTheRowBelow(const ShotImage& shot, int x0, int x1, int y0, int y
 TEST(AdvertEditorShots, InANearSquareWindowTheManualFieldAndItsButtonsShowUpToTheirTops)
 {
     ClientRun run{"client-advert-editor-test"};
-    const std::string feed = run.File("advert-feed.txt");
-    std::ofstream(feed) << "at 1 send 24 {\"o\":1,\"a\":3,\"d\":\"Продам дом в центре.\"}\n";
-    ASSERT_NO_FATAL_FAILURE(run.Start({"--feed", feed}));
-    const std::string shot = run.File("advert-editor-700x620.png");
-    ASSERT_NO_FATAL_FAILURE(run.Play("editor",
-                                     "1 wait spawned 3600\n+1 wait SMIViewController 900\n+30 shot " + shot +
-                                         "\n+1 quit\n",
-                                     "700x620"));
-    KeepBesideProgram(shot);
-    const ShotImage picture = LoadShot(shot, kWidth, kHeight);
+    const ShotImage picture = ShootFedScreen(
+        run, "advert-editor",
+        {24, R"({"o":1,"a":3,"d":"Продам дом в центре."})", "SMIViewController", kWidth, kHeight});
     ASSERT_NE(picture, nullptr);
     // At 700 x 620 (568 x 503 points) the field and the buttons stand from y 520 to 589; their
     // titles from about 545. The panel ran over them down to y 536.

@@ -27,16 +27,9 @@ bool Near(const unsigned char* p, int r, int g, int b, int by)
 TEST(AdvertFieldShots, InTheNarrowestWindowTheManualFieldsPlaceholderKeepsAMargin)
 {
     ClientRun run{"client-advert-field-test"};
-    const std::string feed = run.File("advert-feed.txt");
-    std::ofstream(feed) << "at 1 send 24 {\"o\":1,\"a\":3,\"d\":\"Продам дом в центре.\"}\n";
-    ASSERT_NO_FATAL_FAILURE(run.Start({"--feed", feed}));
-    const std::string shot = run.File("advert-field-800x600.png");
-    ASSERT_NO_FATAL_FAILURE(run.Play("editor",
-                                     "1 wait spawned 3600\n+1 wait SMIViewController 900\n+30 shot " + shot +
-                                         "\n+1 quit\n",
-                                     "800x600"));
-    KeepBesideProgram(shot);
-    const ShotImage picture = LoadShot(shot, kFieldShotWidth, kFieldShotHeight);
+    const ShotImage picture = ShootFedScreen(run, "advert-field",
+                                             {24, R"({"o":1,"a":3,"d":"Продам дом в центре."})", "SMIViewController",
+                                              kFieldShotWidth, kFieldShotHeight});
     ASSERT_NE(picture, nullptr);
     // The field: the rows of the bottom quarter whose longest run of its slate ground,
     // RGB (77, 88, 119), is the widest; the placeholder's ink, RGB (157, 168, 199), on them.

@@ -28,16 +28,9 @@ bool Crust(const unsigned char* p)
 TEST(DinerShots, InTheNarrowestWindowTheMealsPicturesAreDrawnASizeThatReads)
 {
     ClientRun run{"client-diner-test"};
-    const std::string feed = run.File("diner-feed.txt");
-    std::ofstream(feed) << "at 1 send 3 {\"o\":1,\"m\":500}\n";
-    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--feed", feed}));
-    const std::string shot = run.File("diner-800x600.png");
-    ASSERT_NO_FATAL_FAILURE(run.Play("diner",
-                                     "1 wait spawned 3600\n+1 wait DinnerViewController 900\n+30 shot " + shot +
-                                         "\n+1 quit\n",
-                                     "800x600"));
-    KeepBesideProgram(shot);
-    const ShotImage picture = LoadShot(shot, kDinerWidth, kDinerHeight);
+    const ShotImage picture = ShootFedScreen(run, "diner",
+                                             {3, R"({"o":1,"m":500})", "DinnerViewController", kDinerWidth,
+                                              kDinerHeight, {"--hour", "12", "--weather", "0"}});
     ASSERT_NE(picture, nullptr);
     const Pixels crust = CountPixels(picture.get(), kDinerWidth, {0, 0, kDinerWidth, kDinerHeight}, Crust);
     EXPECT_GT(crust.count, 900) << "the meals' pictures are too small to read";

@@ -41,20 +41,13 @@ TEST(RentInCarShots, TheRentScreenLeavesTheSpeedometerAndTheTouchButtonsToThePla
         const std::string size = std::to_string(w) + "x" + std::to_string(h);
         SCOPED_TRACE(size);
         ClientRun run{"client-rent-in-car-test"};
-        const std::string feed = run.File("rent-feed.txt");
-        std::ofstream(feed) << "at 1 send 6 {\"o\":1}\n";
-        ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,5,1,0", "--vehicle",
-                                           "400,3,5,1,0,0", "--feed", feed}));
         // The dial: the speedometer's centre, 398 of 448ths of the height down.
         const int dialX = w / 2, dialY = int(h * 398.0 / 448.0);
-        const std::string shot = run.File("rent-in-car-" + size + ".png");
-        ASSERT_NO_FATAL_FAILURE(run.Play("rent",
-                                         "1 wait seated 3600\n+1 wait RentViewController 900\n+30 shot " + shot +
-                                             "\n+1 tap " + std::to_string(dialX) + " " + std::to_string(dialY) +
-                                             "\n+30 quit\n",
-                                         size.c_str()));
-        KeepBesideProgram(shot);
-        const ShotImage picture = LoadShot(shot, w, h);
+        FedScreen rent{6, R"({"o":1})", "RentViewController", w, h,
+                       {"--hour", "12", "--weather", "0", "--spawn", "20,0,5,1,0", "--vehicle", "400,3,5,1,0,0"}};
+        rent.moment = "seated";
+        rent.after = "+1 tap " + std::to_string(dialX) + " " + std::to_string(dialY) + "\n+30 quit\n";
+        const ShotImage picture = ShootFedScreen(run, "rent-in-car", rent);
         ASSERT_NE(picture, nullptr);
         EXPECT_GT(CountPixels(picture.get(), w, {0, 0, w, h}, RentRed).count, 1000) << "the rent screen is shown";
         for (const Box& b : CarTouchButtons(w, h))

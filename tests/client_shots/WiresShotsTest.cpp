@@ -34,16 +34,10 @@ std::vector<bool> TextRows(const ShotImage& shot)
 TEST(WiresShots, TheClocksFigureAndSecondsAreDrawnApart)
 {
     ClientRun run{"client-wires-test"};
-    const std::string feed = run.File("wires-feed.txt");
-    std::ofstream(feed) << "at 1 send 7 {\"o\":1,\"i\":30}\n";
-    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--feed", feed}));
-    const std::string shot = run.File("wires-640x360.png");
-    ASSERT_NO_FATAL_FAILURE(run.Play("wires",
-                                     "1 wait spawned 3600\n+1 wait WireViewController 900\n+10 shot " + shot +
-                                         "\n+1 quit\n",
-                                     "640x360"));
-    KeepBesideProgram(shot);
-    const ShotImage picture = LoadShot(shot, kWiresWidth, kWiresHeight);
+    FedScreen wires{7, R"({"o":1,"i":30})", "WireViewController", kWiresWidth, kWiresHeight,
+                    {"--hour", "12", "--weather", "0"}};
+    wires.frames = 10;
+    const ShotImage picture = ShootFedScreen(run, "wires", wires);
     ASSERT_NE(picture, nullptr);
     // The bands of text rows, top to bottom; the figure's is the tallest.
     struct Band {

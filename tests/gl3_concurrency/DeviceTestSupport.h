@@ -10,10 +10,12 @@
 #include "platform/rw/Clump.h"
 #include "platform/rw/Engine.h"
 #include "platform/rw/Frame.h"
+#include "platform/rw/Geometry.h"
 #include "platform/rw/Raster.h"
 #include "src/core/DebugLog.h"
 #include "src/skel/apple/MainThread.h"
 #include "tests/gl3/Gl3TestSupport.h"
+#include "tests/support/AtomicAndFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +163,76 @@ protected:
     rw::World* world = nullptr;
     rw::Camera* camera = nullptr;
     std::vector<rw::Camera*> cameras;
+};
+
+// The device and the atomics and lights a test puts in it on the game thread, all
+// destroyed after the test.
+class Gl3AtomicsTest : public Gl3DeviceTest {
+protected:
+    // An atomic on a frame of its own holding `g`, which it takes; drawn by
+    // `pipeline`, or by the default one where that is null.
+    rw::Atomic* Adopt(rw::Geometry* g, rw::ObjPipeline* pipeline = nullptr)
+    {
+        rw::Atomic* atomic = rw::Atomic::create();
+        atomic->setFrame(rw::Frame::create());
+        atomic->setGeometry(g, 0);
+        g->destroy();
+        if (pipeline)
+            atomic->pipeline = pipeline;
+        atomics.push_back(atomic);
+        return atomic;
+    }
+
+    // A new material of this colour (a new one's is white) added to g.
+    static void AddMaterial(rw::Geometry* g, rw::RGBA colour = {255, 255, 255, 255})
+    {
+        rw::Material* material = rw::Material::create();
+        material->color = colour;
+        g->addMaterial(material);
+        material->destroy();
+    }
+
+    void AddAmbientLight(float level = 1.0f)
+    {
+        rw::Light* light = rw::Light::create(rw::Light::AMBIENT);
+        light->setColor(level, level, level);
+        world->addLight(light);
+        lights.push_back(light);
+    }
+
+    // One frame of the main camera cleared to black with `draw` rendered in it;
+    // `afterDraw` runs on the game thread once they are.
+    void DrawFrame(const std::vector<rw::Atomic*>& draw, const std::function<void()>& afterDraw = {})
+    {
+        Frame([&] {
+            camera->beginUpdate();
+            rw::RGBA black = {0, 0, 0, 255};
+            camera->clear(&black, rw::Camera::CLEARIMAGE | rw::Camera::CLEARZ);
+            for (rw::Atomic* atomic : draw)
+                atomic->render();
+            if (afterDraw)
+                afterDraw();
+            camera->endUpdate();
+        });
+    }
+
+    void TearDown() override
+    {
+        Frame([&] {
+            for (rw::Atomic* atomic : atomics)
+                DestroyAtomicAndFrame(atomic);
+            DestroyOwned();
+            for (rw::Light* light : lights)
+                light->destroy();
+        });
+        Gl3DeviceTest::TearDown();
+    }
+
+    // What else the test made, destroyed after the atomics and before the lights.
+    virtual void DestroyOwned() {}
+
+    std::vector<rw::Atomic*> atomics;
+    std::vector<rw::Light*> lights;
 };
 
 // The device with the game's screen size (SkelGlobals) set for the test and put back.

@@ -14,10 +14,9 @@ namespace {
 
 using namespace devicetest;
 using namespace rw::gl3;
-using rw::Camera;
 using rw::Geometry;
 
-class Gl3Pipeline : public Gl3DeviceTest {
+class Gl3Pipeline : public Gl3AtomicsTest {
 protected:
     // A square of side 2 around (x, 0, z) facing the camera, as two triangles of
     // one material; `extraFlags` adds geometry flags, `sets` texture-coordinate sets.
@@ -29,57 +28,11 @@ protected:
             g->morphTargets[0].vertices[i] = corners[i];
         g->triangles[0] = {{0, 1, 2}, 0};
         g->triangles[1] = {{2, 1, 3}, 0};
-        rw::Material* material = rw::Material::create();
-        material->color = colour;
-        g->addMaterial(material);
-        material->destroy();
+        AddMaterial(g, colour);
         g->buildMeshes();
         g->calculateBoundingSphere();
-        rw::Atomic* atomic = rw::Atomic::create();
-        atomic->setFrame(rw::Frame::create());
-        atomic->setGeometry(g, 0);
-        g->destroy();
-        atomics.push_back(atomic);
-        return atomic;
+        return Adopt(g);
     }
-
-    void AddAmbientLight(float level)
-    {
-        rw::Light* light = rw::Light::create(rw::Light::AMBIENT);
-        light->setColor(level, level, level);
-        world->addLight(light);
-        lights.push_back(light);
-    }
-
-    void DrawFrame(const std::vector<rw::Atomic*>& draw)
-    {
-        Frame([&] {
-            camera->beginUpdate();
-            rw::RGBA black = {0, 0, 0, 255};
-            camera->clear(&black, Camera::CLEARIMAGE | Camera::CLEARZ);
-            for (rw::Atomic* atomic : draw)
-                atomic->render();
-            camera->endUpdate();
-        });
-    }
-
-    void TearDown() override
-    {
-        Frame([&] {
-            for (rw::Atomic* atomic : atomics) {
-                rw::Frame* frame = atomic->getFrame();
-                atomic->destroy();
-                if (frame)
-                    frame->destroy();
-            }
-            for (rw::Light* light : lights)
-                light->destroy();
-        });
-        Gl3DeviceTest::TearDown();
-    }
-
-    std::vector<rw::Atomic*> atomics;
-    std::vector<rw::Light*> lights;
 };
 
 // Material colour (200, 100, 0); what the default pipeline makes of it.
@@ -163,15 +116,9 @@ TEST_F(Gl3Pipeline, GeneratedNormalsReachTheVertexBufferPacked)
             g->morphTargets[0].vertices[i] = corners[i];
         g->triangles[0] = {{0, 1, 2}, 0};
         g->triangles[1] = {{2, 1, 3}, 0};
-        rw::Material* material = rw::Material::create();
-        g->addMaterial(material);
-        material->destroy();
+        AddMaterial(g);
         g->buildMeshes();
-        atomic = rw::Atomic::create();
-        atomic->setFrame(rw::Frame::create());
-        atomic->setGeometry(g, 0);
-        g->destroy();
-        atomics.push_back(atomic);
+        atomic = Adopt(g);
     });
     DrawFrame({atomic});
     auto* header = static_cast<InstanceDataHeader*>(atomic->geometry->instData);
@@ -268,9 +215,7 @@ TEST_F(Gl3Pipeline, AGeometryMadeAfterAnotherWasDestroyedDrawsWithItsOwnBuffers)
         EXPECT_TRUE(Near(PixelAt(pixels, left ? 16 : 48, 32), {255, 255, 0, 255})) << round;
         EXPECT_TRUE(Near(PixelAt(pixels, left ? 48 : 16, 32), {0, 0, 0, 255})) << round;
         Frame([&] {
-            rw::Frame* frame = square->getFrame();
-            square->destroy();
-            frame->destroy();
+            DestroyAtomicAndFrame(square);
             atomics.pop_back();
         });
     }

@@ -20,12 +20,11 @@ namespace {
 
 using namespace devicetest;
 using namespace rw::gl3;
-using rw::Camera;
 using rw::Geometry;
 
 constexpr rw::RGBA kSkinRed = {255, 0, 0, 255}, kSkinGreen = {0, 255, 0, 255};
 
-class Gl3Skin : public Gl3DeviceTest {
+class Gl3Skin : public Gl3AtomicsTest {
 protected:
     void AttachPlugins() override
     {
@@ -47,28 +46,15 @@ protected:
         }
         g->triangles[0] = {{0, 1, 2}, 0};
         g->triangles[1] = {{3, 4, 5}, 1};
-        for (rw::RGBA colour : {kSkinRed, kSkinGreen}) {
-            rw::Material* material = rw::Material::create();
-            material->color = colour;
-            g->addMaterial(material);
-            material->destroy();
-        }
+        for (rw::RGBA colour : {kSkinRed, kSkinGreen})
+            AddMaterial(g, colour);
         g->buildMeshes();
         g->calculateBoundingSphere();
         rw::Skin::set(g, skin);
         return Adopt(g);
     }
 
-    rw::Atomic* Adopt(Geometry* g)
-    {
-        rw::Atomic* atomic = rw::Atomic::create();
-        atomic->setFrame(rw::Frame::create());
-        atomic->setGeometry(g, 0);
-        g->destroy();
-        atomic->pipeline = rw::Skin::getPipeline(rw::PLATFORM_GL3);
-        atomics.push_back(atomic);
-        return atomic;
-    }
+    rw::Atomic* Adopt(Geometry* g) { return Gl3AtomicsTest::Adopt(g, rw::Skin::getPipeline(rw::PLATFORM_GL3)); }
 
     // A flat hierarchy whose node i is translated by offsets[i] along x.
     rw::HAnimHierarchy* MakeHierarchy(rw::Atomic* atomic, int nodes, int32_t flags, const float* offsets)
@@ -79,25 +65,6 @@ protected:
         rw::Skin::setHierarchy(atomic, hier);
         hierarchies.push_back(hier);
         return hier;
-    }
-
-    void AddAmbientLight()
-    {
-        rw::Light* light = rw::Light::create(rw::Light::AMBIENT);
-        light->setColor(1, 1, 1);
-        world->addLight(light);
-        lights.push_back(light);
-    }
-
-    void DrawFrame(rw::Atomic* atomic)
-    {
-        Frame([&] {
-            camera->beginUpdate();
-            rw::RGBA black = {0, 0, 0, 255};
-            camera->clear(&black, Camera::CLEARIMAGE | Camera::CLEARZ);
-            atomic->render();
-            camera->endUpdate();
-        });
     }
 
     static InstanceDataHeader* Header(rw::Atomic* atomic)
@@ -132,26 +99,13 @@ protected:
         return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, 0, 0, 1};
     }
 
-    void TearDown() override
+    void DestroyOwned() override
     {
-        Frame([&] {
-            for (rw::Atomic* atomic : atomics) {
-                rw::Frame* frame = atomic->getFrame();
-                atomic->destroy();
-                if (frame)
-                    frame->destroy();
-            }
-            for (rw::HAnimHierarchy* hier : hierarchies)
-                hier->destroy();
-            for (rw::Light* light : lights)
-                light->destroy();
-        });
-        Gl3DeviceTest::TearDown();
+        for (rw::HAnimHierarchy* hier : hierarchies)
+            hier->destroy();
     }
 
-    std::vector<rw::Atomic*> atomics;
     std::vector<rw::HAnimHierarchy*> hierarchies;
-    std::vector<rw::Light*> lights;
 };
 
 // Screen x runs towards world -x: +2 lands left of the centre, -2 right of it.
@@ -166,7 +120,7 @@ TEST_F(Gl3Skin, TwoBonesTranslateTheirTrianglesApart)
         const float offsets[2] = {2, -2};
         MakeHierarchy(atomic, 2, rw::HAnimHierarchy::LOCALSPACEMATRICES, offsets);
     });
-    DrawFrame(atomic);
+    DrawFrame({atomic});
     const std::vector<uint8_t> pixels = Pixels();
     EXPECT_TRUE(Near(PixelAt(pixels, kSkinLeftX, kSkinRowY), {255, 0, 0, 255}));
     EXPECT_TRUE(Near(PixelAt(pixels, kSkinRightX, kSkinRowY), {0, 255, 0, 255}));
@@ -184,7 +138,7 @@ TEST_F(Gl3Skin, WorldSpaceBoneMatricesPlaceTheTrianglesWhereverTheAtomicsFrameIs
         const float offsets[2] = {2, -2};
         MakeHierarchy(atomic, 2, 0, offsets);
     });
-    DrawFrame(atomic);
+    DrawFrame({atomic});
     const std::vector<uint8_t> pixels = Pixels();
     EXPECT_TRUE(Near(PixelAt(pixels, kSkinLeftX, kSkinRowY), {255, 0, 0, 255}));
     EXPECT_TRUE(Near(PixelAt(pixels, kSkinRightX, kSkinRowY), {0, 255, 0, 255}));
@@ -197,7 +151,7 @@ TEST_F(Gl3Skin, WithoutAHierarchyTheBonesAreIdentityAndTheBindPoseIsDrawn)
         AddAmbientLight();
         atomic = MakeTwoTriangles();
     });
-    DrawFrame(atomic);
+    DrawFrame({atomic});
     const std::vector<uint8_t> pixels = Pixels();
     // Both triangles at the centre, the green one drawn last.
     EXPECT_TRUE(Near(PixelAt(pixels, kSkinCentreX, kSkinRowY), {0, 255, 0, 255}));
@@ -240,9 +194,7 @@ TEST_P(Gl3SkinLayout, AttributesLieInTableOrderAtRunningOffsets)
     Frame([&] {
         Geometry* g = Geometry::create(3, 1, Geometry::POSITIONS | c.flags, c.sets);
         g->triangles[0] = {{0, 1, 2}, 0};
-        rw::Material* material = rw::Material::create();
-        g->addMaterial(material);
-        material->destroy();
+        AddMaterial(g);
         g->buildMeshes();
         rw::Skin::set(g, rw::Skin::create(1, 0, 3));
         atomic = Adopt(g);
@@ -302,9 +254,7 @@ TEST_F(Gl3Skin, TheVertexRecordHoldsPackedNormalsHalfWeightsAndByteIndices)
             std::memcpy(&skin->weights[v * 4], weights, sizeof weights);
         }
         g->triangles[0] = {{0, 1, 2}, 0};
-        rw::Material* material = rw::Material::create();
-        g->addMaterial(material);
-        material->destroy();
+        AddMaterial(g);
         g->buildMeshes();
         rw::Skin::set(g, skin);
         atomic = Adopt(g);
@@ -345,13 +295,13 @@ TEST_F(Gl3Skin, ABoneIndexPastTheShadersThirtyTwoIsRefusedWhenWeightedAndZeroedW
         skin->indices[4 * 4 + 2] = 39;
         skin->weights[4 * 4 + 2] = 0.0f;
     });
-    DrawFrame(weighted);
+    DrawFrame({weighted});
     EXPECT_TRUE(LogHas("skinned vertex 4 weights bone 35"));
     EXPECT_EQ(Header(weighted)->vbo, nullptr);
     EXPECT_EQ(Header(weighted)->attribDesc, nullptr);
     EXPECT_TRUE(Near(PixelAt(Pixels(), kSkinCentreX, kSkinRowY), {0, 0, 0, 255}));
 
-    DrawFrame(unweighted);
+    DrawFrame({unweighted});
     EXPECT_TRUE(Near(PixelAt(Pixels(), kSkinCentreX, kSkinRowY), {0, 255, 0, 255}));
     const std::vector<uint8_t> bytes = VertexBytes(unweighted);
     ASSERT_EQ(bytes.size(), 6u * 24u);
@@ -403,7 +353,7 @@ TEST_F(Gl3Skin, ALockAfterInstancingIsRefusedAndTheGeometryStillDraws)
         before = Header(atomic);
         atomic->geometry->lock(Geometry::LOCKVERTICES | Geometry::LOCKNORMALS);
     });
-    DrawFrame(atomic);
+    DrawFrame({atomic});
     EXPECT_TRUE(LogHas("after its CPU copies were released"));
     EXPECT_EQ(Header(atomic), before);
     EXPECT_EQ(atomic->geometry->lockedSinceInst, 0u);
@@ -461,12 +411,8 @@ protected:
             const std::array<uint16_t, 4>& tri = c.triangles[size_t(t)];
             g->triangles[t] = {{tri[0], tri[1], tri[2]}, tri[3]};
         }
-        for (rw::RGBA colour : c.colours) {
-            rw::Material* material = rw::Material::create();
-            material->color = colour;
-            g->addMaterial(material);
-            material->destroy();
-        }
+        for (rw::RGBA colour : c.colours)
+            AddMaterial(g, colour);
         g->buildMeshes();
         g->calculateBoundingSphere();
         rw::Skin::set(g, skin);
@@ -482,14 +428,7 @@ protected:
     {
         uint32_t flags = 0;
         setSkinMeshesDrawnTogether(together);
-        Frame([&] {
-            camera->beginUpdate();
-            rw::RGBA black = {0, 0, 0, 255};
-            camera->clear(&black, Camera::CLEARIMAGE | Camera::CLEARZ);
-            atomic->render();
-            flags = uint32_t(currentShader ? currentShader->flags : 0);
-            camera->endUpdate();
-        });
+        DrawFrame({atomic}, [&] { flags = uint32_t(currentShader ? currentShader->flags : 0); });
         setSkinMeshesDrawnTogether(true);
         return {Pixels(), flags};
     }

@@ -18,6 +18,7 @@
 #include "src/world/Building.h"
 #include "src/world/World.h"
 #include "streaming/ColModel.h"
+#include "tests/support/AtomicAndFrame.h"
 
 namespace wallscene {
 
@@ -61,14 +62,7 @@ inline rw::Atomic* AtomicOfGeometry(rw::Geometry* g)
     return atomic;
 }
 
-// The atomic and its frame destroyed.
-inline void DestroyAtomicAndFrame(rw::Atomic* atomic)
-{
-    rw::Frame* frame = atomic->getFrame();
-    atomic->destroy();
-    if (frame)
-        frame->destroy();
-}
+using ::DestroyAtomicAndFrame;
 
 // A simple model of one atomic, seen up to drawDistance, with the collision model for
 // its bounds (not owned).

@@ -176,12 +176,7 @@ TEST(DrivingSchoolMain, SnapshotAt1280x720)
 // beside it, not under it; the screen fits each window as laid out for it.
 TEST(DrivingSchoolMain, TheContinuePictureAndTheLockReasonsStandWholeInEveryWindow)
 {
-    for (const uiharness::WindowPixels& pixels : uiharness::UiHarness::fitWindows()) {
-        SCOPED_TRACE(std::to_string(pixels.width) + "x" + std::to_string(pixels.height));
-        SchoolHarness f(pixels);
-        auto* s = f.open();
-        ASSERT_NE(s, nullptr);
-        f.h.settle();
+    InEveryFitWindow([](SchoolHarness& f, MainViewController* s) {
         ui::ImageView* picture = nullptr;
         for (const auto& v : s->continueButton->subviews())
             if (auto* i = dynamic_cast<ui::ImageView*>(v.get()); i && i->image() && i->image()->name() == "continueAS")
@@ -198,7 +193,7 @@ TEST(DrivingSchoolMain, TheContinuePictureAndTheLockReasonsStandWholeInEveryWind
         for (size_t i : {1u, 2u})
             EXPECT_TRUE(schoolfixture::LockReasonStandsClear(*s, i));
         EXPECT_EQ(f.h.fitReport(), "");
-    }
+    });
 }
 
 // The cards' scroll indicator stands in the margin right of the cards, clear of the right
@@ -206,12 +201,7 @@ TEST(DrivingSchoolMain, TheContinuePictureAndTheLockReasonsStandWholeInEveryWind
 // to the top and to the bottom.
 TEST(DrivingSchoolMain, TheScrollIndicatorStandsClearOfTheCardsInEveryWindow)
 {
-    for (const uiharness::WindowPixels& pixels : uiharness::UiHarness::fitWindows()) {
-        SCOPED_TRACE(std::to_string(pixels.width) + "x" + std::to_string(pixels.height));
-        SchoolHarness f(pixels);
-        auto* s = f.open();
-        ASSERT_NE(s, nullptr);
-        f.h.settle();
+    InEveryFitWindow([](SchoolHarness& f, MainViewController* s) {
         ui::ScrollView& list = *s->scrollView;
         ASSERT_GT(list.contentSize().height, list.bounds().height()) << "the cards scroll";
         for (const double offset : {0.0, list.contentSize().height - list.bounds().height()}) {
@@ -228,5 +218,5 @@ TEST(DrivingSchoolMain, TheScrollIndicatorStandsClearOfTheCardsInEveryWindow)
             EXPECT_LE(bar.maxX(), f.h.frameInWindow(s->text.get()).minX());
             EXPECT_LE(bar.maxX(), f.h.frameInWindow(s->continueButton.get()).minX());
         }
-    }
+    });
 }

@@ -50,3 +50,20 @@ struct SchoolHarness : OpenedScreen<MainViewController, GUIManager::GUIID::DIALO
 };
 
 using Strings = std::vector<std::string>;
+
+// `check(f, s)` on the school s opened and settled in each window the fit check lays
+// screens out in, traced by the window's size; a fatal failure ends the run.
+template <class Check>
+void InEveryFitWindow(Check check)
+{
+    for (const uiharness::WindowPixels& pixels : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(pixels.width) + "x" + std::to_string(pixels.height));
+        SchoolHarness f(pixels);
+        auto* s = f.open();
+        ASSERT_NE(s, nullptr);
+        f.h.settle();
+        check(f, s);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}

@@ -280,6 +280,44 @@ inline void KeepBesideProgram(const std::string& path)
                                std::filesystem::copy_options::overwrite_existing, ignored);
 }
 
+// A screen the test server's feed opens a second into the game, and the shot of it.
+struct FedScreen {
+    int screen;                                 // the screen the feed sends to
+    std::string message;                        // the GUI-JSON it sends
+    std::string controller;                     // the view controller the script waits for
+    int width, height;                          // the window's pixels
+    std::vector<std::string> serverFlags = {};  // the server's, ahead of the feed
+    const char* moment = "spawned";             // the game's moment to wait for first
+    int frames = 30;                            // from the controller's showing to the shot
+    std::string after = "+1 quit\n";           // the script's steps after the shot, to its quit
+};
+
+// The run's server started with a feed (name-feed.txt in the home) that sends the screen
+// its message at 1 s; the client played (name.txt) in a window of the screen's size until
+// the moment and then the controller come, shot the frames after as name-WxH.png in the
+// home, kept beside the program and loaded: null, with a failure, where any step failed.
+inline ShotImage ShootFedScreen(ClientRun& run, const std::string& name, const FedScreen& s)
+{
+    ShotImage none(nullptr, stbi_image_free);
+    const std::string feed = run.File(name + "-feed.txt");
+    std::ofstream(feed) << "at 1 send " << s.screen << " " << s.message << "\n";
+    std::vector<std::string> flags = s.serverFlags;
+    flags.insert(flags.end(), {"--feed", feed});
+    EXPECT_NO_FATAL_FAILURE(run.Start(flags));
+    if (::testing::Test::HasFatalFailure())
+        return none;
+    const std::string size = std::to_string(s.width) + "x" + std::to_string(s.height);
+    const std::string shot = run.File(name + "-" + size + ".png");
+    EXPECT_NO_FATAL_FAILURE(run.Play(name,
+                                     std::string("1 wait ") + s.moment + " 3600\n+1 wait " + s.controller + " 900\n+" +
+                                         std::to_string(s.frames) + " shot " + shot + "\n" + s.after,
+                                     size.c_str()));
+    if (::testing::Test::HasFatalFailure())
+        return none;
+    KeepBesideProgram(shot);
+    return LoadShot(shot, s.width, s.height);
+}
+
 // The client run against the server until the player's character is in the game (or,
 // with moment "seated", sits in its vehicle), then 150 frames on, its picture of width x
 // height taken (as name.png in the home) and loaded; settings, when given, is the game's

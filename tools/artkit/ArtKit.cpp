@@ -81,3 +81,10 @@ int Run(int argc, char** argv, const std::function<void(std::vector<Picture>&)>&
 }
 
 }  // namespace artkit
+
+// Fontconfig keeps its font caches for the life of the process; the leak checker of a
+// sanitized build would report them and fail the tool.
+extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}

@@ -172,7 +172,8 @@ void Signs(std::vector<Picture>& p)
     p.push_back(Sign("driving_school_icon_sign_no_entry_res", Shape::Disc, kSignRed, kSignRed, "▬", white));
     p.push_back(Sign("driving_school_icon_sign_no_drive_res", Shape::Ring, white, kSignRed, "", kInk));
     p.push_back(Sign("constrHeighAS", Shape::Ring, white, kSignRed, "3.5 м", kInk));
-    p.push_back(Sign("control", Shape::Ring, white, kSignRed, "КОНТРОЛЬ", kInk));
+    // Broken by hand: a word the kit breaks gets no hyphen.
+    p.push_back(Sign("control", Shape::Ring, white, kSignRed, "КОНТРО-\nЛЬ", kInk));
     p.push_back(Sign("7AS", Shape::Ring, white, kSignRed, "40", kInk));
     p.push_back(Sign("50AS", Shape::Ring, white, kSignRed, "50", kInk));
     p.push_back(Sign("9AS", Shape::Disc, white, Color::rgb(90, 90, 90), "", kInk, false));
