@@ -119,12 +119,13 @@ SpeedoScreen SpeedoCurrentScreen()
 bool SpeedoEngineStarted() { return rw::Engine::state() == rw::ENGINE_STARTED && rw::Engine::device(); }
 bool SpeedoCanDraw() { return ImGuiOverlay_InFrame() && SpeedoEngineStarted(); }
 
-void SpeedoDraw(int32_t texture, const CRect& rect, Sprite2dColour colour = kSpeedoWhite)
+void SpeedoDraw(int32_t texture, const CRect& rect, Sprite2dColour colour = kSpeedoWhite, bool mirrored = false)
 {
     static constexpr float kWhole[8] = {0, 0, 1, 0, 0, 1, 1, 1};
+    static constexpr float kMirrored[8] = {1, 0, 0, 0, 1, 1, 0, 1};
     if (!SpeedoCanDraw())
         return;
-    Sprite2d_DrawWithUVsFiltered(gSpeedoTextures[texture].texture, rect, colour, kWhole);
+    Sprite2d_DrawWithUVsFiltered(gSpeedoTextures[texture].texture, rect, colour, mirrored ? kMirrored : kWhole);
 }
 
 SpeedometerWorld gSpeedoDefaultWorld;
@@ -438,7 +439,9 @@ void SpeedoDrawNormal(const SpeedoScreen& s, const CVehicle* v)
     if (v->m_vehicleType != VEHICLE_TYPE_BOAT) {
         const uint8_t state = v->m_indicatorState;
         SpeedoDraw(state == kSpeedoButtonLeft || state == 3 ? kSpeedoArrowA : kSpeedoArrow, s.Box(-169, -105, 382, 414));
-        SpeedoDraw(state == kSpeedoButtonRight || state == 3 ? kSpeedoArrowA : kSpeedoArrow, s.Box(105, 169, 382, 414));
+        // One picture for both, pointing left: the right arrow is drawn mirrored.
+        SpeedoDraw(state == kSpeedoButtonRight || state == 3 ? kSpeedoArrowA : kSpeedoArrow, s.Box(105, 169, 382, 414),
+                   kSpeedoWhite, true);
     }
     const float health = std::fmin(std::trunc(v->m_health * 0.1f), 100.0f);
     Speedometer_DrawPercent(int32_t(health), kSpeedoWhite, c + 62 * u, 394 * u, 4 * u, 8 * u);

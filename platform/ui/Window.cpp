@@ -329,7 +329,35 @@ public:
         cairo_restore(cr);
     }
 
+    // r grown until it holds every shown shape layer that reaches into it (boxes of the
+    // last computeBoxes).
+    static Rect growOverShapes(const Layer& root, Rect r)
+    {
+        for (bool grew = true; grew;) {
+            grew = false;
+            forEachShownShape(root, [&](const Layer& l) {
+                const Rect& box = l.state().ownBox;
+                if (box.intersects(r) && !(r.unionWith(box) == r)) {
+                    r = r.unionWith(box);
+                    grew = true;
+                }
+            });
+        }
+        return r;
+    }
+
 private:
+    template <class F>
+    static void forEachShownShape(const Layer& l, const F& f)
+    {
+        if (l.isHidden() || l.presentationValue("opacity").number <= 0.001)
+            return;
+        if (dynamic_cast<const ShapeLayer*>(&l))
+            f(l);
+        for (auto& s : l.sublayers_)
+            forEachShownShape(*s, f);
+    }
+
     static void clipToDeviceBox(cairo_t* cr, const Rect& box)
     {
         cairo_matrix_t m;
@@ -684,9 +712,31 @@ PixelRect Window::render()
     PixelRect pr{x0, y0, x1 - x0, y1 - y0};
     if (pr.empty())
         return {};
-    Rect clip{(double)x0, (double)y0, (double)pr.width, (double)pr.height};
+    // Cairo cuts a path at the clip, and where an edge crosses the clip's side the pixels of
+    // that row come out a shade off what a whole frame draws. So a shape (a line) that
+    // reaches into the damage is drawn whole: the clip grows to hold it, and the pixels
+    // outside the damage are put back afterwards.
+    Rect grown = LayerRenderer::growOverShapes(layer(), Rect{(double)x0, (double)y0, (double)pr.width, (double)pr.height});
+    grown = grown.intersection(full);
+    const int ex0 = std::min(x0, std::max(0, (int)std::floor(grown.x()))),
+              ey0 = std::min(y0, std::max(0, (int)std::floor(grown.y())));
+    const int ex1 = std::max(x1, std::min(pixelWidth_, (int)std::ceil(grown.maxX()))),
+              ey1 = std::max(y1, std::min(pixelHeight_, (int)std::ceil(grown.maxY())));
+    const bool grew = ex0 < x0 || ey0 < y0 || ex1 > x1 || ey1 > y1;
+    const int stride = cairo_image_surface_get_stride(impl_->surface);
+    const size_t rowBytes = size_t(ex1 - ex0) * 4;
+    cairo_surface_flush(impl_->surface);
+    uint8_t* data = cairo_image_surface_get_data(impl_->surface);
+    std::vector<uint8_t> kept;
+    if (grew) {
+        kept.resize(rowBytes * size_t(ey1 - ey0));
+        for (int y = ey0; y < ey1; ++y)
+            std::memcpy(&kept[size_t(y - ey0) * rowBytes], data + size_t(y) * size_t(stride) + size_t(ex0) * 4,
+                        rowBytes);
+    }
+    Rect clip{(double)ex0, (double)ey0, (double)(ex1 - ex0), (double)(ey1 - ey0)};
     cairo_t* cr = cairo_create(impl_->surface);
-    cairo_rectangle(cr, x0, y0, pr.width, pr.height);
+    cairo_rectangle(cr, ex0, ey0, ex1 - ex0, ey1 - ey0);
     cairo_clip(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
     cairo_paint(cr);
@@ -697,8 +747,21 @@ PixelRect Window::render()
     LayerRenderer::drawLayer(cr, layer(), clip, scale_);
     cairo_restore(cr);
     cairo_destroy(cr);
-    // Hand the damaged part over as RGBA.
     cairo_surface_flush(impl_->surface);
+    if (grew) {
+        for (int y = ey0; y < ey1; ++y) {
+            uint8_t* row = data + size_t(y) * size_t(stride) + size_t(ex0) * 4;
+            const uint8_t* was = &kept[size_t(y - ey0) * rowBytes];
+            if (y < y0 || y >= y1) {
+                std::memcpy(row, was, rowBytes);
+                continue;
+            }
+            std::memcpy(row, was, size_t(x0 - ex0) * 4);
+            std::memcpy(row + size_t(x1 - ex0) * 4, was + size_t(x1 - ex0) * 4, size_t(ex1 - x1) * 4);
+        }
+        cairo_surface_mark_dirty(impl_->surface);
+    }
+    // Hand the damaged part over as RGBA.
     CopyArgbToRgba(cairo_image_surface_get_data(impl_->surface), cairo_image_surface_get_stride(impl_->surface),
                    impl_->rgba.data(), pixelWidth_ * 4, x0, y0, x1, y1);
     return pr;

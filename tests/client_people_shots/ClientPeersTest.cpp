@@ -1,6 +1,6 @@
 // The client program against the testserver program's peers: its GUI-JSON feed opens the
 // inventory, whose items the client finds in the web catalogues in the data folder (as a run
-// with --nick has them), its VIP badge's word readable, the input script taps it and the server
+// with --nick has them), its glasses facing the player, its VIP badge's word readable, the input script taps it and the server
 // prints the text it sent, and the store it opens keeps its offers' titles clear of their sale
 // badges; the store's reward pass shows the catalogue's levels and tasks as the feed answers
 // it, its task lists scrolling under their titles; the feed's give-money call shows on the HUD; a
@@ -78,6 +78,16 @@ TEST(ClientPeers, TheFeedOpensTheInventoryWithTheCataloguesItemsAndTheServerPrin
         return p[0] > 180 && p[1] < 110 && p[2] < 60;  // the count badges' orange
     });
     EXPECT_GT(counts.count, 200) << "the inventory shows no items";
+    // The glasses (grid slot 7: the fourth column's second cell, its picture above the
+    // count) face the player level: their lenses and rims, lighter than the cell, lie side
+    // by side, much wider than high (they were turned a quarter, a column of gold dots).
+    const Pixels glasses = CountPixels(grid.get(), 640, {396, 66, 440, 93}, [](const unsigned char* p) {
+        return std::max({p[0], p[1], p[2]}) > 100;
+    });
+    ASSERT_GT(glasses.count, 40) << "the glasses";
+    EXPECT_GE(glasses.maxX - glasses.minX + 1, 2 * (glasses.maxY - glasses.minY + 1))
+        << "the glasses span " << glasses.maxX - glasses.minX + 1 << " across and "
+        << glasses.maxY - glasses.minY + 1 << " down";
 
     // The feed's player has no VIP: the badge right of the nick and level reads "БЕЗ VIP",
     // its letters (light grey, a touch of blue) standing as high as capitals of the least

@@ -216,8 +216,7 @@ protected:
                 overlay.AddTexel(name, {0, 0, 0, 0});
             overlay.AddTexel("speedo_center", {0, 255, 0, 255});
             overlay.AddTexel("speedo_blink", {255, 0, 0, 255});
-            overlay.AddTexel("speedo_arrow", {100, 100, 100, 255});
-            overlay.AddTexel("speedo_arrowa", {255, 255, 0, 255});
+            AddArrows();
             Speedometer_Initialise();
         });
     }
@@ -229,6 +228,12 @@ protected:
         CModelInfo::Initialise();
     }
     std::vector<uint8_t> Draw() { return overlay.Draw(0, 0, [] { Speedometer_Draw(); }); }
+    // The two arrow pictures, unlit and lit, one colour each.
+    virtual void AddArrows()
+    {
+        overlay.AddTexel("speedo_arrow", {100, 100, 100, 255});
+        overlay.AddTexel("speedo_arrowa", {255, 255, 0, 255});
+    }
 
     overlaytest::OverlayPixels overlay;
     ScriptedDriver driver;
@@ -262,6 +267,55 @@ TEST_F(SpeedometerPixels, TheTurnSignalsShowOnTheArrowsAndTheDialWhileDriving)
         EXPECT_TRUE(Near(PixelAt(pixels, 32, 61), c.centre, 8)) << "dial";
         EXPECT_TRUE(Near(PixelAt(pixels, 12, 57), c.left, 8)) << "left arrow";
         EXPECT_TRUE(Near(PixelAt(pixels, 52, 57), c.right, 8)) << "right arrow";
+    }
+}
+
+// Arrow pictures that point left, as the game's do: 16 texels across, the tip's colour in
+// the five at the left, the tail's in the five at the right and the plain colour between.
+class SpeedometerArrowPixels : public SpeedometerPixels {
+protected:
+    static constexpr Pixel kTip{255, 0, 255, 255}, kTail{0, 0, 255, 255}, kOff{100, 100, 100, 255},
+        kOn{255, 255, 0, 255};
+    void AddArrows() override
+    {
+        for (const auto& [name, plain] : {std::pair{"speedo_arrow", kOff}, std::pair{"speedo_arrowa", kOn}}) {
+            std::vector<uint8_t> rgba;
+            for (int x = 0; x < 16; ++x) {
+                const Pixel& p = x < 5 ? kTip : x > 10 ? kTail : plain;
+                for (int v : {p.r, p.g, p.b, p.a})
+                    rgba.push_back(uint8_t(v));
+            }
+            overlay.AddPicture(name, 16, 1, rgba);
+        }
+    }
+};
+
+// Each arrow points away from the dial: the left one's tip at its left end, the right one's
+// at its right end, lit or not (both were drawn pointing left).
+TEST_F(SpeedometerArrowPixels, EachArrowPointsToItsSide)
+{
+    const struct {
+        const char* name;
+        uint8_t state;
+        Pixel left, right;
+    } cases[] = {
+        {"right signal on", 1, kOff, kOn},
+        {"left signal on", 2, kOn, kOff},
+        {"hazard", 3, kOn, kOn},
+        {"off", 0, kOff, kOff},
+    };
+    vehicle->m_vehicleType = VEHICLE_TYPE_CAR;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vehicle->m_indicatorState = c.state;
+        const std::vector<uint8_t> pixels = Draw();
+        // The left arrow spans 7.9 to 17 across, the right one 47 to 56.1; row 57 crosses both.
+        EXPECT_TRUE(Near(PixelAt(pixels, 9, 57), kTip, 8)) << "the left arrow's outer end";
+        EXPECT_TRUE(Near(PixelAt(pixels, 12, 57), c.left, 8)) << "the left arrow's middle";
+        EXPECT_TRUE(Near(PixelAt(pixels, 15, 57), kTail, 8)) << "the left arrow's inner end";
+        EXPECT_TRUE(Near(PixelAt(pixels, 48, 57), kTail, 8)) << "the right arrow's inner end";
+        EXPECT_TRUE(Near(PixelAt(pixels, 52, 57), c.right, 8)) << "the right arrow's middle";
+        EXPECT_TRUE(Near(PixelAt(pixels, 54, 57), kTip, 8)) << "the right arrow's outer end";
     }
 }
 

@@ -669,6 +669,44 @@ TEST(InventoryScreen, LargeStacksReadInFullInEveryColumn)
     }
 }
 
+// A stack's count stands clear of its item's picture in every window the app makes: the
+// badge lies below the picture as drawn (in the small cells of the 4:3 windows a five-digit
+// badge lay over most of it), the count reads whole, and the picture keeps half the cell.
+TEST(InventoryScreen, ACountStandsClearOfItsPictureInEveryWindow)
+{
+    const std::string opening = OpeningWith({{"it", "[12,99999,0,12,99999,3,1,2400,7,5,12345,6,1,5,12]"}});
+    for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        InventoryScreen g(px, opening);
+        ASSERT_NE(g.s, nullptr);
+        for (int slot : {0, 3, 6, 7, 12}) {
+            SCOPED_TRACE(slot);
+            auto* cell = g.itemCell(slot);
+            ASSERT_NE(cell, nullptr);
+            const ui::ImageView& picture = *cell->imageView;
+            ASSERT_TRUE(picture.image());
+            // The picture as drawn: its image fitted into the view, centred.
+            const ui::Size image = picture.image()->size();
+            const ui::Rect view = g.h.frameInWindow(&picture);
+            const double k = std::min(view.width() / image.width, view.height() / image.height);
+            const ui::Rect drawn{view.midX() - image.width * k / 2, view.midY() - image.height * k / 2,
+                                 image.width * k, image.height * k};
+            const ui::Rect badge = g.h.frameInWindow(cell->viewForCount.get());
+            const ui::Rect frame = g.h.frameInWindow(cell);
+            EXPECT_LE(drawn.maxY(), badge.minY() + 0.01) << "the badge lies over the picture";
+            EXPECT_GE(drawn.height(), frame.height() / 2) << "the picture is squeezed small: " << drawn.width() << " x " << drawn.height() << " of its image " << image.width << " x " << image.height;
+            EXPECT_GE(badge.minX(), frame.minX());
+            EXPECT_LE(badge.maxY(), frame.maxY());
+            const ui::Label& label = *cell->countOfItem;
+            EXPECT_TRUE(label.textFitsBounds()) << label.text();
+            EXPECT_GE(label.effectiveFontSize(), ui::kMinimumReadableFontSize);
+            const ui::Rect text = label.convertRectTo(label.drawnTextRect(), nullptr);
+            EXPECT_GE(text.minY(), badge.minY() - 0.01);
+            EXPECT_LE(text.maxY(), badge.maxY() + 0.01);
+        }
+    }
+}
+
 // The five menu tabs in a 4:3 and a near-square window (568 points across, the left panel
 // about 193) and in the wide ones: each caption reads whole at its own size, no tab lies
 // over another or the nick, every tab stands in the panel and a tap on it (the last, on a

@@ -134,13 +134,13 @@ TEST(Wires, LinesEndByTheTapOrder)
     ASSERT_GT(dot, 0);
     auto [l0, r0] = ends(0);
     auto& e0 = s->lines[0]->path().elements();
-    // Left end first, right end last: from the centre of the left dot to short of the right one.
+    // Left end first, right end last: from the centre of the left dot to the right one's edge.
     EXPECT_DOUBLE_EQ(e0[0].p[0].x, l0.maxX());
-    EXPECT_DOUBLE_EQ(e0[1].p[0].x, r0.minX() - dot);
+    EXPECT_DOUBLE_EQ(e0[1].p[0].x, r0.minX() - dot / 2);
     auto [l1, r1] = ends(1);
     auto& e1 = s->lines[1]->path().elements();
-    // Right end first: from just past the left dot to the centre of the right one.
-    EXPECT_DOUBLE_EQ(e1[0].p[0].x, l1.maxX() + dot);
+    // Right end first: from the left dot's edge to the centre of the right one.
+    EXPECT_DOUBLE_EQ(e1[0].p[0].x, l1.maxX() + dot / 2);
     EXPECT_DOUBLE_EQ(e1[1].p[0].x, r1.minX());
     EXPECT_EQ(s->lines[1]->strokeColor(), s->leftButtons[1]->lineColor);
 }
@@ -284,8 +284,8 @@ TEST(Wires, TheLinesFollowTheWiresWhenTheWindowChangesSize)
         auto& l = *s->leftButtons[d.left];
         auto& r = *s->rightButtons[Partner(*s, d.left)];
         const ui::Rect lf = l.convertRectTo(l.bounds(), &root), rf = r.convertRectTo(r.bounds(), &root);
-        const ui::Point a{d.rightTappedLast ? lf.maxX() : lf.maxX() + dot, lf.midY()};
-        const ui::Point b{d.rightTappedLast ? rf.minX() - dot : rf.minX(), rf.midY()};
+        const ui::Point a{d.rightTappedLast ? lf.maxX() : lf.maxX() + dot / 2, lf.midY()};
+        const ui::Point b{d.rightTappedLast ? rf.minX() - dot / 2 : rf.minX(), rf.midY()};
         const auto& seg = s->lines[k]->path().elements();
         ASSERT_EQ(seg.size(), 2u);
         EXPECT_DOUBLE_EQ(seg[0].p[0].x, a.x);
@@ -300,4 +300,42 @@ TEST(Wires, TheLinesFollowTheWiresWhenTheWindowChangesSize)
             EXPECT_EQ((std::array<int, 3>{p[0], p[1], p[2]}), rgb) << "at " << t << " of the way";
         }
     }
+}
+
+// A line reaches both connector rings whichever end was tapped last: the line's pixels lie
+// just outside each ring, where the line meets it (it stopped half a ring short).
+TEST(Wires, ALineReachesBothRings)
+{
+    for (const uiharness::WindowPixels& px : {uiharness::WindowPixels{800, 600}, uiharness::WindowPixels{1280, 720}})
+        for (bool leftFirst : {true, false}) {
+            SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height) +
+                         (leftFirst ? ", right end tapped last" : ", left end tapped last"));
+            JobGame g(6, px);
+            auto s = g.open<WireViewController>(GUIID::DIALOG_WIRES, R"({"o":1,"i":30})");
+            ASSERT_NE(s, nullptr);
+            Connect(g, *s, 0, leftFirst);
+            ASSERT_EQ(s->lines.size(), 1u);
+            g.h.advance(0.3);
+            ui::Window& w = g.h.window();
+            w.setNeedsFullRedraw();
+            w.render();
+            const ui::Color c = *s->lines[0]->strokeColor();
+            const std::array<int, 3> rgb{(int)std::lround(c.r * 255), (int)std::lround(c.g * 255),
+                                         (int)std::lround(c.b * 255)};
+            const ui::Rect leftRing = g.h.frameInWindow(s->leftButtons[0]->roundView.get());
+            const ui::Rect rightRing = g.h.frameInWindow(s->rightButtons[Partner(*s, 0)]->roundView.get());
+            ASSERT_GT(leftRing.width(), 10);
+            // The pixel the line's course crosses at x (the root view fills the window).
+            const auto& seg = s->lines[0]->path().elements();
+            ASSERT_EQ(seg.size(), 2u);
+            const ui::Point a = seg[0].p[0], b = seg[1].p[0];
+            auto onCourse = [&](double x) {
+                const auto p = g.h.pixelAt(x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x));
+                return std::array<int, 3>{p[0], p[1], p[2]};
+            };
+            for (double out : {1.5, 4.0}) {
+                EXPECT_EQ(onCourse(leftRing.maxX() + out), rgb) << out << " pt right of the left ring";
+                EXPECT_EQ(onCourse(rightRing.minX() - out), rgb) << out << " pt left of the right ring";
+            }
+        }
 }

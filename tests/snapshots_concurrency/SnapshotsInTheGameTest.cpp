@@ -416,6 +416,51 @@ TEST_F(SnapshotsInTheGame, TheInventorysCharacterStandsUpright)
     ASSERT_TRUE(FramesUntil([] { return Closed(GUIID::DIALOG_USER_INVENTORY); }));
 }
 
+// The sample catalogue's glasses, asked for as an inventory cell asks (its angles and
+// zoom), face the camera level: the picture is a pair of rims side by side, much wider than
+// high, gold on either side of the middle (they were drawn a quarter turned, a column of
+// three gold dots on the cell).
+TEST_F(SnapshotsInTheGame, TheSampleCataloguesGlassesFaceTheCamera)
+{
+    std::ifstream file(GAME_SOURCE_DIR "/tools/webapi/sample/client/inventory.json");
+    std::stringstream text;
+    text << file.rdbuf();
+    const auto catalogue = launcher::DecodeWebJson<launcher::ArrayForInventory>(text.str());
+    ASSERT_TRUE(catalogue);
+    const auto entry = std::find_if(catalogue->array.begin(), catalogue->array.end(),
+                                    [](const launcher::ItemForInventoryJSON& e) { return e.modelid == 19022; });
+    ASSERT_NE(entry, catalogue->array.end());
+    Answer answer;
+    std::vector<int> order;
+    inventory::RequestItemPreview(7, ItemForInventoryWithCount{*entry, int64_t{1}}, true, Into(answer, order, 0));
+    ASSERT_TRUE(FramesUntil([&] { return answer.done; }));
+    ASSERT_NE(answer.image, nullptr);
+    ShotPicture("glasses", answer.image);
+    const ui::Image& image = *answer.image;
+    const int w = image.pixelWidth(), h = image.pixelHeight();
+    const std::vector<uint8_t> px = image.rgba();
+    const auto gold = [](const uint8_t* p) { return p[3] > 200 && p[0] > 120 && p[1] > 100 && p[2] < p[1] - 40; };
+    int x0 = w, x1 = -1, y0 = h, y1 = -1, leftGold = 0, rightGold = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            if (p[3] <= 200)
+                continue;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+            if (gold(p))
+                ++(x < w / 2 ? leftGold : rightGold);
+        }
+    ASSERT_GE(x1, x0) << "nothing drawn";
+    const int across = x1 - x0 + 1, down = y1 - y0 + 1;
+    EXPECT_GT(across, w / 3) << "the glasses fill little of the picture";
+    EXPECT_GE(across, 2 * down) << "drawn " << across << " across and " << down << " down";
+    EXPECT_GT(leftGold, 300);
+    EXPECT_GT(rightGold, 300);
+}
+
 TEST_F(SnapshotsInTheGame, TheServersCarCarriesItsPlateText)
 {
     std::vector<uint8_t> plate;

@@ -285,3 +285,52 @@ TEST(Render, AShapeWithNoFrameIsRedrawnWherePartOfTheWindowChanges)
     EXPECT_EQ(rgba(20, 80), clear) << "removed line cleared";
     EXPECT_EQ(rgba(170, 50), white);
 }
+
+// A slanted line that runs into a part of the window that changes: the partial redraw there
+// gives the pixels a whole frame gives (cut at the redrawn part's side, the line's edge in
+// the rows it crossed there came out a shade off).
+TEST(Render, APartialRedrawDrawsALineRunningIntoItAsAWholeFrameDoes)
+{
+    const struct {
+        const char* name;
+        Point from, to;
+    } lines[] = {
+        {"steep", {60.3, 5.2}, {163.7, 92.9}},
+        {"shallow", {7.1, 20.4}, {171.6, 61.3}},
+        {"through", {12.6, 88.2}, {196.4, 14.9}},
+    };
+    for (const auto& c : lines) {
+        SCOPED_TRACE(c.name);
+        uiharness::UiHarness h(200, 100);
+        auto host = make<View>(Rect{0, 0, 200, 100});
+        host->setBackgroundColor(Color::rgb(20, 30, 40));
+        auto patch = make<View>(Rect{150.3, 10.6, 40, 80});
+        patch->setBackgroundColor(Color::white());
+        host->addSubview(patch);
+        h.showView(host);
+        auto line = std::make_shared<ShapeLayer>();
+        BezierPath p;
+        p.moveTo(c.from);
+        p.lineTo(c.to);
+        line->setPath(p);
+        line->setStrokeColor(Color::rgb(63, 91, 188));
+        line->setFillColor(std::nullopt);
+        line->setLineWidth(5);
+        host->layer().addSublayer(line);
+        Window& w = h.window();
+        w.setNeedsFullRedraw();
+        w.render();
+        patch->setBackgroundColor(Color::black());  // damages only the patch
+        const PixelRect redrawn = w.render();
+        ASSERT_FALSE(redrawn.empty());
+        ASSERT_GT(redrawn.x, 0) << "a partial redraw";
+        const size_t bytes = size_t(w.pixelWidth()) * size_t(w.pixelHeight()) * 4;
+        const std::vector<uint8_t> partial(w.pixels(), w.pixels() + bytes);
+        w.setNeedsFullRedraw();
+        w.render();
+        size_t differing = 0;
+        for (size_t i = 0; i < bytes; ++i)
+            differing += partial[i] != w.pixels()[i];
+        EXPECT_EQ(differing, 0u);
+    }
+}

@@ -39,9 +39,12 @@ const std::vector<SampleWorldProp> kProps = {
     // A cap: a crown and a brim reaching forward (-y).
     {18926, "vx_cap", {{-0.1f, -0.1f, 0.0f, 0.1f, 0.1f, 0.08f, 200, 40, 40},
                        {-0.09f, -0.2f, 0.0f, 0.09f, -0.1f, 0.015f, 200, 40, 40}}},
-    // Sunglasses: two dark lenses on a thin frame.
-    {19022, "vx_glasses", {{-0.07f, -0.01f, -0.02f, -0.01f, 0.01f, 0.02f, 20, 20, 30},
-                           {0.01f, -0.01f, -0.02f, 0.07f, 0.01f, 0.02f, 20, 20, 30},
+    // Sunglasses: two tinted lenses in gold rims, the front towards -y, the temples
+    // reaching back (+y).
+    {19022, "vx_glasses", {{-0.07f, -0.01f, -0.02f, -0.01f, 0.01f, 0.02f, 35, 45, 75},
+                           {0.01f, -0.01f, -0.02f, 0.07f, 0.01f, 0.02f, 35, 45, 75},
+                           {-0.075f, -0.006f, -0.025f, -0.005f, 0.008f, 0.025f, 180, 160, 60},
+                           {0.005f, -0.006f, -0.025f, 0.075f, 0.008f, 0.025f, 180, 160, 60},
                            {-0.01f, -0.005f, 0.005f, 0.01f, 0.005f, 0.015f, 180, 160, 60},
                            {-0.075f, -0.005f, 0.0f, -0.07f, 0.1f, 0.01f, 180, 160, 60},
                            {0.07f, -0.005f, 0.0f, 0.075f, 0.1f, 0.01f, 180, 160, 60}}},

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/screens/inventory/ScreenKit.h"
 #include "app/shell/GameRender.h"
 #include "app/shell/ui/CellFromInterfaceFile.h"
 #include "platform/ui/Canvas.h"
@@ -123,18 +124,32 @@ void CustomCollectionViewCellForInventory::layoutSubviews()
 {
     ui::CollectionViewCell::layoutSubviews();
     const ui::Rect b = contentView().bounds();
-    imageView->setFrame({b.x() + 4, b.y() + 4, b.width() - 8, b.height() - 8});
     viewForGrad->setFrame(b);
     // The badge grows with its count up to the cell's width less a margin; a count wider
     // still (seven digits and more on a small cell) shrinks to fit rather than being cut.
-    const double textW = ui::MeasureText(ui::AttributedString(countOfItem->text()), countOfItem->font(), 0, 1,
-                                         ui::LineBreakMode::Clip)
-                             .width;
+    // Counts read at the size a five-digit stack fits the widest badge at (the cells of a
+    // grid alike), the badge as high as that text, in the bottom right corner inside a
+    // picked cell's border; the picture stands above it, clear of the count.
+    constexpr double kCountFontSize = 11;
+    const ui::Font full = countOfItem->font().withSize(kCountFontSize);
+    const auto measure = [&full](const std::string& text, double size) {
+        return ui::MeasureText(ui::AttributedString(text), full.withSize(size), 0, 1, ui::LineBreakMode::Clip);
+    };
     const double narrowest = std::min(34.0, b.width() * 0.45), widest = std::max(narrowest, b.width() - 8);
-    const double badgeW = std::min(std::max(std::ceil(textW) + 8, narrowest), widest), badgeH = 16;
-    viewForCount->setFrame({b.maxX() - badgeW, b.maxY() - badgeH - 6, badgeW, badgeH});
+    double size = kCountFontSize;
+    while (size > ui::kMinimumReadableFontSize && measure("99999", size).width > widest)
+        size = std::max(ui::kMinimumReadableFontSize, size - 0.5);
+    countOfItem->setFont(full.withSize(size));
+    const double textW = measure(countOfItem->text(), size).width;
+    const double badgeW = std::min(std::max(std::ceil(textW) + 8, narrowest), widest);
+    const double badgeH = std::min(16.0, std::ceil(measure("0", size).height) + 1);
+    const double inset = inventory::kPickedBorderWidth;
+    const double badgeY = b.maxY() - inset - badgeH;
+    viewForCount->setFrame({b.maxX() - inset - badgeW, badgeY, badgeW, badgeH});
     countOfItem->setFrame({0, 0, badgeW, badgeH});
     countGradient_->setFrame({0, 0, badgeW, badgeH});
+    const double top = b.y() + inset;
+    imageView->setFrame({b.x() + 4, top, std::max(0.0, b.width() - 8), std::max(0.0, badgeY - 1 - top)});
     if (gradient)
         gradient->setFrame(bounds());
 }

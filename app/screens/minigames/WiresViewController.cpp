@@ -460,7 +460,9 @@ void WireViewController::drawLine(int right, int left, bool afterLeft)
     l.setUserInteractionEnabled(false);
 }
 
-// From the left wire to the right one, leaving out the dot of the end tapped first.
+// From the left wire to the right one: from the centre of one end's dot to the outer edge of
+// the other's, the dot of the end tapped last left uncovered. The dots sit centred on the
+// buttons' facing edges, so an edge is half a dot out.
 ui::BezierPath WireViewController::linePath(const Connection& c) const
 {
     const LeftWireButton& l = *leftButtons[c.left];
@@ -474,11 +476,11 @@ ui::BezierPath WireViewController::linePath(const Connection& c) const
     ui::Rect rf = resting(r);
     ui::BezierPath path;
     if (c.afterLeft) {
-        path.moveTo({lf.maxX() + l.roundView->bounds().width(), lf.midY()});
+        path.moveTo({lf.maxX() + l.roundView->bounds().width() / 2, lf.midY()});
         path.lineTo({rf.minX(), rf.midY()});
     } else {
         path.moveTo({lf.maxX(), lf.midY()});
-        path.lineTo({rf.minX() - r.roundView->bounds().width(), rf.midY()});
+        path.lineTo({rf.minX() - r.roundView->bounds().width() / 2, rf.midY()});
     }
     return path;
 }
