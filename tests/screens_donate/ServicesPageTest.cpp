@@ -72,6 +72,7 @@ TEST(ServiceCard, BadgesFollowTheEntry)
         {2, 3, 59, "ЭКОНОМИЯ", true, "00:00"},
         {5, 1, 360000, "", true, "100:00"},
         {std::nullopt, std::nullopt, 36000, nullptr, false, "10:00"},
+        {1, std::nullopt, 0, "ЛИДЕР ПРОДАЖ", false, nullptr},
     };
     for (const Case& c : cases) {
         Donate_Items e = Service(2, 100);

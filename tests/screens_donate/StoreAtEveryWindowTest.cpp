@@ -14,6 +14,7 @@
 #include "app/screens/donate/DonateLook.h"
 #include "app/screens/donate/PopUpBuyRubles.h"
 #include "app/screens/donate/ServicesView.h"
+#include "app/screens/donate/VipCards.h"
 #include "app/screens/pass/KestrelPassViews.h"
 #include "app/shell/GUIHelper.h"
 #include "tests/screens_donate/ServedStore.h"
@@ -42,9 +43,10 @@ std::vector<CardCollectionCell*> OfferCards(ServedStoreScene& s)
 // out in each window the app takes in turn; `check` looks at it there, the window's size
 // traced.
 void AtEveryWindow(const std::function<void(ServedStoreScene&)>& check,
-                   const std::function<void(ServedStoreScene&)>& open = nullptr)
+                   const std::function<void(ServedStoreScene&)>& open = nullptr,
+                   const std::string& opening = servedstore::kOpening)
 {
-    ServedStoreScene s;
+    ServedStoreScene s(opening);
     if (open)
         open(s);
     for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
@@ -74,6 +76,20 @@ void ExpectWhole(const ui::Label& label)
     EXPECT_GE(label.effectiveFontSize(), ui::kMinimumReadableFontSize) << label.text();
     EXPECT_TRUE(label.textFitsBounds()) << label.text();
     EXPECT_EQ(label.drawnLines(), std::vector<std::string>{label.text()}) << "whole, no ellipsis";
+}
+
+// The label's words read whole on one line and keep an even margin, the button text's, from
+// the plate's ends.
+void ExpectInset(ServedStoreScene& s, const ui::Label& text, const ui::View& plate)
+{
+    SCOPED_TRACE(text.text());
+    ASSERT_TRUE(s.h.isVisible(&text));
+    ExpectWhole(text);
+    const ui::Rect letters = Letters(s, text), face = s.h.frameInWindow(&plate);
+    const double left = letters.minX() - face.minX(), right = face.maxX() - letters.maxX();
+    EXPECT_GE(left, ui::kButtonTextMargin);
+    EXPECT_GE(right, ui::kButtonTextMargin);
+    EXPECT_NEAR(left, right, 1) << "even";
 }
 
 // The money page, where the exchange card and the best seller's ribbon stand.
@@ -259,28 +275,18 @@ TEST(StoreAtEveryWindow, AServicesDiscountLeavesItsPriceWhole)
 // (these two at one size).
 TEST(StoreAtEveryWindow, TextsOnPlatesKeepAnEvenMargin)
 {
-    auto expectInset = [](ServedStoreScene& s, const ui::Label& text, const ui::View& plate) {
-        SCOPED_TRACE(text.text());
-        ASSERT_TRUE(s.h.isVisible(&text));
-        ExpectWhole(text);
-        const ui::Rect letters = Letters(s, text), face = s.h.frameInWindow(&plate);
-        const double left = letters.minX() - face.minX(), right = face.maxX() - letters.maxX();
-        EXPECT_GE(left, ui::kButtonTextMargin);
-        EXPECT_GE(right, ui::kButtonTextMargin);
-        EXPECT_NEAR(left, right, 1) << "even";
-    };
     AtEveryWindow(
-        [&](ServedStoreScene& s) {
+        [](ServedStoreScene& s) {
             int plates = 0;
             for (CardCollectionCell* card : OfferCards(s)) {
                 if (card->item->internalId == 178) {
                     EXPECT_EQ(card->upperLabel->text(), "ЛИДЕР ПРОДАЖ");
-                    expectInset(s, *card->upperLabel, *card->upperView);
+                    ExpectInset(s, *card->upperLabel, *card->upperView);
                     ++plates;
                 }
                 if (card->item->internalId == 175) {
                     EXPECT_EQ(card->redButton->currentTitle(), std::optional<std::string>("ПРИОБРЕСТИ"));
-                    expectInset(s, card->redButton->titleLabel(), *card->redButton);
+                    ExpectInset(s, card->redButton->titleLabel(), *card->redButton);
                     ++plates;
                 }
             }
@@ -288,15 +294,43 @@ TEST(StoreAtEveryWindow, TextsOnPlatesKeepAnEvenMargin)
         },
         OpenMoneyPage);
     AtEveryWindow(
-        [&](ServedStoreScene& s) {
+        [](ServedStoreScene& s) {
             PopUpBuyRubles& pop = *s.store()->popUpBuyGameRubles;
-            expectInset(s, pop.buyButton->titleLabel(), *pop.buyButton);
-            expectInset(s, pop.cancelButton->titleLabel(), *pop.cancelButton);
+            ExpectInset(s, pop.buyButton->titleLabel(), *pop.buyButton);
+            ExpectInset(s, pop.cancelButton->titleLabel(), *pop.cancelButton);
             EXPECT_DOUBLE_EQ(pop.buyButton->titleLabel().effectiveFontSize(),
                              pop.cancelButton->titleLabel().effectiveFontSize())
                 << "side by side at one size";
         },
         OpenExchange);
+}
+
+// The VIP sets' and the services card's ribbons, given the longest words a ribbon has
+// ("ЛИДЕР ПРОДАЖ") by the server, keep the button text's margin from their plate's ends.
+TEST(StoreAtEveryWindow, TheVipAndServiceRibbonsKeepAnEvenMargin)
+{
+    const std::string opening = R"({"o":1,"r":2500000,"d":1250,"sv":3,"em":"ivan.petrov@mail.ru","ds":0,"p":5400,)"
+                                R"("s":[],"i":[50,1,53,1,56,1,70,1],"nm":"Ivan_Petrov"})";
+    AtEveryWindow(
+        [](ServedStoreScene& s) {
+            int ribbons = 0;
+            for (ui::CollectionViewCell* c : s.store()->cardCollectionView->visibleCells())
+                if (auto* vip = dynamic_cast<VipCardCollectionCell*>(c); vip && vip->item && s.h.isVisible(vip)) {
+                    EXPECT_EQ(vip->upperLabel->text(), "ЛИДЕР ПРОДАЖ");
+                    ExpectInset(s, *vip->upperLabel, *vip->upperView);
+                    ++ribbons;
+                }
+            EXPECT_EQ(ribbons, 3) << "the three sets in sight";
+        },
+        [](ServedStoreScene& s) { s.tap(s.store()->vipButton.get()); }, opening);
+    AtEveryWindow(
+        [](ServedStoreScene& s) {
+            ServiceCard& card = *s.store()->servicesView->serviceCard;
+            ASSERT_TRUE(card.item && card.item->internalId == 70);
+            EXPECT_EQ(card.upperLabel->text(), "ЛИДЕР ПРОДАЖ");
+            ExpectInset(s, *card.upperLabel, *card.upperLabel);
+        },
+        [](ServedStoreScene& s) { s.tap(s.store()->servicesButton.get()); }, opening);
 }
 
 // The exchange's amount field shows its placeholder, and then the amount typed, in its

@@ -146,17 +146,17 @@ TEST(VipCard, ASetShowsItsNameInvitationAndBadge)
     EXPECT_EQ(line.string(), "ПОСМОТРИ ЧТО ВКЛЮЧАЕТ В СЕБЯ НАБОР VIP GOLD");
     EXPECT_EQ(line.attributesAt(line.length() - 1).foregroundColor, std::optional<ui::Color>(donate::kSystemYellow));
     EXPECT_EQ(line.attributesAt(0).foregroundColor, std::optional<ui::Color>(ui::Color::white()));
-    EXPECT_FALSE(cell.upperLabel->isHidden());
+    EXPECT_FALSE(cell.upperView->isHidden());
     EXPECT_EQ(cell.upperLabel->text(), "ЛИДЕР ПРОДАЖ");
     EXPECT_EQ(cell.redButton->currentTitle(), std::optional<std::string>("СМОТРЕТЬ"));
     for (std::optional<int64_t> tag : {std::optional<int64_t>{}, std::optional<int64_t>{7}}) {
         cell.prepareForReuse();
-        EXPECT_TRUE(cell.upperLabel->isHidden());
+        EXPECT_TRUE(cell.upperView->isHidden());
         EXPECT_FALSE(cell.iconView->image());
         set.upTag = tag;
         cell.item = set;
         cell.configure();
-        EXPECT_EQ(cell.upperLabel->isHidden(), !tag);
+        EXPECT_EQ(cell.upperView->isHidden(), !tag);
         EXPECT_EQ(cell.upperLabel->text(), "");
     }
     cell.didVipButtonTapped();  // no delegate: nothing

@@ -8,6 +8,7 @@
 #include "app/shell/ui/CustomScrollIndicator.h"
 #include "platform/ui/Codable.h"
 #include "platform/ui/InterfaceFile.h"
+#include "tests/support/LongestServerTexts.h"
 
 using GUIID = GUIManager::GUIID;
 using Strings = std::vector<std::string>;
@@ -786,6 +787,22 @@ TEST(InventoryScreen, TheVipBadgesWordIsReadableInEveryWindow)
             const double inked = inkedRows / scale;
             EXPECT_GE(inked, 0.7 * ui::kMinimumReadableFontSize) << "the word stands " << inked << " points high";
         }
+    }
+}
+
+// The SIM card's number as large as the server sends it reads whole in the picked item's
+// title in every window (shrunk on its two lines, never cut).
+TEST(InventoryScreen, TheSimCardsNumberReadsWholeInThePickedItemsTitle)
+{
+    for (const std::string number : {std::string("5553535"), longest::kCountText}) {
+        SCOPED_TRACE(number);
+        std::string opening = inventoryfixture::kOpening;
+        opening.replace(opening.find(R"("nm":0)"), 6, R"("nm":)" + number);
+        InventoryScreen g(uiharness::WindowPixels{1280, 720}, opening);
+        ASSERT_TRUE(g.tapActive(0));
+        g.h.settle();
+        ASSERT_EQ(g.s->selectedItemTitle->text(), "SIM-Карта " + number);
+        EXPECT_EQ(g.h.fitReport(), "");
     }
 }
 

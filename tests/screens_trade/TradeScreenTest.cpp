@@ -710,6 +710,28 @@ TEST(TradeScreen, CountsOfThousandsReadInFull)
     }
 }
 
+// The money boxes read whole in every window: the player's money from the opening and the
+// partner's given money as large as the server sends them (the reviewer's 99999999, a
+// 32-bit count), the player's own offer as many digits as the input takes.
+TEST(TradeScreen, TheLargestSumsReadWholeInTheMoneyBoxes)
+{
+    for (const std::string money : {std::string("99999999"), longest::kCountText}) {
+        SCOPED_TRACE(money);
+        std::string opening = inventoryfixture::kOpening;
+        opening.replace(opening.find(R"("m":15000)"), 9, R"("m":)" + money);
+        TradeScreen g(uiharness::WindowPixels{1280, 720}, opening);
+        ASSERT_NE(g.t, nullptr);
+        g.reply(R"({"t":3,"gm":)" + money + "}");
+        g.t->text = "99999999";
+        g.reply(R"({"t":6,"s":1})");
+        g.h.advance(0.5);
+        ASSERT_EQ(g.t->moneyLabel->text(), money + " ₽");
+        ASSERT_EQ(g.t->outputMoneyLabel->text(), money + " ₽");
+        ASSERT_EQ(g.t->textField->text(), "99999999 ₽");
+        EXPECT_EQ(g.h.fitReport(), "");
+    }
+}
+
 // The partner's nick at 800x600, as long as a player's name runs (24 characters) and far
 // longer (the server sets no bound): both captions that hold it read at 8 points, wrapped
 // onto their second line, and what does not fit there is cut inside its box and the window.

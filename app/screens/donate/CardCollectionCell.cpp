@@ -56,13 +56,8 @@ CardCollectionCell::CardCollectionCell()
 {
     size = donate::LayoutClass(*this);
     const bool tablet = size == 2;
-    upperView = ui::make<ui::View>();
-    upperView->setBackgroundColor(donate::kGold);
-    upperView->setClipsToBounds(true);
-    upperView->layer().setCornerRadius(12.5);
-    upperView->layer().setMaskedCorners(ui::kCornerMinXMinY | ui::kCornerMaxXMinY);
     upperLabel = CardLabel(Color::black(), std::nullopt, donate::Bold(tablet ? 17 : 11));
-    upperView->addSubview(upperLabel);
+    upperView = donate::RibbonPlate(upperLabel);
     overView = ui::make<ui::View>();
     overView->layer().setCornerRadius(12.5);
     mainLabel = CardLabel(Color::white(), std::nullopt, donate::Bold(tablet ? 15 : 12));
@@ -114,9 +109,7 @@ void CardCollectionCell::layoutSubviews()
     const double W = contentView().bounds().width(), H = contentView().bounds().height();
     const bool tablet = size == 2;
     overView->setFrame({0, 5, W, H - 5});
-    upperView->setFrame({0, 0, W, 0.1172 * H});
-    // The ribbon's words keep the button text's margin from its ends.
-    upperLabel->setFrame(upperView->bounds().insetBy(ui::kButtonTextMargin, 0));
+    donate::PlaceRibbon(*upperView, *upperLabel, {0, 0, W, 0.1172 * H});
     const double titleTop = tablet ? upperView->frame().maxY() - 5 : upperView->frame().maxY() + 1;
     // The sale badge stands on the title's line inside the card's right edge: the title
     // keeps to the room left of it, a gap the width of a space or more between its letters

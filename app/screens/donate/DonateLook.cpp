@@ -103,6 +103,23 @@ std::shared_ptr<ui::Label> CentredLabel(const std::string& text, const ui::Font&
     return l;
 }
 
+std::shared_ptr<ui::View> RibbonPlate(const std::shared_ptr<ui::Label>& words)
+{
+    auto plate = ui::make<ui::View>();
+    plate->setBackgroundColor(kGold);
+    plate->setClipsToBounds(true);
+    plate->layer().setCornerRadius(12.5);
+    plate->layer().setMaskedCorners(ui::kCornerMinXMinY | ui::kCornerMaxXMinY);
+    plate->addSubview(words);
+    return plate;
+}
+
+void PlaceRibbon(ui::View& plate, ui::Label& words, const ui::Rect& frame)
+{
+    plate.setFrame(frame);
+    words.setFrame(plate.bounds().insetBy(ui::kButtonTextMargin, 0));
+}
+
 std::string UpTagText(int64_t upTag)
 {
     static const char* const kTags[] = {"ПОПУЛЯРНО", "ЛИДЕР ПРОДАЖ", "ЭКОНОМИЯ"};

@@ -56,6 +56,10 @@ std::shared_ptr<ui::Button> PictureButton(const std::string& title, const char* 
 // A centred label that shrinks its text to fit, in the colour, on the background if any.
 std::shared_ptr<ui::Label> CentredLabel(const std::string& text, const ui::Font& font, ui::Color colour,
                                         std::optional<ui::Color> background = std::nullopt);
+// A card's ribbon: a gold plate, its upper corners rounded, holding `words`.
+std::shared_ptr<ui::View> RibbonPlate(const std::shared_ptr<ui::Label>& words);
+// Lays a ribbon's plate out at `frame`, its words the button text's margin from its ends.
+void PlaceRibbon(ui::View& plate, ui::Label& words, const ui::Rect& frame);
 // The badge strip's words by `upTag`: 0 popular, 1 best seller, 2 saving, other values none.
 std::string UpTagText(int64_t upTag);
 // The text struck through with one line, in the font and colour.

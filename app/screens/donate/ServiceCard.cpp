@@ -96,8 +96,10 @@ void ServiceCard::configure()
     mainLabel->setText(item->header ? ui::Uppercased(*item->header) : "");
     // A service without a picture shows none; the rest is filled as for any other.
     iconView->setImage(item->imageId ? ui::Image::named(*item->imageId) : nullptr);
-    saleView->setHidden(!item->timeLeft);
-    if (item->timeLeft)
+    // No time badge for a sale with no time left (0: over).
+    const bool timed = item->timeLeft && *item->timeLeft > 0;
+    saleView->setHidden(!timed);
+    if (timed)
         saleView->saleTimeLeftLabel->setText(saleTimeText(item->timeLeft));
     if (!item->salePercent) {
         oldPriceLabel->setHidden(true);

@@ -17,10 +17,8 @@ VipCardCollectionCell::VipCardCollectionCell()
     overView->layer().setCornerRadius(12.5);
     iconView = ui::make<ui::ImageView>();
     iconView->setContentMode(ui::ContentMode::ScaleAspectFit);
-    upperLabel = donate::CentredLabel("", donate::Bold(15), Color::black(), donate::kGold);
-    upperLabel->setClipsToBounds(true);
-    upperLabel->layer().setCornerRadius(12.5);
-    upperLabel->layer().setMaskedCorners(ui::kCornerMinXMinY | ui::kCornerMaxXMinY);
+    upperLabel = donate::CentredLabel("", donate::Bold(15), Color::black());
+    upperView = donate::RibbonPlate(upperLabel);
     mainLabel = donate::CentredLabel("", donate::Bold(12), Color::white());
     textLabel = donate::CentredLabel("", donate::Bold(10), Color::white());
     textLabel->setNumberOfLines(3);
@@ -39,7 +37,7 @@ VipCardCollectionCell::VipCardCollectionCell()
     overView->addSubview(mainLabel);
     overView->addSubview(textLabel);
     for (const std::shared_ptr<ui::View>& v :
-         std::initializer_list<std::shared_ptr<ui::View>>{upperLabel, redButton, newLabel, stockLabel})
+         std::initializer_list<std::shared_ptr<ui::View>>{upperView, redButton, newLabel, stockLabel})
         contentView().addSubview(v);
 }
 
@@ -48,11 +46,11 @@ void VipCardCollectionCell::layoutSubviews()
     ui::CollectionViewCell::layoutSubviews();
     const double w = bounds().width(), h = bounds().height();
     overView->setFrame({0, 3.5, w, std::max(0.0, h - 3.5)});
-    upperLabel->setFrame({0, 0, w, 0.1171875 * h});
+    donate::PlaceRibbon(*upperView, *upperLabel, {0, 0, w, 0.1171875 * h});
     // The body's parts in the body's coordinates (3.5 below the cell's top).
     const double iw = 0.7349081365 * w, ih = 0.505859375 * h;
     iconView->setFrame({(w - iw) / 2, h / 2 - 5 - ih / 2 - 3.5, iw, ih});
-    mainLabel->setFrame({0, upperLabel->frame().maxY() + 1 - 3.5, w, 0.110546875 * h});
+    mainLabel->setFrame({0, upperView->frame().maxY() + 1 - 3.5, w, 0.110546875 * h});
     const double tw = 0.8523884514 * w, th = 0.29765625 * h;
     textLabel->setFrame({(w - tw) / 2, h - 10 - th - 3.5, tw, th});
     const double bw = 0.8139107612 * w, bh = 0.175 * h;
@@ -64,7 +62,7 @@ void VipCardCollectionCell::layoutSubviews()
 void VipCardCollectionCell::prepareForReuse()
 {
     ui::CollectionViewCell::prepareForReuse();
-    upperLabel->setHidden(true);
+    upperView->setHidden(true);
     upperLabel->setText("");
     newLabel->setHidden(true);
     stockLabel->setHidden(true);
@@ -90,7 +88,7 @@ void VipCardCollectionCell::configure()
     line.append(name, ui::TextAttributes(donate::Bold(10), donate::kSystemYellow));
     textLabel->setAttributedText(line);
     iconView->setImage(item->imageId ? ui::Image::named(*item->imageId) : nullptr);
-    upperLabel->setHidden(!item->upTag);
+    upperView->setHidden(!item->upTag);
     if (item->upTag)
         upperLabel->setText(donate::UpTagText(*item->upTag));
 }

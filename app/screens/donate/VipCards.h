@@ -34,6 +34,8 @@ public:
     void didVipButtonTapped();
 
     std::weak_ptr<VipCardDelegate> delegate;
+    // The ribbon: its gold plate, the words on it.
+    std::shared_ptr<ui::View> upperView;
     std::shared_ptr<ui::Label> upperLabel;
     std::shared_ptr<ui::View> overView;
     std::shared_ptr<ui::Label> mainLabel;
