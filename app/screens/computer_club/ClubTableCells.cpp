@@ -44,8 +44,6 @@ void LayOutPlayerRow(const PlayerRowParts& p, ui::Size row, int size)
     p.nameLabel.setFrame({nameLeft, -oy, std::max(0.0, nameRight - nameLeft), H});
     const double winsLeft = p.gameView.center().x + pictureHalf + 8;
     p.countWinsLabel.setFrame({winsLeft, -oy, std::max(0.0, W - 10 - ox - winsLeft), H});
-    // A nickname has no spaces: only one that one line cannot hold takes more lines.
-    WrapOnlyPastOneLine(p.nameLabel, 3);
 }
 
 double PlayerNameSize(int size, double regular)
@@ -57,7 +55,9 @@ double PlayerNameSize(int size, double regular)
 
 void FitPlayerRowTexts(ui::Label& nameLabel, ui::Label& countWinsLabel)
 {
-    nameLabel.setLineBreakMode(ui::LineBreakMode::CharWrap);
+    // A nickname is never broken: on one line, cut at its end past the least size.
+    nameLabel.setNumberOfLines(1);
+    nameLabel.setLineBreakMode(ui::LineBreakMode::TruncateTail);
     nameLabel.setAdjustsFontSizeToFitWidth(true);
     countWinsLabel.setAdjustsFontSizeToFitWidth(true);
 }

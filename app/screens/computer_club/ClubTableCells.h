@@ -59,8 +59,8 @@ struct PlayerRowParts {
     ui::Label& countWinsLabel;
 };
 void LayOutPlayerRow(const PlayerRowParts& parts, ui::Size row, int size);
-// The nickname and the wins as long as the server sends them: both shrink on one line, and
-// a name that one line cannot hold at the least size takes up to three (LayOutPlayerRow).
+// The nickname and the wins as long as the server sends them: both shrink on one line; a
+// name that one line cannot hold at the least size is cut at its end with an ellipsis.
 // The name's font size in the layout class size, regular on a tablet.
 double PlayerNameSize(int size, double regular);
 void FitPlayerRowTexts(ui::Label& nameLabel, ui::Label& countWinsLabel);
