@@ -156,7 +156,8 @@ TEST(FamilySettings, TheRankNamesReadAtOneSizeInEveryWindow)
                 const std::vector<std::string> lines = name.drawnLines();
                 ASSERT_EQ(lines.size(), 1u);
                 if (!name.textFitsBounds()) {
-                    EXPECT_DOUBLE_EQ(name.effectiveFontSize(), ui::kMinimumReadableFontSize) << "cut before the least size";
+                    EXPECT_DOUBLE_EQ(name.effectiveFontSize(), ui::kMinimumReadableFontSize)
+                        << "cut before the least size";
                     EXPECT_TRUE(lines[0].ends_with("…")) << lines[0];
                 } else {
                     EXPECT_EQ(lines[0], name.text());
