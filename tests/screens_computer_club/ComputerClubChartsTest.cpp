@@ -207,27 +207,6 @@ TEST(ComputerClubCharts, ReopenedChartsShowOnlyTheNewBadge)
     EXPECT_FALSE(Shown(c->inGameLabel, *c));
 }
 
-namespace {
-// The report's lines but those of a label holding text cut at its end on its one line, as
-// a nickname no line holds at the least size is.
-std::string WithoutNickCutAtItsEnd(const std::string& report, const std::string& text)
-{
-    std::string kept, line;
-    for (char ch : report) {
-        if (ch != '\n') {
-            line += ch;
-            continue;
-        }
-        const bool nickCut = line.find(": text cut: Label \"" + text + "\" at ") != std::string::npos &&
-                             line.ends_with(")") && line.find(": wider than its frame (") != std::string::npos;
-        if (!nickCut)
-            kept += line + "\n";
-        line.clear();
-    }
-    return kept + line;
-}
-}  // namespace
-
 // The longest nicknames and win counts the server sends, the player's own among them: the
 // lobby, the rating and the player's row read whole in every window, but for the nicks: no
 // row holds 24 of the widest capitals at the least size, and a nick is cut at its end on
@@ -242,7 +221,7 @@ TEST(ComputerClubCharts, TheLongestNicksAndCountsFitEveryWindow)
     EXPECT_EQ(f.h.fitReport("longest_computer_club_lobby"), "") << "the lobby";
     ASSERT_TRUE(f.showCharts(*c, {{nick, wins}, {nick, wins}}, wins));
     EXPECT_EQ(c->likeCellView->nameLabel->text(), ui::Uppercased(nick));
-    EXPECT_EQ(WithoutNickCutAtItsEnd(f.h.fitReport("longest_computer_club_charts"), ui::Uppercased(nick)), "")
+    EXPECT_EQ(longest::WithoutNickCutAtItsEnd(f.h.fitReport("longest_computer_club_charts"), ui::Uppercased(nick)), "")
         << "the charts";
 }
 
@@ -352,6 +331,41 @@ TEST(ComputerClubCharts, ANickIsNeverBrokenInsideItself)
                 }
             }
         }
+    }
+}
+
+// The rows of one rating draw their nicks at one size, the largest at which each nick of the
+// list fits its row: a long nick does not shrink alone beside a short one at full size.
+TEST(ComputerClubCharts, TheRatingsNicksReadAtOneSize)
+{
+    const Strings nicks = {"Aleksandr_Konstantinovic", "Petr_Sidorov", "Anna_Kuznetsova"};
+    std::vector<ClubHarness::Player> top;
+    for (const std::string& n : nicks)
+        top.push_back({n, "33"});
+    for (const uiharness::WindowPixels& pixels : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(pixels.width) + "x" + std::to_string(pixels.height));
+        ClubHarness f(pixels);
+        auto* c = f.openAs("Petr_Sidorov");
+        ASSERT_NE(c, nullptr);
+        ASSERT_TRUE(f.showCharts(*c, top));
+        std::vector<const ui::Label*> rows;
+        for (int r = 0; r < static_cast<int>(nicks.size()); ++r)
+            if (GamesTableViewCell* row = Row(*c, r))
+                rows.push_back(row->nameLabel.get());
+        ASSERT_EQ(rows.size(), nicks.size());
+        const double size = rows[0]->effectiveFontSize();
+        double widest = 0;
+        for (const ui::Label* name : rows) {
+            SCOPED_TRACE(name->text());
+            EXPECT_DOUBLE_EQ(name->effectiveFontSize(), size);
+            const ui::Font drawn = name->font().withSize(name->effectiveFontSize());
+            widest = std::max(widest, ui::MeasureText(ui::AttributedString(name->text()), drawn, 0, 1).width /
+                                          name->bounds().width());
+        }
+        // The size is the full one, the one the longest nick needs, or the least size where
+        // it is cut.
+        if (size > ui::kMinimumReadableFontSize + 0.01 && size < computerclub::PlayerNameSize(c->size, 13) - 0.01)
+            EXPECT_GT(widest, 0.9) << "size " << size;
     }
 }
 

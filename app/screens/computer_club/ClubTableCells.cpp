@@ -53,12 +53,9 @@ double PlayerNameSize(int size, double regular)
     return size == 2 ? regular : 11;
 }
 
-void FitPlayerRowTexts(ui::Label& nameLabel, ui::Label& countWinsLabel)
+void FitPlayerRowTexts(screens::NickRow& nick, ui::Label& nameLabel, ui::Label& countWinsLabel)
 {
-    // A nickname is never broken: on one line, cut at its end past the least size.
-    nameLabel.setNumberOfLines(1);
-    nameLabel.setLineBreakMode(ui::LineBreakMode::TruncateTail);
-    nameLabel.setAdjustsFontSizeToFitWidth(true);
+    nick.setUp(nameLabel);
     countWinsLabel.setAdjustsFontSizeToFitWidth(true);
 }
 
@@ -91,7 +88,7 @@ GamesTableViewCell::GamesTableViewCell(std::string reuseIdentifier) : ui::TableV
     nameLabel = makeLabel(ui::TextAlignment::Left, computerclub::PlayerNameSize(size, 13));
     gameView = computerclub::MakeGamePicture();
     countWinsLabel = makeLabel(ui::TextAlignment::Center, size == 2 ? 17 : 14);
-    computerclub::FitPlayerRowTexts(*nameLabel, *countWinsLabel);
+    computerclub::FitPlayerRowTexts(nick, *nameLabel, *countWinsLabel);
     setBackgroundColor(Color{0.036, 0.038, 0.036, 0.5});
     addSubview(backView);  // on the row itself, over its content view
     for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{
@@ -104,6 +101,7 @@ void GamesTableViewCell::layoutSubviews()
     ui::TableViewCell::layoutSubviews();
     computerclub::LayOutPlayerRow({*backView, *placeView, *posistionLabel, *nameLabel, *gameView, *countWinsLabel},
                                   bounds().size, size);
+    nick.layOut();
 }
 
 void GamesTableViewCell::prepareForReuse()
