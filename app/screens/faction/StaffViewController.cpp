@@ -225,6 +225,12 @@ std::shared_ptr<ui::CollectionViewCell> StaffViewController::cellForItem(ui::Col
     if (!member || indexPath.row < 0 || row >= filteredData.size())
         return cell ? cell : std::make_shared<ui::CollectionViewCell>();
     member->configure(filteredData[row], fractionID.value_or(0));
+    std::vector<std::string> nicks;
+    nicks.reserve(dataOfPlayers.size());
+    for (const faction::ModelForStuff& each : dataOfPlayers)
+        nicks.push_back(each.name);
+    nicks_->setNicks(std::move(nicks));
+    member->nick.setList(nicks_);
     if (activeCell == indexPath.row)
         member->setBackgroundColor(faction::kRowChosen);
     return cell;

@@ -46,8 +46,10 @@ void CellForStaffFamily::registerIn(ui::CollectionView& list)
     list.registerCell(kReuseIdentifier, [] {
         auto cell = LoadCell<CellForStaffFamily>(kReuseIdentifier);
         cell->layer().setCornerRadius(4);
-        if (auto* member = dynamic_cast<CellForStaffFamily*>(cell.get()))
+        if (auto* member = dynamic_cast<CellForStaffFamily*>(cell.get())) {
             EnsureOutlets(member->onlineIndicator, member->nickLabel, member->rankLabel);
+            member->nick.setUp(*member->nickLabel);
+        }
         return cell;
     });
 }
@@ -69,8 +71,7 @@ bool CellForStaffFamily::setOutlet(const std::string& name, const std::vector<st
 void CellForStaffFamily::layoutSubviews()
 {
     ui::CollectionViewCell::layoutSubviews();
-    if (nickLabel)
-        WrapOnlyPastOneLine(*nickLabel, 2);
+    nick.layOut();
     if (onlineIndicator)
         onlineIndicator->layer().setCornerRadius(onlineIndicator->bounds().height() / 2);
 }

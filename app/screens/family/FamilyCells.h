@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/screens/shared/NickList.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/InterfaceFile.h"
@@ -54,6 +55,7 @@ public:
     void configure(const std::string& nick, int64_t status, int64_t rank);
     std::shared_ptr<ui::View> onlineIndicator;
     std::shared_ptr<ui::Label> nickLabel, rankLabel;
+    screens::NickRow nick;  // nickLabel's, at its list's size
 };
 
 // A level row of the family upgrade screen: the level text and its caption, which the
