@@ -271,7 +271,7 @@ TEST(FactionStaff, TheLongestNicksFitEveryWindow)
 
 // A nickname is never broken inside itself: in every window the rows read their nicks on one
 // line at one size, whatever rank stands beside each, and only a nick no row holds at the
-// least size is cut at its end.
+// least size is cut at its end; the chosen member's details read the nick so too.
 TEST(FactionStaff, NicksReadAtOneSizeAndAreNeverBroken)
 {
     for (const std::string& nick : {std::string("Aleksandr_Konstantinovic"), longest::kNick}) {
@@ -287,6 +287,10 @@ TEST(FactionStaff, NicksReadAtOneSizeAndAreNeverBroken)
                     nicks.push_back(row->name.get());
             ASSERT_EQ(nicks.size(), 3u);
             nickrows::ExpectOneSizeUnbroken(nicks);
+            g.reply(familyfixture::StaffDetails(nick.c_str(), 10, 0, "Старшина"));
+            g.f.h.advance(0.5);
+            ASSERT_EQ(g.staff->nickName->text(), nick);
+            nickrows::ExpectOneSizeUnbroken({g.staff->nickName.get()});
         }
     }
 }

@@ -275,7 +275,8 @@ TEST(FamilyMembers, SnapshotAt1280x720)
 }
 
 // A nickname is never broken inside itself: in every window the rows read their nicks on one
-// line at one size, and only a nick no row holds at the least size is cut at its end.
+// line at one size, and only a nick no row holds at the least size is cut at its end; the
+// chosen member's details read the nick so too.
 TEST(FamilyMembers, NicksReadAtOneSizeAndAreNeverBroken)
 {
     for (const std::string& nick : {std::string("Aleksandr_Konstantinovic"), longest::kNick}) {
@@ -283,8 +284,8 @@ TEST(FamilyMembers, NicksReadAtOneSizeAndAreNeverBroken)
             SCOPED_TRACE(nick + " " + std::to_string(pixels.width) + "x" + std::to_string(pixels.height));
             FamilyScreensHarness f(pixels);
             ASSERT_NE(f.openFamily(), nullptr);
-            auto* members = f.openMembers(R"({"t":5,"id":2,"np":["Red_Fox",")" + nick +
-                                          R"(","Anna_Kuznetsova"],"rs":[9,1,3,0,10,1]})");
+            auto* members = f.openMembers(R"({"t":5,"id":2,"np":[")" + nick +
+                                          R"(","Red_Fox","Anna_Kuznetsova"],"rs":[9,1,3,0,10,1]})");
             ASSERT_NE(members, nullptr);
             f.h.advance(0.5);
             std::vector<const ui::Label*> nicks;
@@ -293,6 +294,10 @@ TEST(FamilyMembers, NicksReadAtOneSizeAndAreNeverBroken)
                     nicks.push_back(row->nickLabel.get());
             ASSERT_EQ(nicks.size(), 3u);
             nickrows::ExpectOneSizeUnbroken(nicks);
+            f.reply(familyfixture::Details(9));
+            f.h.advance(0.5);
+            ASSERT_EQ(members->nickname->text(), nick);
+            nickrows::ExpectOneSizeUnbroken({members->nickname.get()});
         }
     }
 }

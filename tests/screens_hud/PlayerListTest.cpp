@@ -288,3 +288,24 @@ TEST(PlayerList, NicksReadAtOneSizeAndAreNeverBroken)
         }
     }
 }
+
+// The rows take the size of the list they show: after a list with a long nick, a list of
+// short ones reads at the full size again in the same rows.
+TEST(PlayerList, ANewListResizesTheRowsNicks)
+{
+    PlayerList g(uiharness::WindowPixels{800, 600});
+    const auto sizes = [&g] {
+        std::vector<double> out;
+        for (int r = 0; r < 3; ++r)
+            if (auto* row = dynamic_cast<TabPlayerCell*>(g.screen()->listPlayerTableView->cellForRow({0, r})))
+                out.push_back(row->nickLabel->effectiveFontSize());
+        return out;
+    };
+    g.event({1, 2, 3}, "Aleksandr_Konstantinovic|Red_Fox|Anna_Kuznetsova", {12, 3, 45}, {34, 40, 87}, 0);
+    ASSERT_NE(g.screen(), nullptr);
+    const std::vector<double> shrunk = sizes();
+    ASSERT_EQ(shrunk.size(), 3u);
+    EXPECT_LT(shrunk[1], 15);
+    g.event({1, 2, 3}, "Red_Fox|Blue_Owl|Olga", {12, 3, 45}, {34, 40, 87}, 1);
+    EXPECT_EQ(sizes(), std::vector<double>(3, 15));
+}

@@ -53,9 +53,9 @@ double PlayerNameSize(int size, double regular)
     return size == 2 ? regular : 11;
 }
 
-void FitPlayerRowTexts(screens::NickRow& nick, ui::Label& nameLabel, ui::Label& countWinsLabel)
+void FitPlayerRowTexts(ui::View& row, screens::NickRow& nick, ui::Label& nameLabel, ui::Label& countWinsLabel)
 {
-    nick.setUp(nameLabel);
+    nick.setUp(row, nameLabel);
     countWinsLabel.setAdjustsFontSizeToFitWidth(true);
 }
 
@@ -88,7 +88,7 @@ GamesTableViewCell::GamesTableViewCell(std::string reuseIdentifier) : ui::TableV
     nameLabel = makeLabel(ui::TextAlignment::Left, computerclub::PlayerNameSize(size, 13));
     gameView = computerclub::MakeGamePicture();
     countWinsLabel = makeLabel(ui::TextAlignment::Center, size == 2 ? 17 : 14);
-    computerclub::FitPlayerRowTexts(nick, *nameLabel, *countWinsLabel);
+    computerclub::FitPlayerRowTexts(*this, nick, *nameLabel, *countWinsLabel);
     setBackgroundColor(Color{0.036, 0.038, 0.036, 0.5});
     addSubview(backView);  // on the row itself, over its content view
     for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{

@@ -65,7 +65,7 @@ void LayOutPlayerRow(const PlayerRowParts& parts, ui::Size row, int size);
 // the name reads as a nick (NickRow).
 // The name's font size in the layout class size, regular on a tablet.
 double PlayerNameSize(int size, double regular);
-void FitPlayerRowTexts(screens::NickRow& nick, ui::Label& nameLabel, ui::Label& countWinsLabel);
+void FitPlayerRowTexts(ui::View& row, screens::NickRow& nick, ui::Label& nameLabel, ui::Label& countWinsLabel);
 // The row's pictures, drawn in their image's shape inside their frames: the medal, and the
 // game's picture at 40 % of its width and 60 % of its height about its centre.
 std::shared_ptr<ui::ImageView> MakeMedalPicture();

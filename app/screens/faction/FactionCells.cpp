@@ -204,7 +204,7 @@ void CellForStaff::registerIn(ui::CollectionView& list)
             // A long name shrinks its text before the rank beside the ring gives up any width.
             member->name->setContentCompressionResistancePriority(ui::kPriorityDefaultHigh - 1,
                                                                   ui::LayoutAxis::Horizontal);
-            member->nick.setUp(*member->name);
+            member->nick.setUp(*member, *member->name);
         }
         return cell;
     });

@@ -93,6 +93,8 @@ void StaffViewController::viewDidLoad()
                       rankName, rank, reprimand, phone, nickName, rankChange, reprimandChange, imageOfPers))
         DebugLog("[Error]: StaffViewController: the interface file did not give every view\n");
     FactionScreen::viewDidLoad();
+    if (nickName)
+        screens::ShowAsNick(*nickName);
     collectionView->setBounces(false);
     faction::CellForStaff::registerIn(*collectionView);
     collectionView->setDataSource(this);

@@ -48,7 +48,7 @@ void CellForStaffFamily::registerIn(ui::CollectionView& list)
         cell->layer().setCornerRadius(4);
         if (auto* member = dynamic_cast<CellForStaffFamily*>(cell.get())) {
             EnsureOutlets(member->onlineIndicator, member->nickLabel, member->rankLabel);
-            member->nick.setUp(*member->nickLabel);
+            member->nick.setUp(*member, *member->nickLabel);
         }
         return cell;
     });

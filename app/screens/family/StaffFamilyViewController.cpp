@@ -105,6 +105,8 @@ void StaffFamilyViewController::viewDidLoad()
                             bgForFilterButton, filterMenu, infoBlock, imageOfPers, collectionView, searchButton,
                             filterButton, kickButton, textFieldForSearching, scrollView))
         DebugLog("[Error]: StaffFamilyViewController: the interface file did not give every view\n");
+    if (nickname)
+        screens::ShowAsNick(*nickname);
     if (skinImageView.expired()) {
         skinStandIn_ = ui::make<ui::ImageView>();
         skinImageView = skinStandIn_;

@@ -90,7 +90,7 @@ TabPlayerCell::TabPlayerCell(const std::string& reuseIdentifier)
     content.addSubview(backView);
     for (auto* l : {&idLabel, &nickLabel, &levelLabel, &pingLabel})
         content.addSubview(*l);
-    nick.setUp(*nickLabel);
+    nick.setUp(*this, *nickLabel);
     ui::LayoutConstraint::activate({
         backView->leadingAnchor().equalTo(content.leadingAnchor()),
         backView->trailingAnchor().equalTo(content.trailingAnchor()),

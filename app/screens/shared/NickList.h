@@ -65,24 +65,33 @@ private:
     mutable std::map<Key, double> sizes_;
 };
 
-// A row's nick label, set up once the label has its full font: one line, shrinking to its
-// width, cut at its end past the least size.
+// A label of a nick on its own: one line, shrinking to its width, cut at its end past the
+// least size.
+inline void ShowAsNick(ui::Label& label)
+{
+    label.setNumberOfLines(1);
+    label.setLineBreakMode(ui::LineBreakMode::TruncateTail);
+    label.setAdjustsFontSizeToFitWidth(true);
+}
+
+// A row's nick label, set up once the label has its full font: a nick (ShowAsNick) at its
+// list's size.
 class NickRow {
 public:
-    void setUp(ui::Label& label)
+    void setUp(ui::View& row, ui::Label& label)
     {
+        row_ = &row;
         label_ = &label;
         full_ = label.font();
-        label.setNumberOfLines(1);
-        label.setLineBreakMode(ui::LineBreakMode::TruncateTail);
-        label.setAdjustsFontSizeToFitWidth(true);
+        ShowAsNick(label);
     }
-    // The list the row's nick belongs to (none: the nick sizes alone).
+    // The list the row's nick belongs to (none: the nick sizes alone), given with each nick
+    // the row shows: the row lays the nick out again.
     void setList(std::shared_ptr<const NickList> list)
     {
         list_ = std::move(list);
-        if (label_)
-            label_->setNeedsLayout();
+        if (row_)
+            row_->setNeedsLayout();
     }
     // From the row's layoutSubviews, once the label's frame is set (a frame the label's
     // holder lays out is laid out first). room: the width the label takes holding the
@@ -101,6 +110,7 @@ public:
     }
 
 private:
+    ui::View* row_ = nullptr;
     ui::Label* label_ = nullptr;
     ui::Font full_;
     std::shared_ptr<const NickList> list_;
