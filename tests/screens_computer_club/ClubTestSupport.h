@@ -49,6 +49,28 @@ struct ClubHarness : OpenedScreen<ComputereClubViewController, GUIManager::GUIID
         auto* c = club();
         return c ? dynamic_cast<GamesCollectionViewCell*>(c->gamesCollectionView->cellForItem({0, item})) : nullptr;
     }
+    // The lobby as the server opens it for the player ownNick, the first two games' player
+    // counts as given.
+    ComputereClubViewController* openAs(const std::string& ownNick, const std::string& counts = "12,4")
+    {
+        return open(R"({"o":1,"ps":[)" + counts + R"(,0,8,3,27],"yn":")" + ownNick + R"("})");
+    }
+    // The charts asked for from the lobby and answered in time: game 0's top list (nick and
+    // wins, in order) and the player's own wins there.
+    struct Player {
+        std::string nick, wins;
+    };
+    bool showCharts(ComputereClubViewController& c, const std::vector<Player>& top, const std::string& ownWins = "40")
+    {
+        if (!tap(c.chartsButton.get()))
+            return false;
+        std::string t0;
+        for (const Player& p : top)
+            t0 += (t0.empty() ? "\"" : ",\"") + p.nick + "\"," + p.wins;
+        reply(R"({"yt":[2,7,0,1,12,3],"yg":[)" + ownWins + R"(,9,0,55,2,17],"t0":[)" + t0 + "]}");
+        h.advance(0.5);
+        return c.inCharts();
+    }
     // The charts as the player opens them, with the server's answer in time.
     ComputereClubViewController* openCharts(const std::string& answer = clubfixture::kCharts)
     {
@@ -58,6 +80,15 @@ struct ClubHarness : OpenedScreen<ComputereClubViewController, GUIManager::GUIID
         reply(answer);
         h.advance(0.3);
         h.clearPosts();
+        return c;
+    }
+    // The charts opened so, with the game list dropped down from its button.
+    ComputereClubViewController* openGameList()
+    {
+        auto* c = openCharts();
+        if (!c || !tap(c->titleTableView->gameButton.get()))
+            return nullptr;
+        h.advance(0.5);
         return c;
     }
 };

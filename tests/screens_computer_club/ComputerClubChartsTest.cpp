@@ -208,22 +208,21 @@ TEST(ComputerClubCharts, ReopenedChartsShowOnlyTheNewBadge)
 }
 
 // The longest nicknames and win counts the server sends, the player's own among them: the
-// rating, the player's row and the lobby read whole in every window.
+// lobby, the rating and the player's row read whole in every window, but for the nicks: no
+// row holds 24 of the widest capitals at the least size, and a nick is cut at its end on
+// its line (ANickIsNeverBrokenInsideItself), never broken.
 TEST(ComputerClubCharts, TheLongestNicksAndCountsFitEveryWindow)
 {
     const std::string& nick = longest::kNick;
     const std::string& wins = longest::kCountText;
     ClubHarness f(uiharness::WindowPixels{1280, 720});
-    auto* c = f.open(R"({"o":1,"ps":[)" + wins + "," + wins + R"(,0,8,3,27],"yn":")" + nick + R"("})");
+    auto* c = f.openAs(nick, wins + "," + wins);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(f.h.fitReport("longest_computer_club_lobby"), "") << "the lobby";
-    ASSERT_TRUE(f.tap(c->chartsButton.get()));
-    f.reply(R"({"yt":[2,7,0,1,12,3],"yg":[)" + wins + R"(,9,0,55,2,17],"t0":[")" + nick + R"(",)" + wins + R"(,")" + nick +
-            R"(",)" + wins + "]}");
-    f.h.advance(0.5);
-    ASSERT_TRUE(c->inCharts());
+    ASSERT_TRUE(f.showCharts(*c, {{nick, wins}, {nick, wins}}, wins));
     EXPECT_EQ(c->likeCellView->nameLabel->text(), ui::Uppercased(nick));
-    EXPECT_EQ(f.h.fitReport("longest_computer_club_charts"), "") << "the charts";
+    EXPECT_EQ(longest::WithoutNickCutAtItsEnd(f.h.fitReport("longest_computer_club_charts"), ui::Uppercased(nick)), "")
+        << "the charts";
 }
 
 // The game list drops down inside the table: every game's full name reads whole in every
@@ -233,10 +232,8 @@ TEST(ComputerClubCharts, TheGameListReadsEveryGamesFullNameInEveryWindow)
     for (const uiharness::WindowPixels& pixels : uiharness::UiHarness::fitWindows()) {
         SCOPED_TRACE(std::to_string(pixels.width) + "x" + std::to_string(pixels.height));
         ClubHarness f(pixels);
-        auto* c = f.openCharts();
+        auto* c = f.openGameList();
         ASSERT_NE(c, nullptr);
-        ASSERT_TRUE(f.tap(c->titleTableView->gameButton.get()));
-        f.h.advance(0.5);
         const ui::Rect table = c->gameTableView->convertRectTo(c->gameTableView->bounds(), nullptr);
         ASSERT_EQ(c->sortTableView->numberOfRows(0), 6);
         for (int r = 0; r < 6; ++r) {
@@ -265,30 +262,34 @@ TEST(ComputerClubCharts, TheGameListReadsEveryGamesFullNameInEveryWindow)
     }
 }
 
+namespace {
+// The nick labels of the player's own row and of the rating's first rows.
+std::vector<const ui::Label*> NickLabels(ComputereClubViewController& c, int rows)
+{
+    std::vector<const ui::Label*> names = {c.likeCellView->nameLabel.get()};
+    for (int r = 0; r < rows; ++r)
+        if (GamesTableViewCell* row = Row(c, r))
+            names.push_back(row->nameLabel.get());
+    return names;
+}
+}  // namespace
+
 // A usual nickname has no spaces: in every window it reads whole on one line and at a
 // readable size, in the rating and in the player's own row, never broken inside the word.
 TEST(ComputerClubCharts, AUsualNickReadsWholeOnOneLineInEveryWindow)
 {
     const Strings nicks = {"Anna_Kuznetsova", "Nikita_Kuznetsov", "Petr_Sidorov", "Elena_Smirnova"};
-    std::string top = "[";
+    std::vector<ClubHarness::Player> top;
     for (const std::string& n : nicks)
-        top += "\"" + n + "\",33,";
-    top.back() = ']';
+        top.push_back({n, "33"});
     for (const uiharness::WindowPixels& pixels : uiharness::UiHarness::fitWindows()) {
         SCOPED_TRACE(std::to_string(pixels.width) + "x" + std::to_string(pixels.height));
         ClubHarness f(pixels);
-        auto* c = f.open(R"({"o":1,"ps":[12,4,0,8,3,27],"yn":"Nikita_Kuznetsov"})");
+        auto* c = f.openAs("Nikita_Kuznetsov");
         ASSERT_NE(c, nullptr);
-        ASSERT_TRUE(f.tap(c->chartsButton.get()));
-        f.reply(R"({"yt":[2,7,0,1,12,3],"yg":[40,9,0,55,2,17],"t0":)" + top + "}");
-        f.h.advance(0.5);
-        ASSERT_TRUE(c->inCharts());
-        std::vector<const ui::Label*> names = {c->likeCellView->nameLabel.get()};
-        for (int r = 0; r < static_cast<int>(nicks.size()); ++r) {
-            auto* cell = dynamic_cast<GamesTableViewCell*>(c->gameTableView->cellForRow({0, r}));
-            ASSERT_NE(cell, nullptr);
-            names.push_back(cell->nameLabel.get());
-        }
+        ASSERT_TRUE(f.showCharts(*c, top));
+        const std::vector<const ui::Label*> names = NickLabels(*c, static_cast<int>(nicks.size()));
+        ASSERT_EQ(names.size(), nicks.size() + 1);
         for (const ui::Label* name : names) {
             SCOPED_TRACE(name->text());
             EXPECT_EQ(name->drawnLines(), Strings{name->text()});
@@ -297,6 +298,74 @@ TEST(ComputerClubCharts, AUsualNickReadsWholeOnOneLineInEveryWindow)
             EXPECT_GE(name->effectiveFontSize(), ui::kMinimumReadableFontSize);
             EXPECT_GE(name->drawnTextRect().height() * f.h.window().scale(), 8);
         }
+    }
+}
+
+// A nickname is never broken inside itself, in the rating and in the player's own row, in
+// every window: on one line, shrunk no further than the least readable size, and only a nick
+// that line cannot hold at that size is cut at its end with an ellipsis.
+TEST(ComputerClubCharts, ANickIsNeverBrokenInsideItself)
+{
+    for (const std::string& nick : {std::string("Aleksandr_Konstantinovic"), longest::kNick}) {
+        for (const uiharness::WindowPixels& pixels : uiharness::UiHarness::fitWindows()) {
+            SCOPED_TRACE(nick + " " + std::to_string(pixels.width) + "x" + std::to_string(pixels.height));
+            ClubHarness f(pixels);
+            auto* c = f.openAs(nick);
+            ASSERT_NE(c, nullptr);
+            ASSERT_TRUE(f.showCharts(*c, {{nick, "120"}, {"Petr_Sidorov", "96"}}));
+            const std::vector<const ui::Label*> names = NickLabels(*c, 2);
+            ASSERT_EQ(names.size(), 3u);
+            for (const ui::Label* name : names) {
+                const std::string text = name->text();
+                SCOPED_TRACE(text);
+                const std::vector<std::string> lines = name->drawnLines();
+                ASSERT_EQ(lines.size(), 1u) << lines.size() << " lines";
+                EXPECT_GE(name->effectiveFontSize(), ui::kMinimumReadableFontSize - 0.01);
+                const ui::Font least = name->font().withSize(ui::kMinimumReadableFontSize);
+                if (ui::MeasureText(ui::AttributedString(text), least, 0, 1).width <= name->bounds().width()) {
+                    EXPECT_EQ(lines[0], text);
+                } else {
+                    EXPECT_DOUBLE_EQ(name->effectiveFontSize(), ui::kMinimumReadableFontSize);
+                    EXPECT_TRUE(lines[0].starts_with(text.substr(0, 5))) << lines[0];
+                    EXPECT_TRUE(lines[0].ends_with("…")) << lines[0];
+                }
+            }
+        }
+    }
+}
+
+// The rows of one rating draw their nicks at one size, the largest at which each nick of the
+// list fits its row: a long nick does not shrink alone beside a short one at full size.
+TEST(ComputerClubCharts, TheRatingsNicksReadAtOneSize)
+{
+    const Strings nicks = {"Aleksandr_Konstantinovic", "Petr_Sidorov", "Anna_Kuznetsova"};
+    std::vector<ClubHarness::Player> top;
+    for (const std::string& n : nicks)
+        top.push_back({n, "33"});
+    for (const uiharness::WindowPixels& pixels : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(pixels.width) + "x" + std::to_string(pixels.height));
+        ClubHarness f(pixels);
+        auto* c = f.openAs("Petr_Sidorov");
+        ASSERT_NE(c, nullptr);
+        ASSERT_TRUE(f.showCharts(*c, top));
+        std::vector<const ui::Label*> rows;
+        for (int r = 0; r < static_cast<int>(nicks.size()); ++r)
+            if (GamesTableViewCell* row = Row(*c, r))
+                rows.push_back(row->nameLabel.get());
+        ASSERT_EQ(rows.size(), nicks.size());
+        const double size = rows[0]->effectiveFontSize();
+        double widest = 0;
+        for (const ui::Label* name : rows) {
+            SCOPED_TRACE(name->text());
+            EXPECT_DOUBLE_EQ(name->effectiveFontSize(), size);
+            const ui::Font drawn = name->font().withSize(name->effectiveFontSize());
+            widest = std::max(widest, ui::MeasureText(ui::AttributedString(name->text()), drawn, 0, 1).width /
+                                          name->bounds().width());
+        }
+        // The size is the full one, the one the longest nick needs, or the least size where
+        // it is cut.
+        if (size > ui::kMinimumReadableFontSize + 0.01 && size < computerclub::PlayerNameSize(c->size, 13) - 0.01)
+            EXPECT_GT(widest, 0.9) << "size " << size;
     }
 }
 
@@ -399,17 +468,13 @@ TEST(ComputerClubCharts, TheGameListOpensAlignedWithItsButtonInEveryWindow)
     for (const uiharness::WindowPixels& pixels : uiharness::UiHarness::fitWindows()) {
         SCOPED_TRACE(std::to_string(pixels.width) + "x" + std::to_string(pixels.height));
         ClubHarness f(pixels);
-        auto* c = f.openCharts();
+        auto* c = f.openGameList();
         ASSERT_NE(c, nullptr);
-        ASSERT_TRUE(f.tap(c->titleTableView->gameButton.get()));
-        f.h.advance(0.5);
         EXPECT_TRUE(aligned(f, *c)) << "opened in this window";
     }
     ClubHarness f;
-    auto* c = f.openCharts();
+    auto* c = f.openGameList();
     ASSERT_NE(c, nullptr);
-    ASSERT_TRUE(f.tap(c->titleTableView->gameButton.get()));
-    f.h.advance(0.5);
     for (const uiharness::WindowPixels& pixels : uiharness::UiHarness::fitWindows()) {
         SCOPED_TRACE(std::to_string(pixels.width) + "x" + std::to_string(pixels.height));
         f.h.resizeWindow(pixels);

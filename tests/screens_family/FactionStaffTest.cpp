@@ -9,6 +9,7 @@
 #include "app/screens/faction/FactionCells.h"
 #include "app/screens/faction/StaffViewController.h"
 #include "tests/support/LongestServerTexts.h"
+#include "tests/support/NickRows.h"
 
 using Strings = std::vector<std::string>;
 using GUIID = GUIManager::GUIID;
@@ -17,7 +18,10 @@ namespace {
 
 struct StaffScreen {
     explicit StaffScreen(const std::string& list = familyfixture::kStaffList) { open(list); }
-    explicit StaffScreen(uiharness::WindowPixels pixels) : f(pixels) { open(familyfixture::kStaffList); }
+    explicit StaffScreen(uiharness::WindowPixels pixels, const std::string& list = familyfixture::kStaffList) : f(pixels)
+    {
+        open(list);
+    }
     void open(const std::string& list)
     {
         s = f.openFaction();
@@ -249,7 +253,9 @@ TEST(FactionStaff, TheRowsKeepTheirRankWholeOnANarrowScreen)
     }
 }
 
-// The longest nicknames in the list and in a member's details read whole in every window.
+// The longest nicknames in the list and in a member's details read whole in every window,
+// but for the list's rows, which no row holds at the least size: those are cut at their end
+// on their line (NicksReadAtOneSizeAndAreNeverBroken).
 TEST(FactionStaff, TheLongestNicksFitEveryWindow)
 {
     const std::string nick = "\"" + longest::kNick + "\"";
@@ -260,5 +266,31 @@ TEST(FactionStaff, TheLongestNicksFitEveryWindow)
     g.reply(familyfixture::StaffDetails(longest::kNick.c_str(), 4, 1, "Старшина"));
     AnswerPreviews();
     g.f.h.advance(0.5);
-    EXPECT_EQ(g.f.h.fitReport("faction_staff_longest_nicks"), "");
+    EXPECT_EQ(longest::WithoutNickCutAtItsEnd(g.f.h.fitReport("faction_staff_longest_nicks"), longest::kNick), "");
+}
+
+// A nickname is never broken inside itself: in every window the rows read their nicks on one
+// line at one size, whatever rank stands beside each, and only a nick no row holds at the
+// least size is cut at its end; the chosen member's details read the nick so too.
+TEST(FactionStaff, NicksReadAtOneSizeAndAreNeverBroken)
+{
+    for (const std::string& nick : {std::string("Aleksandr_Konstantinovic"), longest::kNick}) {
+        for (const uiharness::WindowPixels& pixels : uiharness::UiHarness::fitWindows()) {
+            SCOPED_TRACE(nick + " " + std::to_string(pixels.width) + "x" + std::to_string(pixels.height));
+            StaffScreen g(pixels, R"({"page":9,"type":0,"np":["Red_Fox",")" + nick +
+                                      R"(","Anna_Kuznetsova"],"rs":[501,1,1,502,10,0,503,4,1]})");
+            ASSERT_NE(g.staff, nullptr);
+            g.f.h.advance(0.5);
+            std::vector<const ui::Label*> nicks;
+            for (int r = 0; r < 3; ++r)
+                if (auto* row = dynamic_cast<faction::CellForStaff*>(g.staff->collectionView->cellForItem({0, r})))
+                    nicks.push_back(row->name.get());
+            ASSERT_EQ(nicks.size(), 3u);
+            nickrows::ExpectOneSizeUnbroken(nicks);
+            g.reply(familyfixture::StaffDetails(nick.c_str(), 10, 0, "Старшина"));
+            g.f.h.advance(0.5);
+            ASSERT_EQ(g.staff->nickName->text(), nick);
+            nickrows::ExpectOneSizeUnbroken({g.staff->nickName.get()});
+        }
+    }
 }

@@ -1,5 +1,7 @@
 // The family's and the faction's screens with the longest nicknames and 32-bit counts the
-// server sends: every text reads whole in every window the fit check lays them out in.
+// server sends: every text reads whole in every window the fit check lays them out in, but
+// for the members' rows, which no row holds at the least size: those are cut at their end on
+// their line (FamilyMembers.NicksReadAtOneSizeAndAreNeverBroken).
 #include <gtest/gtest.h>
 
 #include "FamilyFixture.h"
@@ -30,7 +32,7 @@ TEST(FamilyLongestTexts, TheMainScreenMenuAndMembersFitEveryWindow)
     f.reply(familyfixture::Details(9, 1, 0));
     AnswerPreviews();
     f.h.advance(0.5);
-    EXPECT_EQ(f.h.fitReport(), "") << "the members";
+    EXPECT_EQ(longest::WithoutNickCutAtItsEnd(f.h.fitReport(), longest::kNick), "") << "the members";
 }
 
 TEST(FamilyLongestTexts, TheFactionFitsEveryWindow)

@@ -6,6 +6,8 @@
 #include "FamilyTestSupport.h"
 #include "hud/ModelSnapshots.h"
 #include "src/skel/apple/EventQueue.h"
+#include "tests/support/LongestServerTexts.h"
+#include "tests/support/NickRows.h"
 
 using Strings = std::vector<std::string>;
 
@@ -270,4 +272,32 @@ TEST(FamilyMembers, SnapshotAt1280x720)
     f.h.advance(0.5);
     auto r = f.h.snapshot("family_members_1280x720");
     EXPECT_TRUE(r.ok) << r.message;
+}
+
+// A nickname is never broken inside itself: in every window the rows read their nicks on one
+// line at one size, and only a nick no row holds at the least size is cut at its end; the
+// chosen member's details read the nick so too.
+TEST(FamilyMembers, NicksReadAtOneSizeAndAreNeverBroken)
+{
+    for (const std::string& nick : {std::string("Aleksandr_Konstantinovic"), longest::kNick}) {
+        for (const uiharness::WindowPixels& pixels : uiharness::UiHarness::fitWindows()) {
+            SCOPED_TRACE(nick + " " + std::to_string(pixels.width) + "x" + std::to_string(pixels.height));
+            FamilyScreensHarness f(pixels);
+            ASSERT_NE(f.openFamily(), nullptr);
+            auto* members = f.openMembers(R"({"t":5,"id":2,"np":[")" + nick +
+                                          R"(","Red_Fox","Anna_Kuznetsova"],"rs":[9,1,3,0,10,1]})");
+            ASSERT_NE(members, nullptr);
+            f.h.advance(0.5);
+            std::vector<const ui::Label*> nicks;
+            for (int r = 0; r < 3; ++r)
+                if (auto* row = dynamic_cast<family::CellForStaffFamily*>(members->collectionView->cellForItem({0, r})))
+                    nicks.push_back(row->nickLabel.get());
+            ASSERT_EQ(nicks.size(), 3u);
+            nickrows::ExpectOneSizeUnbroken(nicks);
+            f.reply(familyfixture::Details(9));
+            f.h.advance(0.5);
+            ASSERT_EQ(members->nickname->text(), nick);
+            nickrows::ExpectOneSizeUnbroken({members->nickname.get()});
+        }
+    }
 }

@@ -21,7 +21,10 @@ const char* kSettings =
 // The family screens opened, the menu, then the settings message.
 struct SettingsScreen {
     explicit SettingsScreen(const std::string& opening = kSettings) { open(opening); }
-    explicit SettingsScreen(uiharness::WindowPixels pixels) : f(pixels) { open(kSettings); }
+    explicit SettingsScreen(uiharness::WindowPixels pixels, const std::string& opening = kSettings) : f(pixels)
+    {
+        open(opening);
+    }
     void open(const std::string& opening)
     {
         ASSERT_NE(f.openFamily(), nullptr);
@@ -114,6 +117,54 @@ TEST(FamilySettings, ALongRankNameIsCutBetweenCharacters)
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->nameLabel->text(), longName.substr(0, 63));
     EXPECT_EQ(g.rank(1)->nameLabel->text(), "Боец");
+}
+
+// The rank names of the list read at one size in every window: the largest at which each
+// fits its row, so that a long name does not shrink alone beside the others; only a name
+// its row cannot hold at the least size is cut, with an ellipsis, at that size.
+TEST(FamilySettings, TheRankNamesReadAtOneSizeInEveryWindow)
+{
+    std::string letters;
+    for (int i = 0; i < 31; ++i)
+        letters += "Ж";
+    const std::vector<Strings> lists = {
+        {"Новичок", "Участник", "Заместитель главы по делам семьи", "Глава семьи"},
+        {"Новичок", "A" + letters, "Боец"},
+    };
+    for (const Strings& names : lists) {
+        std::string r, rp = "1";
+        for (const std::string& n : names) {
+            r += (r.empty() ? "\"" : ",\"") + n + "\"";
+            rp += ",1";
+        }
+        for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+            SCOPED_TRACE(names[1] + " " + std::to_string(px.width) + "x" + std::to_string(px.height));
+            SettingsScreen g(px, R"({"t":5,"id":1,"st":3,"r":[)" + r + R"(],"cl":2,"rp":[)" + rp + "]}");
+            ASSERT_NE(g.screen, nullptr);
+            ASSERT_EQ(g.screen->collectionRangs->numberOfItems(0), static_cast<int>(names.size()));
+            std::optional<double> size;
+            for (int row = 0; row < static_cast<int>(names.size()); ++row) {
+                auto* cell = g.rank(row);
+                ASSERT_NE(cell, nullptr) << row;
+                const ui::Label& name = *cell->nameLabel;
+                SCOPED_TRACE(name.text());
+                ASSERT_EQ(name.text(), names[static_cast<size_t>(row)]);
+                if (!size)
+                    size = name.effectiveFontSize();
+                EXPECT_GE(name.effectiveFontSize(), ui::kMinimumReadableFontSize - 0.01);
+                EXPECT_DOUBLE_EQ(name.effectiveFontSize(), *size) << "a name shrunk alone";
+                const std::vector<std::string> lines = name.drawnLines();
+                ASSERT_EQ(lines.size(), 1u);
+                if (!name.textFitsBounds()) {
+                    EXPECT_DOUBLE_EQ(name.effectiveFontSize(), ui::kMinimumReadableFontSize)
+                        << "cut before the least size";
+                    EXPECT_TRUE(lines[0].ends_with("…")) << lines[0];
+                } else {
+                    EXPECT_EQ(lines[0], name.text());
+                }
+            }
+        }
+    }
 }
 
 // A rank's button opens the rank screen for that rank over the settings; the server's

@@ -4,6 +4,7 @@
 #include "app/screens/hud/TabViewController.h"
 #include "app/shell/ViewController.h"
 #include "tests/support/LongestServerTexts.h"
+#include "tests/support/NickRows.h"
 
 using GUIID = GUIManager::GUIID;
 using Strings = std::vector<std::string>;
@@ -13,6 +14,7 @@ namespace {
 
 struct PlayerList : HudHarness {
     explicit PlayerList(double w = 844, double hgt = 390) : HudHarness(w, hgt) {}
+    explicit PlayerList(uiharness::WindowPixels pixels) : HudHarness(pixels) {}
     // The native game's player-list event, as the bridge hands it to the shell.
     void event(Ints ids, std::string nicks, Ints levels, Ints pings, int64_t code)
     {
@@ -253,7 +255,8 @@ TEST(PlayerList, SnapshotWithCyrillicNicksReadsWell)
 }
 
 // The longest nicknames, the highest id and 32-bit levels and pings read whole in every
-// window the fit check lays the list out in.
+// window the fit check lays the list out in, but for the nicks no row holds at the least
+// size: those are cut at their end on their line (NicksReadAtOneSizeAndAreNeverBroken).
 TEST(PlayerList, TheLongestNicksAndCountsFitEveryWindow)
 {
     PlayerList g;
@@ -262,5 +265,47 @@ TEST(PlayerList, TheLongestNicksAndCountsFitEveryWindow)
         nicks += (i ? "|" : "") + longest::kNick;
     g.event({999, 998, 997, 996, 995, 994, 993, 992, 991}, nicks, Ints(9, longest::kCount), Ints(9, longest::kCount), 0);
     ASSERT_NE(g.screen(), nullptr);
-    EXPECT_EQ(g.h.fitReport(), "");
+    EXPECT_EQ(longest::WithoutNickCutAtItsEnd(g.h.fitReport(), longest::kNick), "");
+}
+
+// A nickname is never broken inside itself: in every window the rows read their nicks on one
+// line at one size, and only a nick no row holds at the least size is cut at its end.
+TEST(PlayerList, NicksReadAtOneSizeAndAreNeverBroken)
+{
+    for (const std::string& nick : {std::string("Aleksandr_Konstantinovic"), longest::kNick}) {
+        for (const uiharness::WindowPixels& pixels : uiharness::UiHarness::fitWindows()) {
+            SCOPED_TRACE(nick + " " + std::to_string(pixels.width) + "x" + std::to_string(pixels.height));
+            PlayerList g(pixels);
+            g.event({1, 2, 3}, nick + "|Red_Fox|Anna_Kuznetsova", {12, 3, 45}, {34, 40, 87}, 0);
+            auto s = g.screen();
+            ASSERT_NE(s, nullptr);
+            std::vector<const ui::Label*> nicks;
+            for (int r = 0; r < 3; ++r)
+                if (auto* row = dynamic_cast<TabPlayerCell*>(s->listPlayerTableView->cellForRow({0, r})))
+                    nicks.push_back(row->nickLabel.get());
+            ASSERT_EQ(nicks.size(), 3u);
+            nickrows::ExpectOneSizeUnbroken(nicks);
+        }
+    }
+}
+
+// The rows take the size of the list they show: after a list with a long nick, a list of
+// short ones reads at the full size again in the same rows.
+TEST(PlayerList, ANewListResizesTheRowsNicks)
+{
+    PlayerList g(uiharness::WindowPixels{800, 600});
+    const auto sizes = [&g] {
+        std::vector<double> out;
+        for (int r = 0; r < 3; ++r)
+            if (auto* row = dynamic_cast<TabPlayerCell*>(g.screen()->listPlayerTableView->cellForRow({0, r})))
+                out.push_back(row->nickLabel->effectiveFontSize());
+        return out;
+    };
+    g.event({1, 2, 3}, "Aleksandr_Konstantinovic|Red_Fox|Anna_Kuznetsova", {12, 3, 45}, {34, 40, 87}, 0);
+    ASSERT_NE(g.screen(), nullptr);
+    const std::vector<double> shrunk = sizes();
+    ASSERT_EQ(shrunk.size(), 3u);
+    EXPECT_LT(shrunk[1], 15);
+    g.event({1, 2, 3}, "Red_Fox|Blue_Owl|Olga", {12, 3, 45}, {34, 40, 87}, 1);
+    EXPECT_EQ(sizes(), std::vector<double>(3, 15));
 }

@@ -237,3 +237,50 @@ TEST(EventGoals, TheLongestMainGoalIsReadableAndCutInsideItsRow)
     EXPECT_GE(ink.minY(), cell.minY() - 0.5);
     EXPECT_LE(ink.maxY(), cell.maxY() + 0.5);
 }
+
+// The goals of one table read at one size in every window: the largest at which each fits
+// its row, so that no row shrinks alone; only a goal its row cannot hold at the least size
+// is cut, with an ellipsis, at that size.
+TEST(EventGoals, TheGoalsReadAtOneSizeInEveryWindow)
+{
+    const std::vector<std::vector<std::string>> lists = {
+        {"Заработайте деньги", "Купите телефон", "Сядьте в такси и доедьте до мэрии по главной улице", "Поужинайте"},
+        {"Доберитесь до автосалона", "Купите первую машину в автосалоне", "Заправьте её"},
+    };
+    for (const std::vector<std::string>& goals : lists) {
+        std::string aq, zeros;
+        for (size_t i = 1; i < goals.size(); ++i) {
+            aq += (aq.empty() ? "\"" : ",\"") + goals[i] + "\"";
+            zeros += zeros.empty() ? "0" : ",0";
+        }
+        const std::string opening = R"({"o":1,"m":4,"mq":")" + goals[0] + R"(","mt":3,"ma":10,"t":1,"aq":[)" + aq +
+                                    R"(],"at":[)" + zeros + R"(],"aa":[)" + zeros + "]}";
+        for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+            SCOPED_TRACE(goals[1] + " " + std::to_string(px.width) + "x" + std::to_string(px.height));
+            Goals g(px, opening);
+            ASSERT_TRUE(g.s->model.has_value());
+            std::vector<std::shared_ptr<ui::Label>> titles;
+            for (size_t i = 0; i < goals.size(); ++i) {
+                auto* row = i == 0 ? g.row(0, 0) : g.row(1, static_cast<int>(i - 1));
+                ASSERT_NE(row, nullptr) << i;
+                titles.push_back(row->titleCell.lock());
+                ASSERT_NE(titles.back(), nullptr) << i;
+                ASSERT_EQ(titles.back()->text(), goals[i]);
+            }
+            const double size = titles.front()->effectiveFontSize();
+            EXPECT_GE(size, ui::kMinimumReadableFontSize - 0.01);
+            for (const auto& title : titles) {
+                SCOPED_TRACE(title->text());
+                EXPECT_DOUBLE_EQ(title->effectiveFontSize(), size) << "a row shrunk alone";
+                const std::vector<std::string> lines = title->drawnLines();
+                ASSERT_EQ(lines.size(), 1u);
+                if (!title->textFitsBounds()) {
+                    EXPECT_DOUBLE_EQ(size, ui::kMinimumReadableFontSize) << "cut before the least size";
+                    EXPECT_TRUE(lines[0].ends_with("…")) << lines[0];
+                } else {
+                    EXPECT_EQ(lines[0], title->text());
+                }
+            }
+        }
+    }
+}

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace longest {
 
@@ -19,5 +20,26 @@ inline const std::string kCountText = std::to_string(kCount);
 inline const std::string kAdvert =
     "Продам дом в центре города с гаражом на две машины и большим садом. Звоните в любое время, "
     "торг уместен, обмен не предлагать! Це";
+
+// The fit report's lines but those of a label holding text cut at its end on its one line,
+// as a nickname no line holds at the least size is (it is never broken).
+inline std::string WithoutNickCutAtItsEnd(const std::string& report, const std::string& text)
+{
+    std::string kept, line;
+    for (char ch : report) {
+        if (ch != '\n') {
+            line += ch;
+            continue;
+        }
+        const std::string_view l = line;
+        const bool nickCut = l.find(": text cut: Label ") != std::string_view::npos &&
+                             l.find("\"" + text + "\" at ") != std::string_view::npos && l.ends_with(")") &&
+                             l.find(": wider than its frame (") != std::string_view::npos;
+        if (!nickCut)
+            kept += line + "\n";
+        line.clear();
+    }
+    return kept + line;
+}
 
 }  // namespace longest

@@ -44,8 +44,6 @@ void LayOutPlayerRow(const PlayerRowParts& p, ui::Size row, int size)
     p.nameLabel.setFrame({nameLeft, -oy, std::max(0.0, nameRight - nameLeft), H});
     const double winsLeft = p.gameView.center().x + pictureHalf + 8;
     p.countWinsLabel.setFrame({winsLeft, -oy, std::max(0.0, W - 10 - ox - winsLeft), H});
-    // A nickname has no spaces: only one that one line cannot hold takes more lines.
-    WrapOnlyPastOneLine(p.nameLabel, 3);
 }
 
 double PlayerNameSize(int size, double regular)
@@ -55,10 +53,9 @@ double PlayerNameSize(int size, double regular)
     return size == 2 ? regular : 11;
 }
 
-void FitPlayerRowTexts(ui::Label& nameLabel, ui::Label& countWinsLabel)
+void FitPlayerRowTexts(ui::View& row, screens::NickRow& nick, ui::Label& nameLabel, ui::Label& countWinsLabel)
 {
-    nameLabel.setLineBreakMode(ui::LineBreakMode::CharWrap);
-    nameLabel.setAdjustsFontSizeToFitWidth(true);
+    nick.setUp(row, nameLabel);
     countWinsLabel.setAdjustsFontSizeToFitWidth(true);
 }
 
@@ -91,7 +88,7 @@ GamesTableViewCell::GamesTableViewCell(std::string reuseIdentifier) : ui::TableV
     nameLabel = makeLabel(ui::TextAlignment::Left, computerclub::PlayerNameSize(size, 13));
     gameView = computerclub::MakeGamePicture();
     countWinsLabel = makeLabel(ui::TextAlignment::Center, size == 2 ? 17 : 14);
-    computerclub::FitPlayerRowTexts(*nameLabel, *countWinsLabel);
+    computerclub::FitPlayerRowTexts(*this, nick, *nameLabel, *countWinsLabel);
     setBackgroundColor(Color{0.036, 0.038, 0.036, 0.5});
     addSubview(backView);  // on the row itself, over its content view
     for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{
@@ -104,6 +101,7 @@ void GamesTableViewCell::layoutSubviews()
     ui::TableViewCell::layoutSubviews();
     computerclub::LayOutPlayerRow({*backView, *placeView, *posistionLabel, *nameLabel, *gameView, *countWinsLabel},
                                   bounds().size, size);
+    nick.layOut();
 }
 
 void GamesTableViewCell::prepareForReuse()

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/screens/shared/NickList.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
@@ -26,7 +27,8 @@ public:
     std::shared_ptr<ui::Label> nameLabel;
     std::shared_ptr<ui::ImageView> gameView;
     std::shared_ptr<ui::Label> countWinsLabel;
-    int size = 0;  // 0 compact, 1 wide, 2 regular
+    screens::NickRow nick;  // nameLabel's, at its list's size
+    int size = 0;           // 0 compact, 1 wide, 2 regular
 };
 
 class SortTableViewCell : public ui::TableViewCell {
@@ -59,11 +61,11 @@ struct PlayerRowParts {
     ui::Label& countWinsLabel;
 };
 void LayOutPlayerRow(const PlayerRowParts& parts, ui::Size row, int size);
-// The nickname and the wins as long as the server sends them: both shrink on one line, and
-// a name that one line cannot hold at the least size takes up to three (LayOutPlayerRow).
+// The nickname and the wins as long as the server sends them: the wins shrink on one line,
+// the name reads as a nick (NickRow).
 // The name's font size in the layout class size, regular on a tablet.
 double PlayerNameSize(int size, double regular);
-void FitPlayerRowTexts(ui::Label& nameLabel, ui::Label& countWinsLabel);
+void FitPlayerRowTexts(ui::View& row, screens::NickRow& nick, ui::Label& nameLabel, ui::Label& countWinsLabel);
 // The row's pictures, drawn in their image's shape inside their frames: the medal, and the
 // game's picture at 40 % of its width and 60 % of its height about its centre.
 std::shared_ptr<ui::ImageView> MakeMedalPicture();

@@ -248,6 +248,11 @@ std::shared_ptr<ui::TableViewCell> ComputereClubViewController::cellForRow(ui::T
     cell->selectionStyle = ui::CellSelectionStyle::None;
     cell->posistionLabel->setText(std::to_string(r + 1));
     cell->nameLabel->setText(ui::Uppercased(array[2 * r]));
+    std::vector<std::string> nicks;
+    for (size_t i = 0; i + 1 < array.size(); i += 2)
+        nicks.push_back(ui::Uppercased(array[i]));
+    chartNicks_->setNicks(std::move(nicks));
+    cell->nick.setList(chartNicks_);
     cell->countWinsLabel->setText(ui::Uppercased(array[2 * r + 1]));
     const int64_t game = typeOfGame >= 1 && typeOfGame < static_cast<int64_t>(games.size()) ? typeOfGame : 0;
     cell->gameView->setImage(ui::Image::named(games[game].gameImage));

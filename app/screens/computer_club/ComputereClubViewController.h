@@ -18,6 +18,7 @@
 #include "app/screens/computer_club/InformationViewClub.h"
 #include "app/screens/computer_club/LikeCellView.h"
 #include "app/screens/computer_club/TitleTableView.h"
+#include "app/screens/shared/NickList.h"
 #include "app/shell/GUIManager.h"
 #include "app/shell/ui/CustomScrollIndicator.h"
 #include "app/shell/ui/RequestGate.h"
@@ -132,4 +133,6 @@ private:
     // Join, leave and charts wait for the server's next word before going again.
     RequestGate requests_{[](const std::string&) { return std::string(); }};
     bool chartsPending_ = false;
+    // The nicks of the top list on show, as its rows read them: the rows share their size.
+    std::shared_ptr<screens::NickList> chartNicks_ = std::make_shared<screens::NickList>();
 };

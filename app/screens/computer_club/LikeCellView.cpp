@@ -31,7 +31,7 @@ LikeCellView::LikeCellView()
     nameLabel = WhiteLabel(ui::TextAlignment::Left, computerclub::PlayerNameSize(size, 14));
     gameView = computerclub::MakeGamePicture();
     countWinsLabel = WhiteLabel(ui::TextAlignment::Center, regular ? 17 : 14);
-    computerclub::FitPlayerRowTexts(*nameLabel, *countWinsLabel);
+    computerclub::FitPlayerRowTexts(*this, nick, *nameLabel, *countWinsLabel);
     setBackgroundColor(Color{0.036, 0.038, 0.036, 0.5});
     addSubview(backView);
     for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{
@@ -43,4 +43,5 @@ void LikeCellView::layoutSubviews()
 {
     computerclub::LayOutPlayerRow({*backView, *placeView, *posistionLabel, *nameLabel, *gameView, *countWinsLabel},
                                   bounds().size, size);
+    nick.layOut();
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "app/screens/shared/NickList.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
@@ -20,5 +21,6 @@ public:
     std::shared_ptr<ui::Label> nameLabel;
     std::shared_ptr<ui::ImageView> gameView;
     std::shared_ptr<ui::Label> countWinsLabel;
-    int size = 0;  // 0 compact, 1 wide, 2 regular
+    screens::NickRow nick;  // nameLabel's, on its own
+    int size = 0;           // 0 compact, 1 wide, 2 regular
 };

@@ -204,6 +204,7 @@ void CellForStaff::registerIn(ui::CollectionView& list)
             // A long name shrinks its text before the rank beside the ring gives up any width.
             member->name->setContentCompressionResistancePriority(ui::kPriorityDefaultHigh - 1,
                                                                   ui::LayoutAxis::Horizontal);
+            member->nick.setUp(*member, *member->name);
         }
         return cell;
     });
@@ -243,8 +244,18 @@ void CellForStaff::configure(const ModelForStuff& member, int64_t fractionId)
 void CellForStaff::layoutSubviews()
 {
     ui::CollectionViewCell::layoutSubviews();
-    if (name)
-        WrapOnlyPastOneLine(*name, 3);
+    // A short name leaves the rest of its room to the rank beside it: the room is the two
+    // frames less the highest rank's width, alike in every row.
+    std::optional<double> room;
+    if (name && rank) {
+        if (ui::View* holder = name->superview())
+            holder->layoutIfNeeded();
+        ui::Label highest;
+        highest.setFont(rank->font());
+        highest.setText(std::to_string(kRankCount));
+        room = name->bounds().width() + rank->bounds().width() - highest.intrinsicContentSize().width;
+    }
+    nick.layOut(room);
     if (onlineIndicator)
         onlineIndicator->layer().setCornerRadius(onlineIndicator->bounds().height() / 2);
     layer().setCornerRadius(6);

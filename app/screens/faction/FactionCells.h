@@ -11,6 +11,7 @@
 #include "app/launcher/WebConfigFiles.h"
 #include "app/screens/faction/FactionMessages.h"
 #include "app/screens/faction/ProgressViewForFraction.h"
+#include "app/screens/shared/NickList.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/InterfaceFile.h"
@@ -92,6 +93,7 @@ public:
     std::shared_ptr<ui::Label> name, rank;
     std::shared_ptr<ui::ImageView> icon, imageForRank;
     std::shared_ptr<ProgressViewForFraction> progresView;
+    screens::NickRow nick;  // name's, at its list's size
 };
 
 // One task: its title and the points picture, on a reward (green) or penalty (red) row.

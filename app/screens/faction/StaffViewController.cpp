@@ -93,6 +93,8 @@ void StaffViewController::viewDidLoad()
                       rankName, rank, reprimand, phone, nickName, rankChange, reprimandChange, imageOfPers))
         DebugLog("[Error]: StaffViewController: the interface file did not give every view\n");
     FactionScreen::viewDidLoad();
+    if (nickName)
+        screens::ShowAsNick(*nickName);
     collectionView->setBounces(false);
     faction::CellForStaff::registerIn(*collectionView);
     collectionView->setDataSource(this);
@@ -225,6 +227,12 @@ std::shared_ptr<ui::CollectionViewCell> StaffViewController::cellForItem(ui::Col
     if (!member || indexPath.row < 0 || row >= filteredData.size())
         return cell ? cell : std::make_shared<ui::CollectionViewCell>();
     member->configure(filteredData[row], fractionID.value_or(0));
+    std::vector<std::string> nicks;
+    nicks.reserve(dataOfPlayers.size());
+    for (const faction::ModelForStuff& each : dataOfPlayers)
+        nicks.push_back(each.name);
+    nicks_->setNicks(std::move(nicks));
+    member->nick.setList(nicks_);
     if (activeCell == indexPath.row)
         member->setBackgroundColor(faction::kRowChosen);
     return cell;

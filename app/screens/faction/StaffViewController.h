@@ -14,6 +14,7 @@
 
 #include "app/screens/faction/FactionMessages.h"
 #include "app/screens/faction/FactionScreen.h"
+#include "app/screens/shared/NickList.h"
 #include "app/shell/ui/CustomScrollIndicator.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ImageView.h"
@@ -74,4 +75,6 @@ private:
     void redraw();
     // Only the portrait asked for last may land.
     int portraitAsked_ = 0;
+    // Every member's nick: the rows, searched or not, share their size.
+    std::shared_ptr<screens::NickList> nicks_ = std::make_shared<screens::NickList>();
 };

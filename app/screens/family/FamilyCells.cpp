@@ -3,6 +3,7 @@
 #include "app/screens/family/FamilyLook.h"
 #include "app/shell/ui/OutletTables.h"
 #include "app/shell/ui/UIViewExtensions.h"
+#include "platform/ui/OneSize.h"
 #include "src/core/DebugLog.h"
 
 namespace family {
@@ -45,8 +46,10 @@ void CellForStaffFamily::registerIn(ui::CollectionView& list)
     list.registerCell(kReuseIdentifier, [] {
         auto cell = LoadCell<CellForStaffFamily>(kReuseIdentifier);
         cell->layer().setCornerRadius(4);
-        if (auto* member = dynamic_cast<CellForStaffFamily*>(cell.get()))
+        if (auto* member = dynamic_cast<CellForStaffFamily*>(cell.get())) {
             EnsureOutlets(member->onlineIndicator, member->nickLabel, member->rankLabel);
+            member->nick.setUp(*member, *member->nickLabel);
+        }
         return cell;
     });
 }
@@ -68,8 +71,7 @@ bool CellForStaffFamily::setOutlet(const std::string& name, const std::vector<st
 void CellForStaffFamily::layoutSubviews()
 {
     ui::CollectionViewCell::layoutSubviews();
-    if (nickLabel)
-        WrapOnlyPastOneLine(*nickLabel, 2);
+    nick.layOut();
     if (onlineIndicator)
         onlineIndicator->layer().setCornerRadius(onlineIndicator->bounds().height() / 2);
 }
@@ -127,6 +129,33 @@ bool RangsFamilyCollectionViewCell::setOutlet(const std::string& name,
     const std::pair<const char*, std::shared_ptr<ui::Label>*> labels[] = {{"nameLabel", &nameLabel}};
     const std::pair<const char*, std::shared_ptr<ui::ImageView>*> images[] = {{"button", &button}};
     return ConnectNamedOutlet(name, views.front(), labels) || ConnectNamedOutlet(name, views.front(), images);
+}
+
+void RangsFamilyCollectionViewCell::show(const std::string& name,
+                                         std::shared_ptr<const std::vector<std::string>> listNames)
+{
+    listNames_ = std::move(listNames);
+    nameLabel->setText(name);
+    setNeedsLayout();
+}
+
+void RangsFamilyCollectionViewCell::layoutSubviews()
+{
+    ui::CollectionViewCell::layoutSubviews();
+    if (!nameLabel)
+        return;
+    if (fullSize_ <= 0)
+        fullSize_ = nameLabel->font().size;
+    // The name's frame as this width lays it out.
+    if (ui::View* holder = nameLabel->superview())
+        holder->layoutIfNeeded();
+    const ui::Font full = nameLabel->font().withSize(fullSize_);
+    double size = full.size;
+    if (listNames_)
+        for (const std::string& name : *listNames_)
+            size = std::min(size, ui::FittingSize(*nameLabel, ui::AttributedString(name), full));
+    if (nameLabel->font().size != size)
+        nameLabel->setFont(full.withSize(size));
 }
 
 }  // namespace family

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/screens/shared/NickList.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/InterfaceFile.h"
@@ -54,6 +55,7 @@ public:
     void configure(const std::string& nick, int64_t status, int64_t rank);
     std::shared_ptr<ui::View> onlineIndicator;
     std::shared_ptr<ui::Label> nickLabel, rankLabel;
+    screens::NickRow nick;  // nickLabel's, at its list's size
 };
 
 // A level row of the family upgrade screen: the level text and its caption, which the
@@ -69,15 +71,24 @@ public:
 };
 
 // A rank of the family settings' rank list: its name and the button (an image view taking
-// taps) that opens the rank. Corner radius 4, white at alpha 0.12.
+// taps) that opens the rank. Corner radius 4, white at alpha 0.12. The names of the list
+// read at one size, the largest at which each fits its row (never below the least size,
+// where a name still too long is cut).
 class RangsFamilyCollectionViewCell : public ui::CollectionViewCell, public ui::OutletTarget {
 public:
     static constexpr const char* kReuseIdentifier = "RangsFamilyCollectionViewCell";
     static void registerIn(ui::CollectionView& list);
     const char* className() const override { return "RangsFamilyCollectionViewCell"; }
     bool setOutlet(const std::string& name, const std::vector<std::shared_ptr<ui::View>>& views) override;
+    void layoutSubviews() override;
+    // The row's name among the names of its list.
+    void show(const std::string& name, std::shared_ptr<const std::vector<std::string>> listNames);
     std::shared_ptr<ui::Label> nameLabel;
     std::shared_ptr<ui::ImageView> button;
+
+private:
+    std::shared_ptr<const std::vector<std::string>> listNames_;
+    double fullSize_ = 0;  // the name's size from the interface file
 };
 
 }  // namespace family

@@ -114,7 +114,9 @@ std::shared_ptr<ui::CollectionViewCell> SettingsFamilyViewController::cellForIte
     const int row = indexPath.row;
     if (!rank || row < 0 || row >= static_cast<int>(dataForCollectionView.size()))
         return cell;
-    rank->nameLabel->setText(dataForCollectionView[static_cast<size_t>(row)]);
+    if (!rankNames_ || *rankNames_ != dataForCollectionView)
+        rankNames_ = std::make_shared<const std::vector<std::string>>(dataForCollectionView);
+    rank->show(dataForCollectionView[static_cast<size_t>(row)], rankNames_);
     rank->button->setTag(row);
     // One recogniser per row, reading the tag the row has when tapped.
     if (rank->button->gestureRecognizers().empty()) {

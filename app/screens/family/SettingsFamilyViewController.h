@@ -78,4 +78,6 @@ private:
     // Side-menu entry i: 1 opens the colours page over this screen.
     void chooseEntry(int i);
     bool tapInstalled_ = false;
+    // The names the rows are sized by, shared by the rows.
+    std::shared_ptr<const std::vector<std::string>> rankNames_;
 };

@@ -105,6 +105,8 @@ void StaffFamilyViewController::viewDidLoad()
                             bgForFilterButton, filterMenu, infoBlock, imageOfPers, collectionView, searchButton,
                             filterButton, kickButton, textFieldForSearching, scrollView))
         DebugLog("[Error]: StaffFamilyViewController: the interface file did not give every view\n");
+    if (nickname)
+        screens::ShowAsNick(*nickname);
     if (skinImageView.expired()) {
         skinStandIn_ = ui::make<ui::ImageView>();
         skinImageView = skinStandIn_;
@@ -148,6 +150,12 @@ std::shared_ptr<ui::CollectionViewCell> StaffFamilyViewController::cellForItem(u
         return cell ? cell : std::make_shared<ui::CollectionViewCell>();
     const ModelForMember& m = filteredDataForCollectionView[row];
     member->configure(m.nick, m.status, m.rank);
+    std::vector<std::string> nicks;
+    nicks.reserve(dataForCollectionView.size());
+    for (const ModelForMember& each : dataForCollectionView)
+        nicks.push_back(each.nick);
+    nicks_->setNicks(std::move(nicks));
+    member->nick.setList(nicks_);
     // The member whose details are shown stands out.
     member->setBackgroundColor(confirmedMember_ == m.source ? family::kChosen : Color::white(1, 0.06));
     return cell;

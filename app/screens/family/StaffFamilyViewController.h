@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/screens/family/FamilyScreen.h"
+#include "app/screens/shared/NickList.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
@@ -88,4 +89,6 @@ private:
     std::deque<size_t> pendingChoices_;
     // The member whose details are shown.
     std::optional<size_t> confirmedMember_;
+    // Every member's nick: the rows, searched or not, share their size.
+    std::shared_ptr<screens::NickList> nicks_ = std::make_shared<screens::NickList>();
 };

@@ -90,6 +90,7 @@ TabPlayerCell::TabPlayerCell(const std::string& reuseIdentifier)
     content.addSubview(backView);
     for (auto* l : {&idLabel, &nickLabel, &levelLabel, &pingLabel})
         content.addSubview(*l);
+    nick.setUp(*this, *nickLabel);
     ui::LayoutConstraint::activate({
         backView->leadingAnchor().equalTo(content.leadingAnchor()),
         backView->trailingAnchor().equalTo(content.trailingAnchor()),
@@ -116,8 +117,7 @@ TabPlayerCell::TabPlayerCell(const std::string& reuseIdentifier)
 void TabPlayerCell::layoutSubviews()
 {
     ui::TableViewCell::layoutSubviews();
-    // A nick as long as the server sends takes a second line of the row.
-    WrapOnlyPastOneLine(*nickLabel, 2);
+    nick.layOut();
 }
 
 void TabPlayerCell::prepareForReuse()
@@ -346,6 +346,11 @@ void TabViewController::setPlayers(const std::vector<int64_t>& ids, const std::s
         list.push_back(std::move(p));
     }
     players = std::move(list);
+    std::vector<std::string> shownNicks;
+    shownNicks.reserve(players.size());
+    for (const TabPlayer& p : players)
+        shownNicks.push_back(p.nick);
+    nicks_->setNicks(std::move(shownNicks));
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
     ui::MainQueue::async([weak] {
         if (auto self = std::dynamic_pointer_cast<TabViewController>(weak.lock()))
@@ -387,6 +392,7 @@ std::shared_ptr<ui::TableViewCell> TabViewController::cellForRow(ui::TableView& 
         row && indexPath.row >= 0 && static_cast<size_t>(indexPath.row) < rows.size()) {
         row->player = rows[static_cast<size_t>(indexPath.row)];
         row->configure();
+        row->nick.setList(nicks_);
     }
     return cell;
 }

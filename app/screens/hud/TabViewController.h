@@ -14,6 +14,7 @@
 #include "app/shell/ScreenSeams.h"
 #include "app/shell/ui/CustomScrollIndicator.h"
 #include "app/shell/ui/LittleButton.h"
+#include "app/screens/shared/NickList.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -43,6 +44,7 @@ public:
     std::shared_ptr<ui::View> backView;
     std::shared_ptr<ui::Label> idLabel, nickLabel, levelLabel, pingLabel;
     std::optional<TabPlayer> player;
+    screens::NickRow nick;  // nickLabel's, at the list's size
 };
 
 class TabViewController : public ui::ViewController,
@@ -95,6 +97,8 @@ public:
 
     std::vector<TabPlayer> players;
     std::vector<TabPlayer> searchResults;
+    // Every player's nick: the rows, searched or not, share their size.
+    std::shared_ptr<screens::NickList> nicks_ = std::make_shared<screens::NickList>();
     std::shared_ptr<ui::Timer> timer;
     int size = 0;
 

@@ -15,6 +15,7 @@
 #include "app/shell/GUIHelper.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/OneSize.h"
 #include "platform/ui/ProgressView.h"
 #include "platform/ui/RunLoop.h"
 #include "src/core/DebugLog.h"
@@ -127,6 +128,32 @@ bool EventTableViewCell::setOutlet(const std::string& name, const std::vector<st
     return true;
 }
 
+void EventTableViewCell::setListTitles(std::shared_ptr<const std::vector<std::string>> titles)
+{
+    listTitles_ = std::move(titles);
+    setNeedsLayout();
+}
+
+void EventTableViewCell::layoutSubviews()
+{
+    ui::TableViewCell::layoutSubviews();
+    auto title = titleCell.lock();
+    if (!title)
+        return;
+    if (titleFullSize_ <= 0)
+        titleFullSize_ = title->font().size;
+    // The title's frame as this width lays it out.
+    if (ui::View* holder = title->superview())
+        holder->layoutIfNeeded();
+    const ui::Font full = title->font().withSize(titleFullSize_);
+    double size = full.size;
+    if (listTitles_)
+        for (const std::string& text : *listTitles_)
+            size = std::min(size, ui::FittingSize(*title, ui::AttributedString(text), full));
+    if (title->font().size != size)
+        title->setFont(full.withSize(size));
+}
+
 // ---- 3. creation and set-up ----
 
 EventViewControllerWithHint::EventViewControllerWithHint(const std::string& json)
@@ -135,8 +162,13 @@ EventViewControllerWithHint::EventViewControllerWithHint(const std::string& json
     guiId = GUIManager::GUIID::DIALOG_TUTORIAL;
     std::string error;
     model = ModelEventhint::decode(json, &error);
-    if (!model)
+    if (model) {
+        auto titles = std::make_shared<std::vector<std::string>>(1, model->mq);
+        titles->insert(titles->end(), model->aq.begin(), model->aq.end());
+        goalTitles_ = std::move(titles);
+    } else {
         DebugLog("[Debug]: EventViewControllerWithHint: %s\n", error.c_str());
+    }
     setNibName("EventViewControllerWithHint");
 }
 
@@ -270,6 +302,7 @@ std::shared_ptr<ui::TableViewCell> EventViewControllerWithHint::cellForRow(ui::T
     auto bar = cell->progressBarCell.lock();
     if (titleLabel)
         titleLabel->setText(title);
+    cell->setListTitles(goalTitles_);
     if (progress) {
         progress->setText(EventProgressText(current, target));
         progress->setHidden(false);

@@ -55,6 +55,14 @@ public:
     std::weak_ptr<ui::ProgressView> progressBarCell;
 
     bool setOutlet(const std::string& name, const std::vector<std::shared_ptr<ui::View>>& views) override;
+    // The goals of the table: every row's title reads at one size, the largest at which each
+    // fits its row (never below the least size, where a goal still too long is cut).
+    void setListTitles(std::shared_ptr<const std::vector<std::string>> titles);
+    void layoutSubviews() override;
+
+private:
+    std::shared_ptr<const std::vector<std::string>> listTitles_;
+    double titleFullSize_ = 0;  // the title's size from the interface file
 };
 
 class EventViewControllerWithHint : public ui::ViewController,
@@ -87,6 +95,8 @@ public:
 
 private:
     double width() { return view().bounds().width(); }
+    // Every goal's text, the main one first: the rows' titles are sized by them all.
+    std::shared_ptr<const std::vector<std::string>> goalTitles_;
     void takeHintAway(const std::string& json);
     void reloadSoon();
 };

@@ -33,9 +33,10 @@ std::shared_ptr<ui::GradientLayer> addGradientLayer(ui::View* view, const std::v
                                                     std::optional<std::vector<double>> locations,
                                                     ui::GradientType type);
 
-// A nickname row's label, called from its cell's layoutSubviews: the text shrinks on one
-// line, and only one that line cannot hold at the least readable size takes up to lines
-// lines of the label's height (a usual name is never broken mid-word).
+// A row's label, called from its cell's layoutSubviews: the text shrinks on one line, and
+// only one that line cannot hold at the least readable size takes up to lines lines of the
+// label's height (a usual text is never broken mid-word). Not for nicknames, which are
+// never broken (screens::NickRow).
 void WrapOnlyPastOneLine(ui::Label& label, int lines);
 
 // Makes the view fill the container: autoresizing constraints off, and top, bottom,
