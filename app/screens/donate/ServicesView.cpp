@@ -3,6 +3,9 @@
 
 #include "app/screens/donate/ServicesView.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/screens/donate/DonateLook.h"
 #include "app/shell/GUIHelper.h"
 #include "platform/ui/Layer.h"
@@ -50,7 +53,12 @@ void ServiceCell::layoutSubviews()
     nameLabel->setFrame({12, 2, 0.7072087068 * w, std::max(0.0, h - 4)});
     const double priceX = nameLabel->frame().maxX() + 5;
     priceLabel->setFrame({priceX, 2, std::max(0.0, w - 15 - priceX), std::max(0.0, h - 4)});
-    stockLabel->setFrame({priceLabel->frame().maxX() - 15, 2, 20, 10});
+    // The badge holds its figure at the least readable size, its right edge kept.
+    const double badgeW = std::max(
+        20.0, std::ceil(ui::MeasureText(ui::AttributedString(stockLabel->text()),
+                                        stockLabel->font().withSize(ui::LeastReadableFontSize(*this)), 0, 1)
+                            .width));
+    stockLabel->setFrame({priceLabel->frame().maxX() + 5 - badgeW, 2, badgeW, 10});
 }
 
 void ServiceCell::configure()
@@ -69,6 +77,7 @@ void ServiceCell::configure()
     stockLabel->setHidden(!item->salePercent);
     if (item->salePercent)
         stockLabel->setText("-" + std::to_string(*item->salePercent) + "%");
+    setNeedsLayout();  // the badge's width follows its figure
 }
 
 void ServiceCell::setSelected(bool selected, bool animated)

@@ -55,7 +55,7 @@ std::shared_ptr<ui::GradientLayer> TradeButtonGradient(std::vector<Color> colour
 // on one line.
 void FitCaptionWithNick(ui::Label& label, double full)
 {
-    const double least = std::min(full, ui::kMinimumReadableFontSize);
+    const double least = std::min(full, ui::LeastReadableFontSize(label));
     const ui::Font font = label.font().withSize(full);
     if (label.font() != font)
         label.setFont(font);
@@ -333,7 +333,11 @@ void TradeViewController::viewDidLayoutSubviews()
     insideSumView->setFrame({2, 2, halfW - 12, 26});
     textField->setFrame(insideSumView->bounds());
     moneyFromView->setFrame({ax + halfW + m, moneyY, halfW, 56});
-    moneyFromLabel->setFrame({4, 2, halfW - 8, 21});
+    // Its two lines at the least readable size, above the amount.
+    const double twoLines = ui::MeasureText(ui::AttributedString("А\nА"),
+                                            moneyFromLabel->font().withSize(ui::LeastReadableFontSize(view())), 0, 0)
+                                .height;
+    moneyFromLabel->setFrame({4, 2, halfW - 8, std::min(22.0, std::max(21.0, twoLines))});
     outputMoneyLabel->setFrame({4, 24, halfW - 8, 28});
     const double buttonsY = H - m - 42;
     tradeView->setFrame({ax, buttonsY, halfW, 42});
