@@ -351,7 +351,10 @@ struct Place {
 
 class Checker {
 public:
-    Checker(const FitRules& rules, Rect safe, Rect shown) : rules_(rules), safe_(safe), shown_(shown) {}
+    Checker(const FitRules& rules, Rect safe, Rect shown, double least)
+        : rules_(rules), least_(least), safe_(safe), shown_(shown)
+    {
+    }
 
     void visit(const View& v, Place at, double alpha)
     {
@@ -881,15 +884,15 @@ private:
         const Item item = itemAt(l, text, at);
         texts_.push_back(itemAt(l, shown, at));
         const double size = l.effectiveFontSize();
-        if (size < l.font().size - 0.01 && size < rules_.minimumFontSize - 0.01) {
+        if (size < l.font().size - 0.01 && size < least_ - 0.01) {
             char buf[128];
             std::snprintf(buf, sizeof buf, "shrunk from %.1f to %.1f pt (the least is %.1f)", l.font().size, size,
-                          rules_.minimumFontSize);
+                          least_);
             add(item, FitIssue::Kind::TextTooSmall, buf);
         } else if (const auto run = SmallestRun(l); run && run->size < l.font().size - 0.01 &&
-                                                    run->size < rules_.minimumFontSize - 0.01) {
+                                                    run->size < least_ - 0.01) {
             char buf[128];
-            std::snprintf(buf, sizeof buf, " drawn at %.1f pt (the least is %.1f)", run->size, rules_.minimumFontSize);
+            std::snprintf(buf, sizeof buf, " drawn at %.1f pt (the least is %.1f)", run->size, least_);
             add(item, FitIssue::Kind::TextTooSmall, "its run \"" + run->text + "\"" + buf);
         }
         if (!l.textFitsBounds()) {
@@ -916,10 +919,10 @@ private:
         if (box.intersection(at.seen).isEmpty())
             return;
         const Item item = itemAt(v, box, at);
-        if (size < fullSize - 0.01 && size < rules_.minimumFontSize - 0.01) {
+        if (size < fullSize - 0.01 && size < least_ - 0.01) {
             char buf[128];
             std::snprintf(buf, sizeof buf, "shrunk from %.1f to %.1f pt (the least is %.1f)", fullSize, size,
-                          rules_.minimumFontSize);
+                          least_);
             add(item, FitIssue::Kind::TextTooSmall, buf);
         }
         if (!fits)
@@ -987,6 +990,7 @@ private:
     }
 
     const FitRules& rules_;
+    double least_;  // the rules' least size, and never fewer than the least readable pixels
     Rect safe_, shown_;
     int next_ = 0;
     int order_ = 0;  // the painting order of the view being visited
@@ -1011,7 +1015,9 @@ std::vector<FitIssue> CheckFit(const View& root, const FitRules& rules)
     Rect safe = shown;
     if (const Window* w = root.window())
         safe = w->bounds().inset(w->windowSafeAreaInsets()).intersection(shown);
-    Checker c(rules, safe, shown);
+    const Window* w = root.window();
+    const double least = std::max(rules.minimumFontSize, w ? LeastReadableFontSize(w->scale()) : 0.0);
+    Checker c(rules, safe, shown, least);
     Place at;
     at.seen = shown;
     at.hard = safe;

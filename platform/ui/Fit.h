@@ -35,9 +35,10 @@ struct KeptClear {
 };
 
 struct FitRules {
-    // Text shrunk to fit below this (points) is reported, and so is a run of a label's
-    // attributed text drawn below it and smaller than the label's font; labels never shrink
-    // below the kit's own least size, a screen may ask for more.
+    // Text shrunk to fit below this (points), or below LeastReadableFontSize of the root's
+    // window, is reported, and so is a run of a label's attributed text drawn below it and
+    // smaller than the label's font; labels never shrink below the kit's own least size, a
+    // screen may ask for more.
     double minimumFontSize = kMinimumReadableFontSize;
     // How far (points) text or a control may pass an edge before it counts.
     double tolerance = 0.5;

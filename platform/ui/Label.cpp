@@ -5,6 +5,7 @@
 
 #include "platform/ui/Canvas.h"
 #include "platform/ui/TextInternal.h"
+#include "platform/ui/Window.h"
 
 namespace ui {
 
@@ -99,14 +100,27 @@ bool Label::fitsAtSize(const AttributedString& text, double size) const
     return all <= b.height() + 0.01;
 }
 
-double Label::effectiveFontSize() const
+double LeastReadableFontSize(double scale)
+{
+    return scale > 0 ? std::max(kMinimumReadableFontSize, kMinimumReadablePixels / scale) : kMinimumReadableFontSize;
+}
+
+double LeastReadableFontSize(const View& view)
+{
+    const Window* w = view.window();
+    return w ? LeastReadableFontSize(w->scale()) : kMinimumReadableFontSize;
+}
+
+double Label::effectiveFontSize() const { return effectiveFontSize(LeastReadableFontSize(*this)); }
+
+double Label::effectiveFontSize(double least) const
 {
     if (!adjusts_ || text_.empty() || font_.size <= 0)
         return font_.size;
     if (bounds().width() <= 0 || (lines_ != 1 && bounds().height() <= 0))
         return font_.size;
     AttributedString t = displayedText();
-    const double floorSize = std::min(font_.size, std::max(kMinimumReadableFontSize, font_.size * minScale_));
+    const double floorSize = std::min(font_.size, std::max(least, font_.size * minScale_));
     return LargestFittingSize(font_.size, floorSize, [&](double size) { return fitsAtSize(t, size); });
 }
 

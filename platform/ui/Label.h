@@ -11,6 +11,14 @@ namespace ui {
 // 800x600 window. Text that does not fit at it is cut with an ellipsis instead (wrapped
 // text keeps the lines its height holds); a font set smaller than it is not shrunk.
 inline constexpr double kMinimumReadableFontSize = 8;
+// Nor does shrinking go below this many pixels, in a window of fewer pixels a point.
+inline constexpr double kMinimumReadablePixels = 8;
+
+// The least size (points) text shrinks to in a window of so many pixels a point: the
+// larger of kMinimumReadableFontSize and kMinimumReadablePixels.
+double LeastReadableFontSize(double scale);
+// The same in the window the view stands in (kMinimumReadableFontSize out of one).
+double LeastReadableFontSize(const View& view);
 
 class Label : public View {
 public:
@@ -45,7 +53,7 @@ public:
     // The font size drawn now: smaller than font().size when shrinking to fit is on and
     // the text does not fit the bounds at full size: on one line its width, wrapped
     // (numberOfLines 0 or more than 1) the lines it needs within that count and the
-    // height. Never below minimumScaleFactor of the size nor kMinimumReadableFontSize:
+    // height. Never below minimumScaleFactor of the size nor LeastReadableFontSize:
     // text that does not fit there is drawn cut with an ellipsis (wrapped text on as many
     // lines as the height holds, at least one).
     double effectiveFontSize() const;
@@ -66,7 +74,10 @@ public:
     bool drawsContent() const override { return true; }
 
 private:
+    friend double FittingSize(const Label& label, const AttributedString& text, const Font& full);
     void changed();
+    // effectiveFontSize() with shrinking going no lower than least.
+    double effectiveFontSize(double least) const;
     // Whether the text, its fonts scaled to size, fits the bounds with the label's lines.
     bool fitsAtSize(const AttributedString& text, double size) const;
     // The text, font, line count and break mode draw() uses.

@@ -1130,6 +1130,13 @@ void LayoutTree(View* any)
         if (!ran && root->layoutState().solvedGeneration == gGeneration)
             break;
     }
+    // Asked from inside a pass that took this view's branch before it asked (a view laid out
+    // again once the window's scale changed, resized by its superview's layout): the tree's
+    // pass does not reach it, so it is laid out here.
+    if (any != root && (any->needsLayout() || any->needsLayoutBelow())) {
+        std::vector<std::shared_ptr<View>> stack;
+        runLayoutPass(any, stack);
+    }
 }
 
 Size View::systemLayoutSizeFitting(Size target, LayoutPriority hp, LayoutPriority vp)

@@ -15,7 +15,8 @@ double FittingSize(const Label& label, const AttributedString& text, const Font&
     probe.setAdjustsFontSizeToFitWidth(true);
     probe.setFont(full);
     probe.setAttributedText(text);
-    return probe.effectiveFontSize();
+    // The probe stands in no window: the least size is the label's window's.
+    return probe.effectiveFontSize(LeastReadableFontSize(label));
 }
 
 void ShowAtOneSize(const std::vector<OneSizeText>& texts, const Font& full)
@@ -58,7 +59,8 @@ void ShowTitlesAtOneSize(const std::vector<Button*>& buttons, double full)
         }
         return true;
     };
-    const double size = LargestFittingSize(full, std::min(full, kMinimumReadableFontSize), fits);
+    const double least = buttons.empty() ? kMinimumReadableFontSize : LeastReadableFontSize(*buttons.front());
+    const double size = LargestFittingSize(full, std::min(full, least), fits);
     for (Button* b : buttons) {
         if (b->titleLabel().font().size != size)
             b->titleLabel().setFont(b->titleLabel().font().withSize(size));

@@ -1,7 +1,7 @@
 #pragma once
 // Labels, or buttons' titles, that stand together drawn at one size: the largest, up to the
 // group's full size, at which each one fits its frame. One shrinking alone beside its
-// siblings at full size reads as a fault. Never below kMinimumReadableFontSize, where a
+// siblings at full size reads as a fault. Never below LeastReadableFontSize, where a
 // text still too long is cut (wrapped text on the lines its height holds). Run after
 // layout: the frames set the size.
 
@@ -18,7 +18,7 @@ struct OneSizeText {
 };
 
 // The largest size, up to full.size, at which the text fits the label's frame with the
-// label's line count and break mode; never below kMinimumReadableFontSize.
+// label's line count and break mode; never below LeastReadableFontSize in the label's window.
 double FittingSize(const Label& label, const AttributedString& text, const Font& full);
 
 // Each label gets full's face at the shared size and its text with every run's font

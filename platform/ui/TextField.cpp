@@ -10,6 +10,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TextInternal.h"
 #include "platform/ui/Touch.h"
+#include "platform/ui/Window.h"
 
 namespace ui {
 
@@ -175,7 +176,9 @@ double TextField::shrinkScale() const
         return MeasureText(ScaledRuns(shown, k), font_.withSize(font_.size * k), 0, 1).width <= width + 0.01;
     };
     // The smallest font shrinks as a label's would; the others with it.
-    const double floorSize = std::min(smallest, minimumFontSize_);
+    const Window* window = this->window();
+    const double pixels = window && window->scale() > 0 ? kMinimumReadablePixels / window->scale() : 0;
+    const double floorSize = std::min(smallest, std::max(minimumFontSize_, pixels));
     return LargestFittingSize(smallest, floorSize, [&](double size) { return fits(size / smallest); }) / smallest;
 }
 

@@ -75,8 +75,9 @@ public:
     // minimumFontSize: what does not fit there is cut.
     bool adjustsFontSizeToFitWidth() const { return adjusts_; }
     void setAdjustsFontSizeToFitWidth(bool a);
-    // The least size shrinking goes down to (kMinimumReadableFontSize unless set); a text
-    // drawn smaller than that by its own font keeps its size.
+    // The least size shrinking goes down to (kMinimumReadableFontSize unless set, and never
+    // fewer than kMinimumReadablePixels in the window); a text drawn smaller than that by its
+    // own font keeps its size.
     double minimumFontSize() const { return minimumFontSize_; }
     void setMinimumFontSize(double size);
     // The smallest font size of what the field shows (the font's, or an attributed

@@ -105,6 +105,7 @@ void Window::resize(int w, int h, double scale)
     scale = scale > 0 ? scale : 1;
     TraitCollection before = windowTraits();
     bool first = pixelWidth_ == 0;
+    const bool rescaled = !first && scale != scale_;
     pixelWidth_ = w;
     pixelHeight_ = h;
     scale_ = scale;
@@ -123,6 +124,16 @@ void Window::resize(int w, int h, double scale)
             v->traitCollectionDidChange(before);
             if (v->viewController())
                 v->viewController()->traitCollectionDidChange(before);
+            for (auto& s : v->subviews())
+                walk(s.get());
+        };
+        walk(this);
+    }
+    // The least readable size follows the scale: what was laid out by it lays out again,
+    // though no frame in points changes.
+    if (rescaled) {
+        std::function<void(View*)> walk = [&](View* v) {
+            v->setNeedsLayout();
             for (auto& s : v->subviews())
                 walk(s.get());
         };

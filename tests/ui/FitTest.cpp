@@ -816,6 +816,28 @@ TEST(Fit, AnAttributedRunDrawnBelowTheLeastSizeIsReported)
     ExpectKinds(cases, true);
 }
 
+// In a window of fewer pixels a point than one the least size is 8 pixels, more points.
+TEST(Fit, TheLeastSizeIsNeverFewerThanTheLeastReadablePixels)
+{
+    struct Case {
+        uiharness::WindowPixels window;
+        double unitSize;
+        std::vector<Kind> kinds;
+    } cases[] = {
+        {{640, 360}, 8, {Kind::TextTooSmall}},
+        {{640, 360}, 9, {}},
+        {{800, 600}, 8, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.window.width) + "x" + std::to_string(c.window.height) + ", a run of " +
+                     std::to_string(c.unitSize) + " points");
+        uiharness::UiHarness h(c.window);
+        auto l = Priced({10, 10, 200, 30}, 14, 14, c.unitSize, false);
+        h.showView(l);
+        EXPECT_EQ(KindsFor(ui::CheckFit(h.window()), l.get()), c.kinds) << ui::DescribeFitIssues(ui::CheckFit(h.window()));
+    }
+}
+
 enum class Look { Caption, PlainFace, ShadedBar, OneColour, SplitBar, Glow, Badge };
 
 // The share (0..1) of the pixel at (x, y) inside a square of the given side (pixels) with

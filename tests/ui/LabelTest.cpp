@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/Fit.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/OneSize.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
 #include "tools/uiharness/UiHarness.h"
 
 using namespace ui;
@@ -132,6 +136,77 @@ TEST(Label, ShrinkingStopsAtTheLeastReadableSizeAndTheRestIsCut)
     auto scaled = ShrinkingLabel({0, 0, 40, 20}, 1, notice);
     scaled->setMinimumScaleFactor(0.75);
     EXPECT_EQ(scaled->effectiveFontSize(), 14 * 0.75);
+}
+
+// In a window of fewer pixels a point than one (640x360) the least size is more points:
+// text shrinking to fit a box too small stops at 8 pixels there and is cut with an
+// ellipsis; labels one by one, labels and buttons' titles at one size, text fields alike.
+TEST(Label, ShrinkingNeverGoesBelowTheLeastReadablePixels)
+{
+    const std::string notice(
+        "Внимание! Сервер будет перезагружен через 5 минут, сохраните прогресс и выйдите");
+    enum class Way { Alone, Wrapped, AtOneSize, Titles, Field };
+    const Way ways[] = {Way::Alone, Way::Wrapped, Way::AtOneSize, Way::Titles, Way::Field};
+    const uiharness::WindowPixels windows[] = {{640, 360}, {800, 600}, {1920, 1080}};
+    for (const uiharness::WindowPixels px : windows)
+        for (const Way way : ways) {
+            const char* names[] = {"one line", "wrapped", "labels at one size", "buttons' titles", "a text field"};
+            SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height) + ", " +
+                         names[static_cast<int>(way)]);
+            uiharness::UiHarness h(px);
+            const double scale = h.window().scale();
+            const double least = std::max(kMinimumReadableFontSize, kMinimumReadablePixels / scale);
+            EXPECT_EQ(LeastReadableFontSize(h.window()), least);
+            auto box = make<View>(Rect{0, 0, 300, 200});
+            h.showView(box);
+            double drawn = 0;
+            const View* cut = nullptr;
+            std::vector<std::string> lines;
+            if (way == Way::Alone || way == Way::Wrapped || way == Way::AtOneSize) {
+                auto label = ShrinkingLabel(way == Way::Wrapped ? Rect{10, 10, 90, 24} : Rect{10, 10, 90, 20},
+                                            way == Way::Wrapped ? 0 : 1, notice);
+                box->addSubview(label);
+                auto sibling = ShrinkingLabel({10, 40, 90, 20}, 1, "Купить");
+                box->addSubview(sibling);
+                if (way == Way::AtOneSize)
+                    ShowAtOneSize(std::vector<Label*>{label.get(), sibling.get()}, 14);
+                h.settle();
+                drawn = label->effectiveFontSize();
+                lines = label->drawnLines();
+                cut = label.get();
+            } else if (way == Way::Titles) {
+                auto button = make<Button>(Rect{10, 10, 90, 30});
+                button->setTitle(notice);
+                button->titleLabel().setFont(Font::named("Montserrat-Medium", 14));
+                box->addSubview(button);
+                ShowTitlesAtOneSize({button.get()}, 14);
+                h.settle();
+                drawn = button->titleLabel().effectiveFontSize();
+                lines = button->titleLabel().drawnLines();
+                cut = &button->titleLabel();
+            } else {
+                auto field = make<TextField>(Rect{10, 10, 90, 30});
+                field->setFont(Font::named("Montserrat-Medium", 14));
+                field->setAdjustsFontSizeToFitWidth(true);
+                field->setPlaceholder(notice);
+                box->addSubview(field);
+                h.settle();
+                drawn = field->effectiveFontSize();
+                EXPECT_FALSE(field->textFitsBounds()) << "cut at the least size";
+                cut = field.get();
+            }
+            EXPECT_EQ(drawn, least);
+            EXPECT_GE(drawn * scale, kMinimumReadablePixels - 1e-9) << "drawn " << drawn * scale << " pixels high";
+            if (!lines.empty())
+                EXPECT_TRUE(lines.back().ends_with("…")) << lines.back();
+            // The fit check holds the box to the same least size: cut, never too small.
+            bool reportedCut = false;
+            for (const FitIssue& i : CheckFit(h.window())) {
+                EXPECT_NE(i.kind, FitIssue::Kind::TextTooSmall) << i.describe();
+                reportedCut = reportedCut || (i.view == cut && i.kind == FitIssue::Kind::TextCut);
+            }
+            EXPECT_TRUE(reportedCut);
+        }
 }
 
 TEST(Label, AWrappedHintIsDrawnOnSeveralLines)

@@ -444,3 +444,51 @@ TEST(Layout, APassLaysOutTheViewsThatAskedInSubviewOrder)
         EXPECT_EQ(t.log, std::vector<std::string>{}) << "laid out again";
     }
 }
+
+namespace {
+
+// A strip that places its mark at its middle.
+class MarkedStrip : public View {
+public:
+    MarkedStrip() { addSubview(mark); }
+    void layoutSubviews() override
+    {
+        View::layoutSubviews();
+        mark->setFrame({bounds().width() / 2, 0, 1, 1});
+    }
+    std::shared_ptr<View> mark = make<View>();
+};
+
+// Sizes the strip to half its width, lays it out there and reads where its mark went (a list
+// hung under a header's button).
+class StripHolder : public View {
+public:
+    StripHolder() { addSubview(strip); }
+    void layoutSubviews() override
+    {
+        View::layoutSubviews();
+        strip->setFrame({0, 0, bounds().width() / 2, 20});
+        strip->layoutIfNeeded();
+        markSeen = strip->mark->frame().minX();
+    }
+    std::shared_ptr<MarkedStrip> strip = make<MarkedStrip>();
+    double markSeen = -1;
+};
+
+}  // namespace
+
+// A view its superview resizes and lays out from inside the tree's pass is laid out there,
+// also when the whole tree had asked for layout (a change of the window's scale).
+TEST(Layout, AViewLaidOutFromItsSuperviewsLayoutIsLaidOutForItsNewSize)
+{
+    uiharness::UiHarness h(uiharness::WindowPixels{1280, 720});
+    auto holder = make<StripHolder>();
+    holder->setAutoresizingMask(kFlexibleWidth | kFlexibleHeight);
+    holder->setFrame(h.root().view().bounds());
+    h.showView(holder);
+    for (const uiharness::WindowPixels px : {uiharness::WindowPixels{800, 600}, uiharness::WindowPixels{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        h.resizeWindow(px);
+        EXPECT_DOUBLE_EQ(holder->markSeen, h.window().bounds().width() / 4);
+    }
+}

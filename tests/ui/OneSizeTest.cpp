@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/ui/OneSize.h"
+#include "platform/ui/Window.h"
 #include "tools/uiharness/UiHarness.h"
 
 using namespace ui;
@@ -202,6 +203,47 @@ TEST(OneSize, ButtonsTitlesShareTheLargestSizeThatFitsTheirContentWidth)
         if (c.shared == Shared::Least) {
             EXPECT_EQ(size, kMinimumReadableFontSize);
             EXPECT_GT(width(buttons.back(), size), room);
+        }
+    }
+}
+
+namespace {
+
+// Two captions a row lays out at one size each time it lays out.
+class CaptionRow : public View {
+public:
+    CaptionRow() : View(Rect{0, 0, 300, 60})
+    {
+        for (const char* text : {"Купить", "Обменять автомобиль на квартиру в центре города"}) {
+            labels.push_back(Made({text, {10, labels.size() * 30.0, 90, 24}, 1}));
+            addSubview(labels.back());
+        }
+    }
+    void layoutSubviews() override
+    {
+        View::layoutSubviews();
+        ShowAtOneSize(std::vector<Label*>{labels[0].get(), labels[1].get()}, kFull);
+    }
+    std::vector<std::shared_ptr<Label>> labels;
+};
+
+}  // namespace
+
+// 1280x720 and 640x360 make the same window in points at other scales: going from one to
+// the other lays the group out again at the new least readable size, never drawn under it.
+TEST(OneSize, AGroupLaysOutAgainWhenTheWindowsScaleChanges)
+{
+    uiharness::UiHarness h(uiharness::WindowPixels{1280, 720});
+    auto row = make<CaptionRow>();
+    h.showView(row);
+    ASSERT_EQ(row->labels[0]->font().size, kMinimumReadableFontSize);
+    for (const uiharness::WindowPixels px : {uiharness::WindowPixels{640, 360}, uiharness::WindowPixels{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        h.resizeWindow(px);
+        const double scale = h.window().scale();
+        for (const auto& l : row->labels) {
+            EXPECT_EQ(l->font().size, LeastReadableFontSize(scale)) << l->text();
+            EXPECT_GE(l->effectiveFontSize() * scale, kMinimumReadablePixels - 1e-9) << l->text();
         }
     }
 }

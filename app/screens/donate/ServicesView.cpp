@@ -4,6 +4,7 @@
 #include "app/screens/donate/ServicesView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/screens/donate/DonateLook.h"
 #include "app/shell/GUIHelper.h"
@@ -53,11 +54,16 @@ void ServiceCell::layoutSubviews()
     const double priceX = nameLabel->frame().maxX() + 5;
     priceLabel->setFrame({priceX, 2, std::max(0.0, w - 15 - priceX), std::max(0.0, h - 4)});
     // The discount stands on the price plate's corner above the price's letters, a point
-    // clear of them, so that both read whole however narrow the plate.
+    // clear of them, so that both read whole however narrow the plate; it holds its figure
+    // at the least readable size, its right edge kept.
     constexpr double kBadgeHeight = 10;
+    const double badgeW = std::max(
+        20.0, std::ceil(ui::MeasureText(ui::AttributedString(stockLabel->text()),
+                                        stockLabel->font().withSize(ui::LeastReadableFontSize(*this)), 0, 1)
+                            .width));
     const double lettersTop = priceLabel->frame().minY() + priceLabel->drawnTextRect().minY();
-    stockLabel->setFrame({priceLabel->frame().maxX() - 15, std::clamp(lettersTop - 1 - kBadgeHeight, 0.0, 2.0), 20,
-                          kBadgeHeight});
+    stockLabel->setFrame({priceLabel->frame().maxX() + 5 - badgeW, std::clamp(lettersTop - 1 - kBadgeHeight, 0.0, 2.0),
+                          badgeW, kBadgeHeight});
 }
 
 void ServiceCell::configure()
@@ -76,7 +82,7 @@ void ServiceCell::configure()
     stockLabel->setHidden(!item->salePercent);
     if (item->salePercent)
         stockLabel->setText("-" + std::to_string(*item->salePercent) + "%");
-    setNeedsLayout();  // the discount stands above the price's letters
+    setNeedsLayout();  // the discount stands above the price's letters, as wide as its figure
 }
 
 void ServiceCell::setSelected(bool selected, bool animated)

@@ -218,7 +218,19 @@ void InventoryViewController::viewDidLayoutSubviews()
         }
     };
     const size_t tabs = menuButtons.size();
-    const bool twoRows = tabs > 1 && fontSize > 0 && measureRow(0, tabs).scale * fontSize < ui::kMinimumReadableFontSize;
+    // One row only where every caption, at its share, holds its text at the least readable size.
+    const double least = ui::LeastReadableFontSize(*leftPanel_);
+    auto holdsAtLeast = [&](const Row& r) {
+        for (size_t k = 0; k < tabs; ++k)
+            if (auto* caption = menuButtons[k]->subviews().empty()
+                                    ? nullptr
+                                    : dynamic_cast<ui::Label*>(menuButtons[k]->subviews().front().get());
+                caption && ui::MeasureText(caption->displayedText(), caption->font().withSize(least), 0, 1).width >
+                               natural[k] * r.scale + 0.01)
+                return false;
+        return r.scale * fontSize >= least;
+    };
+    const bool twoRows = tabs > 1 && fontSize > 0 && !holdsAtLeast(measureRow(0, tabs));
     const size_t firstRow = twoRows ? (tabs + 1) / 2 : tabs;
     layOutRow(0, firstRow, 0);
     if (twoRows)

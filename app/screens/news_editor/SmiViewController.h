@@ -21,6 +21,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
@@ -56,6 +57,7 @@ public:
     void viewDidAppear(bool animated) override;
     // A queue count one line of the badge cannot hold at the least readable size takes two.
     void viewDidLayoutSubviews() override;
+    void viewWillLayoutSubviews() override;
     void showQueue(int64_t count);
     void receiveJSON(const std::string& json) override;
 
@@ -131,6 +133,10 @@ private:
     // The kinds' captions and both lists' rows, drawn at one size.
     std::shared_ptr<smieditor::CaptionColumns> captionColumns_;
     Variant variant() { return VariantFor(view().traitCollection()); }
+    // Compact: the kinds' captions' least width and the first switch's place after them,
+    // following the window's least readable size (viewWillLayoutSubviews).
+    std::vector<ui::ConstraintRef> kindRoom_;
+    ui::ConstraintRef kindSwitch_;
     const std::vector<launcher::FirstBodySMI>* categories() const;
     const launcher::FirstBodySMI* category() const;
     // Sub-list `index` of the chosen category, or null.

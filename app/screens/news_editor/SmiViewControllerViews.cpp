@@ -3,6 +3,7 @@
 // The screen's state and choices are SmiViewController.cpp.
 #include "app/screens/news_editor/SmiViewController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/screens/smi_editor/SMICell.h"
@@ -322,6 +323,8 @@ void SmiViewController::layoutTypeBlock()
     ui::View& root = view();
     const Variant v = variant();
     const bool compact = v == Variant::Compact, regular = v == Variant::Regular;
+    kindRoom_.clear();
+    kindSwitch_.reset();
     for (auto* x : std::initializer_list<ui::View*>{typeAdtLabel.get(), buyLabel.get(), sellLabel.get(), tradeLabel.get(),
                                                     buySwitch.get(), sellSwitch.get(), tradeSwitch.get()})
         root.addSubview(x->shared_from_this());
@@ -351,10 +354,14 @@ void SmiViewController::layoutTypeBlock()
         c.push_back(room);
         c.push_back(label.widthAnchor().greaterThanOrEqualTo(root.widthAnchor(), widths[i], 0));
         c.push_back(label.widthAnchor().greaterThanOrEqualToConstant(compact ? 70 : 0));
+        if (compact)
+            kindRoom_.push_back(c.back());
         c.push_back(label.heightAnchor().equalTo(root.heightAnchor(), 0.0375, 0));
         ui::Switch& s = *kinds[i];
         c.push_back(i == 0 ? s.leadingAnchor().equalTo(buyLabel->leadingAnchor(), compact ? 76 : 90)
                            : s.leadingAnchor().equalTo(buySwitch->leadingAnchor()));
+        if (compact && i == 0)
+            kindSwitch_ = c.back();
         c.push_back(s.centerYAnchor().equalTo(label.centerYAnchor(), regular ? 0 : -6));
         c.push_back(s.widthAnchor().equalTo(root.widthAnchor(), 0.03645833333, 0));
         c.push_back(s.heightAnchor().equalTo(s.widthAnchor(), kTypeSwitchShape, 0));
@@ -433,6 +440,23 @@ void SmiViewController::layoutCostBlock()
         c.push_back(costLabel->widthAnchor().equalTo(root.widthAnchor(), 0.14, 0));
     }
     ui::LayoutConstraint::activate(c);
+}
+
+void SmiViewController::viewWillLayoutSubviews()
+{
+    if (!kindSwitch_)
+        return;
+    // Each kind's caption whole at the least readable size, 70 points at the least.
+    const double least = ui::LeastReadableFontSize(view());
+    double room = 70;
+    for (ui::Label* l : {buyLabel.get(), sellLabel.get(), tradeLabel.get()})
+        room = std::max(room,
+                        std::ceil(ui::MeasureText(ui::AttributedString(l->text()), l->font().withSize(least), 0, 1).width));
+    for (const ui::ConstraintRef& r : kindRoom_)
+        if (r->constant() != room)
+            r->setConstant(room);
+    if (kindSwitch_->constant() != room + 6)
+        kindSwitch_->setConstant(room + 6);
 }
 
 void SmiViewController::viewDidLayoutSubviews()

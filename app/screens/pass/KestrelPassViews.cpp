@@ -5,6 +5,7 @@
 #include "app/screens/pass/KestrelPassViews.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/screens/donate/DonateLook.h"
 #include "app/shell/GUIHelper.h"
@@ -602,8 +603,23 @@ void MainKestrelPassView::layoutSubviews()
     leftTimeLabel->setNumberOfLines(narrow ? 2 : 1);
     if (narrow)
         leftTimeLabel->setFrame({4, 4, std::max(0.0, pw - 8), 26});
-    else
-        leftTimeLabel->setFrame({(pw - 0.2427 * W) / 2, 6, 0.2427 * W, 0.0308 * H});
+    else {
+        // Wide enough for the time whole at the least readable size, as the panel allows.
+        // Its runs shrink with the label's font.
+        const ui::Font font = leftTimeLabel->font().withSize(ui::LeastReadableFontSize(*levelView));
+        const double k = font.size / leftTimeLabel->font().size;
+        ui::AttributedString shrunk(leftTimeLabel->text());
+        if (leftTimeLabel->attributedText())
+            for (const ui::AttributedString::Run& r : leftTimeLabel->attributedText()->runs()) {
+                ui::TextAttributes a = r.attributes;
+                if (a.font)
+                    a.font = a.font->withSize(a.font->size * k);
+                shrunk.addAttributes(r.start, r.length, a);
+            }
+        const double whole = std::ceil(ui::MeasureText(shrunk, font, 0, 1).width);
+        const double tw = std::min(std::max(0.0, pw - 8), std::max(0.2427 * W, whole));
+        leftTimeLabel->setFrame({(pw - tw) / 2, 6, tw, 0.0308 * H});
+    }
     const double barTop = leftTimeLabel->frame().maxY() + (narrow ? 4 : 9);
     const double barH = std::max(6.0, regular ? 0.45 * bh : ph - 9 - barTop);
     levelProgressView->setFrame({21, regular ? ph - 15 - barH : barTop, std::max(0.0, pw - 42), barH});
@@ -625,6 +641,7 @@ void MainKestrelPassView::update(const MainKestrelPassJSONIncoming& message)
     leaderNickLabel->setText(message.ln);
     levelLabel->setText(std::to_string(message.lv));
     leftTimeLabel->setAttributedText(SeasonTimeText(message.td));
+    setNeedsLayout();  // the time's width follows its text
     currentExp = message.ec;
     pointsLevelLabel->setText(std::to_string(message.ec) + " из 1500 очков");
     // Past 1500 the bar is full; the label keeps the number.

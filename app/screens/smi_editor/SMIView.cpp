@@ -4,6 +4,9 @@
 // 2. Layout choice by size class
 // 3. Stages: initial layout, goods section, third column, back button, cost block
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/screens/smi_editor/SMICell.h"
 #include "app/screens/smi_editor/SMILook.h"
 #include "app/shell/ui/UIViewExtensions.h"
@@ -141,6 +144,8 @@ void SMIView::layoutForSizeClass()
 {
     const Layout l = layout();
     const bool compact = l == Layout::Compact, tall = l == Layout::Tall;
+    kindRoom_.clear();
+    kindSwitch_.reset();
     for (auto* v : std::initializer_list<ui::View*>{topView.get(), countAdtLabel.get(), adtLabel.get(), primaryLabel.get(),
                                                     lineBreakTopView.get(), editedAdtButton.get(), primaryTextLabel.get(),
                                                     handEditAdtTextField.get(), sendButton.get(), cancelButton.get(),
@@ -253,11 +258,15 @@ void SMIView::layoutForSizeClass()
         c.push_back(room);
         c.push_back(label.widthAnchor().greaterThanOrEqualTo(widthAnchor(), labelWidths[i], 0));
         c.push_back(label.widthAnchor().greaterThanOrEqualToConstant(compact ? 70 : 0));
+        if (compact)
+            kindRoom_.push_back(c.back());
         c.push_back(i == 0 ? label.topAnchor().equalTo(typeAdtLabel->bottomAnchor(), 24.5)
                            : label.topAnchor().equalTo(labels[i - 1]->bottomAnchor(), 15.5));
         ui::Switch& s = *switches[i];
         c.push_back(i == 0 ? s.leadingAnchor().equalTo(buyLabel->leadingAnchor(), compact ? 76 : 90)
                            : s.leadingAnchor().equalTo(buySwitch->leadingAnchor()));
+        if (compact && i == 0)
+            kindSwitch_ = c.back();
         c.push_back(s.centerYAnchor().equalTo(label.centerYAnchor(), tall ? 0 : -6));
         c.push_back(s.widthAnchor().equalTo(widthAnchor(), 0.03645833333, 0));
         c.push_back(s.heightAnchor().equalTo(s.widthAnchor(), kTypeSwitchShape, 0));
@@ -359,6 +368,20 @@ void SMIView::layoutForState()
 
 void SMIView::layoutSubviews()
 {
+    if (kindSwitch_) {
+        // Each kind's caption whole at the least readable size, 70 points at the least.
+        const double least = ui::LeastReadableFontSize(*this);
+        double room = 70;
+        for (ui::Label* l : {buyLabel.get(), sellLabel.get(), tradeLabel.get()})
+            room = std::max(room, std::ceil(ui::MeasureText(ui::AttributedString(l->text()),
+                                                            l->font().withSize(least), 0, 1)
+                                                .width));
+        for (const ui::ConstraintRef& r : kindRoom_)
+            if (r->constant() != room)
+                r->setConstant(room);
+        if (kindSwitch_->constant() != room + 6)
+            kindSwitch_->setConstant(room + 6);
+    }
     ui::View::layoutSubviews();
     WrapOnlyPastOneLine(*countAdtLabel, 2);
     captionColumns_->show();

@@ -6,11 +6,13 @@
 // fills them, attaches its actions and runs the stages as the player's choices need.
 
 #include <memory>
+#include <vector>
 
 #include "app/shell/ui/CustomScrollIndicator.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
@@ -70,6 +72,10 @@ private:
     // The kinds' captions and the three lists' rows, drawn at one size.
     std::shared_ptr<CaptionColumns> captionColumns_;
     Layout layout() const { return LayoutFor(traitCollection()); }
+    // Compact: the kinds' captions' least width and the first switch's place after them,
+    // following the window's least readable size (layoutSubviews).
+    std::vector<ui::ConstraintRef> kindRoom_;
+    ui::ConstraintRef kindSwitch_;
     // The goods section: spanning the second column (compact) or offset from the first divider.
     void placeGoodsSection(bool spanColumn);
 };

@@ -4,6 +4,7 @@
 //   3. figures, orders, buttons, the comment
 #include "app/screens/taxi/OrderProcessingViewController.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "app/screens/taxi/TaxiArt.h"
@@ -163,6 +164,20 @@ void OrderProcessingViewController::viewDidLoad()
         b->addAction(ui::kTouchUpInside, [this, b](ui::Control&) { buttonAction(*b); });
 }
 
+void OrderProcessingViewController::viewWillLayoutSubviews()
+{
+    const ui::Font font = kDriverLineFont.withSize(ui::LeastReadableFontSize(view()));
+    for (auto& [label, floor] : lineFloors_) {
+        std::string lines = "А";
+        for (int i = 1; i < label->numberOfLines(); ++i)
+            lines += "\nА";
+        const double least =
+            std::max(label->numberOfLines() * 10.0, ui::MeasureText(ui::AttributedString(lines), font, 0, 0).height);
+        if (floor->constant() != least)
+            floor->setConstant(least);
+    }
+}
+
 // The two day figures read at one size, and so do the four lines of the order.
 void OrderProcessingViewController::viewDidLayoutSubviews()
 {
@@ -273,9 +288,10 @@ void OrderProcessingViewController::layoutInformation()
         // Never lower than its lines at the least readable size.
         auto share = l->heightAnchor().equalTo(root.heightAnchor(), lineH, 0);
         share->setPriority(999);
+        auto floor = l->heightAnchor().greaterThanOrEqualToConstant(l->numberOfLines() * 10);
+        lineFloors_.emplace_back(l, floor);
         ui::LayoutConstraint::activate({l->leadingAnchor().equalTo(firstPointLabel->leadingAnchor()),
-                                        l->trailingAnchor().equalTo(thirdLineView->leadingAnchor(), -10), share,
-                                        l->heightAnchor().greaterThanOrEqualToConstant(l->numberOfLines() * 10)});
+                                        l->trailingAnchor().equalTo(thirdLineView->leadingAnchor(), -10), share, floor});
     }
     for (ui::Label* l : {costCountLabel.get(), typeOrder.get(), typeOrderValue.get()})
         ui::LayoutConstraint::activate({l->leadingAnchor().equalTo(costLabel->leadingAnchor()),

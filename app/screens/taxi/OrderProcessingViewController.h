@@ -6,11 +6,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/shell/GUIManager.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/OneSize.h"
 #include "platform/ui/ViewController.h"
@@ -51,6 +53,7 @@ public:
     void openComment();
     void buttonAction(ui::Button& sender);
     void viewDidLoad() override;
+    void viewWillLayoutSubviews() override;
     void viewDidLayoutSubviews() override;
 
     // A 32-bit float as its shortest decimal text, always with a fractional part.
@@ -84,6 +87,8 @@ private:
     bool compact_ = true;
     // The day's two figures at full size, and that size's font.
     std::vector<ui::OneSizeText> dayLines_;
+    // The order lines' least heights: their lines at the window's least readable size.
+    std::vector<std::pair<ui::Label*, ui::ConstraintRef>> lineFloors_;
     ui::Font dayFont_;
     // The four lines of the order on show at full size.
     std::vector<ui::OneSizeText> orderLines_;

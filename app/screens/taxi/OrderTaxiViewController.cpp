@@ -274,6 +274,7 @@ void OrderTaxiViewController::layoutCard()
         payView->addSubview(v);
     ui::View& card = *padView;
     const double pointSide = tall ? 0.04 : 0.035625;
+    tripCaptionFloor_ = orderAdressLabel->widthAnchor().greaterThanOrEqualToConstant(72);  // its caption at 8 points
     auto addressShare = orderAdressLabel->widthAnchor().equalTo(root.widthAnchor(), 0.08, 0);
     addressShare->setPriority(999);
     addressShare->setActive(true);
@@ -334,7 +335,7 @@ void OrderTaxiViewController::layoutCard()
         yourAdressLabel->heightAnchor().equalTo(root.heightAnchor(), 0.0239583, 0),
         orderAdressLabel->leadingAnchor().equalTo(yourAdressLabel->leadingAnchor()),
         orderAdressLabel->centerYAnchor().equalTo(pointB->centerYAnchor()),
-        orderAdressLabel->widthAnchor().greaterThanOrEqualToConstant(72),  // its caption at 8 points
+        tripCaptionFloor_,
         orderAdressLabel->heightAnchor().equalTo(root.heightAnchor(), 0.0239583, 0),
         changeAdressButton->leadingAnchor().equalTo(orderAdressLabel->trailingAnchor(), 10),
         changeAdressButton->centerYAnchor().equalTo(orderAdressLabel->centerYAnchor()),
@@ -431,6 +432,17 @@ void OrderTaxiViewController::viewDidAppear(bool)
         b->layer().setCornerRadius(b->bounds().width() / 2);
     chooseAgregator(*yandexButton);
     chooseClass(*economButton);
+}
+
+void OrderTaxiViewController::viewWillLayoutSubviews()
+{
+    if (!tripCaptionFloor_)
+        return;
+    const ui::Font least = kAddressFont.withSize(ui::LeastReadableFontSize(view()));
+    const double width =
+        std::max(72.0, std::ceil(ui::MeasureText(ui::AttributedString(orderAdressLabel->text()), least, 0, 1).width));
+    if (tripCaptionFloor_->constant() != width)
+        tripCaptionFloor_->setConstant(width);
 }
 
 // The car-found card's name, phone and car read at one size.

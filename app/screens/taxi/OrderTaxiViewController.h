@@ -17,6 +17,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/OneSize.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
@@ -59,6 +60,7 @@ public:
     void receiveJSON(const std::string& json) override;
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
+    void viewWillLayoutSubviews() override;
     void viewDidLayoutSubviews() override;
 
     // Controls.
@@ -147,5 +149,6 @@ private:
     std::vector<ui::OneSizeText> foundLines_;
     // The aggregators' marks and the two address lines: each pair drawn at one size.
     std::vector<ui::OneSizeText> markerLines_, addressLines_;
+    ui::ConstraintRef tripCaptionFloor_;  // the trip's caption whole at the least readable size
     ui::Font markerFont_;
 };

@@ -52,10 +52,10 @@ std::shared_ptr<ui::GradientLayer> TradeButtonGradient(std::vector<Color> colour
 // the least readable size; else on two lines broken at spaces, small enough for its longest
 // word (the nick) to fill a line of its own. A word no line holds even at the least size is
 // cut with an ellipsis, not broken: on its own second line when it ends the caption, else
-// on one line.
-void FitCaptionWithNick(ui::Label& label, double full)
+// on one line. The least size is the window's (a probe label has none).
+void FitCaptionWithNick(ui::Label& label, double full, double leastReadable)
 {
-    const double least = std::min(full, ui::kMinimumReadableFontSize);
+    const double least = std::min(full, leastReadable);
     const ui::Font font = label.font().withSize(full);
     if (label.font() != font)
         label.setFont(font);
@@ -287,7 +287,7 @@ void TradeViewController::setNickTexts()
 void TradeViewController::fitNickHeader()
 {
     if (nickHeaderSize_ > 0)
-        FitCaptionWithNick(*nickLabel, nickHeaderSize_);
+        FitCaptionWithNick(*nickLabel, nickHeaderSize_, ui::LeastReadableFontSize(*nickLabel));
 }
 
 void TradeViewController::fitMoneyCaption()
@@ -301,7 +301,7 @@ void TradeViewController::fitMoneyCaption()
         probe.setFont(font.withSize(moneyCaptionSize_));
         probe.setAdjustsFontSizeToFitWidth(true);
         probe.setText(caption);
-        FitCaptionWithNick(probe, moneyCaptionSize_);
+        FitCaptionWithNick(probe, moneyCaptionSize_, ui::LeastReadableFontSize(*moneyFromLabel));
         font = probe.font();
         lines = probe.numberOfLines();
     }
@@ -350,7 +350,7 @@ void TradeViewController::viewDidLayoutSubviews()
     // the nick on a line at the least readable size: then one above the other, each the
     // column's width, the grid giving up a panel's height.
     const double halfW = (aw - m) / 2;
-    const ui::Font least = moneyFromLabel->font().withSize(ui::kMinimumReadableFontSize);
+    const ui::Font least = moneyFromLabel->font().withSize(ui::LeastReadableFontSize(view()));
     const bool stacked = ui::MeasureText(ui::AttributedString(nick), least, 0, 1).width > halfW - 8 + 0.01;
     const double panelW = stacked ? aw : halfW;
     const double gridH = H - 30 - 3 * m - 60 - 50 - (stacked ? 56 + m : 0);
@@ -364,7 +364,11 @@ void TradeViewController::viewDidLayoutSubviews()
     insideSumView->setFrame({2, 2, panelW - 12, 26});
     textField->setFrame(insideSumView->bounds());
     moneyFromView->setFrame(stacked ? ui::Rect{ax, moneyY + 56 + m, aw, 56} : ui::Rect{ax + halfW + m, moneyY, halfW, 56});
-    moneyFromLabel->setFrame({4, 2, panelW - 8, 21});
+    // Its two lines at the least readable size, above the amount.
+    const double twoLines = ui::MeasureText(ui::AttributedString("А\nА"),
+                                            moneyFromLabel->font().withSize(ui::LeastReadableFontSize(view())), 0, 0)
+                                .height;
+    moneyFromLabel->setFrame({4, 2, panelW - 8, std::min(22.0, std::max(21.0, twoLines))});
     fitMoneyCaption();
     outputMoneyLabel->setFrame({4, 24, panelW - 8, 28});
     const double buttonsY = H - m - 42;

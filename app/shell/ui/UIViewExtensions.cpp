@@ -1,5 +1,7 @@
 #include "app/shell/ui/UIViewExtensions.h"
 
+#include <algorithm>
+
 #include "platform/ui/ViewController.h"
 #include "platform/ui/VisualEffectView.h"
 
@@ -78,6 +80,10 @@ void WrapOnlyPastOneLine(ui::Label& label, int lines)
     auto oneLine = ui::make<ui::Label>(label.bounds());
     oneLine->setFont(label.font());
     oneLine->setAdjustsFontSizeToFitWidth(label.adjustsFontSizeToFitWidth());
+    // Out of the window, the probe shrinks no further than the label would in it.
+    if (label.font().size > 0)
+        oneLine->setMinimumScaleFactor(
+            std::max(label.minimumScaleFactor(), ui::LeastReadableFontSize(label) / label.font().size));
     oneLine->setText(label.text());
     const int wanted = oneLine->textFitsBounds() ? 1 : lines;
     if (label.numberOfLines() != wanted)
