@@ -13,14 +13,19 @@ enum { kMaxFrameTreeHooks = 8 };
 FrameTreeHook gTreeHooks[kMaxFrameTreeHooks];
 int32 gNumTreeHooks = 0;
 
+// A subtree marked already and not read since is left as it is: a moving car's or ped's
+// tree is marked several times a frame and, out of view, read by nobody.
 void markSubtreeDirty(Frame* f)
 {
+    if (f->subtreeDirty)
+        return;
     f->dirty = true;
     for (ObjectWithFrame* o = f->objectHead; o; o = o->inFrameNext)
         if (o->frameChanged)
             o->frameChanged(o);
     for (Frame* c = f->child; c; c = c->next)
         markSubtreeDirty(c);
+    f->subtreeDirty = true;
 }
 
 void setRoot(Frame* f, Frame* root)
@@ -77,6 +82,9 @@ void ObjectWithFrame::setFrame(Frame* frame)
     else
         frame->objectHead = this;
     frame->objectTail = this;
+    // The frame may be marked already, before this object came.
+    if (frameChanged)
+        frameChanged(this);
     frame->updateObjects();
 }
 
@@ -93,6 +101,7 @@ Frame* Frame::create()
     f->matrix.setIdentity();
     f->ltm.setIdentity();
     f->dirty = true;
+    f->subtreeDirty = false;
     plugins::construct(PLUGINKIND_FRAME, f);
     return f;
 }
@@ -182,9 +191,19 @@ Matrix* Frame::getLTM()
             mult(&ltm, matrix, *p->getLTM());
         else
             ltm = matrix;
+        // The parent is up to date now, and so every ancestor's subtree mark is off.
         dirty = false;
+        subtreeDirty = false;
     }
     return &ltm;
+}
+
+void Frame::setLTM(const Matrix& world)
+{
+    ltm = world;
+    dirty = false;
+    for (Frame* f = this; f && f->subtreeDirty; f = f->getParent())
+        f->subtreeDirty = false;
 }
 
 Frame* Frame::updateObjects()

@@ -52,6 +52,10 @@ struct Frame {
     ObjectWithFrame* objectHead;
     ObjectWithFrame* objectTail;
     bool dirty;
+    // This frame and every frame under it dirty, their objects told: marking it again
+    // changes nothing. Cleared on the frame and its ancestors when any of them is
+    // brought up to date.
+    bool subtreeDirty;
 
     static Frame* create();  // identity; null (error reported) when out of memory
     // Destroys this frame only: it leaves its parent, its children become roots,
@@ -69,6 +73,9 @@ struct Frame {
 
     Matrix* getMatrix() { return &matrix; }
     Matrix* getLTM();
+    // Takes the world matrix as given (the frame counts as up to date; its objects are
+    // not told, its ancestors not brought up to date).
+    void setLTM(const Matrix& world);
     // Marks this frame's subtree dirty and tells every object on it.
     Frame* updateObjects();
 

@@ -287,8 +287,7 @@ void HAnimHierarchy::updateMatrices()
                 f->matrix = local;
                 f->updateObjects();
             } else if (flags & UPDATELTMS) {
-                f->ltm = matrices[i];
-                f->dirty = false;
+                f->setLTM(matrices[i]);
             }
         }
         if (nodeInfo[i].flags & PUSH) {

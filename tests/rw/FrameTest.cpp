@@ -1,6 +1,12 @@
 #include "RwFixture.h"
 
+#include "platform/rw/Camera.h"
+#include "platform/rw/Clump.h"
 #include "platform/rw/Frame.h"
+
+#include <cstring>
+#include <random>
+#include <vector>
 
 using namespace rw;
 using rwtest::EngineTest;
@@ -15,6 +21,58 @@ void expectNear(V3d a, V3d b)
 }
 
 class FrameTest : public EngineTest {};
+
+// The frames' rules written plainly: a change marks the whole subtree and tells every
+// object on it, a read brings the ancestors up to date, a world matrix given takes the
+// frame alone as up to date.
+struct PlainFrame {
+    int parent = -1;
+    Matrix matrix = Matrix::identity();
+    Matrix ltm = Matrix::identity();
+    bool dirty = true;
+};
+
+struct PlainForest {
+    std::vector<PlainFrame> frames;
+    std::vector<int> objectFrame;  // each object's frame
+    std::vector<bool> told;        // an object's "frame changed" since it last read
+
+    void mark(int f)
+    {
+        frames[f].dirty = true;
+        for (size_t o = 0; o < objectFrame.size(); ++o)
+            if (objectFrame[o] == f)
+                told[o] = true;
+        for (int c = 0; c < int(frames.size()); ++c)
+            if (frames[c].parent == f)
+                mark(c);
+    }
+    const Matrix& read(int f)
+    {
+        PlainFrame& frame = frames[f];
+        if (frame.dirty) {
+            if (frame.parent >= 0)
+                mult(&frame.ltm, frame.matrix, read(frame.parent));
+            else
+                frame.ltm = frame.matrix;
+            frame.dirty = false;
+        }
+        return frame.ltm;
+    }
+    bool under(int f, int ancestor) const
+    {
+        for (; f >= 0; f = frames[f].parent)
+            if (f == ancestor)
+                return true;
+        return false;
+    }
+};
+
+bool SameMatrix(const Matrix& a, const Matrix& b)
+{
+    return std::memcmp(&a.right, &b.right, sizeof(V3d)) == 0 && std::memcmp(&a.up, &b.up, sizeof(V3d)) == 0 &&
+           std::memcmp(&a.at, &b.at, sizeof(V3d)) == 0 && std::memcmp(&a.pos, &b.pos, sizeof(V3d)) == 0;
+}
 
 }  // namespace
 
@@ -176,4 +234,125 @@ TEST_F(FrameTest, DestroyingAFrameLeavesItsChildrenAsRoots)
     expectNear(leaf->getLTM()->pos, {0, 0, 0});
     root->destroy();
     leaf->destroy();
+}
+
+// Marks, reads, moves between parents, objects coming and given world matrices in a long
+// seeded mix: every frame's dirty mark, every atomic's stale sphere, every camera's stale
+// frustum and every world matrix read are those of the plain rules, whatever the earlier
+// marks left.
+TEST_F(FrameTest, MarksAndReadsAgreeWithThePlainRulesInAnyMix)
+{
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        auto pick = [&](int n) { return int(random() % unsigned(n)); };
+        constexpr int kFrames = 12, kAtomics = 6, kCameras = 2, kObjects = kAtomics + kCameras;
+        PlainForest plain;
+        plain.frames.resize(kFrames);
+        std::vector<Frame*> frames;
+        for (int f = 0; f < kFrames; ++f)
+            frames.push_back(Frame::create());
+        // A car's shape to start from: a root with parts, some with parts of their own.
+        for (int f = 1; f < kFrames; ++f) {
+            const int parent = f < 5 ? 0 : pick(f);
+            frames[parent]->addChild(frames[f]);
+            plain.frames[f].parent = parent;
+            plain.mark(f);
+        }
+        std::vector<Atomic*> atomics;
+        std::vector<Camera*> cameras;
+        for (int a = 0; a < kAtomics; ++a)
+            atomics.push_back(Atomic::create());
+        for (int c = 0; c < kCameras; ++c)
+            cameras.push_back(Camera::create());
+        auto attach = [&](int o, int f) {
+            if (o < kAtomics)
+                atomics[o]->setFrame(frames[f]);
+            else
+                cameras[o - kAtomics]->setFrame(frames[f]);
+        };
+        auto stale = [&](int o) {
+            return o < kAtomics ? atomics[o]->worldSphereStale : cameras[o - kAtomics]->frustumStale;
+        };
+        for (int o = 0; o < kObjects; ++o) {
+            const int f = pick(kFrames);
+            attach(o, f);
+            plain.objectFrame.push_back(f);
+            plain.told.push_back(true);
+            plain.mark(f);
+        }
+        for (int step = 0; step < 3000; ++step) {
+            const int f = pick(kFrames);
+            switch (pick(7)) {
+            case 0:
+            case 1: {
+                const V3d move = {float32(pick(9)) - 4, float32(pick(9)) - 4, float32(pick(3))};
+                frames[f]->translate(move, COMBINEPOSTCONCAT);
+                plain.frames[f].matrix.translate(move, COMBINEPOSTCONCAT);
+                plain.mark(f);
+                break;
+            }
+            case 2: {
+                const float32 angle = float32(pick(360));
+                frames[f]->rotate({0, 0, 1}, angle, COMBINEPRECONCAT);
+                plain.frames[f].matrix.rotate({0, 0, 1}, angle, COMBINEPRECONCAT);
+                plain.mark(f);
+                break;
+            }
+            case 3:
+                EXPECT_TRUE(SameMatrix(*frames[f]->getLTM(), plain.read(f))) << "step " << step;
+                break;
+            case 4: {
+                const int o = pick(kObjects);
+                if (o < kAtomics)
+                    atomics[o]->getWorldBoundingSphere();
+                else
+                    cameras[o - kAtomics]->updateFrustum();
+                plain.read(plain.objectFrame[o]);
+                plain.told[o] = false;
+                break;
+            }
+            case 5: {
+                const int to = pick(kFrames + 1) - 1;  // -1: made a root
+                if (to < 0 && plain.frames[f].parent >= 0) {
+                    frames[f]->removeChild();
+                    plain.frames[f].parent = -1;
+                    plain.mark(f);
+                } else if (to >= 0 && !plain.under(to, f)) {
+                    frames[to]->addChild(frames[f]);
+                    plain.frames[f].parent = to;
+                    plain.mark(f);
+                }
+                if (pick(2) == 0) {
+                    const int o = pick(kObjects);
+                    attach(o, f);
+                    plain.objectFrame[o] = f;
+                    plain.told[o] = true;
+                    plain.mark(f);
+                }
+                break;
+            }
+            case 6: {
+                Matrix world = Matrix::identity();
+                world.translate({float32(pick(5)), 0, float32(step % 7)}, COMBINEREPLACE);
+                frames[f]->setLTM(world);
+                plain.frames[f].ltm = world;
+                plain.frames[f].dirty = false;
+                break;
+            }
+            }
+            for (int g = 0; g < kFrames; ++g)
+                ASSERT_EQ(frames[g]->dirty, plain.frames[g].dirty) << "frame " << g << ", step " << step;
+            for (int o = 0; o < kObjects; ++o)
+                ASSERT_EQ(stale(o), plain.told[o]) << "object " << o << ", step " << step;
+        }
+        for (int f = 0; f < kFrames; ++f)
+            EXPECT_TRUE(SameMatrix(*frames[f]->getLTM(), plain.read(f)));
+        for (Atomic* a : atomics)
+            a->destroy();
+        for (Camera* c : cameras)
+            c->destroy();
+        for (Frame* f : frames)
+            f->destroy();
+    }
 }
