@@ -1,6 +1,6 @@
-// The client program against the testserver program with two scripted remote players standing
-// ahead of the player, one with a Cyrillic nick and one with a Latin nick: both tags are drawn
-// as their letters, the Cyrillic one as wide as the overlay measures its UTF-8 text.
+// The client program against the testserver program with a scripted remote player standing
+// ahead of the player, in one run with a Cyrillic nick and in another with a Latin one: the
+// Cyrillic tag is drawn as its letters, as wide as the overlay measures its UTF-8 text.
 
 #include <gtest/gtest.h>
 
