@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -31,6 +30,7 @@
 #include "src/rw/TxdStore.h"
 #include "src/voice/VoiceChatClient.h"
 #include "src/world/World.h"
+#include "transport/Cp1251Text.h"
 
 // ---- 1. State ----
 
@@ -105,6 +105,17 @@ int NameTags_ListedSpeakers(uint16_t* ids, int capacity)
 
 // ---- 2. NameTags_Draw ----
 
+// The names are kept as the server sent them (Windows-1251); the overlay draws UTF-8.
+std::string NameTags_TagText(const char* name, uint16_t id)
+{
+    return ConvertCp1251ToUtf8(name) + " [" + std::to_string(id) + "]";
+}
+
+std::string NameTags_SpeakerText(const char* name, uint16_t id)
+{
+    return ConvertCp1251ToUtf8(name) + " (" + std::to_string(id) + ")";
+}
+
 void NameTags_Draw() { NameTags_DrawFor(GetVoiceChat()); }
 
 void NameTags_DrawFor(CVoiceChatClient* voice)
@@ -116,7 +127,6 @@ void NameTags_DrawFor(CVoiceChatClient* voice)
     const float distance = pNetGame ? pNetGame->GetServerSettings().nameTagDrawDistance : 0.0f;
     const uint32_t now = CTimer::GetTimeInMilliseconds();
     const CVector camera = gCamera.GetPosition();
-    char text[256];
     for (uint32_t i = 0; i < kPlayers; ++i) {
         gList[i] = {kNotSpeaking, uint16_t(i)};
         CNetRemotePlayer* player = players ? players->GetAt(i) : nullptr;
@@ -130,14 +140,14 @@ void NameTags_DrawFor(CVoiceChatClient* voice)
         if ((tag - camera).Magnitude() > distance)
             continue;
         // Only the tags within the distance are written: a full server has hundreds beyond it.
-        std::snprintf(text, sizeof text, "%s [%d]", player->GetName(), int(player->GetId()));
+        const std::string text = NameTags_TagText(player->GetName(), player->GetId());
         if (!voice) {
-            NameTags_DrawTag(tag, text, player->GetColour(), false, player->GetHealth(), player->GetArmour());
+            NameTags_DrawTag(tag, text.c_str(), player->GetColour(), false, player->GetHealth(), player->GetArmour());
             continue;
         }
         const uint32_t heard = voice->LastHeard(uint16_t(i));
         const bool speaking = heard != 0 && now - heard <= 500;
-        NameTags_DrawTag(tag, text, player->GetColour(), speaking, player->GetHealth(), player->GetArmour());
+        NameTags_DrawTag(tag, text.c_str(), player->GetColour(), speaking, player->GetHealth(), player->GetArmour());
         if (!speaking) {
             gSpeakingKey[i] = kNotSpeaking;
             gSpeakingSince[i] = 0;
@@ -161,13 +171,13 @@ void NameTags_DrawFor(CVoiceChatClient* voice)
         CNetRemotePlayer* player = players ? players->GetAt(gList[k].second) : nullptr;
         if (!player)
             continue;
-        std::snprintf(text, sizeof text, "%s (%d)", player->GetName(), int(player->GetId()));
+        const std::string text = NameTags_SpeakerText(player->GetName(), player->GetId());
         listY += 1.1f * s;
         float tw = 0, th = 0;
-        ImGuiOverlay_CalcTextSize(text, s, &tw, &th);
+        ImGuiOverlay_CalcTextSize(text.c_str(), s, &tw, &th);
         if (gVoiceIcon.texture)
             DrawIcon(listX + tw + 0.6f * s, listY, listX + tw + 1.6f * s, listY + s);
-        ImGuiOverlay_AddText(listX, listY, white, true, s, text);
+        ImGuiOverlay_AddText(listX, listY, white, true, s, text.c_str());
         gListed[gListedCount++] = gList[k].second;
     }
 }

@@ -4,6 +4,7 @@
 // the left edge. Drawn into the overlay's foreground list in the 2D pass. mainThread only.
 
 #include <cstdint>
+#include <string>
 
 class CVector;
 class CVoiceChatClient;
@@ -23,6 +24,11 @@ void NameTags_PreparePictures();
 int NameTags_LaidPictures();
 // Lets the pictures and their page go (the engine is closing, or the screen changed).
 void NameTags_ReleasePictures();
+
+// The UTF-8 texts of a player's tag ("name [id]") and of his row in the speaker list
+// ("name (id)"), from his name as the server sent it (Windows-1251).
+std::string NameTags_TagText(const char* name, uint16_t id);
+std::string NameTags_SpeakerText(const char* name, uint16_t id);
 
 // The speaking key of a player id (999999: not speaking), for tests.
 uint32_t NameTags_SpeakingKey(uint16_t playerId);

@@ -1,5 +1,6 @@
 // The overlay's side of the server's texts without a screen: sprite names of text
-// draws, tilde-coded lines, timed screen texts by style, and fixed-size wide strings.
+// draws, tilde-coded lines, timed screen texts by style, fixed-size wide strings, and the
+// players' name tags.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "hud/ImGuiOverlay.h"
+#include "hud/NameTags.h"
 #include "hud/ScreenText.h"
 #include "hud/TextDraw.h"
 #include "netgame/NetTextPools.h"
@@ -126,6 +128,37 @@ TEST_F(ScreenTexts, EachStyleShowsItsLatestTextForThatTextsOwnTime)
     EXPECT_STREQ(ScreenText_Get(3), "second") << "the first text's time does not end the second";
     At(15'501);
     EXPECT_EQ(ScreenText_Get(3), nullptr);
+}
+
+// A player's name as the server sent it (Windows-1251) reaches the overlay in UTF-8, with his id.
+TEST(NameTagText, TheNameIsHandedToTheOverlayInUtf8WithTheId)
+{
+    const struct {
+        const char* name;
+        uint16_t id;
+        const char* tag;
+        const char* speaker;
+    } cases[] = {
+        {"\xCA\xEE\xED\xF1\xF2\xE0\xED\xF2\xE8\xED_\xC2\xEB\xE0\xE4\xE8\xEC\xE8\xF0\xEE\xE2\xE8\xF7", 500,
+         "Константин_Владимирович [500]", "Константин_Владимирович (500)"},
+        {"\xA8\xEB\xEA\xE0", 0, "Ёлка [0]", "Ёлка (0)"},
+        {"Red_Fox", 1003, "Red_Fox [1003]", "Red_Fox (1003)"},
+        {"", 7, " [7]", " (7)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NameTags_TagText(c.name, c.id), c.tag);
+        EXPECT_EQ(NameTags_SpeakerText(c.name, c.id), c.speaker);
+    }
+    // The overlay measures the tag's letters, not the raw bytes it cannot read.
+    ASSERT_TRUE(ImGuiOverlay_Initialise());
+    const auto width = [](const std::string& text) {
+        float w = 0;
+        ImGuiOverlay_CalcTextSize(text.c_str(), 20, &w, nullptr);
+        return w;
+    };
+    const std::string tag = NameTags_TagText(cases[0].name, cases[0].id);
+    EXPECT_NE(width(tag), width(std::string(cases[0].name) + " [500]"));
+    ImGuiOverlay_Shutdown();
 }
 
 TEST(WideStringCopy, CopiesAtMostCapacityLessOneAndAlwaysEnds)

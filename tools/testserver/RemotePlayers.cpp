@@ -138,6 +138,11 @@ std::optional<RemotePlayerPlan> RemotePlayerPlan::Parse(const std::string& text,
             plan.carModel = model;
             plan.hasCar = true;
             continue;
+        } else if (word == "score") {
+            if (std::sscanf(value.c_str(), "%d,%d%c", &plan.level, &plan.ping, &tail) != 2 || plan.level < 0 ||
+                plan.ping < 0)
+                return fail("\"" + step + "\": not LEVEL,PING of 0 or more");
+            continue;
         } else if (word == "enter" || word == "exit") {
             s.kind = word == "enter" ? RemoteStep::Kind::Enter : RemoteStep::Kind::Exit;
             if (driving == (word == "enter"))
@@ -188,6 +193,15 @@ void RemotePlayers::WriteSpawned(BitStream& out, const Player& p) const
     const bool seated = p.mode != Mode::Foot;
     TestServer_WritePlayerSpawned(out, p.id, p.plan.skin, seated ? p.carPosition : p.position,
                                   (seated ? p.carHeading : p.heading) * 180.0f / 3.14159265f);
+}
+
+void RemotePlayers::WriteScores(BitStream& out) const
+{
+    for (const Player& p : players) {
+        BitStream_WriteU16(out, p.id);
+        BitStream_WriteU32(out, static_cast<uint32_t>(p.plan.level));
+        BitStream_WriteU32(out, static_cast<uint32_t>(p.plan.ping));
+    }
 }
 
 void RemotePlayers::Meet(const PeerAddress& client)

@@ -7,6 +7,7 @@
 // A player is given as NAME,SKIN,X,Y,Z[:STEP;STEP;...], starting at X,Y,Z; the steps:
 //   walk X,Y,Z                   walks there
 //   car MODEL,X,Y,Z,HEADING      its car, made on each client with the player
+//   score LEVEL,PING             its level and ping in the player list (1 and 0 without)
 //   enter                        walks to the car's driver door and gets in
 //   drive X,Y,Z[,SPEED]          drives there (at SPEED metres a second)
 //   exit                         gets out by the driver door
@@ -33,6 +34,7 @@ enum : uint8_t {
     kTestCallPlayerSpawned = 32,
     kTestCallEnterVehicle = 26,
     kTestCallExitVehicle = 154,
+    kTestCallPlayerList = 155,
 };
 
 struct RemoteStep {
@@ -50,6 +52,7 @@ struct RemotePlayerPlan {
     int32_t carModel = 400;
     SyncVector carAt;
     float carHeading = 0;  // degrees
+    int32_t level = 1, ping = 0;
     std::vector<RemoteStep> steps;
 
     // The flag's text; none, with what is wrong, when it is unusable.
@@ -77,6 +80,8 @@ public:
     // the aim record when a second has passed since the last.
     void Run(double now);
     size_t Count() const { return players.size(); }
+    // The players' entries of the player list's answer: id, level, ping each.
+    void WriteScores(BitStream& out) const;
 
 private:
     enum class Mode { Foot, Entering, Driving, Exiting };

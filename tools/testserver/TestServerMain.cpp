@@ -13,7 +13,8 @@
 // With --pickup a pickup is made once the player spawned; each take the client reports is
 // logged, and with --health-after-pickup answered by setting the player's health. The voice
 // port (the game port plus 2) relays each voice client's frames to the others, as the game
-// port relays each client's sync records and vehicle calls to the others.
+// port relays each client's sync records and vehicle calls to the others. The player list's
+// request is answered with each client's and scripted player's level and ping.
 
 #include <atomic>
 #include <algorithm>
@@ -159,8 +160,9 @@ const char kFlags[] =
     "  --remote-player NAME,SKIN,X,Y,Z[:STEP;...]\n"
     "                            another player the server plays, from X,Y,Z through the steps\n"
     "                            walk X,Y,Z; car MODEL,X,Y,Z,HEADING; enter; drive X,Y,Z[,SPEED];\n"
-    "                            exit; wait SECONDS; again (docs/test-server.md); may be given\n"
-    "                            more than once\n"
+    "                            exit; wait SECONDS; again; score LEVEL,PING (its level and ping\n"
+    "                            in the player list) (docs/test-server.md); may be given more\n"
+    "                            than once\n"
     "  --text-draws N            shows N text draws (0 to 4096) once the player spawned: boxed,\n"
     "                            outlined lines of about twenty letters over the whole canvas\n"
     "                            (a server's load of them, for measuring the client)\n"
@@ -466,7 +468,7 @@ int main(int argc, char** argv) {
     else
         DebugLog("[Error]: testserver: no voice relay on port %u\n", server.Port() + 2u);
 
-    // Every call is logged; none is answered.
+    // Every call is logged; a few are answered.
     const auto logCall = [&server](const ReceivedCall& call) {
         DebugLog("[Debug]: testserver: %s:%u called %u with %u bits\n",
                  server.Peer().AddressToText(call.sender.binaryAddress), call.sender.port, call.id, call.bitCount);
@@ -542,6 +544,25 @@ int main(int argc, char** argv) {
     JoinScript join(server, settings, joinOptions);
     RemotePlayers others(server, std::move(remotePlayers));
     SyncRelay relay(server, join);
+    // The player list's request is answered: each client at level 1 with the ping measured to
+    // it, then the scripted players with their scores.
+    server.RegisterCall(kTestCallPlayerList, [&server, &join, &others, logCall](const ReceivedCall& call) {
+        logCall(call);
+        BitStream list;
+        size_t entries = 0;
+        for (const JoinedClient& client : join.Clients())
+            if (client.sessionStarted) {
+                BitStream_WriteU16(list, client.playerId);
+                const int ping = std::max(0, server.Peer().GetAveragePing(client.address));
+                BitStream_WriteU32(list, 1);
+                BitStream_WriteU32(list, static_cast<uint32_t>(ping));
+                ++entries;
+            }
+        others.WriteScores(list);
+        entries += others.Count();
+        server.SendCall(kTestCallPlayerList, list, call.sender);
+        DebugLog("[Debug]: testserver: player list of %zu players sent\n", entries);
+    });
     std::vector<PeerAddress> seated, called;
     std::vector<std::pair<PeerAddress, std::array<float, 3>>> lastUnoccupied;  // the vehicle's last place a sender gave
     size_t guiJsonPrinted = 0;
