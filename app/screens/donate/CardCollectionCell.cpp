@@ -163,7 +163,9 @@ void CardCollectionCell::layoutSubviews()
         newLabel->setFrame({W - 5, -badge.height / 2, badge.width, badge.height});
     else
         newLabel->setFrame({W - badge.width / 2, 5 - badge.height / 2, badge.width, badge.height});
-    limitsView->setFrame({-5 - badge.width / 2, H - 30 - badge.height, badge.width, badge.height});
+    // "ОСТАЛОСЬ" takes more width than the other badges' words.
+    const double limitsWidth = tablet ? badge.width : 50;
+    limitsView->setFrame({-5 - limitsWidth / 2, H - 30 - badge.height, limitsWidth, badge.height});
 }
 
 // ---- 3. Configure, shared part ----------------------------------------------------------------
