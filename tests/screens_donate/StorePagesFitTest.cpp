@@ -107,3 +107,44 @@ INSTANTIATE_TEST_SUITE_P(Store, StorePagesFit, ::testing::ValuesIn(kPages),
                          [](const ::testing::TestParamInfo<Page>& p) { return std::string(p.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A card's title too long for its line breaks between its words only: a single word reads
+// whole on its line (shrunk to fit), in every window, on every page of cards.
+TEST(StorePagesFit, ACardsTitleBreaksOnlyBetweenWords)
+{
+    StoreScene s(kLongestOpening);
+    const struct {
+        const char* page;
+        ui::Button* tab;
+    } pages[] = {
+        {"offers", s.store()->stockButton.get()},   {"transport", s.store()->transportButton.get()},
+        {"skins", s.store()->skinsButton.get()},    {"kits", s.store()->kitsButton.get()},
+        {"accessories", s.store()->accsButton.get()},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.page);
+        Tap(s, page.tab);
+        for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
+            SCOPED_TRACE(std::to_string(w.width) + "x" + std::to_string(w.height));
+            s.h.resizeWindow(w);
+            s.settle();
+            for (ui::CollectionViewCell* c : s.cards()) {
+                auto* card = dynamic_cast<CardCollectionCell*>(c);
+                if (!card || !card->item || !s.h.isVisible(card))
+                    continue;
+                const ui::Label& title = *card->mainLabel;
+                std::string joined;
+                for (std::string line : title.drawnLines()) {
+                    line.erase(line.find_last_not_of(' ') + 1);
+                    joined += (joined.empty() ? "" : " ") + line.substr(line.find_first_not_of(' '));
+                }
+                EXPECT_EQ(joined, title.text()) << "broken only at spaces, no ellipsis";
+                EXPECT_GE(title.effectiveFontSize(), ui::kMinimumReadableFontSize) << title.text();
+            }
+        }
+    }
+}
+
+}  // namespace
