@@ -47,6 +47,25 @@ void TapBuyOf(StoreScene& s, int64_t internalId)
     FAIL() << "no card " << internalId;
 }
 
+// The plan `plan` of the VIP set `set`, from the sets' page.
+void OpenVipPlan(StoreScene& s, int64_t set, int64_t plan)
+{
+    Tap(s, s.store()->vipButton.get());
+    TapBuyOf(s, set);
+    TapBuyOf(s, plan);
+    ASSERT_TRUE(s.store()->vipView->superview() && s.h.isVisible(s.store()->vipView.get()));
+}
+
+// The purchase confirmation of the second skin.
+void OpenConfirm(StoreScene& s)
+{
+    Tap(s, s.store()->skinsButton.get());
+    auto* card = dynamic_cast<CardCollectionCell*>(s.store()->cardCollectionView->cellForItem({0, 1}));
+    ASSERT_TRUE(card && card->item);
+    TapBuyOf(s, card->item->internalId);
+    ASSERT_TRUE(s.store()->confirmView->superview() && s.h.isVisible(s.store()->confirmView.get()));
+}
+
 struct Page {
     const char* name;
     std::function<void(StoreScene&)> open;
@@ -71,24 +90,24 @@ const Page kPages[] = {
          Tap(s, s.store()->vipButton.get());
          TapBuyOf(s, 56);
      }},
-    {"vip_platinum_plan",
-     [](StoreScene& s) {
-         Tap(s, s.store()->vipButton.get());
-         TapBuyOf(s, 56);
-         TapBuyOf(s, 57);
-     }},
+    {"vip_silver_week", [](StoreScene& s) { OpenVipPlan(s, 50, 51); }},
+    {"vip_silver_month", [](StoreScene& s) { OpenVipPlan(s, 50, 52); }},
+    {"vip_gold_week", [](StoreScene& s) { OpenVipPlan(s, 53, 54); }},
+    {"vip_platinum_month", [](StoreScene& s) { OpenVipPlan(s, 56, 57); }},
     {"accessories", [](StoreScene& s) { Tap(s, s.store()->accsButton.get()); }},
     {"money_packs", [](StoreScene& s) { Tap(s, s.store()->areaForAddRublesButton.get()); }},
     {"cases", [](StoreScene& s) { Tap(s, s.store()->casesButton.get()); }},
-    {"confirm",
+    {"result_done",
      [](StoreScene& s) {
-         Tap(s, s.store()->skinsButton.get());
-         ui::CollectionViewCell* c = s.store()->cardCollectionView->cellForItem({0, 1});
-         auto* card = dynamic_cast<CardCollectionCell*>(c);
-         ASSERT_TRUE(card && card->item);
-         TapBuyOf(s, card->item->internalId);
-         ASSERT_TRUE(s.store()->confirmView->superview() && s.h.isVisible(s.store()->confirmView.get()));
+         OpenConfirm(s);
+         Tap(s, s.store()->confirmView->confirmButton.get());
+         s.h.route(GUIManager::GUIID::DONATE, R"({"t":0,"y":1,"m":"Покупка совершена","n":"Скин добавлен в инвентарь","r":)" +
+                                                  longest::kCountText + R"(,"s":)" + longest::kCountText + "}");
+         s.settle();
+         ASSERT_TRUE(s.store()->popUpFailOrSuccesBuy->superview() &&
+                     s.h.isVisible(s.store()->popUpFailOrSuccesBuy.get()));
      }},
+    {"confirm", OpenConfirm},
 };
 
 class StorePagesFit : public ::testing::TestWithParam<Page> {};
