@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <map>
 
 #include "tests/screens_donate/ServedStore.h"
@@ -512,6 +514,38 @@ TEST(DonatePass, TheNextLevelsArrowKeepsClearOfItsPrice)
             EXPECT_EQ(price.drawnLines(), std::vector<std::string>{"150 KC"});
         }
         EXPECT_EQ(prices, 1) << "the column of the level reached offers the next one";
+    }
+}
+
+// The pass's pop-ups no snapshot takes, held to the fit check in every window.
+TEST(DonatePass, WhatNoSnapshotTakesFitsEveryWindow)
+{
+    const struct {
+        const char* name;
+        std::function<void(PassScene&)> open;
+    } pages[] = {
+        {"level_confirm",
+         [](PassScene& s) {
+             s.tapNextLevel(3);
+             ASSERT_TRUE(s.shows(s.store()->confirmViewBuyLevel.get()));
+         }},
+        {"level_prize",
+         [](PassScene& s) {
+             s.tapNextLevel(3);
+             s.tap(s.store()->confirmViewBuyLevel->confirmButton.get());
+             s.server(R"({"t":-1,"la":0,"ty":1,"s":1})");
+             ASSERT_NE(s.column(4), nullptr);
+             s.tap(s.column(4)->getButtonStandard.get());
+             ASSERT_TRUE(s.shows(s.store()->popUpTakeAward.get()));
+         }},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.name);
+        PassScene s;
+        page.open(s);
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(s.h.fitReport(std::string("donate_pass_") + page.name), "");
     }
 }
 

@@ -119,11 +119,13 @@ void CardCollectionCell::layoutSubviews()
     constexpr double kTitleGap = 6;
     const double titleX = saleView->isHidden() ? 0 : W - badgeX - badge.width;
     const double titleEnd = saleView->isHidden() ? W : badgeX - kTitleGap;
-    // The title keeps its size, so that the cards of a row read alike: one too long for its
-    // line takes a second one, the card giving it the height its lines need.
+    // The title keeps its size, so that the cards of a row read alike: one of words too long
+    // for its line takes a second one, the card giving it the height its lines need.
     const double titleWidth = std::max(0.0, titleEnd - titleX);
     const ui::AttributedString title(mainLabel->text());
-    const int titleLines = ui::MeasureText(title, mainLabel->font(), 0, 1).width > titleWidth ? 2 : 1;
+    // A single word is never broken: it stays on its line and shrinks.
+    const bool words = mainLabel->text().find(' ') != std::string::npos;
+    const int titleLines = words && ui::MeasureText(title, mainLabel->font(), 0, 1).width > titleWidth ? 2 : 1;
     mainLabel->setNumberOfLines(titleLines);
     const double titleHeight = std::max(
         0.0905 * H,
@@ -163,7 +165,9 @@ void CardCollectionCell::layoutSubviews()
         newLabel->setFrame({W - 5, -badge.height / 2, badge.width, badge.height});
     else
         newLabel->setFrame({W - badge.width / 2, 5 - badge.height / 2, badge.width, badge.height});
-    limitsView->setFrame({-5 - badge.width / 2, H - 30 - badge.height, badge.width, badge.height});
+    // "ОСТАЛОСЬ" takes more width than the other badges' words.
+    const double limitsWidth = tablet ? badge.width : 50;
+    limitsView->setFrame({-5 - limitsWidth / 2, H - 30 - badge.height, limitsWidth, badge.height});
 }
 
 // ---- 3. Configure, shared part ----------------------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include "app/screens/donate/VipCards.h"
 
+#include <algorithm>
+
 #include "app/screens/donate/DonateLook.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Text.h"
@@ -21,7 +23,7 @@ VipCardCollectionCell::VipCardCollectionCell()
     upperView = donate::RibbonPlate(upperLabel);
     mainLabel = donate::CentredLabel("", donate::Bold(12), Color::white());
     textLabel = donate::CentredLabel("", donate::Bold(10), Color::white());
-    textLabel->setNumberOfLines(3);
+    textLabel->setNumberOfLines(0);
     textLabel->setLineBreakMode(ui::LineBreakMode::WordWrap);
     redButton = donate::PictureButton("", "littleRedButtonBackground", 12);
     redButton->setClipsToBounds(true);
@@ -51,9 +53,11 @@ void VipCardCollectionCell::layoutSubviews()
     const double iw = 0.7349081365 * w, ih = 0.505859375 * h;
     iconView->setFrame({(w - iw) / 2, h / 2 - 5 - ih / 2 - 3.5, iw, ih});
     mainLabel->setFrame({0, upperView->frame().maxY() + 1 - 3.5, w, 0.110546875 * h});
-    const double tw = 0.8523884514 * w, th = 0.29765625 * h;
-    textLabel->setFrame({(w - tw) / 2, h - 10 - th - 3.5, tw, th});
+    // The invitation wraps on as many lines as the room down to the button's top holds.
     const double bw = 0.8139107612 * w, bh = 0.175 * h;
+    const double tw = 0.8523884514 * w, top = h - 10 - 0.29765625 * h - 3.5;
+    const double bottom = std::min(h - 10, h - bh / 2 - 2) - 3.5;
+    textLabel->setFrame({(w - tw) / 2, top, tw, std::max(0.0, bottom - top)});
     redButton->setFrame({(w - bw) / 2, h - bh / 2, bw, bh});
     newLabel->setFrame({w + 10 - 40, -10, 40, 20});
     stockLabel->setFrame({w + 10 - 40, h / 2 - 20 - 10, 40, 20});

@@ -135,6 +135,9 @@ PopUpTakeAward::PopUpTakeAward()
     background = ui::make<ui::ImageView>(ui::Image::named("takeAwardBackgroundView"));
     // Under the artwork, so the pop-up reads as one even without it.
     background->setBackgroundColor(Color::black().withAlpha(0.85));
+    // Fills the window in the picture's own shape, cut at the window's edges.
+    background->setContentMode(ui::ContentMode::ScaleAspectFill);
+    background->setClipsToBounds(true);
     takeAwardLabel = AwardLabel(ui::Uppercased("Заберите полученную награду!"), 20, Color::black());
     takeAwardLabel->setBackgroundColor(donate::kGold);
     takeAwardLabel->layer().setCornerRadius(7.5);
