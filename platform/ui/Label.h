@@ -74,7 +74,7 @@ public:
     bool drawsContent() const override { return true; }
 
 private:
-    friend double FittingSize(const Label& label, const AttributedString& text, const Font& full);
+    friend double FittingSize(const Label& label, const AttributedString& text, const Font& full, double least);
     void changed();
     // effectiveFontSize() with shrinking going no lower than least.
     double effectiveFontSize(double least) const;

@@ -9,14 +9,19 @@ namespace ui {
 
 double FittingSize(const Label& label, const AttributedString& text, const Font& full)
 {
+    // The probe stands in no window: the least size is the label's window's.
+    return FittingSize(label, text, full, LeastReadableFontSize(label));
+}
+
+double FittingSize(const Label& label, const AttributedString& text, const Font& full, double least)
+{
     Label probe(label.bounds());
     probe.setNumberOfLines(label.numberOfLines());
     probe.setLineBreakMode(label.lineBreakMode());
     probe.setAdjustsFontSizeToFitWidth(true);
     probe.setFont(full);
     probe.setAttributedText(text);
-    // The probe stands in no window: the least size is the label's window's.
-    return probe.effectiveFontSize(LeastReadableFontSize(label));
+    return probe.effectiveFontSize(least);
 }
 
 void ShowAtOneSize(const std::vector<OneSizeText>& texts, const Font& full)

@@ -20,6 +20,8 @@ struct OneSizeText {
 // The largest size, up to full.size, at which the text fits the label's frame with the
 // label's line count and break mode; never below LeastReadableFontSize in the label's window.
 double FittingSize(const Label& label, const AttributedString& text, const Font& full);
+// The same with the least size given: for a probe label that stands in no window.
+double FittingSize(const Label& label, const AttributedString& text, const Font& full, double least);
 
 // Each label gets full's face at the shared size and its text with every run's font
 // scaled alike, so attributed texts keep their proportions.

@@ -607,7 +607,7 @@ TEST_F(ServerChoiceTest, TheSavedServersNameKeepsClearOfItsMark)
                 EXPECT_EQ(lines[0], c.name);
                 EXPECT_TRUE(name.textFitsBounds());
             } else {
-                EXPECT_EQ(name.effectiveFontSize(), ui::kMinimumReadableFontSize);
+                EXPECT_EQ(name.effectiveFontSize(), ui::LeastReadableFontSize(name));
                 EXPECT_TRUE(lines[0].ends_with("…")) << lines[0];
             }
         }

@@ -320,12 +320,12 @@ TEST(ComputerClubCharts, ANickIsNeverBrokenInsideItself)
                 SCOPED_TRACE(text);
                 const std::vector<std::string> lines = name->drawnLines();
                 ASSERT_EQ(lines.size(), 1u) << lines.size() << " lines";
-                EXPECT_GE(name->effectiveFontSize(), ui::kMinimumReadableFontSize - 0.01);
-                const ui::Font least = name->font().withSize(ui::kMinimumReadableFontSize);
+                EXPECT_GE(name->effectiveFontSize(), ui::LeastReadableFontSize(*name) - 0.01);
+                const ui::Font least = name->font().withSize(ui::LeastReadableFontSize(*name));
                 if (ui::MeasureText(ui::AttributedString(text), least, 0, 1).width <= name->bounds().width()) {
                     EXPECT_EQ(lines[0], text);
                 } else {
-                    EXPECT_DOUBLE_EQ(name->effectiveFontSize(), ui::kMinimumReadableFontSize);
+                    EXPECT_DOUBLE_EQ(name->effectiveFontSize(), ui::LeastReadableFontSize(*name));
                     EXPECT_TRUE(lines[0].starts_with(text.substr(0, 5))) << lines[0];
                     EXPECT_TRUE(lines[0].ends_with("…")) << lines[0];
                 }

@@ -268,14 +268,14 @@ TEST(EventGoals, TheGoalsReadAtOneSizeInEveryWindow)
                 ASSERT_EQ(titles.back()->text(), goals[i]);
             }
             const double size = titles.front()->effectiveFontSize();
-            EXPECT_GE(size, ui::kMinimumReadableFontSize - 0.01);
+            EXPECT_GE(size, ui::LeastReadableFontSize(*titles.front()) - 0.01);
             for (const auto& title : titles) {
                 SCOPED_TRACE(title->text());
                 EXPECT_DOUBLE_EQ(title->effectiveFontSize(), size) << "a row shrunk alone";
                 const std::vector<std::string> lines = title->drawnLines();
                 ASSERT_EQ(lines.size(), 1u);
                 if (!title->textFitsBounds()) {
-                    EXPECT_DOUBLE_EQ(size, ui::kMinimumReadableFontSize) << "cut before the least size";
+                    EXPECT_DOUBLE_EQ(size, ui::LeastReadableFontSize(*title)) << "cut before the least size";
                     EXPECT_TRUE(lines[0].ends_with("…")) << lines[0];
                 } else {
                     EXPECT_EQ(lines[0], title->text());

@@ -16,7 +16,7 @@ inline void ExpectOneSizeUnbroken(const std::vector<const ui::Label*>& rows)
 {
     ASSERT_FALSE(rows.empty());
     const double size = rows.front()->effectiveFontSize();
-    EXPECT_GE(size, ui::kMinimumReadableFontSize - 0.01);
+    EXPECT_GE(size, ui::LeastReadableFontSize(*rows.front()) - 0.01);
     for (const ui::Label* name : rows) {
         const std::string text = name->text();
         SCOPED_TRACE(text);
@@ -27,7 +27,7 @@ inline void ExpectOneSizeUnbroken(const std::vector<const ui::Label*>& rows)
         if (ui::MeasureText(ui::AttributedString(text), drawn, 0, 1).width <= name->bounds().width()) {
             EXPECT_EQ(lines[0], text);
         } else {
-            EXPECT_DOUBLE_EQ(size, ui::kMinimumReadableFontSize);
+            EXPECT_DOUBLE_EQ(size, ui::LeastReadableFontSize(*name));
             EXPECT_TRUE(lines[0].starts_with(text.substr(0, 5))) << lines[0];
             EXPECT_TRUE(lines[0].ends_with("…")) << lines[0];
         }

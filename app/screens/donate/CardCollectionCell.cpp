@@ -165,8 +165,13 @@ void CardCollectionCell::layoutSubviews()
         newLabel->setFrame({W - 5, -badge.height / 2, badge.width, badge.height});
     else
         newLabel->setFrame({W - badge.width / 2, 5 - badge.height / 2, badge.width, badge.height});
-    // "ОСТАЛОСЬ" takes more width than the other badges' words.
-    const double limitsWidth = tablet ? badge.width : 50;
+    // "ОСТАЛОСЬ" takes more width than the other badges' words: at least its width at the
+    // least readable size, and some room about it.
+    const double lostWidth =
+        ui::MeasureText(ui::AttributedString(limitsView->lostLabel->text()),
+                        limitsView->lostLabel->font().withSize(ui::LeastReadableFontSize(*this)), 0, 1)
+            .width;
+    const double limitsWidth = tablet ? badge.width : std::max(50.0, std::ceil(lostWidth) + 6);
     limitsView->setFrame({-5 - limitsWidth / 2, H - 30 - badge.height, limitsWidth, badge.height});
 }
 

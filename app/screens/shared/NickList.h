@@ -1,7 +1,7 @@
 #pragma once
 // Nicknames in the rows of a list. A nickname is never broken inside itself: it reads on one
 // line, and the rows of one list draw their nicks at one size, the largest at which each nick
-// of the list fits its row, never below kMinimumReadableFontSize, where a nick still too long
+// of the list fits its row, never below the least readable size, where a nick still too long
 // is cut at its end with an ellipsis.
 
 #include <algorithm>
@@ -33,10 +33,11 @@ public:
     const std::vector<std::string>& nicks() const { return nicks_; }
 
     // The size the list's nicks read at in a one-line label of this room: the least fitting
-    // size of any of them, up to full.size.
-    double sizeIn(ui::Size room, const ui::Font& full) const
+    // size of any of them, up to full.size, never below least (the window's least readable
+    // size).
+    double sizeIn(ui::Size room, const ui::Font& full, double least) const
     {
-        const Key key{room.width, room.height, full.name, full.size, static_cast<int>(full.weight), full.italic};
+        const Key key{room.width, room.height, full.name, full.size, static_cast<int>(full.weight), full.italic, least};
         if (auto at = sizes_.find(key); at != sizes_.end())
             return at->second;
         // Only the widest nicks at full size can set the size: a nick's width goes with its
@@ -49,18 +50,19 @@ public:
             widths.push_back(ui::MeasureText(ui::AttributedString(nick), full, 0, 1, ui::LineBreakMode::Clip).width);
             widest = std::max(widest, widths.back());
         }
+        // The probe stands in no window: the least size is given.
         ui::Label probe({0, 0, room.width, room.height});
         probe.setLineBreakMode(ui::LineBreakMode::TruncateTail);
         double size = full.size;
         for (size_t i = 0; i < nicks_.size(); ++i)
             if (widths[i] >= 0.9 * widest)
-                size = std::min(size, ui::FittingSize(probe, ui::AttributedString(nicks_[i]), full));
+                size = std::min(size, ui::FittingSize(probe, ui::AttributedString(nicks_[i]), full, least));
         sizes_.emplace(key, size);
         return size;
     }
 
 private:
-    using Key = std::tuple<double, double, std::string, double, int, bool>;
+    using Key = std::tuple<double, double, std::string, double, int, bool, double>;
     std::vector<std::string> nicks_;
     mutable std::map<Key, double> sizes_;
 };
@@ -104,7 +106,9 @@ public:
             holder->layoutIfNeeded();
         const ui::Size frame = label_->bounds().size;
         const double size =
-            list_ ? list_->sizeIn({std::max(0.0, room.value_or(frame.width)), frame.height}, full_) : full_.size;
+            list_ ? list_->sizeIn({std::max(0.0, room.value_or(frame.width)), frame.height}, full_,
+                                  ui::LeastReadableFontSize(*label_))
+                  : full_.size;
         if (label_->font().size != size)
             label_->setFont(full_.withSize(size));
     }

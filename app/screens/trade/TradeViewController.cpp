@@ -61,7 +61,9 @@ void FitCaptionWithNick(ui::Label& label, double full, double leastReadable)
         label.setFont(font);
     if (label.numberOfLines() != 1)
         label.setNumberOfLines(1);
-    if (label.textFitsBounds())
+    // Whether it holds on one line at the least size (a probe's own check would take the
+    // least size of no window).
+    if (ui::MeasureText(ui::AttributedString(label.text()), font.withSize(least), 0, 1).width <= label.bounds().width() + 0.01)
         return;
     std::string longest, word;
     double longestWidth = 0;
@@ -350,7 +352,7 @@ void TradeViewController::viewDidLayoutSubviews()
     // the nick on a line at the least readable size: then one above the other, each the
     // column's width, the grid giving up a panel's height.
     const double halfW = (aw - m) / 2;
-    const ui::Font least = moneyFromLabel->font().withSize(ui::LeastReadableFontSize(view()));
+    const ui::Font least = moneyFromLabel->font().withSize(ui::LeastReadableFontSize(*moneyFromLabel));
     const bool stacked = ui::MeasureText(ui::AttributedString(nick), least, 0, 1).width > halfW - 8 + 0.01;
     const double panelW = stacked ? aw : halfW;
     const double gridH = H - 30 - 3 * m - 60 - 50 - (stacked ? 56 + m : 0);
