@@ -3,7 +3,7 @@
 // answered in order by the game's snapshot renderer (a picture of the model, or "cannot
 // render" for a model, texture or kind the game cannot draw); the inventory's cells show
 // the rendered models; the server's car carries a plate with the server's text; the sample
-// catalogues' items show upright and whole as the store and the inventory ask for them.
+// catalogues' items show upright and whole as their screens ask for them.
 
 #include <gtest/gtest.h>
 
@@ -493,9 +493,9 @@ struct ItemPreview {
     }
 };
 
-// The drawn pixels of a picture: their box, and the row of the one farthest out sideways.
+// The box of a picture's drawn pixels.
 struct Drawn {
-    int x0 = 0, x1 = -1, y0 = 0, y1 = -1, outRow = -1;
+    int x0 = 0, x1 = -1, y0 = 0, y1 = -1;
     int across() const { return x1 - x0 + 1; }
     int down() const { return y1 - y0 + 1; }
 };
@@ -504,8 +504,7 @@ Drawn DrawnPixels(const ui::Image& image)
 {
     const int w = image.pixelWidth(), h = image.pixelHeight();
     const std::vector<uint8_t> px = image.rgba();
-    Drawn d{w, -1, h, -1, -1};
-    int farthest = -1;
+    Drawn d{w, -1, h, -1};
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             if (px[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3] > 200) {
@@ -513,12 +512,22 @@ Drawn DrawnPixels(const ui::Image& image)
                 d.x1 = std::max(d.x1, x);
                 d.y0 = std::min(d.y0, y);
                 d.y1 = std::max(d.y1, y);
-                if (std::abs(2 * x - w) > farthest) {
-                    farthest = std::abs(2 * x - w);
-                    d.outRow = y;
-                }
             }
     return d;
+}
+
+// The mean row of the pixels that pass a test; -1 for fewer than 50.
+double MeanRow(const ui::Image& image, const Test& test)
+{
+    const std::vector<uint8_t> px = image.rgba();
+    double sum = 0;
+    int n = 0;
+    for (size_t i = 0; i + 4 <= px.size(); i += 4)
+        if (test(&px[i])) {
+            sum += double(i / 4 / size_t(image.pixelWidth()));
+            ++n;
+        }
+    return n >= 50 ? sum / n : -1.0;
 }
 
 int GoldIn(const ui::Image& image, bool left)
@@ -538,8 +547,10 @@ int GoldIn(const ui::Image& image, bool left)
 
 // Every item picture the sample catalogues give (the store's cards, the reward pass's
 // prizes, the family's shop and awards, the faction's exchange, the inventory's cells), asked
-// for as each screen asks, shows its item as a player expects it: whole in the picture,
-// wider or taller as the item is, upright.
+// for as each screen asks: the glasses and the cap show whole and upright on every screen
+// (the store's were edge-on and upside down, the fixed angles of the pass and the family's
+// screens showed their backs), and the items the store and the inventory turn by the
+// catalogues' angles fit their pictures.
 TEST_F(SnapshotsInTheGame, TheSampleCataloguesItemsShowUprightAndWhole)
 {
     std::vector<std::unique_ptr<ItemPreview>> previews;
@@ -625,22 +636,32 @@ TEST_F(SnapshotsInTheGame, TheSampleCataloguesItemsShowUprightAndWhole)
                                  std::to_string(d.down()) + " down at " + std::to_string(d.x0) + ", " +
                                  std::to_string(d.y0);
         ASSERT_GE(d.x1, d.x0) << name << ": nothing drawn";
-        // The angles of the store's cards and the inventory's cells are the catalogues' own.
-        if (p->screen != "store" && p->screen != "inventory")
-            continue;
-        EXPECT_TRUE(d.x0 > 0 && d.y0 > 0 && d.x1 < w - 1 && d.y1 < h - 1) << seen << ": cut off";
-        EXPECT_GT(std::max(d.across(), d.down()), w / 4) << seen << ": small";
+        const bool whole = d.x0 > 0 && d.y0 > 0 && d.x1 < w - 1 && d.y1 < h - 1;
         switch (p->model) {
         case 19022:  // the glasses face the camera: rims side by side, gold either side of the middle
-            EXPECT_GE(d.across(), 2 * d.down()) << seen;
+            EXPECT_TRUE(whole) << seen << ": cut off";
+            EXPECT_GE(2 * d.across(), 3 * d.down()) << seen;
             EXPECT_GT(GoldIn(*image, true), 300) << seen;
             EXPECT_GT(GoldIn(*image, false), 300) << seen;
             break;
-        case 18926:  // the cap lies crown up: wider than high, its brim jutting out at the foot
-            EXPECT_GE(2 * d.across(), 3 * d.down()) << seen;
-            EXPECT_GE(2 * (d.outRow - d.y0), d.down()) << seen << ": the brim juts out at row " << d.outRow;
+        case 18926: {  // the cap lies crown up, wider than high, its darker brim at the crown's foot
+            EXPECT_TRUE(whole) << seen << ": cut off";
+            EXPECT_GT(d.across(), d.down()) << seen;
+            const double crown = MeanRow(*image, [](const uint8_t* q) { return q[3] > 200 && q[0] > 230 && q[1] > 80 && q[1] < 130; });
+            const double brim = MeanRow(*image, [](const uint8_t* q) {
+                return q[3] > 200 && q[0] > 150 && q[1] < 75 && q[2] < 75;
+            });
+            EXPECT_GE(crown, 0) << seen << ": no crown";
+            EXPECT_GE(brim, 0) << seen << ": no brim";
+            EXPECT_GT(brim, crown) << seen << ": the brim above the crown";
             break;
+        }
         default: break;
+        }
+        // The store's cards and the inventory's cells turn every item by the catalogues' angles.
+        if (p->screen == "store" || p->screen == "inventory") {
+            EXPECT_TRUE(whole) << seen << ": cut off";
+            EXPECT_GT(std::max(d.across(), d.down()), w / 4) << seen << ": small";
         }
     }
 }
