@@ -2,7 +2,8 @@
 // running and joined to a test server in this process: the app's preview requests are
 // answered in order by the game's snapshot renderer (a picture of the model, or "cannot
 // render" for a model, texture or kind the game cannot draw); the inventory's cells show
-// the rendered models; the server's car carries a plate with the server's text.
+// the rendered models; the server's car carries a plate with the server's text; the sample
+// catalogues' items show upright and whole as their screens ask for them.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,12 @@
 #include <vector>
 
 #include "app/launcher/WebConfigFiles.h"
+#include "app/screens/donate/CardCollectionCell.h"
+#include "app/screens/faction/ExchangeViewController.h"
+#include "app/screens/faction/FactionMessages.h"
+#include "app/screens/family/FamilyCatalogue.h"
+#include "app/screens/family/StoreViewController.h"
+#include "app/screens/pass/KestrelPassPrizeRender.h"
 #include "app/screens/inventory/InventoryCells.h"
 #include "app/screens/inventory/InventoryScreens.h"
 #include "app/screens/inventory/InventoryViewController.h"
@@ -459,6 +466,204 @@ TEST_F(SnapshotsInTheGame, TheSampleCataloguesGlassesFaceTheCamera)
     EXPECT_GE(across, 2 * down) << "drawn " << across << " across and " << down << " down";
     EXPECT_GT(leftGold, 300);
     EXPECT_GT(rightGold, 300);
+}
+
+namespace {
+
+std::string SampleFile(const char* name)
+{
+    std::ifstream file(std::string(GAME_SOURCE_DIR "/tools/webapi/sample/") + name);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// One item's picture on one screen, as that screen asks for it.
+struct ItemPreview {
+    std::string screen;
+    int64_t model = 0;
+    std::shared_ptr<ui::ImageView> view;  // the screen's own view, for the card and the pass
+    Answer answer;                        // the others
+    std::shared_ptr<ui::Image> image() const
+    {
+        if (answer.done)
+            return answer.image;
+        const auto image = view ? view->image() : nullptr;
+        return image && image->pixelWidth() == 512 ? image : nullptr;
+    }
+};
+
+// The box of a picture's drawn pixels.
+struct Drawn {
+    int x0 = 0, x1 = -1, y0 = 0, y1 = -1;
+    int across() const { return x1 - x0 + 1; }
+    int down() const { return y1 - y0 + 1; }
+};
+
+Drawn DrawnPixels(const ui::Image& image)
+{
+    const int w = image.pixelWidth(), h = image.pixelHeight();
+    const std::vector<uint8_t> px = image.rgba();
+    Drawn d{w, -1, h, -1};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (px[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3] > 200) {
+                d.x0 = std::min(d.x0, x);
+                d.x1 = std::max(d.x1, x);
+                d.y0 = std::min(d.y0, y);
+                d.y1 = std::max(d.y1, y);
+            }
+    return d;
+}
+
+// The mean row of the pixels that pass a test; -1 for fewer than 50.
+double MeanRow(const ui::Image& image, const Test& test)
+{
+    const std::vector<uint8_t> px = image.rgba();
+    double sum = 0;
+    int n = 0;
+    for (size_t i = 0; i + 4 <= px.size(); i += 4)
+        if (test(&px[i])) {
+            sum += double(i / 4 / size_t(image.pixelWidth()));
+            ++n;
+        }
+    return n >= 50 ? sum / n : -1.0;
+}
+
+int GoldIn(const ui::Image& image, bool left)
+{
+    const int w = image.pixelWidth(), h = image.pixelHeight();
+    const std::vector<uint8_t> px = image.rgba();
+    int n = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = left ? 0 : w / 2; x < (left ? w / 2 : w); ++x) {
+            const uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            n += p[3] > 200 && p[0] > 120 && p[1] > 100 && p[2] < p[1] - 40;
+        }
+    return n;
+}
+
+}  // namespace
+
+// Every item picture the sample catalogues give (the store's cards, the reward pass's
+// prizes, the family's shop and awards, the faction's exchange, the inventory's cells), asked
+// for as each screen asks: the glasses and the cap show whole and upright on every screen
+// (the store's were edge-on and upside down, the fixed angles of the pass and the family's
+// screens showed their backs), and the items the store and the inventory turn by the
+// catalogues' angles fit their pictures.
+TEST_F(SnapshotsInTheGame, TheSampleCataloguesItemsShowUprightAndWhole)
+{
+    std::vector<std::unique_ptr<ItemPreview>> previews;
+    const auto add = [&](const std::string& screen, int64_t model) -> ItemPreview& {
+        previews.push_back(std::make_unique<ItemPreview>());
+        previews.back()->screen = screen;
+        previews.back()->model = model;
+        return *previews.back();
+    };
+    const auto completion = [](ItemPreview& p) {
+        return [&p](std::shared_ptr<ui::Image> image) {
+            p.answer.done = true;
+            p.answer.image = std::move(image);
+        };
+    };
+
+    const auto store = launcher::DecodeWebJson<launcher::Donate_Items_Info>(SampleFile("donate-items.json"));
+    ASSERT_TRUE(store);
+    std::vector<std::shared_ptr<CardCollectionCell>> cards;
+    for (const launcher::Donate_Items& entry : store->array)
+        if (entry.type == 11 && entry.modelId) {
+            auto card = ui::make<CardCollectionCell>();
+            card->item = entry;
+            card->configure();
+            add("store", *entry.modelId).view = card->iconView;
+            cards.push_back(card);
+        }
+
+    const auto pass = launcher::DecodeWebJson<launcher::KestrelPassItems>(SampleFile("kestrel-pass.json"));
+    ASSERT_TRUE(pass);
+    KestrelPassPrizeRender prizes;
+    for (const auto* level : {&pass->StandartLevel, &pass->PremiumLevel, &pass->MarathonLevel})
+        for (const launcher::KestrelPassLevelItem& prize : *level)
+            if (prize.typeId == 5) {
+                ItemPreview& p = add("pass", prize.awardId);
+                p.view = ui::make<ui::ImageView>();
+                prizes.showPrize(p.view, prize.id, prize.typeId, prize.awardId, 20, 180, 45);
+            }
+
+    const auto family = launcher::DecodeWebJson<launcher::MainModelJsonFamily>(SampleFile("client/family_system.json"));
+    ASSERT_TRUE(family);
+    for (size_t k = 1; k < family->Shop.size(); ++k) {  // the first good is the case's picture
+        const launcher::ModelForStore& good = family->Shop[k];
+        family::RequestObjectPreview(int64_t(k), good.object_id, StoreViewController::poseFor(good.object_id),
+                                     completion(add("family_shop", good.object_id)));
+    }
+    for (size_t k = 0; k < family->RewardTop.size(); ++k) {
+        const int64_t model = family->RewardTop[k].accessories_object_id;
+        family::RequestObjectPreview(int64_t(k), model, {30, 180, 0, 0.9f}, completion(add("family_awards", model)));
+    }
+
+    const auto inventory = launcher::DecodeWebJson<launcher::ArrayForInventory>(SampleFile("client/inventory.json"));
+    ASSERT_TRUE(inventory);
+    const auto exchange = launcher::DecodeWebJson<launcher::ModelForExchange>(SampleFile("client/fractionMenuStore.json"));
+    ASSERT_TRUE(exchange);
+    for (const faction::FractionItemModel& good : faction::BuildExchangeGoods(*exchange, *inventory)) {
+        if (good.itemID == 0)
+            continue;  // the case's picture
+        const auto pose = ExchangeViewController::poseFor(good.objectID);
+        GameRender::shared().requestRender(0, good.uniqueID, good.objectID, 3, 3, completion(add("exchange", good.objectID)),
+                                           pose.ax, pose.ay, pose.az, float(good.shiftX), float(good.shiftY),
+                                           float(good.shiftZ), pose.zoom);
+    }
+    for (const launcher::ItemForInventoryJSON& entry : inventory->array)
+        if (entry.modelid != 0)
+            inventory::RequestItemPreview(entry.id, ItemForInventoryWithCount{entry, int64_t{1}}, true,
+                                          completion(add("inventory", entry.modelid)));
+
+    ASSERT_TRUE(FramesUntil([&] {
+        return std::all_of(previews.begin(), previews.end(), [](const auto& p) { return p->image() || p->answer.done; });
+    }));
+    for (const auto& p : previews) {
+        const std::string name = p->screen + "_" + std::to_string(p->model);
+        const auto image = p->image();
+        ShotPicture(name.c_str(), image);
+        if (!image) {
+            ADD_FAILURE() << name << ": no picture";
+            continue;
+        }
+        const Drawn d = DrawnPixels(*image);
+        const int w = image->pixelWidth(), h = image->pixelHeight();
+        const std::string seen = name + ": drawn " + std::to_string(d.across()) + " across and " +
+                                 std::to_string(d.down()) + " down at " + std::to_string(d.x0) + ", " +
+                                 std::to_string(d.y0);
+        ASSERT_GE(d.x1, d.x0) << name << ": nothing drawn";
+        const bool whole = d.x0 > 0 && d.y0 > 0 && d.x1 < w - 1 && d.y1 < h - 1;
+        switch (p->model) {
+        case 19022:  // the glasses face the camera: rims side by side, gold either side of the middle
+            EXPECT_TRUE(whole) << seen << ": cut off";
+            EXPECT_GE(2 * d.across(), 3 * d.down()) << seen;
+            EXPECT_GT(GoldIn(*image, true), 300) << seen;
+            EXPECT_GT(GoldIn(*image, false), 300) << seen;
+            break;
+        case 18926: {  // the cap lies crown up, wider than high, its darker brim at the crown's foot
+            EXPECT_TRUE(whole) << seen << ": cut off";
+            EXPECT_GT(d.across(), d.down()) << seen;
+            const double crown = MeanRow(*image, [](const uint8_t* q) { return q[3] > 200 && q[0] > 230 && q[1] > 80 && q[1] < 130; });
+            const double brim = MeanRow(*image, [](const uint8_t* q) {
+                return q[3] > 200 && q[0] > 150 && q[1] < 75 && q[2] < 75;
+            });
+            EXPECT_GE(crown, 0) << seen << ": no crown";
+            EXPECT_GE(brim, 0) << seen << ": no brim";
+            EXPECT_GT(brim, crown) << seen << ": the brim above the crown";
+            break;
+        }
+        default: break;
+        }
+        // The store's cards and the inventory's cells turn every item by the catalogues' angles.
+        if (p->screen == "store" || p->screen == "inventory") {
+            EXPECT_TRUE(whole) << seen << ": cut off";
+            EXPECT_GT(std::max(d.across(), d.down()), w / 4) << seen << ": small";
+        }
+    }
 }
 
 TEST_F(SnapshotsInTheGame, TheServersCarCarriesItsPlateText)

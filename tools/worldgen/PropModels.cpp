@@ -11,10 +11,10 @@ const std::vector<SampleWorldProp> kProps = {
     // A phone: a dark slab with a light screen on its front (-y).
     {330, "cellphone", {{-0.035f, -0.006f, -0.07f, 0.035f, 0.006f, 0.07f, kDark, kDark, 50},
                         {-0.03f, -0.008f, -0.06f, 0.03f, -0.006f, 0.065f, 90, 170, 240}}},
-    // A first-aid kit: a white case with a red cross.
+    // A first-aid kit: a white case with a red cross on its front (+y).
     {11738, "vx_medkit", {{-0.2f, -0.08f, -0.14f, 0.2f, 0.08f, 0.14f, 235, 235, 235},
-                          {-0.04f, -0.085f, -0.1f, 0.04f, -0.08f, 0.1f, 210, 30, 30},
-                          {-0.1f, -0.085f, -0.03f, 0.1f, -0.08f, 0.03f, 210, 30, 30}}},
+                          {-0.04f, 0.08f, -0.1f, 0.04f, 0.085f, 0.1f, 210, 30, 30},
+                          {-0.1f, 0.08f, -0.03f, 0.1f, 0.085f, 0.03f, 210, 30, 30}}},
     // A petrol can: a red body, a black cap, a handle.
     {1650, "vx_petrolcan", {{-0.16f, -0.08f, -0.2f, 0.16f, 0.08f, 0.16f, 200, 30, 20},
                             {0.06f, -0.03f, 0.16f, 0.12f, 0.03f, 0.24f, kDark, kDark, kDark},
@@ -33,21 +33,22 @@ const std::vector<SampleWorldProp> kProps = {
     {1242, "vx_armour", {{-0.25f, -0.08f, -0.3f, 0.25f, 0.08f, 0.2f, 70, 80, 50},
                          {-0.2f, -0.06f, 0.2f, -0.1f, 0.06f, 0.3f, 70, 80, 50},
                          {0.1f, -0.06f, 0.2f, 0.2f, 0.06f, 0.3f, 70, 80, 50}}},
-    // A box of cartridges: olive with a yellow label.
+    // A box of cartridges: olive with a yellow label on its front (+y).
     {2040, "vx_ammo", {{-0.12f, -0.07f, -0.05f, 0.12f, 0.07f, 0.05f, 90, 100, 60},
-                       {-0.08f, -0.075f, -0.03f, 0.08f, -0.07f, 0.03f, 230, 190, 40}}},
-    // A cap: a crown and a brim reaching forward (-y).
-    {18926, "vx_cap", {{-0.1f, -0.1f, 0.0f, 0.1f, 0.1f, 0.08f, 200, 40, 40},
-                       {-0.09f, -0.2f, 0.0f, 0.09f, -0.1f, 0.015f, 200, 40, 40}}},
-    // Sunglasses: two tinted lenses in gold rims, the front towards -y, the temples
-    // reaching back (+y).
+                       {-0.08f, 0.07f, -0.03f, 0.08f, 0.075f, 0.03f, 230, 190, 40}}},
+    // A cap about its point: a crown and a darker brim reaching forward (+y, towards the
+    // previews' camera).
+    {18926, "vx_cap", {{-0.1f, -0.15f, 0.0f, 0.1f, 0.05f, 0.08f, 200, 40, 40},
+                       {-0.09f, 0.05f, 0.0f, 0.09f, 0.15f, 0.015f, 120, 20, 20}}},
+    // Sunglasses: two tinted lenses in gold rims, the front towards +y (the previews'
+    // camera), the temples reaching back (-y).
     {19022, "vx_glasses", {{-0.07f, -0.01f, -0.02f, -0.01f, 0.01f, 0.02f, 35, 45, 75},
                            {0.01f, -0.01f, -0.02f, 0.07f, 0.01f, 0.02f, 35, 45, 75},
-                           {-0.075f, -0.006f, -0.025f, -0.005f, 0.008f, 0.025f, 180, 160, 60},
-                           {0.005f, -0.006f, -0.025f, 0.075f, 0.008f, 0.025f, 180, 160, 60},
+                           {-0.075f, -0.008f, -0.025f, -0.005f, 0.006f, 0.025f, 180, 160, 60},
+                           {0.005f, -0.008f, -0.025f, 0.075f, 0.006f, 0.025f, 180, 160, 60},
                            {-0.01f, -0.005f, 0.005f, 0.01f, 0.005f, 0.015f, 180, 160, 60},
-                           {-0.075f, -0.005f, 0.0f, -0.07f, 0.1f, 0.01f, 180, 160, 60},
-                           {0.07f, -0.005f, 0.0f, 0.075f, 0.1f, 0.01f, 180, 160, 60}}},
+                           {-0.075f, -0.1f, 0.0f, -0.07f, 0.005f, 0.01f, 180, 160, 60},
+                           {0.07f, -0.1f, 0.0f, 0.075f, 0.005f, 0.01f, 180, 160, 60}}},
     // A wad of banknotes with a band round it.
     {1212, "vx_money", {{-0.08f, -0.04f, -0.02f, 0.08f, 0.04f, 0.02f, 110, 170, 90},
                         {-0.015f, -0.045f, -0.025f, 0.015f, 0.045f, 0.025f, 230, 230, 210}}},
