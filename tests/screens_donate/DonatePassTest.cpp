@@ -10,6 +10,8 @@
 #include <map>
 
 #include "tests/screens_donate/ServedStore.h"
+#include "tests/support/LongestServerTexts.h"
+#include "tests/support/NickRows.h"
 
 using nlohmann::json;
 using servedstore::ServedStoreScene;
@@ -41,6 +43,17 @@ struct PassScene : ServedStoreScene {
 
 // Fifteen tasks as (id, state, progress): the marathon's five, the season's five, the
 // premium line's five. States: 0 in progress, 1 done, 2 taken.
+// The rating message with ten rows: the longest nick beside short ones, the most points and
+// the last place a 32-bit count holds.
+std::string LongestRating()
+{
+    const std::string count = longest::kCountText, nick = "\"" + longest::kNick + "\"";
+    return R"({"t":-1,"la":3,"ty":0,"p":)" + count + R"(,"ns":[)" + nick + R"(,"Oleg_Petrov",)" + nick +
+           R"(,"Ivan_Petrov","Anna_Smirnova","Kirill_Volkov",)" + nick + R"(,"Red_Fox","Maria_Ivanova",)" + nick +
+           R"(],"es":[)" + count + "," + count + "," + count + "," + count + "," + count + "," + count + "," + count +
+           "," + count + "," + count + "," + count + "]}";
+}
+
 const char* kTasks = R"({"t":-1,"la":1,"ty":0,"tm":43200,"pi":[5,0,60,6,1,3,1,2,20,3,0,4,9,0,0,)"
                      R"(1,0,12,2,0,20000,4,1,5,3,2,15,9,0,2,7,0,1,8,1,10,7,2,3,8,0,4,7,0,0]})";
 
@@ -538,6 +551,12 @@ TEST(DonatePass, WhatNoSnapshotTakesFitsEveryWindow)
              s.tap(s.column(4)->getButtonStandard.get());
              ASSERT_TRUE(s.shows(s.store()->popUpTakeAward.get()));
          }},
+        {"rating_longest",
+         [](PassScene& s) {
+             s.server(LongestRating());
+             ASSERT_TRUE(s.shows(s.pass().ratingView.get()));
+             ASSERT_EQ(s.pass().ratingView->placeLabel->text(), longest::kCountText + " место");
+         }},
     };
     for (const auto& page : pages) {
         SCOPED_TRACE(page.name);
@@ -545,7 +564,34 @@ TEST(DonatePass, WhatNoSnapshotTakesFitsEveryWindow)
         page.open(s);
         if (HasFatalFailure())
             return;
-        EXPECT_EQ(s.h.fitReport(std::string("donate_pass_") + page.name), "");
+        // A nick no row holds at the least size is cut at its end (RatingNicksReadAtOneSizeAndAreNeverBroken).
+        EXPECT_EQ(longest::WithoutNickCutAtItsEnd(s.h.fitReport(std::string("donate_pass_") + page.name),
+                                                  "     " + longest::kNick),
+                  "");
+    }
+}
+
+// A nickname is never broken inside itself: in every window the rating's rows read their
+// nicks on one line at one size, the short beside the longest, and only a nick no row holds
+// at the least size is cut at its end.
+TEST(DonatePass, RatingNicksReadAtOneSizeAndAreNeverBroken)
+{
+    PassScene s;
+    s.server(LongestRating());
+    RatingView& rating = *s.pass().ratingView;
+    ASSERT_TRUE(s.shows(&rating));
+    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(w.width) + "x" + std::to_string(w.height));
+        s.h.resizeWindow(w);
+        s.h.settle();
+        std::vector<const ui::Label*> nicks;
+        for (int r = 0; r < 4; ++r)
+            if (auto* row = dynamic_cast<RatingCell*>(rating.ratingTableView->cellForRow({0, r})))
+                nicks.push_back(row->nameLabel.get());
+        ASSERT_EQ(nicks.size(), 4u);
+        EXPECT_EQ(nicks[0]->text(), "     " + longest::kNick);
+        EXPECT_EQ(nicks[1]->text(), "     Oleg_Petrov");
+        nickrows::ExpectOneSizeUnbroken(nicks);
     }
 }
 

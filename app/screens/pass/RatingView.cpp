@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "app/screens/donate/DonateLook.h"
-#include "app/shell/ui/ListCells.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Path.h"
@@ -38,7 +37,39 @@ double InShapeHeight(const ui::ImageView& v, double width, double fallback)
     return s.width > 0 && s.height > 0 ? width * s.height / s.width : fallback;
 }
 
+// The nick as a row shows it.
+std::string ShownNick(const TopRating& player) { return "     " + player.name; }
+
 }  // namespace
+
+RatingRow::RatingRow(const std::string& reuseIdentifier) : RatingCell(reuseIdentifier)
+{
+    nick.setUp(*this, *nameLabel);
+}
+
+void RatingRow::layoutSubviews()
+{
+    RatingCell::layoutSubviews();
+    nick.layOut();
+    indentPoints();
+}
+
+void RatingRow::setPoints(std::string text)
+{
+    points_ = std::move(text);
+    indentPoints();
+    setNeedsLayout();
+}
+
+void RatingRow::indentPoints()
+{
+    // The widest indent at which the points fit, shrunk no further than the least size.
+    for (std::size_t spaces = 5;; --spaces) {
+        pointsLabel->setText(std::string(spaces, ' ') + points_);
+        if (spaces == 0 || pointsLabel->textFitsBounds())
+            return;
+    }
+}
 
 RatingView::RatingView()
 {
@@ -54,7 +85,6 @@ RatingView::RatingView()
     youTakeLabel = ShadowedLabel("ВЫ ЗАНИМАЕТЕ", donate::Bold(20));
     inRatingLabel = ShadowedLabel("В РЕЙТИНГЕ ИГРОКОВ СЕЗОНА", donate::Regular(15));
     placeLabel = donate::CentredLabel("", donate::Bold(20), Color::black());
-    placeLabel->setAdjustsFontSizeToFitWidth(false);
     refreshButton = ui::make<CustomButtonWithWhiteGradient>();
     refreshButton->setTitle("ОБНОВИТЬ РЕЙТИНГ");
     refreshButton->setTitleColor(Color::white());
@@ -75,7 +105,7 @@ RatingView::RatingView()
     ratingTableView->allowsSelection = false;
     ratingTableView->setBounces(false);
     ratingTableView->setTag(1);
-    ratingTableView->registerCell<RatingCell>("RatingCell");
+    ratingTableView->registerCell<RatingRow>("RatingCell");
     for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{
              ratingView, confetiView, lentochkaView, youTakeLabel, inRatingLabel, placeLabel, refreshButton,
              ratingTableView, headerView})
@@ -134,14 +164,20 @@ const char* RatingView::medalName(std::size_t row)
 std::shared_ptr<ui::TableViewCell> RatingView::cellForRow(ui::TableView& table, ui::IndexPath indexPath)
 {
     updateIndicator();
-    auto cell = std::dynamic_pointer_cast<RatingCell>(table.dequeueReusableCell("RatingCell", indexPath));
+    auto cell = std::dynamic_pointer_cast<RatingRow>(table.dequeueReusableCell("RatingCell", indexPath));
     if (!cell)
-        cell = std::make_shared<RatingCell>("RatingCell");
+        cell = std::make_shared<RatingRow>("RatingCell");
     const std::size_t row = static_cast<std::size_t>(indexPath.row);
     if (row >= topRatingPlayers.size())
         return cell;
-    cell->nameLabel->setText("     " + topRatingPlayers[row].name);
-    cell->pointsLabel->setText("     " + std::to_string(topRatingPlayers[row].points) + " очков");
+    std::vector<std::string> shown;
+    shown.reserve(topRatingPlayers.size());
+    for (const TopRating& player : topRatingPlayers)
+        shown.push_back(ShownNick(player));
+    nicks_->setNicks(std::move(shown));
+    cell->nameLabel->setText(ShownNick(topRatingPlayers[row]));
+    cell->nick.setList(nicks_);
+    cell->setPoints(std::to_string(topRatingPlayers[row].points) + " очков");
     cell->setBackgroundColor(kList);
     cell->medalView->setImage(ui::Image::named(medalName(row)));
     return cell;

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "app/screens/pass/PassMessages.h"
+#include "app/screens/shared/NickList.h"
+#include "app/shell/ui/ListCells.h"
 #include "app/shell/ui/CustomButtonWithWhiteGradient.h"
 #include "app/shell/ui/CustomScrollIndicator.h"
 #include "platform/ui/ImageView.h"
@@ -21,6 +23,21 @@
 struct TopRating {
     std::string name;
     int64_t points = 0;
+};
+
+// A rating row whose nick reads at its list's size (screens::NickRow) and whose points keep
+// an indent of up to five spaces, narrowed as far as they need to read whole.
+class RatingRow : public RatingCell {
+public:
+    explicit RatingRow(const std::string& reuseIdentifier);
+    void layoutSubviews() override;
+    // The points' text without its indent.
+    void setPoints(std::string text);
+    screens::NickRow nick;  // nameLabel's, at the list's size
+
+private:
+    void indentPoints();
+    std::string points_;
 };
 
 class RatingView : public ui::View, public ui::TableViewDataSource, public ui::TableViewDelegate {
@@ -48,6 +65,8 @@ public:
     int64_t state = 0;
 
 private:
+    // Every row's nick as the rows show it: the rows share their size.
+    std::shared_ptr<screens::NickList> nicks_ = std::make_shared<screens::NickList>();
     // The indicator hidden while every row fits, else its element sized to the content.
     void updateIndicator();
 };
