@@ -506,3 +506,62 @@ TEST(AdvertEditorScreen, TheKindSwitchesKeepTheirShapeInEveryWindow)
         }
     }
 }
+
+// The cost column opened in every window the fit check lays the editor out in, its field
+// empty: the fit check finds nothing cut (the placeholder read "Введите су…" at 800x600)
+// and the heading is drawn inside the panel, clear of the divider before it and of the
+// panel's edge (at 800x600 it ran past that edge).
+TEST(AdvertEditorScreen, TheCostColumnFitsEveryWindow)
+{
+    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(w.width) + "x" + std::to_string(w.height));
+        EditorHarness f(smifixture::kBody, smifixture::kCars, w);
+        ASSERT_NE(f.open(), nullptr);
+        auto& v = f.view();
+        ASSERT_TRUE(f.tap(v.sellSwitch.get()));
+        ASSERT_TRUE(f.tapRow(*v.firstTable, 0));
+        f.h.settle();
+        ASSERT_TRUE(f.h.isVisible(v.costLabel.get()));
+        ASSERT_TRUE(v.totalCostTextField->text().empty());
+        EXPECT_EQ(f.h.fitReport(), "");
+
+        const ui::Label& heading = *v.costLabel;
+        EXPECT_TRUE(heading.textFitsBounds());
+        EXPECT_GE(heading.effectiveFontSize(), ui::LeastReadableFontSize(heading) - 0.01);
+        const ui::Rect drawn = heading.convertRectTo(heading.drawnTextRect(), nullptr);
+        EXPECT_GE(drawn.minX() - f.h.frameInWindow(v.thirdLineView.get()).maxX(), kHeadingClear - 0.01);
+        EXPECT_GE(f.h.frameInWindow(v.adtView.get()).maxX() - drawn.maxX(), kHeadingClear - 0.01);
+    }
+}
+
+// The advert kinds' switches (the first column) and the lists' row switches beside them are
+// drawn at one size in every window (at 800x600 and 1280x720 the kinds' came out smaller):
+// read off the drawn pixels, within a pixel each way.
+TEST(AdvertEditorScreen, TheKindAndRowSwitchesAreDrawnAtOneSizeInEveryWindow)
+{
+    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(w.width) + "x" + std::to_string(w.height));
+        EditorHarness f(smifixture::kBody, smifixture::kCars, w);
+        ASSERT_NE(f.open(), nullptr);
+        auto& v = f.view();
+        ASSERT_TRUE(f.tap(v.sellSwitch.get()));
+        ASSERT_TRUE(f.tapRow(*v.firstTable, 0));
+        f.h.settle();
+        std::vector<const ui::View*> rows;
+        for (ui::TableView* list : {v.firstTable.get(), v.secondTable.get()}) {
+            auto* cell = dynamic_cast<smieditor::SMICell*>(list->cellForRow({0, 1}));
+            ASSERT_NE(cell, nullptr);
+            rows.push_back(cell->switchElement.get());
+        }
+        const Drawn row = DrawnSwitch(f.h, *rows[0]);
+        ASSERT_GT(row.height, 0);
+        for (const ui::View* s : {static_cast<const ui::View*>(v.buySwitch.get()), static_cast<const ui::View*>(v.sellSwitch.get()),
+                                  static_cast<const ui::View*>(v.tradeSwitch.get()), rows[1]}) {
+            const Drawn d = DrawnSwitch(f.h, *s);
+            EXPECT_NEAR(d.width, row.width, 1) << d.width << " x " << d.height << " px beside " << row.width << " x "
+                                               << row.height;
+            EXPECT_NEAR(d.height, row.height, 1) << d.width << " x " << d.height << " px beside " << row.width
+                                                 << " x " << row.height;
+        }
+    }
+}

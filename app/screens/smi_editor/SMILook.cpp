@@ -43,7 +43,7 @@ std::shared_ptr<ui::Switch> MakeTypeSwitch(int tag)
     s->setTag(tag);
     s->setOn(false, false);
     StyleEditorSwitch(*s);
-    s->layer().setAffineTransform(ui::AffineTransform::scale(0.75, 0.75));
+    s->layer().setAffineTransform(ui::AffineTransform::scale(kTypeSwitchScale, kTypeSwitchScale));
     return s;
 }
 

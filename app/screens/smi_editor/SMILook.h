@@ -24,6 +24,8 @@ inline constexpr double kHeadingInset = 8;
 inline constexpr double kHeadingSize = 15;  // the columns' headings
 // The columns' headings on show drawn at one size.
 void ShowHeadingsAtOneSize(std::initializer_list<ui::Label*> headings);
+// What an advert-type switch is drawn at, of its frame.
+inline constexpr double kTypeSwitchScale = 0.75;
 // An advert-type switch's height for its width: its 16:9 window's proportion, kept in any
 // window so the track stays a pill with its thumb inside.
 inline constexpr double kTypeSwitchShape = (0.03854167 * 9) / (0.03645833333 * 16);
@@ -65,7 +67,7 @@ std::shared_ptr<ui::Label> MakeLabel(const char* text, const char* font, double 
 void Wrapping(ui::Label& label, int lines = 0);
 // A white "MullerBold" 15 title on a rounded, clipped button; the caller gives the background.
 std::shared_ptr<ui::Button> MakeTitledButton(const char* title);
-// An advert-type switch: off, the editors' switch colours, drawn at three quarters.
+// An advert-type switch: off, the editors' switch colours, drawn at kTypeSwitchScale.
 std::shared_ptr<ui::Switch> MakeTypeSwitch(int tag);
 // A list of switch rows: no selection, clear, no bouncing, the row class registered.
 template <class Cell>

@@ -268,8 +268,9 @@ void SMIView::layoutForSizeClass()
         if (compact && i == 0)
             kindSwitch_ = c.back();
         c.push_back(s.centerYAnchor().equalTo(label.centerYAnchor(), tall ? 0 : -6));
-        c.push_back(s.widthAnchor().equalTo(widthAnchor(), 0.03645833333, 0));
-        c.push_back(s.heightAnchor().equalTo(s.widthAnchor(), kTypeSwitchShape, 0));
+        // Drawn at the size of the lists' row switches beside them.
+        c.push_back(s.widthAnchor().equalToConstant(SMICell::kSwitchWidth * SMICell::kSwitchScale / kTypeSwitchScale));
+        c.push_back(s.heightAnchor().equalToConstant(SMICell::kSwitchHeight * SMICell::kSwitchScale / kTypeSwitchScale));
     }
     LayoutConstraint::activate(c);
 
@@ -341,7 +342,6 @@ void SMIView::layoutForState()
     addSubview(totalCostTextField);
     addSubview(rublesLabel);
     std::vector<ui::ConstraintRef> c = {
-        costLabel->centerXAnchor().equalTo(continueButton->centerXAnchor()),
         costLabel->centerYAnchor().equalTo(typeGoodsLabel->centerYAnchor(), l == Layout::Wide ? 0 : 6),
         costLabel->heightAnchor().equalTo(heightAnchor(), 0.084583333, 0),
         totalCostTextField->topAnchor().equalTo(costLabel->bottomAnchor(), 42),
@@ -354,11 +354,17 @@ void SMIView::layoutForState()
         rublesLabel->heightAnchor().equalTo(heightAnchor(), 0.0375, 0),
     };
     if (compact) {
-        c.push_back(costLabel->leadingAnchor().equalTo(thirdLineView->trailingAnchor()));
+        // The column from its divider to the panel's edge, clear of both: the heading wraps
+        // and shrinks within it, the placeholder shrinks to the field.
+        c.push_back(costLabel->leadingAnchor().equalTo(thirdLineView->trailingAnchor(), kHeadingInset));
+        c.push_back(costLabel->trailingAnchor().equalTo(adtView->trailingAnchor(), -kHeadingInset));
         costLabel->setFont(Font::named("MullerBold", 12));
+        costLabel->setAdjustsFontSizeToFitWidth(true);
         totalCostTextField->setAttributedPlaceholder(PlaceholderText("Введите сумму", Color::black(), "MullerBold", 11));
+        totalCostTextField->setAdjustsFontSizeToFitWidth(true);
         rublesLabel->setAdjustsFontSizeToFitWidth(true);
     } else {
+        c.push_back(costLabel->centerXAnchor().equalTo(continueButton->centerXAnchor()));
         c.push_back(costLabel->widthAnchor().equalTo(widthAnchor(), 0.18, 0));
     }
     LayoutConstraint::activate(c);
