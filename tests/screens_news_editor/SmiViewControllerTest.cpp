@@ -387,3 +387,58 @@ TEST(SecondAdvertEditor, TheKindsAndTheListsRowsShareOneSizeInEveryWindow)
         }
     }
 }
+
+// The price column opened in every window the fit check lays the editor out in, its field
+// empty: the fit check finds nothing cut (the placeholder's end was cut at 800x600) and the
+// heading is drawn inside the panel, clear of the divider before it and of the panel's edge.
+TEST(SecondAdvertEditor, TheCostColumnFitsEveryWindow)
+{
+    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(w.width) + "x" + std::to_string(w.height));
+        SecondEditor f(smifixture::kBody, smifixture::kCars, w);
+        auto* e = f.open();
+        ASSERT_NE(e, nullptr);
+        ASSERT_TRUE(f.tap(e->buySwitch.get()));
+        ASSERT_TRUE(f.tapRow(*e->firstTable, 1));
+        ASSERT_TRUE(f.tapRow(*e->secondTable, 1));
+        f.h.settle();
+        ASSERT_TRUE(f.h.isVisible(e->costLabel.get()));
+        ASSERT_TRUE(e->totalCostTextField->text().empty());
+        EXPECT_EQ(f.h.fitReport(), "");
+
+        const ui::Label& heading = *e->costLabel;
+        EXPECT_TRUE(heading.textFitsBounds());
+        const ui::Rect drawn = heading.convertRectTo(heading.drawnTextRect(), nullptr);
+        EXPECT_GE(drawn.minX() - f.h.frameInWindow(e->thirdLineView.get()).maxX(), kHeadingClear - 0.01);
+        EXPECT_GE(f.h.frameInWindow(e->adtView.get()).maxX() - drawn.maxX(), kHeadingClear - 0.01);
+    }
+}
+
+// The advert kinds' switches (the first column) and the lists' row switches beside them are
+// drawn at one size in every window (the kinds' came out half the rows' size): their
+// frames as drawn, scaled.
+TEST(SecondAdvertEditor, TheKindAndRowSwitchesAreDrawnAtOneSizeInEveryWindow)
+{
+    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(w.width) + "x" + std::to_string(w.height));
+        SecondEditor f(smifixture::kBody, smifixture::kCars, w);
+        auto* e = f.open();
+        ASSERT_NE(e, nullptr);
+        ASSERT_TRUE(f.tap(e->buySwitch.get()));
+        ASSERT_TRUE(f.tapRow(*e->firstTable, 1));
+        f.h.settle();
+        const ui::Switch* first = f.rowSwitch(*e->firstTable, 0);
+        const ui::Switch* second = f.rowSwitch(*e->secondTable, 0);
+        ASSERT_TRUE(first && second);
+        const ui::Rect row = f.h.frameInWindow(first);
+        ASSERT_GT(row.height(), 0);
+        for (const ui::Switch* s : {static_cast<const ui::Switch*>(e->buySwitch.get()), static_cast<const ui::Switch*>(e->sellSwitch.get()),
+                                    static_cast<const ui::Switch*>(e->tradeSwitch.get()), second}) {
+            const ui::Rect d = f.h.frameInWindow(s);
+            EXPECT_NEAR(d.width(), row.width(), 0.01) << d.width() << " x " << d.height() << " pt beside " << row.width()
+                                                       << " x " << row.height();
+            EXPECT_NEAR(d.height(), row.height(), 0.01) << d.width() << " x " << d.height() << " pt beside "
+                                                         << row.width() << " x " << row.height();
+        }
+    }
+}

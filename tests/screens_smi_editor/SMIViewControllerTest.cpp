@@ -345,54 +345,8 @@ TEST(AdvertEditorScreen, TheLongestOpeningFitsEveryWindow)
     EXPECT_EQ(f.h.fitReport("longest_smi_editor"), "");
 }
 
-namespace {
-
-// The extent, in pixels, of what a switch draws along one line of pixels through it: the
-// run of pixels off the panel's ground (sampled just outside the switch's frame).
-struct Drawn {
-    int width = 0, height = 0;
-};
-
-bool OffGround(const std::array<uint8_t, 4>& p, const std::array<uint8_t, 4>& ground)
-{
-    for (int i = 0; i < 3; ++i)
-        if (std::abs(int(p[i]) - int(ground[i])) > 12)
-            return true;
-    return false;
-}
-
-Drawn DrawnSwitch(uiharness::UiHarness& h, const ui::View& s)
-{
-    const double scale = h.window().scale();
-    const ui::Rect f = h.frameInWindow(&s);
-    const int x0 = int(f.minX() * scale) - 3, x1 = int(f.maxX() * scale) + 3;
-    const int y0 = int(f.minY() * scale) - 3, y1 = int(f.maxY() * scale) + 3;
-    const int cx = int(f.midX() * scale), cy = int(f.midY() * scale);
-    auto at = [&](int x, int y) { return h.pixelAt((x + 0.5) / scale, (y + 0.5) / scale); };
-    Drawn d;
-    const auto rowGround = at(x0, cy), columnGround = at(cx, y0);
-    int first = -1, last = -1;
-    for (int x = x0; x <= x1; ++x)
-        if (OffGround(at(x, cy), rowGround))
-{
-            if (first < 0)
-                first = x;
-            last = x;
-        }
-    d.width = first < 0 ? 0 : last - first + 1;
-    first = last = -1;
-    for (int y = y0; y <= y1; ++y)
-        if (OffGround(at(cx, y), columnGround))
-{
-            if (first < 0)
-                first = y;
-            last = y;
-        }
-    d.height = first < 0 ? 0 : last - first + 1;
-    return d;
-}
-
-}  // namespace
+using smifixture::Drawn;
+using smifixture::DrawnSwitch;
 
 // Between a column's heading and the dividers either side of it, points.
 constexpr double kHeadingClear = 8;
@@ -536,7 +490,7 @@ TEST(AdvertEditorScreen, TheCostColumnFitsEveryWindow)
 
 // The advert kinds' switches (the first column) and the lists' row switches beside them are
 // drawn at one size in every window (at 800x600 and 1280x720 the kinds' came out smaller):
-// read off the drawn pixels, within a pixel each way.
+// their frames as drawn, scaled.
 TEST(AdvertEditorScreen, TheKindAndRowSwitchesAreDrawnAtOneSizeInEveryWindow)
 {
     for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
@@ -553,15 +507,15 @@ TEST(AdvertEditorScreen, TheKindAndRowSwitchesAreDrawnAtOneSizeInEveryWindow)
             ASSERT_NE(cell, nullptr);
             rows.push_back(cell->switchElement.get());
         }
-        const Drawn row = DrawnSwitch(f.h, *rows[0]);
-        ASSERT_GT(row.height, 0);
+        const ui::Rect row = f.h.frameInWindow(rows[0]);
+        ASSERT_GT(row.height(), 0);
         for (const ui::View* s : {static_cast<const ui::View*>(v.buySwitch.get()), static_cast<const ui::View*>(v.sellSwitch.get()),
                                   static_cast<const ui::View*>(v.tradeSwitch.get()), rows[1]}) {
-            const Drawn d = DrawnSwitch(f.h, *s);
-            EXPECT_NEAR(d.width, row.width, 1) << d.width << " x " << d.height << " px beside " << row.width << " x "
-                                               << row.height;
-            EXPECT_NEAR(d.height, row.height, 1) << d.width << " x " << d.height << " px beside " << row.width
-                                                 << " x " << row.height;
+            const ui::Rect d = f.h.frameInWindow(s);
+            EXPECT_NEAR(d.width(), row.width(), 0.01) << d.width() << " x " << d.height() << " pt beside " << row.width()
+                                                       << " x " << row.height();
+            EXPECT_NEAR(d.height(), row.height(), 0.01) << d.width() << " x " << d.height() << " pt beside "
+                                                         << row.width() << " x " << row.height();
         }
     }
 }

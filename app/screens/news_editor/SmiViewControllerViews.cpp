@@ -363,8 +363,9 @@ void SmiViewController::layoutTypeBlock()
         if (compact && i == 0)
             kindSwitch_ = c.back();
         c.push_back(s.centerYAnchor().equalTo(label.centerYAnchor(), regular ? 0 : -6));
-        c.push_back(s.widthAnchor().equalTo(root.widthAnchor(), 0.03645833333, 0));
-        c.push_back(s.heightAnchor().equalTo(s.widthAnchor(), kTypeSwitchShape, 0));
+        // Drawn at the size of the lists' row switches beside them.
+        c.push_back(s.widthAnchor().equalToConstant(smieditor::kTypeSwitchWidth));
+        c.push_back(s.heightAnchor().equalToConstant(smieditor::kTypeSwitchHeight));
     }
     ui::LayoutConstraint::activate(c);
 }
@@ -430,10 +431,13 @@ void SmiViewController::layoutCostBlock()
         rublesLabel->heightAnchor().equalTo(root.heightAnchor(), 0.0375, 0),
     };
     if (compact) {
-        c.push_back(costLabel->leadingAnchor().equalTo(thirdLineView->trailingAnchor()));
-        c.push_back(costLabel->trailingAnchor().equalTo(adtView->trailingAnchor()));
+        // The column from its divider to the panel's edge, clear of both; the placeholder
+        // shrinks to the field.
+        c.push_back(costLabel->leadingAnchor().equalTo(thirdLineView->trailingAnchor(), smieditor::kHeadingInset));
+        c.push_back(costLabel->trailingAnchor().equalTo(adtView->trailingAnchor(), -smieditor::kHeadingInset));
         costLabel->setFont(Font::named("MullerBold", 12));
         totalCostTextField->setAttributedPlaceholder(PlaceholderText("Введите сумму", Color::black(), "MullerBold", 11));
+        totalCostTextField->setAdjustsFontSizeToFitWidth(true);
         rublesLabel->setAdjustsFontSizeToFitWidth(true);
     } else {
         c.push_back(costLabel->trailingAnchor().equalTo(adtView->trailingAnchor(), -38.5));

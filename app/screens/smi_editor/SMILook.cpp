@@ -39,7 +39,7 @@ std::shared_ptr<ui::Button> MakeTitledButton(const char* title)
 
 std::shared_ptr<ui::Switch> MakeTypeSwitch(int tag)
 {
-    auto s = Placed(std::make_shared<ui::Switch>());
+    std::shared_ptr<ui::Switch> s = Placed(std::make_shared<TypeSwitch>());
     s->setTag(tag);
     s->setOn(false, false);
     StyleEditorSwitch(*s);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/screens/smi_editor/SMICell.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -26,9 +27,10 @@ inline constexpr double kHeadingSize = 15;  // the columns' headings
 void ShowHeadingsAtOneSize(std::initializer_list<ui::Label*> headings);
 // What an advert-type switch is drawn at, of its frame.
 inline constexpr double kTypeSwitchScale = 0.75;
-// An advert-type switch's height for its width: its 16:9 window's proportion, kept in any
-// window so the track stays a pill with its thumb inside.
-inline constexpr double kTypeSwitchShape = (0.03854167 * 9) / (0.03645833333 * 16);
+// An advert-type switch's frame: drawn at kTypeSwitchScale it is the size the first editor's
+// list rows draw their switches (SMICell), so the kinds and every list's rows read as one.
+inline constexpr double kTypeSwitchWidth = SMICell::kSwitchWidth * SMICell::kSwitchScale / kTypeSwitchScale;
+inline constexpr double kTypeSwitchHeight = SMICell::kSwitchHeight * SMICell::kSwitchScale / kTypeSwitchScale;
 // The lists' row captions' full size in the window's height class.
 double ListCaptionSize(const ui::TraitCollection& traits);
 
@@ -67,6 +69,12 @@ std::shared_ptr<ui::Label> MakeLabel(const char* text, const char* font, double 
 void Wrapping(ui::Label& label, int lines = 0);
 // A white "MullerBold" 15 title on a rounded, clipped button; the caller gives the background.
 std::shared_ptr<ui::Button> MakeTitledButton(const char* title);
+// An advert-type switch, kTypeSwitchWidth by kTypeSwitchHeight unless placed otherwise (a
+// list row's accessory takes that size).
+class TypeSwitch : public ui::Switch {
+public:
+    ui::Size intrinsicContentSize() const override { return {kTypeSwitchWidth, kTypeSwitchHeight}; }
+};
 // An advert-type switch: off, the editors' switch colours, drawn at kTypeSwitchScale.
 std::shared_ptr<ui::Switch> MakeTypeSwitch(int tag);
 // A list of switch rows: no selection, clear, no bouncing, the row class registered.

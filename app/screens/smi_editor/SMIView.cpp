@@ -269,8 +269,8 @@ void SMIView::layoutForSizeClass()
             kindSwitch_ = c.back();
         c.push_back(s.centerYAnchor().equalTo(label.centerYAnchor(), tall ? 0 : -6));
         // Drawn at the size of the lists' row switches beside them.
-        c.push_back(s.widthAnchor().equalToConstant(SMICell::kSwitchWidth * SMICell::kSwitchScale / kTypeSwitchScale));
-        c.push_back(s.heightAnchor().equalToConstant(SMICell::kSwitchHeight * SMICell::kSwitchScale / kTypeSwitchScale));
+        c.push_back(s.widthAnchor().equalToConstant(kTypeSwitchWidth));
+        c.push_back(s.heightAnchor().equalToConstant(kTypeSwitchHeight));
     }
     LayoutConstraint::activate(c);
 
