@@ -998,3 +998,66 @@ TEST(TradeScreen, APickedCellsBorderLeavesItsCountWhole)
         }
     }
 }
+
+// A count stands clear of its item's picture in both trade grids at every fit window: the
+// badge lies below the picture as drawn (a five-digit badge and a "1" lay over it), the
+// count reads whole inside the badge, and the picture keeps half the cell's height. The
+// reviewer's counts, slots and nick, on the fixture's catalogue items.
+TEST(TradeScreen, ACountStandsClearOfItsPictureInEveryWindow)
+{
+    const std::string opening =
+        R"({"o":1,"i":0,"n":"Aleksandr_Konstantinovic","lv":99,"id":999,"w":29,"mw":30,"s":100,"v":2,)"
+        R"("ai":[1,1,0,3,2,1],"sl":30,"m":99999999,"nm":5553535,"ps":100,)"
+        R"("it":[1,1,0,5,99999,3,12,2400,2,13,99999,7,27,1,4,12,2400,5,41,1,6,20,1,1,12,99999,8,58,1,9,59,"А777АА 77",10]})";
+    const auto expectClear = [](TradeScreen& g, ui::CollectionView& grid, int row) {
+        SCOPED_TRACE(row);
+        auto* cell = dynamic_cast<CustomCollectionViewCells1*>(g.cell(grid, row));
+        ASSERT_NE(cell, nullptr);
+        const ui::ImageView& picture = *cell->imageCell;
+        ASSERT_TRUE(g.h.isVisible(&picture) && g.h.isVisible(cell->countView.get()));
+        ASSERT_TRUE(picture.image());
+        // The picture as drawn: its image fitted into the view, centred.
+        const ui::Size image = picture.image()->size();
+        const ui::Rect view = g.h.frameInWindow(&picture);
+        const double k = std::min(view.width() / image.width, view.height() / image.height);
+        const ui::Rect drawn{view.midX() - image.width * k / 2, view.midY() - image.height * k / 2, image.width * k,
+                             image.height * k};
+        const ui::Rect badge = g.h.frameInWindow(cell->countView.get());
+        const ui::Rect frame = g.h.frameInWindow(cell);
+        EXPECT_LE(drawn.maxY(), badge.minY() + 0.01) << "the badge lies over the picture";
+        EXPECT_GE(drawn.height(), frame.height() / 2) << "the picture is squeezed small: " << drawn.width() << " x "
+                                                      << drawn.height();
+        const ui::Label& label = *cell->countLabel;
+        EXPECT_TRUE(label.textFitsBounds()) << label.text();
+        EXPECT_GE(label.effectiveFontSize(), ui::kMinimumReadableFontSize);
+        const ui::Rect text = label.convertRectTo(label.drawnTextRect(), nullptr);
+        EXPECT_GE(text.minY(), badge.minY() - 0.01);
+        EXPECT_LE(text.maxY(), badge.maxY() + 0.01);
+        EXPECT_GE(badge.minX(), frame.minX());
+        EXPECT_LE(badge.maxY(), frame.maxY());
+    };
+    for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        TradeScreen g(px, opening);
+        g.reply(R"({"t":17,"en":"Aleksandr_Konstantinovic"})");
+        g.h.advance(0.3);
+        g.t = g.s->tradeVc;
+        ASSERT_NE(g.t, nullptr);
+        {
+            SCOPED_TRACE("player's grid");
+            for (int row : {0, 2, 3, 7, 10})
+                expectClear(g, *g.t->collectionView2, row);
+        }
+        for (const char* item : {R"({"t":0,"ga":12,"s":2400})", R"({"t":0,"ga":5,"s":99999})",
+                                 R"({"t":0,"ga":59,"s":1,"nt":"А777АА 77"})"})
+            g.reply(item);
+        g.h.tap(g.t->viewReload.get());
+        g.h.advance(0.5);
+        ASSERT_FALSE(g.t->collectionView3->isHidden());
+        {
+            SCOPED_TRACE("partner's offer");
+            for (int row : {0, 1, 2})
+                expectClear(g, *g.t->collectionView3, row);
+        }
+    }
+}

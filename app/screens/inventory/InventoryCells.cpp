@@ -136,9 +136,7 @@ void CustomCollectionViewCellForInventory::layoutSubviews()
         return ui::MeasureText(ui::AttributedString(text), full.withSize(size), 0, 1, ui::LineBreakMode::Clip);
     };
     const double narrowest = std::min(34.0, b.width() * 0.45), widest = std::max(narrowest, b.width() - 8);
-    double size = kCountFontSize;
-    while (size > ui::kMinimumReadableFontSize && measure("99999", size).width > widest)
-        size = std::max(ui::kMinimumReadableFontSize, size - 0.5);
+    const double size = inventory::GridCountFontSize(full, widest);
     countOfItem->setFont(full.withSize(size));
     const double textW = measure(countOfItem->text(), size).width;
     const double badgeW = std::min(std::max(std::ceil(textW) + 8, narrowest), widest);

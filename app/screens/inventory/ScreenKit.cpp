@@ -12,6 +12,16 @@
 
 namespace inventory {
 
+double GridCountFontSize(const ui::Font& font, double room)
+{
+    const ui::AttributedString widest("99999");
+    double size = font.size;
+    while (size > ui::kMinimumReadableFontSize &&
+           ui::MeasureText(widest, font.withSize(size), 0, 1, ui::LineBreakMode::Clip).width > room)
+        size = std::max(ui::kMinimumReadableFontSize, size - 0.5);
+    return size;
+}
+
 bool PrepareActiveSlotViews(std::vector<std::shared_ptr<ui::View>>& slots,
                            std::vector<std::shared_ptr<ui::ImageView>>& images)
 {

@@ -13,6 +13,7 @@
 
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/View.h"
 
 struct ItemForInventoryWithCount;
@@ -39,6 +40,11 @@ void SetItemGridFlow(ui::CollectionView& grid, GridEdge right = GridEdge::Open);
 inline constexpr double kPickedBorderWidth = 2;
 void HighlightBorder(ui::View* v, ui::Color colour);
 void ClearBorder(ui::View* v);
+
+// The size a grid's count badges read at: the largest from `font`'s own down to the least
+// readable at which a five-digit stack ("99999") is no wider than `room`, so the cells of a
+// grid show their counts alike.
+double GridCountFontSize(const ui::Font& font, double room);
 
 // The red radial glow of a slot cell and the white line that fades out at both ends,
 // each sized to `frame`; where it goes is the caller's.

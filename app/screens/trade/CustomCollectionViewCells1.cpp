@@ -101,21 +101,24 @@ void CustomCollectionViewCells1::layoutSubviews()
 {
     CustomCollectionViewCells2::layoutSubviews();
     const ui::Rect b = contentView().bounds();
-    // The badge stays inside a picked cell's border, in the bottom right corner. Its count
-    // reads at 10 points, smaller (down to the least readable size) where the cell is too
-    // narrow for it, so the badge grows leftwards with its count but stays as low as its text:
-    // the picture above it keeps most of its area. A count too long for the room inside the
-    // border even then (ten digits in a small cell) takes the cell's whole width.
+    // The badge stays inside a picked cell's border, in the bottom right corner, as high as
+    // its text. Counts read at the size a five-digit stack fits the badge at (10 points, less
+    // in small cells), so the grid's cells show theirs alike; a longer count shrinks further,
+    // down to the least readable size, and one too long for the room inside the border even
+    // then (ten digits in a small cell) takes the cell's whole width. The picture stands above
+    // the badge, clear of the count.
     const double pad = 1.5;
     const ui::AttributedString count(countLabel->text());
     const auto measure = [&count](const ui::Font& f) { return ui::MeasureText(count, f, 0, 1, ui::LineBreakMode::Clip); };
-    ui::Font font = countLabel->font().withSize(kCountFontSize);
+    const ui::Font full = countLabel->font().withSize(kCountFontSize);
+    double inset = inventory::kPickedBorderWidth;
+    const ui::Font common = full.withSize(inventory::GridCountFontSize(full, b.width() - 2 * inset - 2 * pad));
+    ui::Font font = common;
     const auto fitting = [&](double room) {
         while (font.size > ui::kMinimumReadableFontSize && measure(font).width + 2 * pad > room)
             font = font.withSize(std::max(ui::kMinimumReadableFontSize, font.size - 0.5));
         return measure(font).width + 2 * pad <= room;
     };
-    double inset = inventory::kPickedBorderWidth;
     if (!fitting(std::max(0.0, b.width() - 2 * inset))) {
         inset = 0;
         fitting(b.width());
@@ -125,10 +128,13 @@ void CustomCollectionViewCells1::layoutSubviews()
     const ui::Size text = measure(font);
     const double narrowest = std::min(room, std::min(26.0, b.width() * 0.5));
     const double badgeW = std::clamp(std::ceil(text.width) + 2 * pad, narrowest, room);
-    const double badgeH = std::min(room, std::ceil(text.height) + 1);
-    countView->setFrame({b.maxX() - inset - badgeW, b.maxY() - inset - badgeH, badgeW, badgeH});
+    const double lineH = ui::MeasureText(ui::AttributedString("0"), common, 0, 1, ui::LineBreakMode::Clip).height;
+    const double badgeH = std::min(room, std::ceil(std::max(lineH, text.height)) + 1);
+    const double badgeY = b.maxY() - inset - badgeH;
+    countView->setFrame({b.maxX() - inset - badgeW, badgeY, badgeW, badgeH});
     countLabel->setFrame(countView->bounds());
-    imageCell->setFrame({b.x() + 3, b.y() + 2, std::max(0.0, b.width() - 6), std::max(0.0, b.height() - 6)});
+    const double top = b.y() + inset;
+    imageCell->setFrame({b.x() + 3, top, std::max(0.0, b.width() - 6), std::max(0.0, badgeY - 1 - top)});
     downAndUpImageView->setFrame({b.x() + 4, b.y() + 4, 12, 12});
     stateImageView->setFrame({b.maxX() - 16, b.y() + 4, 12, 12});
     if (glow)
