@@ -126,7 +126,7 @@ TEST(ConfigFileDecodingSamples, EverySampleFileDecodesWithItsValues)
         ADD_FAILURE() << "no entry " << id;
         return Donate_Items{};
     };
-    EXPECT_EQ(entry(81).modelZoom, 1.5f);
+    EXPECT_EQ(entry(81).modelZoom, 0.7f);
     EXPECT_EQ(entry(23).colors, (std::vector<int64_t>{6, 1}));
     EXPECT_EQ(entry(1).contains, (std::vector<int64_t>{20, 21}));
     EXPECT_FALSE(entry(60).type);
