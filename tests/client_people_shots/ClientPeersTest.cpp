@@ -28,8 +28,8 @@ namespace {
 
 using namespace clientruns;
 
-// The inventory's last menu tab ("Магазин") at 640 x 360.
-constexpr int kStoreTabX = 205, kStoreTabY = 21;
+// The inventory's last menu tab ("Магазин") at 640 x 360, on the tabs' second row.
+constexpr int kStoreTabX = 170, kStoreTabY = 43;
 
 // The sample catalogues where the run command puts them for a run with --nick.
 void PutSampleCatalogues(const std::filesystem::path& home)
