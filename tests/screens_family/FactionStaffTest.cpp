@@ -227,6 +227,31 @@ TEST(FactionStaff, TheHeaderButtonsSitInsideTheBand)
     }
 }
 
+// The title keeps clear of the search button in every window: the text drawn whole, no
+// smaller than the least readable size, and ending before the button's plate by at least
+// the room the search button keeps from the filter button.
+TEST(FactionStaff, TheTitleKeepsClearOfTheSearchButton)
+{
+    for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        StaffScreen g(px);
+        ASSERT_NE(g.staff, nullptr);
+        g.f.h.advance(0.5);
+        const ui::Label& title = *g.staff->titleLabel;
+        ASSERT_TRUE(g.f.h.isVisible(&title));
+        EXPECT_TRUE(title.textFitsBounds());
+        EXPECT_EQ(title.drawnLines(), Strings{"СОСТАВ ОРГАНИЗАЦИИ"});
+        EXPECT_GE(title.effectiveFontSize(), ui::LeastReadableFontSize(title) - 0.01);
+        auto* main = g.staff->mainView.get();
+        auto inMain = [main](const ui::View& v) { return v.convertRectTo(v.bounds(), main); };
+        const double gap = inMain(*g.staff->filterButton).x() - inMain(*g.staff->searchButton).maxX();
+        const ui::Rect text = title.convertRectTo(title.drawnTextRect(), main);
+        for (const ui::View* plate : {static_cast<const ui::View*>(g.staff->searchButton.get()),
+                                      static_cast<const ui::View*>(g.staff->bgForSearchButton.get())})
+            EXPECT_GE(inMain(*plate).x() - text.maxX(), gap) << "the title runs into " << plate->name();
+    }
+}
+
 TEST(FactionStaff, TheRowsKeepTheirRankWholeOnANarrowScreen)
 {
     // A long name shrinks its text; the rank's caption and number beside the ring keep

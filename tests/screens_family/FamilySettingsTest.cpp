@@ -103,8 +103,8 @@ TEST(FamilySettings, AnOpeningThatDoesNotDecodeOpensAnEmptyList)
     }
 }
 
-// A rank name over 64 bytes is cut at a character's boundary: "A" and 32 two-byte letters
-// (65 bytes) keep "A" and 31 letters.
+// A rank name over 64 bytes is cut at a character's boundary and ends with an ellipsis: "A"
+// and 32 two-byte letters (65 bytes) keep "A" and 31 letters.
 TEST(FamilySettings, ALongRankNameIsCutBetweenCharacters)
 {
     std::string longName = "A";
@@ -115,7 +115,7 @@ TEST(FamilySettings, ALongRankNameIsCutBetweenCharacters)
     ASSERT_EQ(g.screen->collectionRangs->numberOfItems(0), 2);
     auto* cell = g.rank(0);
     ASSERT_NE(cell, nullptr);
-    EXPECT_EQ(cell->nameLabel->text(), longName.substr(0, 63));
+    EXPECT_EQ(cell->nameLabel->text(), longName.substr(0, 63) + "…");
     EXPECT_EQ(g.rank(1)->nameLabel->text(), "Боец");
 }
 
@@ -130,6 +130,7 @@ TEST(FamilySettings, TheRankNamesReadAtOneSizeInEveryWindow)
     const std::vector<Strings> lists = {
         {"Новичок", "Участник", "Заместитель главы по делам семьи", "Глава семьи"},
         {"Новичок", "A" + letters, "Боец"},
+        {"Новичок", "Заместитель главы семьи по особо важным делам", "Главный хранитель семейного общака"},
     };
     for (const Strings& names : lists) {
         std::string r, rp = "1";
@@ -148,7 +149,12 @@ TEST(FamilySettings, TheRankNamesReadAtOneSizeInEveryWindow)
                 ASSERT_NE(cell, nullptr) << row;
                 const ui::Label& name = *cell->nameLabel;
                 SCOPED_TRACE(name.text());
-                ASSERT_EQ(name.text(), names[static_cast<size_t>(row)]);
+                // A name the server sent whole reads whole; one cut reads with an ellipsis.
+                const std::string& sent = names[static_cast<size_t>(row)];
+                if (name.text() != sent) {
+                    ASSERT_TRUE(name.text().ends_with("…")) << "cut with no ellipsis";
+                    ASSERT_TRUE(sent.starts_with(name.text().substr(0, name.text().size() - 3)));
+                }
                 if (!size)
                     size = name.effectiveFontSize();
                 EXPECT_GE(name.effectiveFontSize(), ui::kMinimumReadableFontSize - 0.01);
@@ -162,6 +168,7 @@ TEST(FamilySettings, TheRankNamesReadAtOneSizeInEveryWindow)
                 } else {
                     EXPECT_EQ(lines[0], name.text());
                 }
+                EXPECT_TRUE(lines[0] == sent || lines[0].ends_with("…")) << lines[0];
             }
         }
     }

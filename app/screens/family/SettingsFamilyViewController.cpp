@@ -31,9 +31,11 @@ std::optional<ModelForSettings> ModelForSettings::decode(const std::string& json
         DebugLog("[Family] %zu rank names: the first %zu shown\n", m->r.size(), kMaxRanks);
         m->r.resize(kMaxRanks);
     }
+    // A name cut to its bound ends with an ellipsis, so that it does not read as whole.
     if (m)
         for (auto& name : m->r)
-            name = CutServerText(name, kMaxNameBytes, "[Family] a rank name");
+            if (name.size() > kMaxNameBytes)
+                name = CutServerText(name, kMaxNameBytes, "[Family] a rank name") + "…";
     return m;
 }
 
