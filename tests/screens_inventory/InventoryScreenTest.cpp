@@ -807,3 +807,39 @@ TEST(InventoryScreen, TheSimCardsNumberReadsWholeInThePickedItemsTitle)
 }
 
 }  // namespace
+
+// The header's nick and id on one line in every window: a nick shrinks whole down to the
+// least readable size, and only one too long there is cut at its end; the id stays.
+TEST(InventoryScreen, TheHeadersNickShrinksBeforeItIsCutAndKeepsItsId)
+{
+    const std::string ellipsis = "…";
+    for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        for (const std::string& name : {std::string("Aleksandr_Konstantinovic"), longest::kNick}) {
+            SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height) + " " + name);
+            std::string opening = inventoryfixture::kOpening;
+            const size_t at = opening.find("Ivan_Petrov");
+            ASSERT_NE(at, std::string::npos);
+            opening.replace(at, std::string("Ivan_Petrov").size(), name);
+            InventoryScreen g(px, opening);
+            ASSERT_NE(g.s, nullptr);
+            const ui::Label& nick = *g.s->nick;
+            const std::string text = nick.displayedText().string();
+            EXPECT_TRUE(nick.textFitsBounds()) << text;
+            EXPECT_GE(nick.effectiveFontSize(), ui::LeastReadableFontSize(nick) - 0.01) << text;
+            const size_t open = text.rfind(" (");
+            ASSERT_NE(open, std::string::npos) << text;
+            EXPECT_EQ(text.back(), ')') << text;
+            const std::string shown = text.substr(0, open), id = text.substr(open);
+            const ui::Font least = nick.font().withSize(ui::LeastReadableFontSize(nick));
+            const bool holds =
+                ui::MeasureText(ui::AttributedString(name + id), least, 0, 1).width <= nick.bounds().width() + 0.01;
+            if (holds) {
+                EXPECT_EQ(shown, name) << text;
+            } else {
+                ASSERT_GT(shown.size(), ellipsis.size()) << text;
+                EXPECT_EQ(shown.substr(shown.size() - ellipsis.size()), ellipsis) << text;
+                EXPECT_EQ(name.rfind(shown.substr(0, shown.size() - ellipsis.size()), 0), 0u) << text;
+            }
+        }
+    }
+}

@@ -10,6 +10,7 @@
 
 #include "app/screens/inventory/PopUpViewControllerForInventory.h"
 #include "app/screens/inventory/ScreenKit.h"
+#include "app/screens/shared/NickList.h"
 #include "app/screens/trade/TradeViewController.h"
 #include "app/shell/GamePost.h"
 #include "app/shell/ui/CustomScrollIndicator.h"
@@ -240,6 +241,7 @@ void InventoryViewController::viewDidLayoutSubviews()
     // for) on the level's line, whose text is short; the nick keeps the whole width.
     constexpr double kBadgeW = 64, kBadgeH = 24;
     nick->setFrame({0, top + 30, leftW, 20});
+    fitNick();
     VIPImage->setFrame({leftW - kBadgeW, top + 50, kBadgeW, kBadgeH});
     level->setFrame({0, top + 50, leftW - kBadgeW - 6, 16});
     const double slotSide = std::floor((leftW - 7 * 4) / 8);
@@ -278,12 +280,42 @@ void InventoryViewController::viewDidLayoutSubviews()
         styleViews();
 }
 
+// The nick and its id on a line, shrunk to it down to the least readable size; past that the
+// nick is cut at its end, the id kept whole.
+void InventoryViewController::fitNick()
+{
+    if (!model)
+        return;
+    const std::string id = " (" + InventoryNumber(Skel_GetLocalPlayerId()) + ")";
+    const ui::Font least = nick->font().withSize(ui::LeastReadableFontSize(*nick));
+    const double width = nick->bounds().width();
+    auto fits = [&](const std::string& s) {
+        return ui::MeasureText(ui::AttributedString(s), least, 0, 1).width <= width + 0.01;
+    };
+    std::string name = model->n, text = name + id;
+    if (!fits(text)) {
+        while (!name.empty()) {
+            unsigned char c;
+            do {
+                c = static_cast<unsigned char>(name.back());
+                name.pop_back();
+            } while ((c & 0xC0) == 0x80 && !name.empty());
+            if (fits(name + "…" + id))
+                break;
+        }
+        text = name + "…" + id;
+    }
+    if (nick->text() != text)
+        nick->setText(text);
+}
+
 void InventoryViewController::viewDidLoad()
 {
     connectViews();
     collectionView_->setBounces(false);
     if (model) {
-        nick->setText(model->n + " (" + InventoryNumber(Skel_GetLocalPlayerId()) + ")");
+        screens::ShowAsNick(*nick);
+        fitNick();
         level->setText("Уровень: " + InventoryNumber(model->lv));
         refreshWeight();
         const char* vip[4] = {"vipNone", "vipAg", "vipAu", "vipPl"};

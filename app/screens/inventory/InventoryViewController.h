@@ -111,6 +111,7 @@ public:
     void refreshActivePreviews();
     void refreshCharacterPreview();
     void refreshWeight();
+    void fitNick();
     // Usable slots as the grid draws them (sl kept within the grid).
     int usableSlots() const;
 
