@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/launcher/API.h"
+#include "app/screens/donate/CardCollectionCell.h"
 #include "app/screens/tuning/records/TuningPrices.h"
 #include "platform/ui/Cp1251.h"
 #include "tools/testserver/GuiJsonFeed.h"
@@ -283,6 +284,29 @@ TEST_F(SampleCatalogueContents, TheStoresCardsAndPages)
         EXPECT_GT(offers[k + 1].get<int64_t>(), 0) << "the feed's offer " << id;
         EXPECT_TRUE(offers[k + 2].get<int64_t>() > 0 && offers[k + 2].get<int64_t>() < 100) << "the feed's offer " << id;
     }
+}
+
+// A description's colour code ("{rrggbb}", eight characters the plan's page drops) is made
+// only of characters a VIP plan card's caption takes out: the caption reads as it would
+// without the code.
+TEST_F(SampleCatalogueContents, NoColourCodeLeavesCharactersInAPlansCaption)
+{
+    int coded = 0;
+    for (const auto& e : api()->donateItems()) {
+        const std::string desc = e.desc.value_or("");
+        if (desc.empty() || desc[0] != '{')
+            continue;
+        ++coded;
+        const std::string name = e.header.value_or("?") + " (" + std::to_string(e.internalId) + ")";
+        ASSERT_GE(desc.size(), 8u) << name;
+        EXPECT_EQ(desc[7], '}') << name << ": \"" << desc << "\"";
+        EXPECT_TRUE(std::all_of(desc.begin() + 1, desc.begin() + 7,
+                                [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }))
+            << name << ": \"" << desc << "\"";
+        EXPECT_EQ(donate::VipPlanCaption(desc), donate::VipPlanCaption(desc.substr(8)))
+            << name << ": \"" << desc << "\"";
+    }
+    EXPECT_GT(coded, 0);
 }
 
 // The reward pass: fifteen levels on each line, each award of its kind.

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/launcher/WebConfigFiles.h"
 #include "app/screens/donate/RedDonateButton.h"
@@ -23,6 +24,11 @@
 #include "platform/ui/Label.h"
 
 class ChooseWayPayPopUp;
+
+namespace donate {
+// A VIP plan card's second line: its description with a fixed set of characters taken out.
+std::string VipPlanCaption(std::string_view description);
+}
 
 // The store screen, as the cards see it.
 class CardButtonDelegate {

@@ -170,15 +170,11 @@ void CardCollectionCell::configureVehicleCard(const Donate_Items& entry)
     applyCardPrice(entry);
 }
 
-void CardCollectionCell::configureVipPlanCard(const Donate_Items& entry)
+std::string donate::VipPlanCaption(std::string_view d)
 {
-    if (!entry.header || !entry.imageId)
-        return;
-    mainLabel->setText("НА " + *entry.header);
     // Every character of the set is taken out of the description, whatever its place.
     static const char* const kRemoved[] = {"{", "}", "н", "а", "3", "7", "1", "5", "0", "д", "е", "й", "я", "f"};
     std::string second;
-    const std::string d = entry.desc.value_or("");
     for (std::size_t i = 0; i < d.size();) {
         std::size_t n = 1;
         while (i + n < d.size() && (static_cast<unsigned char>(d[i + n]) & 0xC0) == 0x80)
@@ -188,7 +184,15 @@ void CardCollectionCell::configureVipPlanCard(const Donate_Items& entry)
             second.append(character);
         i += n;
     }
-    anotherLabel->setText(second);
+    return second;
+}
+
+void CardCollectionCell::configureVipPlanCard(const Donate_Items& entry)
+{
+    if (!entry.header || !entry.imageId)
+        return;
+    mainLabel->setText("НА " + *entry.header);
+    anotherLabel->setText(donate::VipPlanCaption(entry.desc.value_or("")));
     showAssetPicture(entry);
     showTitleInsteadOfPrice("СМОТРЕТЬ");
     applyCardPrice(entry);
