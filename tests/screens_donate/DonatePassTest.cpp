@@ -140,6 +140,36 @@ TEST(DonatePass, ALevelIsBoughtThroughItsConfirmationAndItsPrizeIsClaimedOnce)
     EXPECT_FALSE(s.shows(store->popUpTakeAward.get()));
 }
 
+// The award pop-up's heading stands inside its yellow banner, the button text margin clear of
+// each end, shrunk no smaller than the least readable size, in every window.
+TEST(DonatePass, TheAwardHeadingKeepsClearOfItsBannersEnds)
+{
+    PassScene s;
+    MainDonateViewController* store = s.store();
+    s.tapNextLevel(3);
+    s.tap(store->confirmViewBuyLevel->confirmButton.get());
+    s.server(R"({"t":-1,"la":0,"ty":1,"s":1})");
+    ASSERT_NE(s.column(4), nullptr);
+    s.tap(s.column(4)->getButtonStandard.get());
+    ASSERT_TRUE(s.shows(store->popUpTakeAward.get()));
+    const PopUpTakeAward& popUp = *store->popUpTakeAward;
+    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(w.width) + "x" + std::to_string(w.height));
+        s.h.resizeWindow(w);
+        s.h.settle();
+        const ui::Label& heading = *popUp.takeAwardLabel;
+        const ui::Rect banner = s.h.frameInWindow(popUp.takeAwardBanner.get());
+        const ui::Rect label = s.h.frameInWindow(&heading), text = heading.drawnTextRect();
+        const double left = label.minX() + text.minX(), right = label.minX() + text.maxX();
+        EXPECT_GE(left, banner.minX() + ui::kButtonTextMargin);
+        EXPECT_LE(right, banner.maxX() - ui::kButtonTextMargin);
+        EXPECT_GE(label.minY() + text.minY(), banner.minY());
+        EXPECT_LE(label.minY() + text.maxY(), banner.maxY());
+        EXPECT_TRUE(heading.textFitsBounds());
+        EXPECT_GE(heading.effectiveFontSize(), ui::LeastReadableFontSize(heading));
+    }
+}
+
 TEST(DonatePass, AReusedColumnClaimsOnlyThePrizeOfTheLevelItShowsNow)
 {
     PassScene s;

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/screens/donate/VipCards.h"
@@ -163,6 +164,46 @@ TEST(StorePagesFit, ACardsTitleBreaksOnlyBetweenWords)
                 EXPECT_GE(title.effectiveFontSize(), ui::kMinimumReadableFontSize) << title.text();
             }
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A skin's stock badge ("ОСТАЛОСЬ" / "N ШТ.") stands whole on its own card, under no other
+// card, in every window.
+TEST(StorePagesFit, ASkinsStockBadgeStaysOnItsCard)
+{
+    StoreScene s(kLongestOpening);
+    Tap(s, s.store()->skinsButton.get());
+    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(w.width) + "x" + std::to_string(w.height));
+        s.h.resizeWindow(w);
+        s.settle();
+        std::vector<std::pair<const ui::View*, ui::Rect>> faces;
+        for (ui::CollectionViewCell* c : s.cards())
+            if (s.h.isVisible(c))
+                faces.emplace_back(c, s.h.frameInWindow(c));
+        int badges = 0;
+        for (ui::CollectionViewCell* c : s.cards()) {
+            auto* card = dynamic_cast<CardCollectionCell*>(c);
+            if (!card || !card->item || !s.h.isVisible(card) || card->limitsView->isHidden())
+                continue;
+            SCOPED_TRACE(card->item->internalId);
+            ++badges;
+            const ui::Rect face = s.h.frameInWindow(card), badge = s.h.frameInWindow(card->limitsView.get());
+            EXPECT_TRUE(badge.minX() >= face.minX() && badge.maxX() <= face.maxX() && badge.minY() >= face.minY() &&
+                        badge.maxY() <= face.maxY())
+                << "badge x " << badge.minX() << ".." << badge.maxX() << " card x " << face.minX() << ".."
+                << face.maxX();
+            for (const auto& [view, other] : faces)
+                if (view != card)
+                    EXPECT_FALSE(badge.minX() < other.maxX() && other.minX() < badge.maxX() &&
+                                 badge.minY() < other.maxY() && other.minY() < badge.maxY())
+                        << "under another card";
+        }
+        EXPECT_GT(badges, 0) << "a skin with stock in sight";
     }
 }
 

@@ -171,8 +171,9 @@ void CardCollectionCell::layoutSubviews()
         ui::MeasureText(ui::AttributedString(limitsView->lostLabel->text()),
                         limitsView->lostLabel->font().withSize(ui::LeastReadableFontSize(*this)), 0, 1)
             .width;
-    const double limitsWidth = tablet ? badge.width : std::max(50.0, std::ceil(lostWidth) + 6);
-    limitsView->setFrame({-5 - limitsWidth / 2, H - 30 - badge.height, limitsWidth, badge.height});
+    const double limitsWidth = std::min(W, tablet ? badge.width : std::max(50.0, std::ceil(lostWidth) + 6));
+    // On the card, near its left edge: past it the badge would lie under the card beside.
+    limitsView->setFrame({std::min(5.0, W - limitsWidth), H - 30 - badge.height, limitsWidth, badge.height});
 }
 
 // ---- 3. Configure, shared part ----------------------------------------------------------------

@@ -138,11 +138,13 @@ PopUpTakeAward::PopUpTakeAward()
     // Fills the window in the picture's own shape, cut at the window's edges.
     background->setContentMode(ui::ContentMode::ScaleAspectFill);
     background->setClipsToBounds(true);
+    takeAwardBanner = ui::make<ui::View>();
+    takeAwardBanner->setBackgroundColor(donate::kGold);
+    takeAwardBanner->layer().setCornerRadius(7.5);
+    takeAwardBanner->layer().setMaskedCorners(ui::kCornerMinXMaxY | ui::kCornerMaxXMaxY);
+    takeAwardBanner->setClipsToBounds(true);
     takeAwardLabel = AwardLabel(ui::Uppercased("Заберите полученную награду!"), 20, Color::black());
-    takeAwardLabel->setBackgroundColor(donate::kGold);
-    takeAwardLabel->layer().setCornerRadius(7.5);
-    takeAwardLabel->layer().setMaskedCorners(ui::kCornerMinXMaxY | ui::kCornerMaxXMaxY);
-    takeAwardLabel->setClipsToBounds(true);
+    takeAwardBanner->addSubview(takeAwardLabel);
     titleLabel = AwardLabel("SILVER КЕЙС", 30, Color::white());
     imageView = ui::make<ui::ImageView>(ui::Image::named("caseView"));
     imageView->setContentMode(ui::ContentMode::ScaleAspectFit);
@@ -157,7 +159,7 @@ PopUpTakeAward::PopUpTakeAward()
     takeButton->layer().setCornerRadius(7.5);
     takeButton->setClipsToBounds(true);
     for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{
-             background, closeButton, takeAwardLabel, imageView, titleLabel, takeButton})
+             background, closeButton, takeAwardBanner, imageView, titleLabel, takeButton})
         addSubview(v);
     setHidden(true);
 }
@@ -167,7 +169,9 @@ void PopUpTakeAward::layoutSubviews()
     const double w = bounds().width(), h = bounds().height();
     background->setFrame(bounds());
     closeButton->setFrame({w - 35 - 40, 20.5, 40, 40});
-    takeAwardLabel->setFrame({(w - 0.5719 * w) / 2, 0, 0.5719 * w, 0.1229 * h});
+    const double bannerWidth = 0.5719 * w, bannerHeight = 0.1229 * h;
+    takeAwardBanner->setFrame({(w - bannerWidth) / 2, 0, bannerWidth, bannerHeight});
+    takeAwardLabel->setFrame({ui::kButtonTextMargin, 0, std::max(0.0, bannerWidth - 2 * ui::kButtonTextMargin), bannerHeight});
     const ui::Rect image{(w - 0.225 * w) / 2, (h - 0.4615 * h) / 2, 0.225 * w, 0.4615 * h};
     imageView->setFrame(image);
     // The title overlaps the picture's top by 10 points.

@@ -55,6 +55,8 @@ public:
     std::weak_ptr<PopUpTakeAwardDelegate> delegate;
     KestrelPassPrizeRender render;
     std::shared_ptr<ui::ImageView> background;
+    // The yellow banner at the top; its words stand inside it, clear of its ends.
+    std::shared_ptr<ui::View> takeAwardBanner;
     std::shared_ptr<ui::Label> takeAwardLabel, titleLabel;
     std::shared_ptr<ui::ImageView> imageView;
     std::shared_ptr<ui::Button> closeButton, takeButton;
