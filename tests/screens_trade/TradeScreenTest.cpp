@@ -2,6 +2,8 @@
 // driven by taps; checked by its state, its views and what it sent.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/screens/inventory/ScreenKit.h"
 #include "app/screens/trade/TradeViewController.h"
 #include "app/shell/ui/CustomScrollIndicator.h"
@@ -1058,6 +1060,66 @@ TEST(TradeScreen, ACountStandsClearOfItsPictureInEveryWindow)
             SCOPED_TRACE("partner's offer");
             for (int row : {0, 1, 2})
                 expectClear(g, *g.t->collectionView3, row);
+        }
+    }
+}
+
+// In both offer grids at every fit window, the direction arrow and its mark stand clear of
+// the item's picture as drawn and of the count badge, inside the picked cell's border, and
+// the picture keeps half the cell's height.
+TEST(TradeScreen, TheOfferMarksStandClearOfThePictureInEveryWindow)
+{
+    for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        TradeScreen g(px, inventoryfixture::kOpening);
+        ASSERT_NE(g.t, nullptr);
+        ASSERT_TRUE(g.tapCell(*g.t->collectionView2, 3));
+        ASSERT_TRUE(g.tapCell(*g.t->collectionView1, 0));
+        g.reply(R"({"t":5,"s":1})");
+        g.reply(R"({"t":0,"ga":12,"s":3})");
+        g.h.settle();
+        struct Side {
+            const char* name;
+            std::function<ui::CollectionView&()> grid;
+        } sides[] = {{"own offer", [&g]() -> ui::CollectionView& { return *g.t->collectionView1; }},
+                     {"partner's offer", [&g]() -> ui::CollectionView& { return *g.t->collectionView3; }}};
+        for (const auto& side : sides) {
+            SCOPED_TRACE(side.name);
+            auto* cell = dynamic_cast<CustomCollectionViewCells1*>(g.cell(side.grid(), 0));
+            ASSERT_NE(cell, nullptr);
+            const ui::ImageView& picture = *cell->imageCell;
+            ASSERT_TRUE(g.h.isVisible(&picture) && g.h.isVisible(cell->downAndUpImageView.get()) &&
+                        g.h.isVisible(cell->stateImageView.get()));
+            ASSERT_TRUE(picture.image());
+            // The picture as drawn: its image fitted into the view, centred.
+            const ui::Size image = picture.image()->size();
+            const ui::Rect view = g.h.frameInWindow(&picture);
+            const double k = std::min(view.width() / image.width, view.height() / image.height);
+            const ui::Rect drawn{view.midX() - image.width * k / 2, view.midY() - image.height * k / 2,
+                                 image.width * k, image.height * k};
+            const ui::Rect frame = g.h.frameInWindow(cell);
+            const ui::Rect inside = frame.insetBy(inventory::kPickedBorderWidth, inventory::kPickedBorderWidth);
+            const ui::Rect badge = g.h.frameInWindow(cell->countView.get());
+            EXPECT_GE(drawn.height(), frame.height() / 2) << "the picture is squeezed small";
+            for (const ui::ImageView* mark : {cell->downAndUpImageView.get(), cell->stateImageView.get()}) {
+                SCOPED_TRACE(mark->name());
+                const ui::Rect m = g.h.frameInWindow(mark);
+                EXPECT_GE(m.width(), 8);
+                EXPECT_GE(m.height(), 8);
+                const ui::Rect onPicture = m.intersection(drawn);
+                EXPECT_TRUE(onPicture.width() <= 0.01 || onPicture.height() <= 0.01)
+                    << "the mark lies over the picture: " << onPicture.width() << " x " << onPicture.height();
+                const ui::Rect onBadge = m.intersection(badge);
+                EXPECT_TRUE(onBadge.width() <= 0.01 || onBadge.height() <= 0.01) << "the mark lies over the count";
+                EXPECT_TRUE(m.minX() >= inside.minX() - 0.01 && m.maxX() <= inside.maxX() + 0.01 &&
+                            m.minY() >= inside.minY() - 0.01 && m.maxY() <= inside.maxY() + 0.01)
+                    << "the mark runs under the border";
+            }
+            const ui::Rect marks =
+                g.h.frameInWindow(cell->downAndUpImageView.get()).intersection(g.h.frameInWindow(cell->stateImageView.get()));
+            EXPECT_TRUE(marks.width() <= 0.01 || marks.height() <= 0.01) << "the two marks lie on each other";
+            g.h.tap(g.t->viewReload.get());
+            g.h.advance(0.5);
         }
     }
 }

@@ -66,6 +66,7 @@ void CustomCollectionViewCells1::configure(const ItemForTradekWithParameters* it
     applyCount(item);
     downAndUpImageView->setHidden(true);
     stateImageView->setHidden(true);
+    setNeedsLayout();
 }
 
 void CustomCollectionViewCells1::configureForTrade(const ItemForTradekWithParameters* item, int markKind)
@@ -79,6 +80,7 @@ void CustomCollectionViewCells1::configureForTrade(const ItemForTradekWithParame
         downAndUpImageView->setHidden(true);
         stateImageView->setHidden(true);
     }
+    setNeedsLayout();  // the marks take a column beside the picture
 }
 
 void CustomCollectionViewCells1::showEmpty()
@@ -87,6 +89,7 @@ void CustomCollectionViewCells1::showEmpty()
     countView->setHidden(true);
     downAndUpImageView->setHidden(true);
     stateImageView->setHidden(true);
+    setNeedsLayout();
 }
 
 void CustomCollectionViewCells1::prepareForReuse()
@@ -134,9 +137,18 @@ void CustomCollectionViewCells1::layoutSubviews()
     countView->setFrame({b.maxX() - inset - badgeW, badgeY, badgeW, badgeH});
     countLabel->setFrame(countView->bounds());
     const double top = b.y() + inset;
-    imageCell->setFrame({b.x() + 3, top, std::max(0.0, b.width() - 6), std::max(0.0, badgeY - 1 - top)});
-    downAndUpImageView->setFrame({b.x() + 4, b.y() + 4, 12, 12});
-    stateImageView->setFrame({b.maxX() - 16, b.y() + 4, 12, 12});
+    // An offer's arrow and its mark stand one above the other in a column on the left, above
+    // the badge, and the picture takes the room right of them.
+    double left = b.x() + 3;
+    if (!downAndUpImageView->isHidden() || !stateImageView->isHidden()) {
+        const double markX = b.x() + inset + 2;
+        const double markY = top + 2;
+        const double mark = std::clamp(std::floor((badgeY - markY - 2) / 2), 0.0, 12.0);
+        downAndUpImageView->setFrame({markX, markY, mark, mark});
+        stateImageView->setFrame({markX, markY + mark + 2, mark, mark});
+        left = markX + mark + 1;
+    }
+    imageCell->setFrame({left, top, std::max(0.0, b.maxX() - 3 - left), std::max(0.0, badgeY - 1 - top)});
     if (glow)
         glow->setFrame(bounds());
 }
