@@ -227,6 +227,48 @@ TEST(FactionStaff, TheHeaderButtonsSitInsideTheBand)
     }
 }
 
+// The header band lines up with the rows below it in every window, opened there or laid out
+// again there after opening at 1280x720: the band's ends are the rows' ends, it reaches down
+// to the list, and the title, the search field and the buttons stand inside it.
+TEST(FactionStaff, TheHeaderBandLinesUpWithTheRows)
+{
+    for (const bool resized : {false, true})
+        for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+            SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height) + (resized ? " laid out again" : ""));
+            StaffScreen g(resized ? uiharness::WindowPixels{1280, 720} : px);
+            ASSERT_NE(g.staff, nullptr);
+            g.f.h.advance(0.5);
+            if (resized) {
+                g.f.h.resizeWindow(px);
+                g.f.h.advance(0.5);
+            }
+            auto* main = g.staff->mainView.get();
+            std::optional<ui::Rect> band;
+            for (const auto& l : main->layer().sublayers())
+                if (l->name() == "staffBand")
+                    band = l->frame();
+            ASSERT_TRUE(band.has_value());
+            auto inMain = [main](const ui::View& v) { return v.convertRectTo(v.bounds(), main); };
+            const ui::Rect list = inMain(*g.staff->collectionView);
+            for (int row = 0; row < 5; ++row) {
+                auto* cell = g.staff->collectionView->cellForItem({0, row});
+                ASSERT_NE(cell, nullptr);
+                const ui::Rect r = inMain(*cell);
+                EXPECT_NEAR(r.minX(), band->minX(), 0.01) << "row " << row;
+                EXPECT_NEAR(r.maxX(), band->maxX(), 0.01) << "row " << row;
+            }
+            EXPECT_NEAR(band->maxY(), list.minY(), 0.01);
+            for (const ui::View* v : {static_cast<const ui::View*>(g.staff->titleLabel.get()),
+                                      static_cast<const ui::View*>(g.staff->textFieldForSearching.get()),
+                                      static_cast<const ui::View*>(g.staff->searchButton.get()),
+                                      static_cast<const ui::View*>(g.staff->filterButton.get())}) {
+                const ui::Rect f = inMain(*v);
+                EXPECT_GE(f.minX(), band->minX() + 6 - 0.01) << v->name();
+                EXPECT_LE(f.maxX(), band->maxX() - 6 + 0.01) << v->name();
+            }
+        }
+}
+
 // The title keeps clear of the search button in every window: the text drawn whole, no
 // smaller than the least readable size, and ending before the button's plate by at least
 // the room the search button keeps from the filter button.

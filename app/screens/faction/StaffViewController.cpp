@@ -19,6 +19,8 @@ using ui::Color;
 
 namespace {
 constexpr int64_t kStaffPage = 9;
+// The rows stand this far inside the list's sides (the scroll indicator runs in the left one).
+constexpr double kRowInset = 10;
 const Color kFilterIdle = Color::rgb(68, 71, 84);
 const Color kFilterChosen = Color::rgb(101, 115, 147);
 }  // namespace
@@ -241,7 +243,7 @@ std::shared_ptr<ui::CollectionViewCell> StaffViewController::cellForItem(ui::Col
 std::optional<ui::Size> StaffViewController::sizeForItem(ui::CollectionView& list, ui::IndexPath)
 {
     const ui::Rect b = list.bounds();
-    return ui::Size{std::max(1.0, b.width() - 20), std::max(1.0, b.height() / 7.7)};
+    return ui::Size{std::max(1.0, b.width() - 2 * kRowInset), std::max(1.0, b.height() / 7.7)};
 }
 
 void StaffViewController::didSelectItem(ui::CollectionView&, ui::IndexPath indexPath) { selectRow(indexPath.row); }
@@ -360,13 +362,32 @@ void StaffViewController::fireAction() { sendButton(18); }
 
 // ---- 6. the look ----
 
+ui::Rect StaffViewController::bandFrame() const
+{
+    // Over the rows, as wide as they are, down to the list.
+    const ui::Rect list = collectionView->frame();
+    return {list.x() + kRowInset, 0, std::max(0.0, list.width() - 2 * kRowInset), list.y()};
+}
+
+void StaffViewController::viewDidLayoutSubviews()
+{
+    FactionScreen::viewDidLayoutSubviews();
+    if (!mainView || !collectionView)
+        return;
+    mainView->layoutIfNeeded();
+    const ui::Rect band = bandFrame();
+    for (const auto& l : mainView->layer().sublayers())
+        if (l->name() == "staffBand" && !(l->frame() == band))
+            l->setFrame(band);
+}
+
 void StaffViewController::viewDidAppear(bool animated)
 {
     FactionScreen::viewDidAppear(animated);
     const ui::Rect listFrame = collectionView->frame();
     const Color band = Color::rgb(74, 88, 122);
     family::AddGradient(*mainView, "staffBand", {band, band}, ui::GradientType::Axial, std::nullopt, std::nullopt,
-                        {0, 0, listFrame.width(), listFrame.y()});
+                        bandFrame());
     textFieldForSearching->layer().setCornerRadius(10);
     textFieldForSearching->setLeftView(ui::make<ui::View>(ui::Rect{0, 0, 10, 10}));
     textFieldForSearching->setAttributedPlaceholder(ui::AttributedString(

@@ -33,6 +33,7 @@ public:
     void receiveJSON(const std::string& json) override;
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
+    void viewDidLayoutSubviews() override;
     bool setOutlet(const std::string& name, const std::vector<std::shared_ptr<ui::View>>& views) override;
     bool performAction(const std::string& selector, ui::Control& sender) override;
 
@@ -73,6 +74,7 @@ private:
     void showDetails(const faction::AddInfoAboutPlayer& details);
     void applyStatus(const faction::PlayerStatusChanged& change);
     void redraw();
+    ui::Rect bandFrame() const;
     // Only the portrait asked for last may land.
     int portraitAsked_ = 0;
     // Every member's nick: the rows, searched or not, share their size.
