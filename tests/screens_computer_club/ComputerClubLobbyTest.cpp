@@ -205,3 +205,57 @@ TEST(ComputerClubLobby, SnapshotAt1280x720)
     auto r = f.h.snapshot("computer_club_lobby_1280x720");
     EXPECT_TRUE(r.ok) << r.message;
 }
+
+// The cards' grid scrolls: in every fit window, and on a wide phone whose grid runs past the
+// view's foot, the player's drags bring the second row whole into sight, the cards and their
+// join buttons inside the grid's frame and the window, and back up the first row.
+TEST(ComputerClubLobby, DragsBringEachRowWholeIntoSight)
+{
+    std::vector<uiharness::WindowPixels> windows = uiharness::UiHarness::fitWindows();
+    windows.push_back({2340, 1000});  // a wide phone: 912 x 390 points
+    for (const uiharness::WindowPixels px : windows) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        ClubHarness f(px);
+        auto* c = f.open();
+        ASSERT_NE(c, nullptr);
+        f.h.advance(0.5);
+        ui::CollectionView& grid = *c->gamesCollectionView;
+        const ui::Rect window = c->view().bounds();
+        const ui::Rect shown = f.h.frameInWindow(&grid).intersection(window);
+        ASSERT_GT(shown.height(), 40);
+        const auto expectRowWhole = [&](int first) {
+            for (int i = first; i < first + 3; ++i) {
+                SCOPED_TRACE(i);
+                auto* card = f.card(i);
+                ASSERT_NE(card, nullptr);
+                for (const ui::View* v : {static_cast<const ui::View*>(card), static_cast<const ui::View*>(card->jounLeaveButton.get())}) {
+                    const ui::Rect r = f.h.frameInWindow(v);
+                    EXPECT_GE(r.minY(), shown.minY() - 0.01) << v->name() << " cut at the top";
+                    EXPECT_LE(r.maxY(), shown.maxY() + 0.01) << v->name() << " cut at the bottom";
+                    EXPECT_GE(r.minX(), shown.minX() - 0.01) << v->name();
+                    EXPECT_LE(r.maxX(), shown.maxX() + 0.01) << v->name();
+                }
+            }
+        };
+        const auto dragUp = [&](bool up) {
+            const ui::Point low{shown.midX(), shown.maxY() - 10}, high{shown.midX(), shown.minY() + 10};
+            for (int k = 0; k < 4; ++k) {
+                f.h.drag(up ? low : high, up ? high : low);
+                f.h.advance(1.0);
+            }
+        };
+        dragUp(true);
+        EXPECT_NEAR(grid.contentOffset().y, grid.contentSize().height - grid.bounds().height(), 0.5)
+            << "the drags reach the grid's end";
+        {
+            SCOPED_TRACE("scrolled to the end");
+            expectRowWhole(3);
+        }
+        dragUp(false);
+        EXPECT_NEAR(grid.contentOffset().y, 0, 0.01);
+        {
+            SCOPED_TRACE("scrolled back");
+            expectRowWhole(0);
+        }
+    }
+}
