@@ -3,7 +3,8 @@
 // answered in order by the game's snapshot renderer (a picture of the model, or "cannot
 // render" for a model, texture or kind the game cannot draw); the inventory's cells show
 // the rendered models; the server's car carries a plate with the server's text; the sample
-// catalogues' items show upright and whole as their screens ask for them.
+// catalogues' items show upright and whole as their screens ask for them, and their water
+// bottle reads on its ground.
 
 #include <gtest/gtest.h>
 
