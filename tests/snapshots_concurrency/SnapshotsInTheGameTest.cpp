@@ -3,17 +3,20 @@
 // answered in order by the game's snapshot renderer (a picture of the model, or "cannot
 // render" for a model, texture or kind the game cannot draw); the inventory's cells show
 // the rendered models; the server's car carries a plate with the server's text; the sample
-// catalogues' items show upright and whole as their screens ask for them.
+// catalogues' items show upright and whole as their screens ask for them, and their water
+// bottle reads on its ground.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -468,6 +471,71 @@ TEST_F(SnapshotsInTheGame, TheSampleCataloguesGlassesFaceTheCamera)
     EXPECT_GT(rightGold, 300);
 }
 
+// The sample catalogue's water bottle, asked for as an inventory cell asks, is coloured:
+// the middle of its body stands clear of the cell's own ground and of a light one (it came
+// out white, lost on a light ground).
+TEST_F(SnapshotsInTheGame, TheSampleCataloguesWaterBottleReadsOnItsGround)
+{
+    std::ifstream file(GAME_SOURCE_DIR "/tools/webapi/sample/client/inventory.json");
+    std::stringstream text;
+    text << file.rdbuf();
+    const auto catalogue = launcher::DecodeWebJson<launcher::ArrayForInventory>(text.str());
+    ASSERT_TRUE(catalogue);
+    const auto entry = std::find_if(catalogue->array.begin(), catalogue->array.end(),
+                                    [](const launcher::ItemForInventoryJSON& e) { return e.modelid == 1484; });
+    ASSERT_NE(entry, catalogue->array.end());
+    Answer answer;
+    std::vector<int> order;
+    inventory::RequestItemPreview(7, ItemForInventoryWithCount{*entry, int64_t{1}}, true, Into(answer, order, 0));
+    ASSERT_TRUE(FramesUntil([&] { return answer.done; }));
+    ASSERT_NE(answer.image, nullptr);
+    ShotPicture("bottle", answer.image);
+    const ui::Image& image = *answer.image;
+    const int w = image.pixelWidth();
+    const std::vector<uint8_t> px = image.rgba();
+    int x0 = w, x1 = -1, y0 = image.pixelHeight(), y1 = -1;
+    for (int y = 0; y < image.pixelHeight(); ++y)
+        for (int x = 0; x < w; ++x)
+            if (px[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3] > 200) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    ASSERT_GE(x1, x0) << "nothing drawn";
+    // The mean of a small square in the middle of the drawn pixels, all of them the body's.
+    const int cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+    double mean[3] = {0, 0, 0};
+    int n = 0;
+    for (int y = cy - 4; y <= cy + 4; ++y)
+        for (int x = cx - 4; x <= cx + 4; ++x) {
+            const uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            ASSERT_GT(p[3], 200) << "the middle at " << x << ", " << y << " is not drawn";
+            for (int c = 0; c < 3; ++c)
+                mean[c] += p[c];
+            ++n;
+        }
+    for (double& m : mean)
+        m /= n;
+    const auto cell = CustomCollectionViewCellForInventory::load();
+    ASSERT_NE(cell, nullptr);
+    const std::optional<ui::Color> cellGround = cell->backgroundColor();
+    ASSERT_TRUE(cellGround);
+    struct Ground {
+        const char* name;
+        double rgb[3];
+    };
+    const Ground grounds[] = {{"the cell's ground", {cellGround->r * 255, cellGround->g * 255, cellGround->b * 255}},
+                              {"a light ground", {255, 255, 255}}};
+    for (const Ground& g : grounds) {
+        double most = 0;
+        for (int c = 0; c < 3; ++c)
+            most = std::max(most, std::abs(mean[c] - g.rgb[c]));
+        EXPECT_GE(most, 80) << "the bottle's middle (" << mean[0] << ", " << mean[1] << ", " << mean[2] << ") on "
+                            << g.name;
+    }
+}
+
 namespace {
 
 std::string SampleFile(const char* name)
@@ -549,8 +617,10 @@ int GoldIn(const ui::Image& image, bool left)
 // prizes, the family's shop and awards, the faction's exchange, the inventory's cells), asked
 // for as each screen asks: the glasses and the cap show whole and upright on every screen
 // (the store's were edge-on and upside down, the fixed angles of the pass and the family's
-// screens showed their backs), and the items the store and the inventory turn by the
-// catalogues' angles fit their pictures.
+// screens showed their backs); every item of the store, the inventory, the exchange and the
+// family's screens stands clear of its picture's edges (the exchange's kit, can, tool box
+// and cartridges were cut at its fixed zoom, the family shop's touched the edges), and the
+// items the store and the inventory turn by the catalogues' angles are not small.
 TEST_F(SnapshotsInTheGame, TheSampleCataloguesItemsShowUprightAndWhole)
 {
     std::vector<std::unique_ptr<ItemPreview>> previews;
@@ -658,11 +728,14 @@ TEST_F(SnapshotsInTheGame, TheSampleCataloguesItemsShowUprightAndWhole)
         }
         default: break;
         }
+        // A sixteenth of the picture clear on every side.
+        const int margin = w / 16;
+        const bool clear = d.x0 >= margin && d.y0 >= margin && d.x1 < w - margin && d.y1 < h - margin;
+        if (p->screen != "pass")
+            EXPECT_TRUE(clear) << seen << ": at the picture's edge";
         // The store's cards and the inventory's cells turn every item by the catalogues' angles.
-        if (p->screen == "store" || p->screen == "inventory") {
-            EXPECT_TRUE(whole) << seen << ": cut off";
+        if (p->screen == "store" || p->screen == "inventory")
             EXPECT_GT(std::max(d.across(), d.down()), w / 4) << seen << ": small";
-        }
     }
 }
 

@@ -11,31 +11,36 @@ const std::vector<SampleWorldProp> kProps = {
     // A phone: a dark slab with a light screen on its front (-y).
     {330, "cellphone", {{-0.035f, -0.006f, -0.07f, 0.035f, 0.006f, 0.07f, kDark, kDark, 50},
                         {-0.03f, -0.008f, -0.06f, 0.03f, -0.006f, 0.065f, 90, 170, 240}}},
-    // A first-aid kit: a white case with a red cross on its front (+y).
-    {11738, "vx_medkit", {{-0.2f, -0.08f, -0.14f, 0.2f, 0.08f, 0.14f, 235, 235, 235},
-                          {-0.04f, 0.08f, -0.1f, 0.04f, 0.085f, 0.1f, 210, 30, 30},
-                          {-0.1f, 0.08f, -0.03f, 0.1f, 0.085f, 0.03f, 210, 30, 30}}},
+    // A first-aid kit: a small white case with a red cross on its front (+y) and a grey
+    // handle on top.
+    {11738, "vx_medkit", {{-0.085f, -0.025f, -0.075f, 0.085f, 0.025f, 0.055f, 235, 235, 235},
+                          {-0.016f, 0.025f, -0.055f, 0.016f, 0.028f, 0.035f, 210, 30, 30},
+                          {-0.045f, 0.025f, -0.026f, 0.045f, 0.028f, 0.006f, 210, 30, 30},
+                          {-0.032f, -0.008f, 0.055f, 0.032f, 0.008f, 0.075f, 150, 150, 150}}},
     // A petrol can: a red body, a black cap, a handle.
-    {1650, "vx_petrolcan", {{-0.16f, -0.08f, -0.2f, 0.16f, 0.08f, 0.16f, 200, 30, 20},
-                            {0.06f, -0.03f, 0.16f, 0.12f, 0.03f, 0.24f, kDark, kDark, kDark},
-                            {-0.12f, -0.02f, 0.16f, 0.02f, 0.02f, 0.2f, 200, 30, 20}}},
+    {1650, "vx_petrolcan", {{-0.09f, -0.045f, -0.115f, 0.09f, 0.045f, 0.075f, 200, 30, 20},
+                            {0.03f, -0.019f, 0.075f, 0.068f, 0.019f, 0.115f, kDark, kDark, kDark},
+                            {-0.068f, -0.011f, 0.075f, 0.008f, 0.011f, 0.099f, 200, 30, 20}}},
     // A burger: bun, meat, bun.
     {2703, "vx_burger", {{-0.09f, -0.09f, -0.06f, 0.09f, 0.09f, -0.02f, 220, 160, 80},
                          {-0.1f, -0.1f, -0.02f, 0.1f, 0.1f, 0.01f, 110, 60, 30},
                          {-0.09f, -0.09f, 0.01f, 0.09f, 0.09f, 0.07f, 220, 160, 80}}},
-    // A bottle of water: a clear blue body and a white cap.
-    {1484, "vx_bottle", {{-0.04f, -0.04f, -0.13f, 0.04f, 0.04f, 0.08f, 120, 190, 240},
-                         {-0.02f, -0.02f, 0.08f, 0.02f, 0.02f, 0.13f, 240, 240, 240}}},
-    // A repair kit: a blue tool box with a grey handle.
-    {19921, "vx_toolbox", {{-0.22f, -0.1f, -0.1f, 0.22f, 0.1f, 0.08f, 30, 80, 180},
-                           {-0.1f, -0.02f, 0.08f, 0.1f, 0.02f, 0.14f, 150, 150, 150}}},
-    // A body armour vest: a dark olive front and back with straps.
-    {1242, "vx_armour", {{-0.25f, -0.08f, -0.3f, 0.25f, 0.08f, 0.2f, 70, 80, 50},
-                         {-0.2f, -0.06f, 0.2f, -0.1f, 0.06f, 0.3f, 70, 80, 50},
-                         {0.1f, -0.06f, 0.2f, 0.2f, 0.06f, 0.3f, 70, 80, 50}}},
+    // A bottle of water: a blue body and a darker blue cap.
+    {1484, "vx_bottle", {{-0.04f, -0.04f, -0.13f, 0.04f, 0.04f, 0.08f, 18, 55, 95},
+                         {-0.02f, -0.02f, 0.08f, 0.02f, 0.02f, 0.13f, 12, 25, 60}}},
+    // A repair kit: a small blue tool box with a grey handle arched over it.
+    {19921, "vx_toolbox", {{-0.08f, -0.04f, -0.063f, 0.08f, 0.04f, 0.016f, 30, 80, 180},
+                           {-0.06f, -0.008f, 0.016f, -0.046f, 0.008f, 0.063f, 150, 150, 150},
+                           {0.046f, -0.008f, 0.016f, 0.06f, 0.008f, 0.063f, 150, 150, 150},
+                           {-0.06f, -0.008f, 0.05f, 0.06f, 0.008f, 0.063f, 150, 150, 150}}},
+    // A body armour vest: a thin dark olive panel, narrower at the chest, with two straps.
+    {1242, "vx_armour", {{-0.134f, -0.02f, -0.168f, 0.134f, 0.02f, 0.034f, 70, 80, 50},
+                         {-0.094f, -0.02f, 0.034f, 0.094f, 0.02f, 0.1f, 70, 80, 50},
+                         {-0.08f, -0.017f, 0.1f, -0.04f, 0.017f, 0.147f, 70, 80, 50},
+                         {0.04f, -0.017f, 0.1f, 0.08f, 0.017f, 0.147f, 70, 80, 50}}},
     // A box of cartridges: olive with a yellow label on its front (+y).
-    {2040, "vx_ammo", {{-0.12f, -0.07f, -0.05f, 0.12f, 0.07f, 0.05f, 90, 100, 60},
-                       {-0.08f, 0.07f, -0.03f, 0.08f, 0.075f, 0.03f, 230, 190, 40}}},
+    {2040, "vx_ammo", {{-0.066f, -0.038f, -0.052f, 0.066f, 0.038f, 0.052f, 90, 100, 60},
+                       {-0.047f, 0.038f, -0.028f, 0.047f, 0.041f, 0.028f, 230, 190, 40}}},
     // A cap about its point: a crown and a darker brim reaching forward (+y, towards the
     // previews' camera).
     {18926, "vx_cap", {{-0.1f, -0.15f, 0.0f, 0.1f, 0.05f, 0.08f, 200, 40, 40},
