@@ -8,6 +8,7 @@
 #include "app/shell/ui/CustomScrollIndicator.h"
 #include "platform/ui/Codable.h"
 #include "platform/ui/InterfaceFile.h"
+#include "tests/support/CountBadge.h"
 #include "tests/support/LongestServerTexts.h"
 
 using GUIID = GUIManager::GUIID;
@@ -684,26 +685,7 @@ TEST(InventoryScreen, ACountStandsClearOfItsPictureInEveryWindow)
             SCOPED_TRACE(slot);
             auto* cell = g.itemCell(slot);
             ASSERT_NE(cell, nullptr);
-            const ui::ImageView& picture = *cell->imageView;
-            ASSERT_TRUE(picture.image());
-            // The picture as drawn: its image fitted into the view, centred.
-            const ui::Size image = picture.image()->size();
-            const ui::Rect view = g.h.frameInWindow(&picture);
-            const double k = std::min(view.width() / image.width, view.height() / image.height);
-            const ui::Rect drawn{view.midX() - image.width * k / 2, view.midY() - image.height * k / 2,
-                                 image.width * k, image.height * k};
-            const ui::Rect badge = g.h.frameInWindow(cell->viewForCount.get());
-            const ui::Rect frame = g.h.frameInWindow(cell);
-            EXPECT_LE(drawn.maxY(), badge.minY() + 0.01) << "the badge lies over the picture";
-            EXPECT_GE(drawn.height(), frame.height() / 2) << "the picture is squeezed small: " << drawn.width() << " x " << drawn.height() << " of its image " << image.width << " x " << image.height;
-            EXPECT_GE(badge.minX(), frame.minX());
-            EXPECT_LE(badge.maxY(), frame.maxY());
-            const ui::Label& label = *cell->countOfItem;
-            EXPECT_TRUE(label.textFitsBounds()) << label.text();
-            EXPECT_GE(label.effectiveFontSize(), ui::kMinimumReadableFontSize);
-            const ui::Rect text = label.convertRectTo(label.drawnTextRect(), nullptr);
-            EXPECT_GE(text.minY(), badge.minY() - 0.01);
-            EXPECT_LE(text.maxY(), badge.maxY() + 0.01);
+            countbadge::ExpectClearOfPicture(g.h, *cell, *cell->imageView, *cell->viewForCount, *cell->countOfItem);
         }
     }
 }
