@@ -14,42 +14,7 @@
 using GUIID = GUIManager::GUIID;
 using Strings = std::vector<std::string>;
 
-namespace {
-
-// The fixture with other values for some of its keys (raw JSON values).
-std::string OpeningWith(const std::vector<std::pair<std::string, std::string>>& changes)
-{
-    std::string text = inventoryfixture::kOpening;
-    for (const auto& [key, value] : changes) {
-        const std::string quoted = "\"" + key + "\":";
-        size_t at = text.find(quoted);
-        if (at == std::string::npos) {
-            text.insert(1, quoted + value + ",");
-            continue;
-        }
-        size_t from = at + quoted.size(), depth = 0, end = from;
-        bool inText = false;
-        for (; end < text.size(); ++end) {
-            char c = text[end];
-            if (c == '"' && (end == 0 || text[end - 1] != '\\'))
-                inText = !inText;
-            if (inText)
-                continue;
-            if (c == '[' || c == '{')
-                ++depth;
-            else if (c == ']' || c == '}') {
-                if (depth == 0)
-                    break;
-                --depth;
-            } else if (c == ',' && depth == 0)
-                break;
-        }
-        text.replace(from, end - from, value);
-    }
-    return text;
-}
-
-}  // namespace
+using inventoryfixture::OpeningWith;
 
 TEST(InventoryScreen, OpensFromTheServersMessageWithItemsStacksRingsAndTheActiveBar)
 {
@@ -778,9 +743,7 @@ TEST(InventoryScreen, TheSimCardsNumberReadsWholeInThePickedItemsTitle)
 {
     for (const std::string number : {std::string("5553535"), longest::kCountText}) {
         SCOPED_TRACE(number);
-        std::string opening = inventoryfixture::kOpening;
-        opening.replace(opening.find(R"("nm":0)"), 6, R"("nm":)" + number);
-        InventoryScreen g(uiharness::WindowPixels{1280, 720}, opening);
+        InventoryScreen g(uiharness::WindowPixels{1280, 720}, OpeningWith({{"nm", number}}));
         ASSERT_TRUE(g.tapActive(0));
         g.h.settle();
         ASSERT_EQ(g.s->selectedItemTitle->text(), "SIM-Карта " + number);

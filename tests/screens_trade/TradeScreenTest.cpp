@@ -718,9 +718,7 @@ TEST(TradeScreen, TheLargestSumsReadWholeInTheMoneyBoxes)
 {
     for (const std::string money : {std::string("99999999"), longest::kCountText}) {
         SCOPED_TRACE(money);
-        std::string opening = inventoryfixture::kOpening;
-        opening.replace(opening.find(R"("m":15000)"), 9, R"("m":)" + money);
-        TradeScreen g(uiharness::WindowPixels{1280, 720}, opening);
+        TradeScreen g(uiharness::WindowPixels{1280, 720}, inventoryfixture::OpeningWith({{"m", money}}));
         ASSERT_NE(g.t, nullptr);
         g.reply(R"({"t":3,"gm":)" + money + "}");
         g.t->text = "99999999";
