@@ -59,6 +59,16 @@ std::string ServersJson(const std::vector<APIServer>& list)
     return a.dump();
 }
 
+// A server name of 120 characters or more, of words: too long for a card or the saved
+// server's panel even at the least readable size.
+std::string LongServerName()
+{
+    std::string name;
+    while (name.size() < 120)
+        name += "Kestrel Vale Сервер ";
+    return name;
+}
+
 template <class Pred>
 bool WaitReal(Pred pred, int millis = 5000)
 {
@@ -162,6 +172,37 @@ protected:
         h_->route(GUIID::DIALOG_CHOOSE_SERVER, R"({"o":1})");
         h_->advance(0.1);
         return h_->screenAs<ChooseServerViewController>(GUIID::DIALOG_CHOOSE_SERVER);
+    }
+    // The screen opened again on the list served now: the web client started afresh with it
+    // and a new harness at 1280 by 720, the saved server (if any) stored as a choice stores
+    // it, and the opening's half second run.
+    ChooseServerViewController* reopen(const std::optional<APIServer>& saved = std::nullopt)
+    {
+        h_.reset();
+        launcher::NetworkUtil::waitUntilIdle();
+        API::clearSharedForTests();
+        startClient(true);
+        h_ = std::make_unique<uiharness::ScreenHarness>(uiharness::WindowPixels{1280, 720});
+        if (saved)
+            ui::UserDefaults::standard().set("MyServer", account::EncodeSavedServer(*saved));
+        auto* s = open();
+        if (s)
+            h_->advance(0.5);
+        return s;
+    }
+    // Runs check with the screen laid out in each window the fit check lays it out in, under
+    // the window's size; a fatal failure ends the run there.
+    template <class Check>
+    void inEachFitWindow(Check&& check)
+    {
+        for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
+            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+            h_->resizeWindow(size);
+            h_->advance(0.1);
+            check();
+            if (HasFatalFailure())
+                return;
+        }
     }
     ui::CollectionView& grid(ChooseServerViewController* s) { return *s->collectionView.lock(); }
     CustomCollectionViewCell* cell(ChooseServerViewController* s, int row)
@@ -446,10 +487,7 @@ TEST_F(ServerChoiceTest, TheSavedServersCountStandsAboveItsBarInEveryWindow)
     auto* s = open();
     ASSERT_NE(s, nullptr);
     h_->advance(0.5);
-    for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
-        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
-        h_->resizeWindow(size);
-        h_->advance(0.1);
+    inEachFitWindow([&] {
         const ui::Rect panel = h_->frameInWindow(s->myServerView.get());
         const ui::Rect bar = h_->frameInWindow(s->progressView.get());
         const ui::Rect count = s->onlineOfMyServer->convertRectTo(s->onlineOfMyServer->drawnTextRect(), nullptr);
@@ -464,7 +502,7 @@ TEST_F(ServerChoiceTest, TheSavedServersCountStandsAboveItsBarInEveryWindow)
             for (const auto& run : title->runs())
                 EXPECT_GE(run.attributes.font->size, ui::kMinimumReadableFontSize) << title->string();
         }
-    }
+    });
 }
 
 // A server name far longer than its card (the list sets no bound) at 800x600: it reads at
@@ -510,19 +548,10 @@ TEST_F(ServerChoiceTest, TheServedListsShortNameReadsWholeInEveryWindow)
         if (marked)
             list[0]["x2"] = "true";
         std::ofstream(dir_ / "servers.json") << list.dump();
-        h_.reset();
-        launcher::NetworkUtil::waitUntilIdle();
-        API::clearSharedForTests();
-        startClient(true);
-        h_ = std::make_unique<uiharness::ScreenHarness>(uiharness::WindowPixels{1280, 720});
-        auto* s = open();
+        auto* s = reopen();
         ASSERT_NE(s, nullptr);
-        h_->advance(0.5);
         ASSERT_EQ(grid(s).numberOfItems(0), 1);
-        for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
-            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
-            h_->resizeWindow(size);
-            h_->advance(0.1);
+        inEachFitWindow([&] {
             auto* c = cell(s, 0);
             ASSERT_NE(c, nullptr);
             auto name = c->name.lock();
@@ -546,7 +575,7 @@ TEST_F(ServerChoiceTest, TheServedListsShortNameReadsWholeInEveryWindow)
                 EXPECT_EQ(text->drawnLines(), std::vector<std::string>{"x2"});
                 EXPECT_GE(text->effectiveFontSize(), ui::kMinimumReadableFontSize);
             }
-        }
+        });
         h_->resizeWindow({1280, 720});
         EXPECT_EQ(h_->fitReport("server_choice_served_short_name"), "");
     }
@@ -558,9 +587,7 @@ TEST_F(ServerChoiceTest, TheServedListsShortNameReadsWholeInEveryWindow)
 // reports), one too long for its place even at the least size ends in an ellipsis.
 TEST_F(ServerChoiceTest, TheSavedServersNameKeepsClearOfItsMark)
 {
-    std::string longName;
-    while (longName.size() < 120)
-        longName += "Kestrel Vale Сервер ";
+    const std::string longName = LongServerName();
     const struct Case {
         std::string name;
         const char* x2;
@@ -578,21 +605,11 @@ TEST_F(ServerChoiceTest, TheSavedServersNameKeepsClearOfItsMark)
         list[1].firstname = c.name;
         list[1].x2 = c.x2;
         serve(list);
-        h_.reset();
-        launcher::NetworkUtil::waitUntilIdle();
-        API::clearSharedForTests();
-        startClient(true);
-        h_ = std::make_unique<uiharness::ScreenHarness>(uiharness::WindowPixels{1280, 720});
-        ui::UserDefaults::standard().set("MyServer", account::EncodeSavedServer(list[1]));
-        auto* s = open();
+        auto* s = reopen(list[1]);
         ASSERT_NE(s, nullptr);
-        h_->advance(0.5);
         ASSERT_EQ(s->nameOfMyServer->text(), c.name);
         EXPECT_EQ(s->redLabelOnMyServer->isHidden(), !c.markShown);
-        for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
-            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
-            h_->resizeWindow(size);
-            h_->advance(0.1);
+        inEachFitWindow([&] {
             const ui::Label& name = *s->nameOfMyServer;
             const ui::Rect ink = name.convertRectTo(name.drawnTextRect(), nullptr);
             const ui::Rect panel = h_->frameInWindow(s->myServerView.get());
@@ -610,7 +627,7 @@ TEST_F(ServerChoiceTest, TheSavedServersNameKeepsClearOfItsMark)
                 EXPECT_EQ(name.effectiveFontSize(), ui::LeastReadableFontSize(name));
                 EXPECT_TRUE(lines[0].ends_with("…")) << lines[0];
             }
-        }
+        });
         h_->resizeWindow({1280, 720});
         if (c.whole)
             EXPECT_EQ(h_->fitReport(), "");
@@ -623,26 +640,15 @@ TEST_F(ServerChoiceTest, TheSavedServersNameKeepsClearOfItsMark)
 // others down to that size and alone is cut, with an ellipsis.
 TEST_F(ServerChoiceTest, TheCardsNamesShareOneSize)
 {
-    std::string longName;
-    while (longName.size() < 120)
-        longName += "Kestrel Vale Сервер ";
+    const std::string longName = LongServerName();
     for (const std::string& first : {std::string("Kestrel"), longName}) {
         SCOPED_TRACE(first);
         auto list = SixServers(7777, webHost());
         list[5].firstname = first;  // the first card, marked
         serve(list);
-        h_.reset();
-        launcher::NetworkUtil::waitUntilIdle();
-        API::clearSharedForTests();
-        startClient(true);
-        h_ = std::make_unique<uiharness::ScreenHarness>(uiharness::WindowPixels{1280, 720});
-        auto* s = open();
+        auto* s = reopen();
         ASSERT_NE(s, nullptr);
-        h_->advance(0.5);
-        for (const uiharness::WindowPixels& size : uiharness::UiHarness::fitWindows()) {
-            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
-            h_->resizeWindow(size);
-            h_->advance(0.1);
+        inEachFitWindow([&] {
             ASSERT_NE(cell(s, 0), nullptr);
             const ui::Label& firstName = *cell(s, 0)->name.lock();
             const double shared = firstName.effectiveFontSize();
@@ -667,7 +673,7 @@ TEST_F(ServerChoiceTest, TheCardsNamesShareOneSize)
                     EXPECT_LT(ink.maxX(), h_->frameInWindow(mark.get()).minX());
                 }
             }
-        }
+        });
     }
 }
 

@@ -272,6 +272,34 @@ std::vector<const ui::Label*> NickLabels(ComputereClubViewController& c, int row
             names.push_back(row->nameLabel.get());
     return names;
 }
+
+using Club = ComputereClubViewController;
+
+// A rating of the nicks, each with 33 wins.
+std::vector<ClubHarness::Player> RatingOf(const Strings& nicks)
+{
+    std::vector<ClubHarness::Player> top;
+    for (const std::string& n : nicks)
+        top.push_back({n, "33"});
+    return top;
+}
+
+// Runs check(f, c) on the club opened as the player, its rating shown, in each window the
+// fit check lays it out in, under the window's size; a fatal failure ends the run there.
+template <class Check>
+void InEachFitWindow(const std::string& me, const std::vector<ClubHarness::Player>& top, Check&& check)
+{
+    for (const uiharness::WindowPixels& pixels : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(pixels.width) + "x" + std::to_string(pixels.height));
+        ClubHarness f(pixels);
+        auto* c = f.openAs(me);
+        ASSERT_NE(c, nullptr);
+        ASSERT_TRUE(f.showCharts(*c, top));
+        check(f, *c);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
 }  // namespace
 
 // A usual nickname has no spaces: in every window it reads whole on one line and at a
@@ -279,16 +307,8 @@ std::vector<const ui::Label*> NickLabels(ComputereClubViewController& c, int row
 TEST(ComputerClubCharts, AUsualNickReadsWholeOnOneLineInEveryWindow)
 {
     const Strings nicks = {"Anna_Kuznetsova", "Nikita_Kuznetsov", "Petr_Sidorov", "Elena_Smirnova"};
-    std::vector<ClubHarness::Player> top;
-    for (const std::string& n : nicks)
-        top.push_back({n, "33"});
-    for (const uiharness::WindowPixels& pixels : uiharness::UiHarness::fitWindows()) {
-        SCOPED_TRACE(std::to_string(pixels.width) + "x" + std::to_string(pixels.height));
-        ClubHarness f(pixels);
-        auto* c = f.openAs("Nikita_Kuznetsov");
-        ASSERT_NE(c, nullptr);
-        ASSERT_TRUE(f.showCharts(*c, top));
-        const std::vector<const ui::Label*> names = NickLabels(*c, static_cast<int>(nicks.size()));
+    InEachFitWindow("Nikita_Kuznetsov", RatingOf(nicks), [&](ClubHarness& f, Club& c) {
+        const std::vector<const ui::Label*> names = NickLabels(c, static_cast<int>(nicks.size()));
         ASSERT_EQ(names.size(), nicks.size() + 1);
         for (const ui::Label* name : names) {
             SCOPED_TRACE(name->text());
@@ -298,7 +318,7 @@ TEST(ComputerClubCharts, AUsualNickReadsWholeOnOneLineInEveryWindow)
             EXPECT_GE(name->effectiveFontSize(), ui::kMinimumReadableFontSize);
             EXPECT_GE(name->drawnTextRect().height() * f.h.window().scale(), 8);
         }
-    }
+    });
 }
 
 // A nickname is never broken inside itself, in the rating and in the player's own row, in
@@ -307,13 +327,9 @@ TEST(ComputerClubCharts, AUsualNickReadsWholeOnOneLineInEveryWindow)
 TEST(ComputerClubCharts, ANickIsNeverBrokenInsideItself)
 {
     for (const std::string& nick : {std::string("Aleksandr_Konstantinovic"), longest::kNick}) {
-        for (const uiharness::WindowPixels& pixels : uiharness::UiHarness::fitWindows()) {
-            SCOPED_TRACE(nick + " " + std::to_string(pixels.width) + "x" + std::to_string(pixels.height));
-            ClubHarness f(pixels);
-            auto* c = f.openAs(nick);
-            ASSERT_NE(c, nullptr);
-            ASSERT_TRUE(f.showCharts(*c, {{nick, "120"}, {"Petr_Sidorov", "96"}}));
-            const std::vector<const ui::Label*> names = NickLabels(*c, 2);
+        SCOPED_TRACE(nick);
+        InEachFitWindow(nick, {{nick, "120"}, {"Petr_Sidorov", "96"}}, [](ClubHarness&, Club& c) {
+            const std::vector<const ui::Label*> names = NickLabels(c, 2);
             ASSERT_EQ(names.size(), 3u);
             for (const ui::Label* name : names) {
                 const std::string text = name->text();
@@ -330,7 +346,7 @@ TEST(ComputerClubCharts, ANickIsNeverBrokenInsideItself)
                     EXPECT_TRUE(lines[0].ends_with("…")) << lines[0];
                 }
             }
-        }
+        });
     }
 }
 
@@ -339,18 +355,10 @@ TEST(ComputerClubCharts, ANickIsNeverBrokenInsideItself)
 TEST(ComputerClubCharts, TheRatingsNicksReadAtOneSize)
 {
     const Strings nicks = {"Aleksandr_Konstantinovic", "Petr_Sidorov", "Anna_Kuznetsova"};
-    std::vector<ClubHarness::Player> top;
-    for (const std::string& n : nicks)
-        top.push_back({n, "33"});
-    for (const uiharness::WindowPixels& pixels : uiharness::UiHarness::fitWindows()) {
-        SCOPED_TRACE(std::to_string(pixels.width) + "x" + std::to_string(pixels.height));
-        ClubHarness f(pixels);
-        auto* c = f.openAs("Petr_Sidorov");
-        ASSERT_NE(c, nullptr);
-        ASSERT_TRUE(f.showCharts(*c, top));
+    InEachFitWindow("Petr_Sidorov", RatingOf(nicks), [&](ClubHarness&, Club& c) {
         std::vector<const ui::Label*> rows;
         for (int r = 0; r < static_cast<int>(nicks.size()); ++r)
-            if (GamesTableViewCell* row = Row(*c, r))
+            if (GamesTableViewCell* row = Row(c, r))
                 rows.push_back(row->nameLabel.get());
         ASSERT_EQ(rows.size(), nicks.size());
         const double size = rows[0]->effectiveFontSize();
@@ -364,9 +372,9 @@ TEST(ComputerClubCharts, TheRatingsNicksReadAtOneSize)
         }
         // The size is the full one, the one the longest nick needs, or the least size where
         // it is cut.
-        if (size > ui::kMinimumReadableFontSize + 0.01 && size < computerclub::PlayerNameSize(c->size, 13) - 0.01)
+        if (size > ui::kMinimumReadableFontSize + 0.01 && size < computerclub::PlayerNameSize(c.size, 13) - 0.01)
             EXPECT_GT(widest, 0.9) << "size " << size;
-    }
+    });
 }
 
 // The title strip's captions stand clearly apart in every window (about 20 pixels at

@@ -1,8 +1,10 @@
 #pragma once
 // A realistic item catalogue and an opening message of the inventory, as the web client
-// and the game server send them; shared by the tests and the benchmark.
+// and the game server send them (and the opening with other values for some of its keys);
+// shared by the tests and the benchmark.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/launcher/WebConfigFiles.h"
@@ -40,6 +42,39 @@ inline const char* kOpening =
     R"({"o":1,"i":0,"n":"Ivan_Petrov","lv":12,"id":7,"w":12,"mw":30,"s":64,"v":2,)"
     R"("ai":[13,1,6,20,2,0,134,287,3],"sl":25,"m":15000,"nm":0,"ps":78,)"
     R"("it":[1,5,0,5,1,3,27,1,6,59,"A123BC 77",9,41,2,12,999,4,13]})";
+
+// The fixture with other values for some of its keys (raw JSON values).
+inline std::string OpeningWith(const std::vector<std::pair<std::string, std::string>>& changes)
+{
+    std::string text = kOpening;
+    for (const auto& [key, value] : changes) {
+        const std::string quoted = "\"" + key + "\":";
+        size_t at = text.find(quoted);
+        if (at == std::string::npos) {
+            text.insert(1, quoted + value + ",");
+            continue;
+        }
+        size_t from = at + quoted.size(), depth = 0, end = from;
+        bool inText = false;
+        for (; end < text.size(); ++end) {
+            char c = text[end];
+            if (c == '"' && (end == 0 || text[end - 1] != '\\'))
+                inText = !inText;
+            if (inText)
+                continue;
+            if (c == '[' || c == '{')
+                ++depth;
+            else if (c == ']' || c == '}') {
+                if (depth == 0)
+                    break;
+                --depth;
+            } else if (c == ',' && depth == 0)
+                break;
+        }
+        text.replace(from, end - from, value);
+    }
+    return text;
+}
 
 inline std::vector<launcher::ItemForInventoryJSON> Catalogue()
 {

@@ -8,47 +8,13 @@
 #include "app/shell/ui/CustomScrollIndicator.h"
 #include "platform/ui/Codable.h"
 #include "platform/ui/InterfaceFile.h"
+#include "tests/support/CountBadge.h"
 #include "tests/support/LongestServerTexts.h"
 
 using GUIID = GUIManager::GUIID;
 using Strings = std::vector<std::string>;
 
-namespace {
-
-// The fixture with other values for some of its keys (raw JSON values).
-std::string OpeningWith(const std::vector<std::pair<std::string, std::string>>& changes)
-{
-    std::string text = inventoryfixture::kOpening;
-    for (const auto& [key, value] : changes) {
-        const std::string quoted = "\"" + key + "\":";
-        size_t at = text.find(quoted);
-        if (at == std::string::npos) {
-            text.insert(1, quoted + value + ",");
-            continue;
-        }
-        size_t from = at + quoted.size(), depth = 0, end = from;
-        bool inText = false;
-        for (; end < text.size(); ++end) {
-            char c = text[end];
-            if (c == '"' && (end == 0 || text[end - 1] != '\\'))
-                inText = !inText;
-            if (inText)
-                continue;
-            if (c == '[' || c == '{')
-                ++depth;
-            else if (c == ']' || c == '}') {
-                if (depth == 0)
-                    break;
-                --depth;
-            } else if (c == ',' && depth == 0)
-                break;
-        }
-        text.replace(from, end - from, value);
-    }
-    return text;
-}
-
-}  // namespace
+using inventoryfixture::OpeningWith;
 
 TEST(InventoryScreen, OpensFromTheServersMessageWithItemsStacksRingsAndTheActiveBar)
 {
@@ -684,26 +650,7 @@ TEST(InventoryScreen, ACountStandsClearOfItsPictureInEveryWindow)
             SCOPED_TRACE(slot);
             auto* cell = g.itemCell(slot);
             ASSERT_NE(cell, nullptr);
-            const ui::ImageView& picture = *cell->imageView;
-            ASSERT_TRUE(picture.image());
-            // The picture as drawn: its image fitted into the view, centred.
-            const ui::Size image = picture.image()->size();
-            const ui::Rect view = g.h.frameInWindow(&picture);
-            const double k = std::min(view.width() / image.width, view.height() / image.height);
-            const ui::Rect drawn{view.midX() - image.width * k / 2, view.midY() - image.height * k / 2,
-                                 image.width * k, image.height * k};
-            const ui::Rect badge = g.h.frameInWindow(cell->viewForCount.get());
-            const ui::Rect frame = g.h.frameInWindow(cell);
-            EXPECT_LE(drawn.maxY(), badge.minY() + 0.01) << "the badge lies over the picture";
-            EXPECT_GE(drawn.height(), frame.height() / 2) << "the picture is squeezed small: " << drawn.width() << " x " << drawn.height() << " of its image " << image.width << " x " << image.height;
-            EXPECT_GE(badge.minX(), frame.minX());
-            EXPECT_LE(badge.maxY(), frame.maxY());
-            const ui::Label& label = *cell->countOfItem;
-            EXPECT_TRUE(label.textFitsBounds()) << label.text();
-            EXPECT_GE(label.effectiveFontSize(), ui::kMinimumReadableFontSize);
-            const ui::Rect text = label.convertRectTo(label.drawnTextRect(), nullptr);
-            EXPECT_GE(text.minY(), badge.minY() - 0.01);
-            EXPECT_LE(text.maxY(), badge.maxY() + 0.01);
+            countbadge::ExpectClearOfPicture(g.h, *cell, *cell->imageView, *cell->viewForCount, *cell->countOfItem);
         }
     }
 }
@@ -796,9 +743,7 @@ TEST(InventoryScreen, TheSimCardsNumberReadsWholeInThePickedItemsTitle)
 {
     for (const std::string number : {std::string("5553535"), longest::kCountText}) {
         SCOPED_TRACE(number);
-        std::string opening = inventoryfixture::kOpening;
-        opening.replace(opening.find(R"("nm":0)"), 6, R"("nm":)" + number);
-        InventoryScreen g(uiharness::WindowPixels{1280, 720}, opening);
+        InventoryScreen g(uiharness::WindowPixels{1280, 720}, OpeningWith({{"nm", number}}));
         ASSERT_TRUE(g.tapActive(0));
         g.h.settle();
         ASSERT_EQ(g.s->selectedItemTitle->text(), "SIM-Карта " + number);

@@ -34,6 +34,23 @@ void Connect(JobGame& g, const WireViewController& s, int left, bool leftFirst =
     g.h.advance(0.2);
 }
 
+// Joins the first left wire to its partner, the left end tapped first or last, and draws a
+// full frame.
+void JoinTheFirstWire(JobGame& g, const WireViewController& s, bool leftFirst)
+{
+    Connect(g, s, 0, leftFirst);
+    ASSERT_EQ(s.lines.size(), 1u);
+    g.h.advance(0.3);
+    g.h.window().setNeedsFullRedraw();
+    g.h.window().render();
+}
+
+// A line's colour as its pixels carry it.
+std::array<int, 3> Rgb(const ui::Color& c)
+{
+    return {(int)std::lround(c.r * 255), (int)std::lround(c.g * 255), (int)std::lround(c.b * 255)};
+}
+
 void ExpectOneWiresResult(JobGame& g, const std::string& json)
 {
     ASSERT_EQ(g.posts.size(), 1u);
@@ -212,19 +229,14 @@ TEST(Wires, ALineKeepsItsEndWhenAnotherRightWireIsTapped)
     JobGame g(6);
     auto s = g.open<WireViewController>(GUIID::DIALOG_WIRES, R"({"o":1,"i":30})");
     ASSERT_NE(s, nullptr);
-    Connect(g, *s, 0, leftFirst);
-    ASSERT_EQ(s->lines.size(), 1u);
-    g.h.advance(0.3);
+    ASSERT_NO_FATAL_FAILURE(JoinTheFirstWire(g, *s, leftFirst));
     ui::Window& w = g.h.window();
-    w.setNeedsFullRedraw();
-    w.render();
 
     // Points on the line, so many points back from its right-hand end.
     const auto& seg = s->lines[0]->path().elements();
     const ui::Point a = seg[0].p[0], b = seg[1].p[0];
     const double length = std::hypot(b.x - a.x, b.y - a.y);
-    const ui::Color c = *s->lines[0]->strokeColor();
-    const std::array<int, 3> lineRgb{(int)std::lround(c.r * 255), (int)std::lround(c.g * 255), (int)std::lround(c.b * 255)};
+    const std::array<int, 3> lineRgb = Rgb(*s->lines[0]->strokeColor());
     auto lineAt = [&](double back) {
         const double t = (length - back) / length;
         const auto p = g.h.pixelAt(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t);
@@ -293,8 +305,7 @@ TEST(Wires, TheLinesFollowTheWiresWhenTheWindowChangesSize)
         EXPECT_DOUBLE_EQ(seg[1].p[0].x, b.x);
         EXPECT_DOUBLE_EQ(seg[1].p[0].y, b.y);
         // Drawn there: its colour at points along the way between the new ends.
-        const ui::Color c = *s->lines[k]->strokeColor();
-        const std::array<int, 3> rgb{(int)std::lround(c.r * 255), (int)std::lround(c.g * 255), (int)std::lround(c.b * 255)};
+        const std::array<int, 3> rgb = Rgb(*s->lines[k]->strokeColor());
         for (double t : {0.1, 0.5, 0.9}) {
             const auto p = g.h.pixelAt(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t);
             EXPECT_EQ((std::array<int, 3>{p[0], p[1], p[2]}), rgb) << "at " << t << " of the way";
@@ -313,15 +324,8 @@ TEST(Wires, ALineReachesBothRings)
             JobGame g(6, px);
             auto s = g.open<WireViewController>(GUIID::DIALOG_WIRES, R"({"o":1,"i":30})");
             ASSERT_NE(s, nullptr);
-            Connect(g, *s, 0, leftFirst);
-            ASSERT_EQ(s->lines.size(), 1u);
-            g.h.advance(0.3);
-            ui::Window& w = g.h.window();
-            w.setNeedsFullRedraw();
-            w.render();
-            const ui::Color c = *s->lines[0]->strokeColor();
-            const std::array<int, 3> rgb{(int)std::lround(c.r * 255), (int)std::lround(c.g * 255),
-                                         (int)std::lround(c.b * 255)};
+            ASSERT_NO_FATAL_FAILURE(JoinTheFirstWire(g, *s, leftFirst));
+            const std::array<int, 3> rgb = Rgb(*s->lines[0]->strokeColor());
             const ui::Rect leftRing = g.h.frameInWindow(s->leftButtons[0]->roundView.get());
             const ui::Rect rightRing = g.h.frameInWindow(s->rightButtons[Partner(*s, 0)]->roundView.get());
             ASSERT_GT(leftRing.width(), 10);

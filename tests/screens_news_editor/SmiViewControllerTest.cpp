@@ -138,35 +138,29 @@ TEST(SecondAdvertEditor, ComposesTheAdvertInStepsWithItsPrice)
     EXPECT_EQ(f.sent(), Strings{R"({"t":1,"s":"Куплю квартиру двухкомнатную на первом этаже \nБюджет: 500 Р."})"});
 }
 
+// The three advert kinds beside their switches read as one group: in every window they are
+// drawn at one size ("Собеседования", the longest, shrank alone to 8 points beside 15).
+TEST(SecondAdvertEditor, TheAdvertKindsAreDrawnAtOneSizeInEveryWindow)
+{
+    smifixture::InEachFitWindow<SecondEditor>([](SecondEditor& f) {
+        auto* e = f.screen();
+        const double size = e->buyLabel->effectiveFontSize();
+        for (const ui::Label* kind : {e->sellLabel.get(), e->tradeLabel.get()})
+            EXPECT_NEAR(kind->effectiveFontSize(), size, 0.01) << kind->text();
+        EXPECT_GE(size, ui::kMinimumReadableFontSize);
+    });
+}
+
 // In every window the fit check lays the editor out in, opened there: the panel ends where
 // the manual field and its buttons begin (in a near-square window it ran 13 points over
 // their tops), the fit check finds nothing covered, and the send and cancel texts keep
 // their inner margin (at 700x620 "ОТПРАВИТЬ" ran edge to edge), as does the manual field's
 // placeholder (at 800x600 it ran edge to edge); a window that changes size takes the panel's
 // and the top strip's gradients with it.
-// The three advert kinds beside their switches read as one group: in every window they are
-// drawn at one size ("Собеседования", the longest, shrank alone to 8 points beside 15).
-TEST(SecondAdvertEditor, TheAdvertKindsAreDrawnAtOneSizeInEveryWindow)
-{
-    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
-        SCOPED_TRACE(std::to_string(w.width) + "x" + std::to_string(w.height));
-        SecondEditor f(smifixture::kBody, smifixture::kCars, w);
-        auto* e = f.open();
-        ASSERT_NE(e, nullptr);
-        const double size = e->buyLabel->effectiveFontSize();
-        for (const ui::Label* kind : {e->sellLabel.get(), e->tradeLabel.get()})
-            EXPECT_NEAR(kind->effectiveFontSize(), size, 0.01) << kind->text();
-        EXPECT_GE(size, ui::kMinimumReadableFontSize);
-    }
-}
-
 TEST(SecondAdvertEditor, ThePanelEndsAboveTheManualFieldAndItsButtonsInEveryWindow)
 {
-    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
-        SCOPED_TRACE(std::to_string(w.width) + "x" + std::to_string(w.height));
-        SecondEditor f(smifixture::kBody, smifixture::kCars, w);
-        auto* e = f.open();
-        ASSERT_NE(e, nullptr);
+    smifixture::InEachFitWindow<SecondEditor>([](SecondEditor& f) {
+        auto* e = f.screen();
         EXPECT_EQ(smifixture::PanelOver(f.h, *e->adtView,
                                         {e->handEditAdtTextField.get(), e->sendButton.get(), e->cancelButton.get()}),
                   "");
@@ -176,7 +170,7 @@ TEST(SecondAdvertEditor, ThePanelEndsAboveTheManualFieldAndItsButtonsInEveryWind
             readable::ExpectWholeWithInnerMargin(f.h, button->titleLabel(), *button);
         }
         readable::ExpectFieldTextWithInnerMargin(*e->handEditAdtTextField);
-    }
+    });
     SecondEditor f;
     auto* e = f.open();
     ASSERT_NE(e, nullptr);
@@ -320,13 +314,9 @@ constexpr double kHeadingClear = 8;
 // the size of the advert type's.
 TEST(SecondAdvertEditor, ThePropertyColumnFitsEveryWindow)
 {
-    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
-        SCOPED_TRACE(std::to_string(w.width) + "x" + std::to_string(w.height));
-        SecondEditor f(smifixture::kBody, smifixture::kCars, w);
-        auto* e = f.open();
-        ASSERT_NE(e, nullptr);
-        ASSERT_TRUE(f.tap(e->buySwitch.get()));
-        f.h.settle();
+    smifixture::InEachFitWindow<SecondEditor>([](SecondEditor& f) {
+        auto* e = f.screen();
+        ASSERT_TRUE(smifixture::Pick(f, *e->buySwitch));
         EXPECT_EQ(f.h.fitReport(), "");
 
         ui::TableView& list = *e->firstTable;
@@ -347,7 +337,7 @@ TEST(SecondAdvertEditor, ThePropertyColumnFitsEveryWindow)
         const ui::Rect drawn = heading.convertRectTo(heading.drawnTextRect(), nullptr);
         EXPECT_GE(drawn.minX() - f.h.frameInWindow(e->firstLineView.get()).maxX(), kHeadingClear - 0.01);
         EXPECT_GE(f.h.frameInWindow(e->secondLineView.get()).minX() - drawn.maxX(), kHeadingClear - 0.01);
-    }
+    });
 }
 
 // The advert kinds (the first column) and the rows of the lists on show beside them read as
@@ -357,15 +347,13 @@ TEST(SecondAdvertEditor, ThePropertyColumnFitsEveryWindow)
 TEST(SecondAdvertEditor, TheKindsAndTheListsRowsShareOneSizeInEveryWindow)
 {
     for (const bool rooms : {false, true}) {
-        for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
-            SCOPED_TRACE(std::string(rooms ? "rooms, " : "") + std::to_string(w.width) + "x" + std::to_string(w.height));
-            SecondEditor f(smifixture::kBody, smifixture::kCars, w);
-            auto* e = f.open();
-            ASSERT_NE(e, nullptr);
-            ASSERT_TRUE(f.tap(e->buySwitch.get()));
+        SCOPED_TRACE(rooms ? "rooms" : "no rooms");
+        smifixture::InEachFitWindow<SecondEditor>([rooms](SecondEditor& f) {
+            auto* e = f.screen();
             if (rooms)
-                ASSERT_TRUE(f.tapRow(*e->firstTable, 1));
-            f.h.settle();
+                ASSERT_TRUE(smifixture::Pick(f, *e->buySwitch, {{e->firstTable.get(), 1}}));
+            else
+                ASSERT_TRUE(smifixture::Pick(f, *e->buySwitch));
             std::vector<const ui::Label*> captions = {e->buyLabel.get(), e->sellLabel.get(), e->tradeLabel.get()};
             for (ui::TableView* list : {e->firstTable.get(), e->secondTable.get()}) {
                 if (list == e->secondTable.get() && !rooms)
@@ -378,13 +366,8 @@ TEST(SecondAdvertEditor, TheKindsAndTheListsRowsShareOneSizeInEveryWindow)
                     captions.push_back(&cell->textLabel());
                 }
             }
-            const double size = e->buyLabel->effectiveFontSize();
-            EXPECT_GE(size, ui::kMinimumReadableFontSize);
-            for (const ui::Label* caption : captions) {
-                EXPECT_NEAR(caption->effectiveFontSize(), size, 0.01) << caption->text();
-                EXPECT_TRUE(caption->textFitsBounds()) << caption->text();
-            }
-        }
+            smifixture::ExpectWholeAtOneSize(captions);
+        });
     }
 }
 
@@ -393,15 +376,9 @@ TEST(SecondAdvertEditor, TheKindsAndTheListsRowsShareOneSizeInEveryWindow)
 // heading is drawn inside the panel, clear of the divider before it and of the panel's edge.
 TEST(SecondAdvertEditor, TheCostColumnFitsEveryWindow)
 {
-    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
-        SCOPED_TRACE(std::to_string(w.width) + "x" + std::to_string(w.height));
-        SecondEditor f(smifixture::kBody, smifixture::kCars, w);
-        auto* e = f.open();
-        ASSERT_NE(e, nullptr);
-        ASSERT_TRUE(f.tap(e->buySwitch.get()));
-        ASSERT_TRUE(f.tapRow(*e->firstTable, 1));
-        ASSERT_TRUE(f.tapRow(*e->secondTable, 1));
-        f.h.settle();
+    smifixture::InEachFitWindow<SecondEditor>([](SecondEditor& f) {
+        auto* e = f.screen();
+        ASSERT_TRUE(smifixture::Pick(f, *e->buySwitch, {{e->firstTable.get(), 1}, {e->secondTable.get(), 1}}));
         ASSERT_TRUE(f.h.isVisible(e->costLabel.get()));
         ASSERT_TRUE(e->totalCostTextField->text().empty());
         EXPECT_EQ(f.h.fitReport(), "");
@@ -411,7 +388,7 @@ TEST(SecondAdvertEditor, TheCostColumnFitsEveryWindow)
         const ui::Rect drawn = heading.convertRectTo(heading.drawnTextRect(), nullptr);
         EXPECT_GE(drawn.minX() - f.h.frameInWindow(e->thirdLineView.get()).maxX(), kHeadingClear - 0.01);
         EXPECT_GE(f.h.frameInWindow(e->adtView.get()).maxX() - drawn.maxX(), kHeadingClear - 0.01);
-    }
+    });
 }
 
 // The advert kinds' switches (the first column) and the lists' row switches beside them are
@@ -419,14 +396,9 @@ TEST(SecondAdvertEditor, TheCostColumnFitsEveryWindow)
 // frames as drawn, scaled.
 TEST(SecondAdvertEditor, TheKindAndRowSwitchesAreDrawnAtOneSizeInEveryWindow)
 {
-    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
-        SCOPED_TRACE(std::to_string(w.width) + "x" + std::to_string(w.height));
-        SecondEditor f(smifixture::kBody, smifixture::kCars, w);
-        auto* e = f.open();
-        ASSERT_NE(e, nullptr);
-        ASSERT_TRUE(f.tap(e->buySwitch.get()));
-        ASSERT_TRUE(f.tapRow(*e->firstTable, 1));
-        f.h.settle();
+    smifixture::InEachFitWindow<SecondEditor>([](SecondEditor& f) {
+        auto* e = f.screen();
+        ASSERT_TRUE(smifixture::Pick(f, *e->buySwitch, {{e->firstTable.get(), 1}}));
         const ui::Switch* first = f.rowSwitch(*e->firstTable, 0);
         const ui::Switch* second = f.rowSwitch(*e->secondTable, 0);
         ASSERT_TRUE(first && second);
@@ -440,5 +412,5 @@ TEST(SecondAdvertEditor, TheKindAndRowSwitchesAreDrawnAtOneSizeInEveryWindow)
             EXPECT_NEAR(d.height(), row.height(), 0.01) << d.width() << " x " << d.height() << " pt beside "
                                                          << row.width() << " x " << row.height();
         }
-    }
+    });
 }

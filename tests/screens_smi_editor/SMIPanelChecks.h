@@ -1,7 +1,9 @@
 #pragma once
 // What both advert editors' forms are checked for in every window: the panel ending above
 // the manual field and its buttons, and the gradients laid on the panel and the top strip
-// filling their views at the window's size; the size a switch is drawn at.
+// filling their views at the window's size; the size a switch is drawn at; captions read
+// whole at one size. The editor opened in each window the fit check lays it out in, and a
+// kind and its rows picked there.
 
 #include <array>
 #include <cstdint>
@@ -9,11 +11,58 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include <gtest/gtest.h>
+
+#include "SMIEditorFixture.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/TableView.h"
 #include "tools/uiharness/UiHarness.h"
 
 namespace smifixture {
+
+// Runs check(f) on a harness opened with the catalogues in each window the fit check lays
+// the editor out in, under the window's size; a fatal failure ends the run there.
+template <class Harness, class Check>
+void InEachFitWindow(Check&& check)
+{
+    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(w.width) + "x" + std::to_string(w.height));
+        Harness f(kBody, kCars, w);
+        ASSERT_NE(f.open(), nullptr);
+        check(f);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+// Switches the kind on, then picks each row in its list in turn, and lets the form settle.
+template <class Harness>
+bool Pick(Harness& f, const ui::Switch& kind, const std::vector<std::pair<ui::TableView*, int>>& rows = {})
+{
+    if (!f.tap(&kind))
+        return false;
+    for (const auto& [list, row] : rows)
+        if (!f.tapRow(*list, row))
+            return false;
+    f.h.settle();
+    return true;
+}
+
+// The captions read whole, all at the first one's size, never below the least readable size.
+inline void ExpectWholeAtOneSize(const std::vector<const ui::Label*>& captions)
+{
+    ASSERT_FALSE(captions.empty());
+    const double size = captions.front()->effectiveFontSize();
+    EXPECT_GE(size, ui::kMinimumReadableFontSize);
+    for (const ui::Label* caption : captions) {
+        EXPECT_NEAR(caption->effectiveFontSize(), size, 0.01) << caption->text();
+        EXPECT_TRUE(caption->textFitsBounds()) << caption->text();
+    }
+}
 
 // One line for each view whose top the panel runs over (window points).
 inline std::string PanelOver(const uiharness::UiHarness& h, const ui::View& panel,
@@ -72,24 +121,21 @@ inline Drawn DrawnSwitch(uiharness::UiHarness& h, const ui::View& s)
     const int y0 = int(f.minY() * scale) - 3, y1 = int(f.maxY() * scale) + 3;
     const int cx = int(f.midX() * scale), cy = int(f.midY() * scale);
     auto at = [&](int x, int y) { return h.pixelAt((x + 0.5) / scale, (y + 0.5) / scale); };
+    // From the first pixel off the ground (the line's first pixel) to the last, along a line.
+    const auto extent = [](int from, int to, const auto& pixel) {
+        const auto ground = pixel(from);
+        int first = -1, last = -1;
+        for (int i = from; i <= to; ++i)
+            if (OffGround(pixel(i), ground)) {
+                if (first < 0)
+                    first = i;
+                last = i;
+            }
+        return first < 0 ? 0 : last - first + 1;
+    };
     Drawn d;
-    const auto rowGround = at(x0, cy), columnGround = at(cx, y0);
-    int first = -1, last = -1;
-    for (int x = x0; x <= x1; ++x)
-        if (OffGround(at(x, cy), rowGround)) {
-            if (first < 0)
-                first = x;
-            last = x;
-        }
-    d.width = first < 0 ? 0 : last - first + 1;
-    first = last = -1;
-    for (int y = y0; y <= y1; ++y)
-        if (OffGround(at(cx, y), columnGround)) {
-            if (first < 0)
-                first = y;
-            last = y;
-        }
-    d.height = first < 0 ? 0 : last - first + 1;
+    d.width = extent(x0, x1, [&](int x) { return at(x, cy); });
+    d.height = extent(y0, y1, [&](int y) { return at(cx, y); });
     return d;
 }
 

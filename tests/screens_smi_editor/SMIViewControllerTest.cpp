@@ -296,10 +296,7 @@ TEST(AdvertEditorScreen, FitsANearSquareWindow)
 // the panel's and the top strip's gradients with it.
 TEST(AdvertEditorScreen, ThePanelEndsAboveTheManualFieldAndItsButtonsInEveryWindow)
 {
-    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
-        SCOPED_TRACE(std::to_string(w.width) + "x" + std::to_string(w.height));
-        EditorHarness f(smifixture::kBody, smifixture::kCars, w);
-        ASSERT_NE(f.open(), nullptr);
+    smifixture::InEachFitWindow<EditorHarness>([](EditorHarness& f) {
         auto& v = f.view();
         EXPECT_EQ(smifixture::PanelOver(f.h, *v.adtView,
                                         {v.handEditAdtTextField.get(), v.sendButton.get(), v.cancelButton.get()}),
@@ -312,7 +309,7 @@ TEST(AdvertEditorScreen, ThePanelEndsAboveTheManualFieldAndItsButtonsInEveryWind
         // The manual field's placeholder reads whole inside the field's inner margin (at
         // 800x600 it ran edge to edge).
         readable::ExpectFieldTextWithInnerMargin(*v.handEditAdtTextField);
-    }
+    });
     EditorHarness f;
     ASSERT_NE(f.open(), nullptr);
     f.h.resizeWindow({700, 620});
@@ -323,16 +320,13 @@ TEST(AdvertEditorScreen, ThePanelEndsAboveTheManualFieldAndItsButtonsInEveryWind
 // drawn at one size ("Собеседования", the longest, shrank alone to 8 points beside 15).
 TEST(AdvertEditorScreen, TheAdvertKindsAreDrawnAtOneSizeInEveryWindow)
 {
-    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
-        SCOPED_TRACE(std::to_string(w.width) + "x" + std::to_string(w.height));
-        EditorHarness f(smifixture::kBody, smifixture::kCars, w);
-        ASSERT_NE(f.open(), nullptr);
+    smifixture::InEachFitWindow<EditorHarness>([](EditorHarness& f) {
         auto& v = f.view();
         const double size = v.buyLabel->effectiveFontSize();
         for (const ui::Label* kind : {v.sellLabel.get(), v.tradeLabel.get()})
             EXPECT_NEAR(kind->effectiveFontSize(), size, 0.01) << kind->text();
         EXPECT_GE(size, ui::kMinimumReadableFontSize);
-    }
+    });
 }
 
 // The largest opening: a 32-bit queue and a starting text as long as an advert a player
@@ -358,13 +352,9 @@ constexpr double kHeadingClear = 8;
 // the dividers either side and is drawn at the size of the advert type's.
 TEST(AdvertEditorScreen, ThePropertyColumnFitsEveryWindow)
 {
-    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
-        SCOPED_TRACE(std::to_string(w.width) + "x" + std::to_string(w.height));
-        EditorHarness f(smifixture::kBody, smifixture::kCars, w);
-        ASSERT_NE(f.open(), nullptr);
+    smifixture::InEachFitWindow<EditorHarness>([](EditorHarness& f) {
         auto& v = f.view();
-        ASSERT_TRUE(f.tap(v.sellSwitch.get()));
-        f.h.settle();
+        ASSERT_TRUE(smifixture::Pick(f, *v.sellSwitch));
         EXPECT_EQ(f.h.fitReport(), "");
 
         ui::TableView& list = *v.firstTable;
@@ -388,7 +378,7 @@ TEST(AdvertEditorScreen, ThePropertyColumnFitsEveryWindow)
         const ui::Rect drawn = heading.convertRectTo(heading.drawnTextRect(), nullptr);
         EXPECT_GE(drawn.minX() - f.h.frameInWindow(v.firstLineView.get()).maxX(), kHeadingClear - 0.01);
         EXPECT_GE(f.h.frameInWindow(v.secondLineView.get()).minX() - drawn.maxX(), kHeadingClear - 0.01);
-    }
+    });
 }
 
 // The advert kinds (the first column) and the rows of the lists on show beside them read as
@@ -399,17 +389,14 @@ TEST(AdvertEditorScreen, TheKindsAndTheListsRowsShareOneSizeInEveryWindow)
 {
     const std::vector<int> picks[] = {{}, {3}, {3, 3}};
     for (const std::vector<int>& rows : picks) {
-        for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
-            SCOPED_TRACE(std::to_string(rows.size()) + " rows picked, " + std::to_string(w.width) + "x" +
-                         std::to_string(w.height));
-            EditorHarness f(smifixture::kBody, smifixture::kCars, w);
-            ASSERT_NE(f.open(), nullptr);
+        SCOPED_TRACE(std::to_string(rows.size()) + " rows picked");
+        smifixture::InEachFitWindow<EditorHarness>([&rows](EditorHarness& f) {
             auto& v = f.view();
-            ASSERT_TRUE(f.tap(v.sellSwitch.get()));
             ui::TableView* lists[] = {v.firstTable.get(), v.secondTable.get(), v.lastTable.get()};
+            std::vector<std::pair<ui::TableView*, int>> picked;
             for (size_t k = 0; k < rows.size(); ++k)
-                ASSERT_TRUE(f.tapRow(*lists[k], rows[k]));
-            f.h.settle();
+                picked.emplace_back(lists[k], rows[k]);
+            ASSERT_TRUE(smifixture::Pick(f, *v.sellSwitch, picked));
             std::vector<const ui::Label*> captions = {v.buyLabel.get(), v.sellLabel.get(), v.tradeLabel.get()};
             ASSERT_TRUE(lists[rows.size()]->superview() && !lists[rows.size()]->isHidden());
             for (size_t k = 0; k <= rows.size(); ++k) {
@@ -423,13 +410,8 @@ TEST(AdvertEditorScreen, TheKindsAndTheListsRowsShareOneSizeInEveryWindow)
                     captions.push_back(&cell->textLabel());
                 }
             }
-            const double size = v.buyLabel->effectiveFontSize();
-            EXPECT_GE(size, ui::kMinimumReadableFontSize);
-            for (const ui::Label* caption : captions) {
-                EXPECT_NEAR(caption->effectiveFontSize(), size, 0.01) << caption->text();
-                EXPECT_TRUE(caption->textFitsBounds()) << caption->text();
-            }
-        }
+            smifixture::ExpectWholeAtOneSize(captions);
+        });
     }
 }
 
@@ -447,10 +429,7 @@ TEST(AdvertEditorScreen, TheKindSwitchesKeepTheirShapeInEveryWindow)
     ASSERT_GT(reference.height, 0);
     const double shape = double(reference.width) / reference.height;
     EXPECT_GT(shape, 1.4) << "a pill, longer than high";
-    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
-        SCOPED_TRACE(std::to_string(w.width) + "x" + std::to_string(w.height));
-        EditorHarness f(smifixture::kBody, smifixture::kCars, w);
-        ASSERT_NE(f.open(), nullptr);
+    smifixture::InEachFitWindow<EditorHarness>([shape](EditorHarness& f) {
         auto& v = f.view();
         for (const ui::Switch* s : {v.buySwitch.get(), v.sellSwitch.get(), v.tradeSwitch.get()}) {
             const Drawn d = DrawnSwitch(f.h, *s);
@@ -458,7 +437,7 @@ TEST(AdvertEditorScreen, TheKindSwitchesKeepTheirShapeInEveryWindow)
             const double pixel = shape * (1.0 / d.width + 1.0 / d.height);
             EXPECT_NEAR(double(d.width) / d.height, shape, pixel) << d.width << " x " << d.height << " px";
         }
-    }
+    });
 }
 
 // The cost column opened in every window the fit check lays the editor out in, its field
@@ -467,14 +446,9 @@ TEST(AdvertEditorScreen, TheKindSwitchesKeepTheirShapeInEveryWindow)
 // panel's edge (at 800x600 it ran past that edge).
 TEST(AdvertEditorScreen, TheCostColumnFitsEveryWindow)
 {
-    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
-        SCOPED_TRACE(std::to_string(w.width) + "x" + std::to_string(w.height));
-        EditorHarness f(smifixture::kBody, smifixture::kCars, w);
-        ASSERT_NE(f.open(), nullptr);
+    smifixture::InEachFitWindow<EditorHarness>([](EditorHarness& f) {
         auto& v = f.view();
-        ASSERT_TRUE(f.tap(v.sellSwitch.get()));
-        ASSERT_TRUE(f.tapRow(*v.firstTable, 0));
-        f.h.settle();
+        ASSERT_TRUE(smifixture::Pick(f, *v.sellSwitch, {{v.firstTable.get(), 0}}));
         ASSERT_TRUE(f.h.isVisible(v.costLabel.get()));
         ASSERT_TRUE(v.totalCostTextField->text().empty());
         EXPECT_EQ(f.h.fitReport(), "");
@@ -485,7 +459,7 @@ TEST(AdvertEditorScreen, TheCostColumnFitsEveryWindow)
         const ui::Rect drawn = heading.convertRectTo(heading.drawnTextRect(), nullptr);
         EXPECT_GE(drawn.minX() - f.h.frameInWindow(v.thirdLineView.get()).maxX(), kHeadingClear - 0.01);
         EXPECT_GE(f.h.frameInWindow(v.adtView.get()).maxX() - drawn.maxX(), kHeadingClear - 0.01);
-    }
+    });
 }
 
 // The advert kinds' switches (the first column) and the lists' row switches beside them are
@@ -493,14 +467,9 @@ TEST(AdvertEditorScreen, TheCostColumnFitsEveryWindow)
 // their frames as drawn, scaled.
 TEST(AdvertEditorScreen, TheKindAndRowSwitchesAreDrawnAtOneSizeInEveryWindow)
 {
-    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
-        SCOPED_TRACE(std::to_string(w.width) + "x" + std::to_string(w.height));
-        EditorHarness f(smifixture::kBody, smifixture::kCars, w);
-        ASSERT_NE(f.open(), nullptr);
+    smifixture::InEachFitWindow<EditorHarness>([](EditorHarness& f) {
         auto& v = f.view();
-        ASSERT_TRUE(f.tap(v.sellSwitch.get()));
-        ASSERT_TRUE(f.tapRow(*v.firstTable, 0));
-        f.h.settle();
+        ASSERT_TRUE(smifixture::Pick(f, *v.sellSwitch, {{v.firstTable.get(), 0}}));
         std::vector<const ui::View*> rows;
         for (ui::TableView* list : {v.firstTable.get(), v.secondTable.get()}) {
             auto* cell = dynamic_cast<smieditor::SMICell*>(list->cellForRow({0, 1}));
@@ -517,5 +486,5 @@ TEST(AdvertEditorScreen, TheKindAndRowSwitchesAreDrawnAtOneSizeInEveryWindow)
             EXPECT_NEAR(d.height(), row.height(), 0.01) << d.width() << " x " << d.height() << " pt beside "
                                                          << row.width() << " x " << row.height();
         }
-    }
+    });
 }

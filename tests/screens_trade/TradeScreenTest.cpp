@@ -10,6 +10,7 @@
 #include "platform/ui/Switch.h"
 #include "tests/screens_inventory/InventoryTestSupport.h"
 #include "tests/screens_inventory/SlotCellChecks.h"
+#include "tests/support/CountBadge.h"
 #include "tests/support/LongestServerTexts.h"
 #include "tests/support/ReadableText.h"
 #include "tests/support/ScreenLogCapture.h"
@@ -719,9 +720,7 @@ TEST(TradeScreen, TheLargestSumsReadWholeInTheMoneyBoxes)
 {
     for (const std::string money : {std::string("99999999"), longest::kCountText}) {
         SCOPED_TRACE(money);
-        std::string opening = inventoryfixture::kOpening;
-        opening.replace(opening.find(R"("m":15000)"), 9, R"("m":)" + money);
-        TradeScreen g(uiharness::WindowPixels{1280, 720}, opening);
+        TradeScreen g(uiharness::WindowPixels{1280, 720}, inventoryfixture::OpeningWith({{"m", money}}));
         ASSERT_NE(g.t, nullptr);
         g.reply(R"({"t":3,"gm":)" + money + "}");
         g.t->text = "99999999";
@@ -1017,26 +1016,7 @@ TEST(TradeScreen, ACountStandsClearOfItsPictureInEveryWindow)
         ASSERT_NE(cell, nullptr);
         const ui::ImageView& picture = *cell->imageCell;
         ASSERT_TRUE(g.h.isVisible(&picture) && g.h.isVisible(cell->countView.get()));
-        ASSERT_TRUE(picture.image());
-        // The picture as drawn: its image fitted into the view, centred.
-        const ui::Size image = picture.image()->size();
-        const ui::Rect view = g.h.frameInWindow(&picture);
-        const double k = std::min(view.width() / image.width, view.height() / image.height);
-        const ui::Rect drawn{view.midX() - image.width * k / 2, view.midY() - image.height * k / 2, image.width * k,
-                             image.height * k};
-        const ui::Rect badge = g.h.frameInWindow(cell->countView.get());
-        const ui::Rect frame = g.h.frameInWindow(cell);
-        EXPECT_LE(drawn.maxY(), badge.minY() + 0.01) << "the badge lies over the picture";
-        EXPECT_GE(drawn.height(), frame.height() / 2) << "the picture is squeezed small: " << drawn.width() << " x "
-                                                      << drawn.height();
-        const ui::Label& label = *cell->countLabel;
-        EXPECT_TRUE(label.textFitsBounds()) << label.text();
-        EXPECT_GE(label.effectiveFontSize(), ui::kMinimumReadableFontSize);
-        const ui::Rect text = label.convertRectTo(label.drawnTextRect(), nullptr);
-        EXPECT_GE(text.minY(), badge.minY() - 0.01);
-        EXPECT_LE(text.maxY(), badge.maxY() + 0.01);
-        EXPECT_GE(badge.minX(), frame.minX());
-        EXPECT_LE(badge.maxY(), frame.maxY());
+        countbadge::ExpectClearOfPicture(g.h, *cell, picture, *cell->countView, *cell->countLabel);
     };
     for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
         SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));

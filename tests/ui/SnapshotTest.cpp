@@ -54,6 +54,32 @@ TEST_F(SnapshotTest, AMissingGoldenFailsAndIsNotWritten)
     EXPECT_FALSE(h_.snapshot("box").ok);
 }
 
+// A failed snapshot's picture goes beside the test program in the build folder, not to the
+// shared temp folder, whether its golden is missing or differs; its path is in the message.
+TEST_F(SnapshotTest, AFailedSnapshotsPictureIsWrittenBesideTheTestProgram)
+{
+    const fs::path folder = fs::read_symlink("/proc/self/exe").parent_path() / "snapshot-failures";
+    EXPECT_EQ(fs::path(uiharness::UiHarness::failureDirectory()), folder);
+    const fs::path picture = folder / "snapshot-failed-box.png";
+    fs::remove(picture);
+    const auto missing = h_.snapshot("failed-box");
+    EXPECT_FALSE(missing.ok);
+    EXPECT_NE(missing.message.find(picture.string()), std::string::npos) << missing.message;
+    EXPECT_TRUE(fs::exists(picture));
+    fs::remove(picture);
+
+    record("missing");
+    ASSERT_TRUE(h_.snapshot("failed-box").created);
+    record(nullptr);
+    box_->setBackgroundColor(ui::Color::rgb(40, 40, 200));
+    const auto differs = h_.snapshot("failed-box");
+    EXPECT_FALSE(differs.ok);
+    EXPECT_NE(differs.message.find("snapshot differs"), std::string::npos) << differs.message;
+    EXPECT_NE(differs.message.find(picture.string()), std::string::npos) << differs.message;
+    EXPECT_TRUE(fs::exists(picture));
+    fs::remove(picture);
+}
+
 TEST_F(SnapshotTest, RecordingIsExplicitAndAPlainRunThenComparesWithIt)
 {
     record("missing");

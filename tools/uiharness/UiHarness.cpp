@@ -29,6 +29,13 @@ std::string sourceDir()
 }
 }  // namespace
 
+std::string UiHarness::failureDirectory()
+{
+    std::error_code ec;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ((ec ? std::filesystem::current_path() : program.parent_path()) / "snapshot-failures").string();
+}
+
 UiHarness::UiHarness(double w, double h, double scale)
     : UiHarness((int)std::lround(w * scale), (int)std::lround(h * scale), scale, 0)
 {
@@ -356,6 +363,16 @@ SnapshotResult UiHarness::snapshot(const std::string& name, int tolerance, doubl
     return r;
 }
 
+std::string UiHarness::writeFailurePicture(const std::string& name)
+{
+    const std::filesystem::path folder = failureDirectory();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::string path = (folder / ("snapshot-" + name + ".png")).string();
+    window_->writePNG(path);
+    return path;
+}
+
 SnapshotResult UiHarness::comparePicture(const std::string& name, int tolerance, double maxBadShare)
 {
     SnapshotResult r;
@@ -376,8 +393,7 @@ SnapshotResult UiHarness::comparePicture(const std::string& name, int tolerance,
     }
     if (!exists) {
         // Never written by a plain run: a check that records its own answer cannot fail.
-        std::string actual = (std::filesystem::temp_directory_path() / ("snapshot-" + name + ".png")).string();
-        window_->writePNG(actual);
+        const std::string actual = writeFailurePicture(name);
         r.message = "no golden " + golden + " (actual written to " + actual +
                     "; look at it, then record it with UI_UPDATE_GOLDEN=missing)";
         return r;
@@ -421,8 +437,7 @@ SnapshotResult UiHarness::comparePicture(const std::string& name, int tolerance,
     r.badPixelShare = (double)bad / ((double)w * h);
     r.ok = r.badPixelShare <= maxBadShare;
     if (!r.ok) {
-        std::string actual = (std::filesystem::temp_directory_path() / ("snapshot-" + name + ".png")).string();
-        window_->writePNG(actual);
+        const std::string actual = writeFailurePicture(name);
         r.message = "snapshot differs from " + golden + " (" + std::to_string(r.badPixelShare * 100) +
                     "% pixels); actual written to " + actual;
     }

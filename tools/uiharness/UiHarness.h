@@ -127,6 +127,9 @@ public:
     // tests/ui/golden in the source tree unless set (the harness's own tests use a scratch folder).
     const std::string& goldenDirectory() const { return goldenDir_; }
     void setGoldenDirectory(std::string dir) { goldenDir_ = std::move(dir); }
+    // Where a snapshot that fails writes the picture it took (snapshot-<name>.png): beside the
+    // test program in the build folder, so runs from other checkouts keep their own.
+    static std::string failureDirectory();
 
 protected:
     // The window changed size (a screen harness moves the main screen with it).
@@ -136,6 +139,8 @@ private:
     UiHarness(int pixelWidth, int pixelHeight, double scale, int);
     void resizeWindow(int pixelWidth, int pixelHeight, double scale);
     SnapshotResult comparePicture(const std::string& name, int tolerance, double maxBadShare);
+    // The window's picture in failureDirectory(); its path.
+    std::string writeFailurePicture(const std::string& name);
     std::string fitIssuesHere(const std::string& where);
     std::string fitReportAll();
     void collect(ui::View* v, const std::function<void(ui::View*)>& fn);

@@ -3,7 +3,6 @@
 #include "app/screens/family/FamilyLook.h"
 #include "app/shell/ui/OutletTables.h"
 #include "app/shell/ui/UIViewExtensions.h"
-#include "platform/ui/OneSize.h"
 #include "src/core/DebugLog.h"
 
 namespace family {
@@ -134,7 +133,7 @@ bool RangsFamilyCollectionViewCell::setOutlet(const std::string& name,
 void RangsFamilyCollectionViewCell::show(const std::string& name,
                                          std::shared_ptr<const std::vector<std::string>> listNames)
 {
-    listNames_ = std::move(listNames);
+    nameSize_.setList(std::move(listNames));
     nameLabel->setText(name);
     setNeedsLayout();
 }
@@ -142,20 +141,8 @@ void RangsFamilyCollectionViewCell::show(const std::string& name,
 void RangsFamilyCollectionViewCell::layoutSubviews()
 {
     ui::CollectionViewCell::layoutSubviews();
-    if (!nameLabel)
-        return;
-    if (fullSize_ <= 0)
-        fullSize_ = nameLabel->font().size;
-    // The name's frame as this width lays it out.
-    if (ui::View* holder = nameLabel->superview())
-        holder->layoutIfNeeded();
-    const ui::Font full = nameLabel->font().withSize(fullSize_);
-    double size = full.size;
-    if (listNames_)
-        for (const std::string& name : *listNames_)
-            size = std::min(size, ui::FittingSize(*nameLabel, ui::AttributedString(name), full));
-    if (nameLabel->font().size != size)
-        nameLabel->setFont(full.withSize(size));
+    if (nameLabel)
+        nameSize_.layOut(*nameLabel);
 }
 
 }  // namespace family

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/screens/shared/NickList.h"
+#include "app/screens/shared/OneSizeRow.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/InterfaceFile.h"
@@ -87,8 +88,7 @@ public:
     std::shared_ptr<ui::ImageView> button;
 
 private:
-    std::shared_ptr<const std::vector<std::string>> listNames_;
-    double fullSize_ = 0;  // the name's size from the interface file
+    screens::OneSizeRow nameSize_;
 };
 
 }  // namespace family

@@ -15,7 +15,6 @@
 #include "app/shell/GUIHelper.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/OneSize.h"
 #include "platform/ui/ProgressView.h"
 #include "platform/ui/RunLoop.h"
 #include "src/core/DebugLog.h"
@@ -130,28 +129,15 @@ bool EventTableViewCell::setOutlet(const std::string& name, const std::vector<st
 
 void EventTableViewCell::setListTitles(std::shared_ptr<const std::vector<std::string>> titles)
 {
-    listTitles_ = std::move(titles);
+    titleSize_.setList(std::move(titles));
     setNeedsLayout();
 }
 
 void EventTableViewCell::layoutSubviews()
 {
     ui::TableViewCell::layoutSubviews();
-    auto title = titleCell.lock();
-    if (!title)
-        return;
-    if (titleFullSize_ <= 0)
-        titleFullSize_ = title->font().size;
-    // The title's frame as this width lays it out.
-    if (ui::View* holder = title->superview())
-        holder->layoutIfNeeded();
-    const ui::Font full = title->font().withSize(titleFullSize_);
-    double size = full.size;
-    if (listTitles_)
-        for (const std::string& text : *listTitles_)
-            size = std::min(size, ui::FittingSize(*title, ui::AttributedString(text), full));
-    if (title->font().size != size)
-        title->setFont(full.withSize(size));
+    if (auto title = titleCell.lock())
+        titleSize_.layOut(*title);
 }
 
 // ---- 3. creation and set-up ----

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/screens/shared/OneSizeRow.h"
 #include "app/shell/GUIManager.h"
 #include "app/shell/ViewControllerWithHint.h"
 #include "platform/ui/InterfaceFile.h"
@@ -61,8 +62,7 @@ public:
     void layoutSubviews() override;
 
 private:
-    std::shared_ptr<const std::vector<std::string>> listTitles_;
-    double titleFullSize_ = 0;  // the title's size from the interface file
+    screens::OneSizeRow titleSize_;
 };
 
 class EventViewControllerWithHint : public ui::ViewController,
