@@ -488,6 +488,8 @@ TEST(TaxiLayouts, ALongOwnAddressReadsWholeInEveryWindow)
         EXPECT_TRUE(s->yourAdressLabel->textFitsBounds()) << "cut";
         EXPECT_GE(taxifixture::DrawnSize(*s->yourAdressLabel), ui::LeastReadableFontSize(s->view()));
         EXPECT_TRUE(taxifixture::ReadAtOneSize({s->yourAdressLabel.get(), s->orderAdressLabel.get()}));
+        // Its layout, done, asks for no other pass.
+        EXPECT_FALSE(s->view().needsLayout() || s->view().needsLayoutBelow()) << "laid out again";
     }
     // And the whole form with it holds to the fit check.
     TaxiPictures g;
