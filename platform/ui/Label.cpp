@@ -49,13 +49,18 @@ void Label::setTextAlignment(TextAlignment a)
     alignment_ = a;
     setNeedsDisplay();
 }
+// The same value again changes nothing: a layout pass may set it without asking for another.
 void Label::setNumberOfLines(int n)
 {
+    if (std::max(0, n) == lines_)
+        return;
     lines_ = std::max(0, n);
     changed();
 }
 void Label::setLineBreakMode(LineBreakMode m)
 {
+    if (m == breakMode_)
+        return;
     breakMode_ = m;
     changed();
 }

@@ -446,3 +446,53 @@ TEST(TaxiLayouts, TheCardsFrameIsOneWidthOnEverySide)
         EXPECT_LE(sides.widest() - sides.narrowest(), 0.25) << "the driver's card: " << sides.text();
     }
 }
+
+// The address button ("Выбрать", then "Изменить") stands beside the trip's caption, clear of
+// the payment panel and its pictures and switch, in every window.
+TEST(TaxiLayouts, TheAddressButtonKeepsClearOfThePaymentPanel)
+{
+    for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        for (const bool chosen : {false, true}) {
+            SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height) + (chosen ? " chosen" : ""));
+            TaxiPictures g(px);
+            auto s = g.open<OrderTaxiViewController>(GUIID::DIALOG_TAXI_ORDER, kPicturesOpening);
+            ASSERT_NE(s, nullptr);
+            if (chosen) {
+                g.h.route(GUIID::DIALOG_TAXI_ORDER, R"({"t":2,"x":1880,"y":-1160})");
+                g.h.settle();
+            }
+            EXPECT_EQ(s->changeAdressButton->currentTitle(), chosen ? "Изменить" : "Выбрать");
+            const ui::Rect button = g.h.frameInWindow(s->changeAdressButton.get());
+            ASSERT_FALSE(button.isEmpty());
+            for (const ui::View* v : std::initializer_list<const ui::View*>{
+                     s->payView.get(), s->moneyWayImageView.get(), s->chooseWaySwitch.get(), s->cardWayImageView.get()})
+                EXPECT_FALSE(button.intersects(g.h.frameInWindow(v))) << v->name();
+            EXPECT_GE(button.minX(), g.h.frameInWindow(s->orderAdressLabel.get()).maxX()) << "past the trip's caption";
+        }
+    }
+}
+
+// A long town in the player's address reads whole in every window, as it does in the
+// smallest, wrapped or shrunk, never below the least readable size.
+TEST(TaxiLayouts, ALongOwnAddressReadsWholeInEveryWindow)
+{
+    const std::string opening =
+        R"({"o":1,"pl":"Aleksandr_Kovalev","m":2500,"ca":800,"p":[37,52,80,33,48,75,30,45,70],)"
+        R"("x":-120,"y":340,"f":1,"s":0})";
+    for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        TaxiPictures g(px);
+        auto s = g.open<OrderTaxiViewController>(GUIID::DIALOG_TAXI_ORDER, opening);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->yourAdressLabel->text(), "Ваш адрес: г. Aleksandr_Kovalev");
+        EXPECT_TRUE(s->yourAdressLabel->textFitsBounds()) << "cut";
+        EXPECT_GE(taxifixture::DrawnSize(*s->yourAdressLabel), ui::LeastReadableFontSize(s->view()));
+        EXPECT_TRUE(taxifixture::ReadAtOneSize({s->yourAdressLabel.get(), s->orderAdressLabel.get()}));
+        // Its layout, done, asks for no other pass.
+        EXPECT_FALSE(s->view().needsLayout() || s->view().needsLayoutBelow()) << "laid out again";
+    }
+    // And the whole form with it holds to the fit check.
+    TaxiPictures g;
+    ASSERT_NE(g.open<OrderTaxiViewController>(GUIID::DIALOG_TAXI_ORDER, opening), nullptr);
+    EXPECT_EQ(g.h.fitReport("taxi_order_long_address"), "");
+}

@@ -445,6 +445,47 @@ TEST(Layout, APassLaysOutTheViewsThatAskedInSubviewOrder)
     }
 }
 
+// A view whose layout sets its label's settings to the ones it has is laid out once: the
+// pass asks for no other (else the tree runs pass after pass, and asks again every frame).
+TEST(Layout, APassThatSetsALabelAsItIsEndsAtOnce)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Label&)> set;
+    };
+    const std::vector<Case> cases = {
+        {"its line count", [](Label& l) { l.setNumberOfLines(l.numberOfLines()); }},
+        {"its break mode", [](Label& l) { l.setLineBreakMode(l.lineBreakMode()); }},
+        {"its text", [](Label& l) { l.setText(l.text()); }},
+        {"two lines wrapped, as it has",
+         [](Label& l) {
+             l.setNumberOfLines(2);
+             l.setLineBreakMode(LineBreakMode::WordWrap);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> log;
+        auto host = make<LoggingView>("host", &log);
+        host->setFrame({0, 0, 200, 40});
+        auto label = make<Label>(Rect{0, 0, 200, 40});
+        label->setText("Two words");
+        label->setNumberOfLines(2);
+        label->setLineBreakMode(LineBreakMode::WordWrap);
+        host->addSubview(label);
+        host->layoutIfNeeded();  // the wrapped label measured at its width
+        log.clear();
+        host->onLayout = [&] { c.set(*label); };
+        host->setNeedsLayout();
+        host->layoutIfNeeded();
+        EXPECT_EQ(log, std::vector<std::string>{"host"});
+        EXPECT_FALSE(host->needsLayout());
+        log.clear();
+        host->layoutIfNeeded();
+        EXPECT_EQ(log, std::vector<std::string>{}) << "laid out again";
+    }
+}
+
 namespace {
 
 // A strip that places its mark at its middle.

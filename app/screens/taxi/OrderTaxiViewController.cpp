@@ -274,10 +274,30 @@ void OrderTaxiViewController::layoutCard()
         payView->addSubview(v);
     ui::View& card = *padView;
     const double pointSide = tall ? 0.04 : 0.035625;
-    tripCaptionFloor_ = orderAdressLabel->widthAnchor().greaterThanOrEqualToConstant(72);  // its caption at 8 points
+    tripCaptionFloor_ = orderAdressLabel->widthAnchor().greaterThanOrEqualToConstant(72);  // its caption at the least size
     auto addressShare = orderAdressLabel->widthAnchor().equalTo(root.widthAnchor(), 0.08, 0);
-    addressShare->setPriority(999);
+    addressShare->setPriority(790);
     addressShare->setActive(true);
+    // Where the row is short, the caption gives up its spare width before the button its own.
+    auto tripCaptionRoom = orderAdressLabel->widthAnchor().greaterThanOrEqualToConstant(72);
+    tripCaptionRoom->setPriority(800);
+    tripCaptionRoom->setActive(true);
+    // The button keeps clear of the payment box: its gap and width give way, down to its title.
+    // Its title's floor yields for the pass where the window has changed and the floors not yet.
+    changeButtonFloor_ = changeAdressButton->widthAnchor().greaterThanOrEqualToConstant(40);
+    changeButtonFloor_->setPriority(999);
+    changeButtonFloor_->setActive(true);
+    auto changeGap = changeAdressButton->leadingAnchor().equalTo(orderAdressLabel->trailingAnchor(), 10);
+    changeGap->setPriority(850);
+    changeGap->setActive(true);
+    auto changeShare = changeAdressButton->widthAnchor().equalTo(root.widthAnchor(), 0.090625, 0);
+    changeShare->setPriority(900);
+    changeShare->setActive(true);
+    // The own address wraps onto a second line where one at the least size cannot hold it.
+    ownAddressFloor_ = yourAdressLabel->heightAnchor().greaterThanOrEqualToConstant(0);
+    auto ownAddressShare = yourAdressLabel->heightAnchor().equalTo(root.heightAnchor(), 0.0239583, 0);
+    ownAddressShare->setPriority(999);
+    ownAddressShare->setActive(true);
     ui::LayoutConstraint::activate({
         card.centerXAnchor().equalTo(root.centerXAnchor()),
         card.centerYAnchor().equalTo(root.centerYAnchor()),
@@ -332,14 +352,14 @@ void OrderTaxiViewController::layoutCard()
         yourAdressLabel->centerYAnchor().equalTo(pointA->centerYAnchor()),
         // Up to the payment box: the address reads at the size of the trip's caption below it.
         yourAdressLabel->trailingAnchor().equalTo(payView->leadingAnchor(), -8),
-        yourAdressLabel->heightAnchor().equalTo(root.heightAnchor(), 0.0239583, 0),
+        ownAddressFloor_,
         orderAdressLabel->leadingAnchor().equalTo(yourAdressLabel->leadingAnchor()),
         orderAdressLabel->centerYAnchor().equalTo(pointB->centerYAnchor()),
         tripCaptionFloor_,
         orderAdressLabel->heightAnchor().equalTo(root.heightAnchor(), 0.0239583, 0),
-        changeAdressButton->leadingAnchor().equalTo(orderAdressLabel->trailingAnchor(), 10),
+        changeAdressButton->leadingAnchor().greaterThanOrEqualTo(orderAdressLabel->trailingAnchor(), 4),
+        changeAdressButton->trailingAnchor().lessThanOrEqualTo(payView->leadingAnchor(), -8),
         changeAdressButton->centerYAnchor().equalTo(orderAdressLabel->centerYAnchor()),
-        changeAdressButton->widthAnchor().equalTo(root.widthAnchor(), 0.090625, 0),
         changeAdressButton->heightAnchor().equalTo(root.heightAnchor(), tall ? 0.03 : 0.05, 0),
         lineBetwwenView->topAnchor().equalTo(pointA->bottomAnchor()),
         lineBetwwenView->bottomAnchor().equalTo(pointB->topAnchor()),
@@ -438,17 +458,42 @@ void OrderTaxiViewController::viewWillLayoutSubviews()
 {
     if (!tripCaptionFloor_)
         return;
-    const ui::Font least = kAddressFont.withSize(ui::LeastReadableFontSize(view()));
-    const double width =
-        std::max(72.0, std::ceil(ui::MeasureText(ui::AttributedString(orderAdressLabel->text()), least, 0, 1).width));
+    const double leastSize = ui::LeastReadableFontSize(view());
+    const ui::Font least = kAddressFont.withSize(leastSize);
+    const double width = std::ceil(ui::MeasureText(ui::AttributedString(orderAdressLabel->text()), least, 0, 1).width);
     if (tripCaptionFloor_->constant() != width)
         tripCaptionFloor_->setConstant(width);
+    // The longer of the button's two titles, with a small margin each side.
+    const ui::Font title = changeAdressButton->titleLabel().font();
+    double titleWidth = 0;
+    for (const char* t : {"Выбрать", "Изменить"})
+        titleWidth = std::max(titleWidth, ui::MeasureText(ui::AttributedString(t), title, 0, 1).width);
+    const double buttonWidth = std::ceil(titleWidth) + 4;
+    if (changeButtonFloor_->constant() != buttonWidth)
+        changeButtonFloor_->setConstant(buttonWidth);
+    const double twoLines = std::ceil(
+        ui::MeasureText(ui::AttributedString("Ваш\nадрес"), ui::Font::named("Montserrat-Bold", leastSize), 0, 2).height);
+    if (ownAddressFloor_->constant() != twoLines)
+        ownAddressFloor_->setConstant(twoLines);
 }
 
 // The car-found card's name, phone and car read at one size.
 void OrderTaxiViewController::viewDidLayoutSubviews()
 {
     ui::ShowAtOneSize(markerLines_, markerFont_);
+    if (!addressLines_.empty()) {
+        // One line while the least size holds it there, else two.
+        const double leastSize = ui::LeastReadableFontSize(view());
+        const ui::AttributedString& own = addressLines_.front().text;
+        ui::AttributedString atLeast;
+        for (const ui::AttributedString::Run& r : own.runs())
+            atLeast.append(own.string().substr(r.start, r.length),
+                           ui::TextAttributes(r.attributes.font.value_or(kAddressFont).withSize(leastSize), Color::white()));
+        const bool oneLine = ui::MeasureText(atLeast, kAddressFont.withSize(leastSize), 0, 1).width <=
+                             yourAdressLabel->bounds().width();
+        yourAdressLabel->setNumberOfLines(oneLine ? 1 : 2);
+        yourAdressLabel->setLineBreakMode(oneLine ? ui::LineBreakMode::TruncateTail : ui::LineBreakMode::WordWrap);
+    }
     ui::ShowAtOneSize(addressLines_, kAddressFont);
     ui::ShowAtOneSize(foundLines_, kFoundCaptionFont);
 }

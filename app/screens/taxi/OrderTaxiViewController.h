@@ -150,5 +150,7 @@ private:
     // The aggregators' marks and the two address lines: each pair drawn at one size.
     std::vector<ui::OneSizeText> markerLines_, addressLines_;
     ui::ConstraintRef tripCaptionFloor_;  // the trip's caption whole at the least readable size
+    ui::ConstraintRef changeButtonFloor_;  // the address button's longer title whole
+    ui::ConstraintRef ownAddressFloor_;    // two lines of the own address at the least size
     ui::Font markerFont_;
 };
