@@ -218,6 +218,23 @@ TEST(Diner, EveryTextIsDrawnAtTheLeastReadablePixelsIn640x360)
     EXPECT_GE(pixelfloor::ExpectEveryTextAtTheFloor(g.h), 18) << "the six cards' captions";
 }
 
+// A name no size fits its card's column at is drawn at the window's least readable size:
+// more than 8 points at 640x360 (8 pixels), 8 points where a point is a pixel or more.
+TEST(Diner, ANameNoSizeFitsTakesTheWindowsLeastReadableSize)
+{
+    for (const uiharness::WindowPixels px : {uiharness::WindowPixels{640, 360}, uiharness::WindowPixels{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        uiharness::UiHarness h(px);
+        auto card = ui::make<LittleButtonDinner>();
+        card->setFrame({10, 10, 120, 60});
+        card->configure("Сосиска в тесте с горчицей", 120, 5, "");
+        card->setLongestName(card->nameLabel->text());
+        h.showView(card);
+        for (const bool acrossTop : {false, true})
+            EXPECT_DOUBLE_EQ(card->fittingNameSize(acrossTop), ui::LeastReadableFontSize(*card)) << acrossTop;
+    }
+}
+
 // The meals' names are one kind of title: in a phone's window and laid out again in each
 // window the fit check takes, one after the other, each is drawn at one size with the
 // others, the longest ("Сосиска в тесте") taking a second line rather than a smaller size
