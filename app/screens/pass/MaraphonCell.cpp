@@ -83,6 +83,8 @@ void MaraphonCell::layoutSubviews()
     // its row as high as its two lines need there.
     const ui::Font nameFont = donate::Bold(tablet ? 12 : std::max(8.0, ui::LeastReadableFontSize(*this)));
     nameLabel->titleLabel().setFont(nameFont);
+    // The title wraps at the card's width, not at the width it took at another font.
+    nameLabel->titleLabel().setPreferredMaxLayoutWidth(cw);
     const double nameH = std::ceil(
         ui::MeasureText(ui::AttributedString(nameLabel->titleLabel().text()), nameFont, cw, 2).height);
     nameLabel->setFrame({(w - cw) / 2, card.maxY() + 8, cw, std::max(rowH, nameH)});
