@@ -254,10 +254,11 @@ void ChooseServerViewController::viewDidAppear(bool) { showMyServer(); }
 
 void ChooseServerViewController::viewDidLayoutSubviews()
 {
-    const double gridWidth = grid_->bounds().size.width;
-    if (filledGridWidth_ > 0 && gridWidth != filledGridWidth_)
+    const double gridWidth = grid_->bounds().size.width, least = ui::LeastReadableFontSize(*grid_);
+    if (filledGridWidth_ > 0 && (gridWidth != filledGridWidth_ || least != filledGridLeast_))
         grid_->reloadData();
     filledGridWidth_ = gridWidth;
+    filledGridLeast_ = least;
     styleViews();
     applyGradients();
     setupTabButtons();
@@ -475,7 +476,7 @@ void ChooseServerViewController::setupTabButtons()
         return ui::AttributedString(text, ui::TextAttributes(ui::Font::named("Montserrat-Bold", size), ui::Color::white()));
     };
     // The tabs' titles follow the window's width, but never below the least readable size.
-    const double tabSize = std::max(ui::kMinimumReadableFontSize, w / 78);
+    const double tabSize = std::max(ui::LeastReadableFontSize(view()), w / 78);
     buttons[0]->setAttributedTitle(title("Мой сервер", tabSize));
     buttons[1]->setAttributedTitle(title("Все сервера", tabSize));
     enterButton->setAttributedTitle(title("Играть", w / 46));
@@ -555,6 +556,7 @@ std::shared_ptr<ui::CollectionViewCell> ChooseServerViewController::cellForItem(
     const auto colour = UIColor::fromHex(server.color);
     if (!colour)
         return std::make_shared<ui::CollectionViewCell>();
+    cell->setLeastTextSize(ui::LeastReadableFontSize(grid));
     cell->configure(*colour, server.firstname, server.x2, server.online, server.maxonline);
     cell->showNameAt(listNameSize(grid));
     return cell;
@@ -562,11 +564,13 @@ std::shared_ptr<ui::CollectionViewCell> ChooseServerViewController::cellForItem(
 
 double ChooseServerViewController::listNameSize(ui::CollectionView& grid)
 {
-    const double width = grid.bounds().size.width;
-    if (nameSize_ > 0 && nameSizeWidth_ == width)
+    // Windows of one width in points may differ in their least readable size.
+    const double width = grid.bounds().size.width, least = ui::LeastReadableFontSize(grid);
+    if (nameSize_ > 0 && nameSizeWidth_ == width && nameSizeLeast_ == least)
         return nameSize_;
     // Each server in a card of its item's size, filled as the grid fills it.
     const auto probe = std::make_shared<CustomCollectionViewCell>();
+    probe->setLeastTextSize(least);
     double size = std::numeric_limits<double>::infinity();
     const auto& list = servers();
     const int n = (int)list.size();
@@ -584,6 +588,7 @@ double ChooseServerViewController::listNameSize(ui::CollectionView& grid)
     }
     nameSize_ = std::isfinite(size) ? size : 0;
     nameSizeWidth_ = width;
+    nameSizeLeast_ = least;
     return nameSize_;
 }
 

@@ -103,10 +103,10 @@ private:
     std::shared_ptr<class LoaderForServers> loader_;
     std::vector<std::shared_ptr<ui::Layer>> passLayers_;
     std::vector<launcher::APIServer> list_;
-    // The grid's width its cells were filled at: the cells take their fonts, bar and
-    // gradients from their size, so a new width fills them again.
-    double filledGridWidth_ = 0;
-    double nameSize_ = 0, nameSizeWidth_ = 0;
+    // The grid's width and least readable size its cells were filled at: the cells take
+    // their fonts, bar and gradients from them, so a new one fills them again.
+    double filledGridWidth_ = 0, filledGridLeast_ = 0;
+    double nameSize_ = 0, nameSizeWidth_ = 0, nameSizeLeast_ = 0;
 };
 
 // Registers the screen with the router under its class name (replaces the stand-in).

@@ -192,7 +192,9 @@ void CustomCollectionViewCell::fitTextsToHeight(double height)
 double CustomCollectionViewCell::nameFittingSize() const
 {
     const auto label = name.lock();
-    return label ? ui::FittingSize(*label, ui::AttributedString(label->text()), label->font()) : kNameSize;
+    return label ? ui::FittingSize(*label, ui::AttributedString(label->text()), label->font(),
+                                   std::max(leastText_, ui::LeastReadableFontSize(*label)))
+                 : kNameSize;
 }
 
 void CustomCollectionViewCell::showNameAt(double size)
@@ -243,7 +245,7 @@ void CustomCollectionViewCell::configure(const ui::Color& colour, const std::str
         markHeight_->setConstant(form.height);
         for (const auto& child : mark->subviews())
             if (auto* text = dynamic_cast<ui::Label*>(child.get()))
-                text->setFont(text->font().withSize(form.textSize));
+                text->setFont(text->font().withSize(std::max(form.textSize, leastText_)));
         gradientForRedLabel->setZPosition(-1);
         gradientForRedLabel->setColors({kServerCellOrange, kServerCellRed});
         gradientForRedLabel->setStartPoint({1, 0.5});
@@ -257,7 +259,7 @@ void CustomCollectionViewCell::configure(const ui::Color& colour, const std::str
 
     if (auto label = online.lock()) {
         const ui::Font font = ui::Font::named(
-            "Montserrat-Bold", std::max(ui::kMinimumReadableFontSize, kOnlineSizeShare * b.size.height));
+            "Montserrat-Bold", std::max(leastText_, kOnlineSizeShare * b.size.height));
         ui::AttributedString text(onlineText, ui::TextAttributes(font, ui::Color::white()));
         text.append("/" + maxonline, ui::TextAttributes(font, ui::Color::lightGray()));
         label->setAttributedText(text);

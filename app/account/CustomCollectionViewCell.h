@@ -10,6 +10,7 @@
 
 #include "app/launcher/WebConfigFiles.h"
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 
 namespace ui {
@@ -46,6 +47,9 @@ public:
     // laid out now; the grid draws every card's name at the least of them.
     double nameFittingSize() const;
     void showNameAt(double size);
+    // The least readable size of the grid's window (a probe card stands in none): no text
+    // of the card is drawn smaller. Set before configure.
+    void setLeastTextSize(double size) { leastText_ = size; }
 
     // Elements, weakly held as outlets are (the cell's views own them).
     std::weak_ptr<ui::Label> online, name, redLabel;
@@ -64,4 +68,5 @@ private:
     ui::ConstraintRef markTop_, markWidth_, markHeight_;
     // The picture's mask draws through its view: the view lives as long as the mask.
     std::shared_ptr<ui::ImageView> pictureMask_;
+    double leastText_ = ui::kMinimumReadableFontSize;
 };

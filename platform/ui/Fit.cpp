@@ -351,8 +351,8 @@ struct Place {
 
 class Checker {
 public:
-    Checker(const FitRules& rules, Rect safe, Rect shown, double least)
-        : rules_(rules), least_(least), safe_(safe), shown_(shown)
+    Checker(const FitRules& rules, Rect safe, Rect shown, double least, double floor)
+        : rules_(rules), least_(least), floor_(floor), safe_(safe), shown_(shown)
     {
     }
 
@@ -883,11 +883,16 @@ private:
             return;
         const Item item = itemAt(l, text, at);
         texts_.push_back(itemAt(l, shown, at));
+        // Shrunk below the least size, or set below the window's least readable size.
         const double size = l.effectiveFontSize();
-        if (size < l.font().size - 0.01 && size < least_ - 0.01) {
+        const bool shrunk = size < l.font().size - 0.01;
+        if ((shrunk && size < least_ - 0.01) || size < floor_ - 0.01) {
             char buf[128];
-            std::snprintf(buf, sizeof buf, "shrunk from %.1f to %.1f pt (the least is %.1f)", l.font().size, size,
-                          least_);
+            if (shrunk)
+                std::snprintf(buf, sizeof buf, "shrunk from %.1f to %.1f pt (the least is %.1f)", l.font().size, size,
+                              std::max(least_, floor_));
+            else
+                std::snprintf(buf, sizeof buf, "set at %.1f pt (the least is %.1f)", size, floor_);
             add(item, FitIssue::Kind::TextTooSmall, buf);
         } else if (const auto run = SmallestRun(l); run && run->size < l.font().size - 0.01 &&
                                                     run->size < least_ - 0.01) {
@@ -991,6 +996,7 @@ private:
 
     const FitRules& rules_;
     double least_;  // the rules' least size, and never fewer than the least readable pixels
+    double floor_;  // the window's least readable size: no text is drawn below it, shrunk or set
     Rect safe_, shown_;
     int next_ = 0;
     int order_ = 0;  // the painting order of the view being visited
@@ -1017,7 +1023,7 @@ std::vector<FitIssue> CheckFit(const View& root, const FitRules& rules)
         safe = w->bounds().inset(w->windowSafeAreaInsets()).intersection(shown);
     const Window* w = root.window();
     const double least = std::max(rules.minimumFontSize, w ? LeastReadableFontSize(w->scale()) : 0.0);
-    Checker c(rules, safe, shown, least);
+    Checker c(rules, safe, shown, least, w ? LeastReadableFontSize(w->scale()) : kMinimumReadableFontSize);
     Place at;
     at.seen = shown;
     at.hard = safe;

@@ -2,7 +2,8 @@
 // The fit check: what of a laid-out view tree a player cannot read or reach. Labels whose
 // text is cut (truncated, wrapped past its lines, beyond its frame, clipped by a superview
 // or the window's safe area, or lost whole in a frame with no room for a glyph) or drawn smaller than the screen's minimum size
-// (shrunk to fit, or a run of attributed text set or shrunk smaller than the label's font);
+// (shrunk to fit, or a run of attributed text set or shrunk smaller than the label's font),
+// or set in a font below the window's least readable size (a fixed size shrinks no further);
 // text fields and text views whose text (a field's placeholder when empty) their text area
 // cuts, but for one being typed in; controls that
 // stand outside the window's safe area or are cut by a superview; labels, controls and
@@ -38,7 +39,8 @@ struct FitRules {
     // Text shrunk to fit below this (points), or below LeastReadableFontSize of the root's
     // window, is reported, and so is a run of a label's attributed text drawn below it and
     // smaller than the label's font; labels never shrink below the kit's own least size, a
-    // screen may ask for more.
+    // screen may ask for more. A label set below LeastReadableFontSize of the window (a
+    // fixed size, never shrunk) is reported whatever this is.
     double minimumFontSize = kMinimumReadableFontSize;
     // How far (points) text or a control may pass an edge before it counts.
     double tolerance = 0.5;

@@ -12,6 +12,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/UserDefaults.h"
 #include "tests/netgame/NetGameTestSupport.h"
+#include "tests/support/PixelFloor.h"
 #include "tests/support/ReadableText.h"
 #include "tools/screenharness/ScreenHarness.h"
 #include "tools/webapi/LocalWebApi.h"
@@ -636,8 +637,9 @@ TEST_F(ServerChoiceTest, TheSavedServersNameKeepsClearOfItsMark)
 
 // The cards' names are drawn at one size in every fit window: the largest at which each
 // fits its card beside its mark, so a longer name does not stand smaller than its
-// neighbours. A name too long for its card even at the least readable size takes the
-// others down to that size and alone is cut, with an ellipsis.
+// neighbours. A name too long for its card even at the least readable size (the window's:
+// 8 pixels where a point is fewer) takes the others down to that size and alone is cut,
+// with an ellipsis.
 TEST_F(ServerChoiceTest, TheCardsNamesShareOneSize)
 {
     const std::string longName = LongServerName();
@@ -652,11 +654,13 @@ TEST_F(ServerChoiceTest, TheCardsNamesShareOneSize)
             ASSERT_NE(cell(s, 0), nullptr);
             const ui::Label& firstName = *cell(s, 0)->name.lock();
             const double shared = firstName.effectiveFontSize();
-            EXPECT_GE(shared, ui::kMinimumReadableFontSize);
+            EXPECT_GE(shared, ui::LeastReadableFontSize(firstName) - 1e-6);
             const bool cut = !firstName.textFitsBounds();
             EXPECT_EQ(cut, first == longName);
             if (cut)
-                EXPECT_EQ(shared, ui::kMinimumReadableFontSize);
+                EXPECT_EQ(shared, ui::LeastReadableFontSize(firstName));
+            // Every text of the screen, the cards' counts and marks too, at 8 pixels or more.
+            pixelfloor::ExpectEveryTextAtTheFloor(*h_);
             for (int row = 0; row < 6; ++row) {
                 SCOPED_TRACE("row " + std::to_string(row));
                 auto* card = cell(s, row);

@@ -7,6 +7,8 @@
 #include "app/screens/computer_club/ClubTableCells.h"
 #include "app/screens/computer_club/TitleTableView.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "tools/uiharness/UiHarness.h"
 
 using ui::SizeClass;
 using ui::TraitCollection;
@@ -123,4 +125,22 @@ TEST(SortTableViewCell, NameFromTheLeftOnSlate)
     EXPECT_DOUBLE_EQ(row->gameNameLabel->frame().minX(), 5);
     EXPECT_DOUBLE_EQ(row->gameNameLabel->frame().height(), 30);
     EXPECT_EQ(row->gameNameLabel->textAlignment(), ui::TextAlignment::Left);
+}
+
+// The list's one size stops at the window's least readable size (more than 8 points at
+// 640x360, 8 pixels): a name no line holds even there is drawn at it, on two lines.
+TEST(SortTableViewCell, TheNamesSizeStopsAtTheWindowsLeastReadableSize)
+{
+    for (const uiharness::WindowPixels px : {uiharness::WindowPixels{640, 360}, uiharness::WindowPixels{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        uiharness::UiHarness h(px);
+        auto row = ui::make<SortTableViewCell>();
+        row->setFrame({0, 0, 90, 30});
+        row->listNames = {"Командное сражение на арене", "Гонки"};
+        row->gameNameLabel->setText(row->listNames[0]);
+        h.showView(row);
+        EXPECT_DOUBLE_EQ(row->gameNameLabel->font().size, ui::LeastReadableFontSize(*row));
+        EXPECT_GE(row->gameNameLabel->effectiveFontSize() * h.window().scale(), ui::kMinimumReadablePixels - 1e-9);
+        EXPECT_EQ(row->gameNameLabel->numberOfLines(), 2);
+    }
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "tests/support/LongestServerTexts.h"
+#include "tests/support/PixelFloor.h"
 
 namespace {
 GamesTableViewCell* Row(ComputereClubViewController& c, int r)
@@ -226,7 +227,8 @@ TEST(ComputerClubCharts, TheLongestNicksAndCountsFitEveryWindow)
 }
 
 // The game list drops down inside the table: every game's full name reads whole in every
-// window the fit check lays the charts out in, and the charts fit each of them.
+// window the fit check lays the charts out in, at 8 pixels or more, and the charts fit each
+// of them.
 TEST(ComputerClubCharts, TheGameListReadsEveryGamesFullNameInEveryWindow)
 {
     for (const uiharness::WindowPixels& pixels : uiharness::UiHarness::fitWindows()) {
@@ -246,7 +248,7 @@ TEST(ComputerClubCharts, TheGameListReadsEveryGamesFullNameInEveryWindow)
             EXPECT_LE(drawn.maxX(), table.maxX() + 0.5) << "past the table's edge, which cuts it";
             const ui::Rect row = cell->convertRectTo(cell->bounds(), nullptr);
             EXPECT_LE(drawn.maxX(), row.maxX() - 4) << "no margin at the list's right edge";
-            EXPECT_GE(name.effectiveFontSize(), ui::kMinimumReadableFontSize);
+            EXPECT_GE(name.effectiveFontSize(), ui::LeastReadableFontSize(name) - 1e-6);
             // One size for every row, that of the name that needs the smallest.
             auto* first = dynamic_cast<SortTableViewCell*>(c->sortTableView->cellForRow({0, 0}));
             EXPECT_DOUBLE_EQ(name.effectiveFontSize(), first->gameNameLabel->effectiveFontSize());
@@ -258,6 +260,7 @@ TEST(ComputerClubCharts, TheGameListReadsEveryGamesFullNameInEveryWindow)
                                               name.text().find(" " + line) != std::string::npos)))
                     << "a line broken inside a word: " << line;
         }
+        pixelfloor::ExpectEveryTextAtTheFloor(f.h);
         EXPECT_EQ(f.h.fitReport("computer_club_game_list"), "");
     }
 }

@@ -3,6 +3,7 @@
 #include "HudTestSupport.h"
 #include "app/screens/hud/DinnerViewController.h"
 #include "tests/support/LongestServerTexts.h"
+#include "tests/support/PixelFloor.h"
 
 using GUIID = GUIManager::GUIID;
 using Strings = std::vector<std::string>;
@@ -175,7 +176,7 @@ TEST(Diner, TheMealCardsReadInEveryWindow)
             const ui::Rect card = g->h.frameInWindow(meal);
             for (const ui::Label* l : {meal->nameLabel.get(), meal->priceLabel.get(), meal->satietyLabel.get()}) {
                 SCOPED_TRACE(l->text());
-                EXPECT_GE(l->effectiveFontSize(), ui::kMinimumReadableFontSize);
+                EXPECT_GE(l->effectiveFontSize(), ui::LeastReadableFontSize(*l) - 1e-6);
                 const ui::Rect text = l->convertRectTo(l->drawnTextRect(), nullptr);
                 EXPECT_LE(text.maxX(), g->h.frameInWindow(l).maxX() + 0.5);
                 EXPECT_LE(text.maxX(), card.maxX() - 8) << "runs to its card's edge";
@@ -204,6 +205,34 @@ TEST(Diner, TheLargestMoneyWithEveryMealFitsEveryWindow)
         ASSERT_TRUE(g.pick(meal.name));
     g.h.settle();
     EXPECT_EQ(g.h.fitReport("longest_diner"), "");
+}
+
+// In the smallest window, with the most money and every meal chosen, every text of the
+// screen (the names at their one size too) is drawn at 8 pixels or more.
+TEST(Diner, EveryTextIsDrawnAtTheLeastReadablePixelsIn640x360)
+{
+    Diner g(R"({"o":1,"m":)" + longest::kCountText + "}", uiharness::WindowPixels{640, 360});
+    for (const auto& meal : DinnerViewController::meals())
+        ASSERT_TRUE(g.pick(meal.name));
+    g.h.settle();
+    EXPECT_GE(pixelfloor::ExpectEveryTextAtTheFloor(g.h), 18) << "the six cards' captions";
+}
+
+// A name no size fits its card's column at is drawn at the window's least readable size:
+// more than 8 points at 640x360 (8 pixels), 8 points where a point is a pixel or more.
+TEST(Diner, ANameNoSizeFitsTakesTheWindowsLeastReadableSize)
+{
+    for (const uiharness::WindowPixels px : {uiharness::WindowPixels{640, 360}, uiharness::WindowPixels{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        uiharness::UiHarness h(px);
+        auto card = ui::make<LittleButtonDinner>();
+        card->setFrame({10, 10, 120, 60});
+        card->configure("Сосиска в тесте с горчицей", 120, 5, "");
+        card->setLongestName(card->nameLabel->text());
+        h.showView(card);
+        for (const bool acrossTop : {false, true})
+            EXPECT_DOUBLE_EQ(card->fittingNameSize(acrossTop), ui::LeastReadableFontSize(*card)) << acrossTop;
+    }
 }
 
 // The meals' names are one kind of title: in a phone's window and laid out again in each

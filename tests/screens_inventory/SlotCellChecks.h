@@ -22,7 +22,7 @@ inline void ExpectCountReadsWhole(uiharness::UiHarness& h, const CustomCollectio
     EXPECT_EQ(label.text(), count);
     EXPECT_TRUE(h.isVisible(&label));
     EXPECT_TRUE(label.textFitsBounds()) << "cut";
-    EXPECT_GE(label.effectiveFontSize(), ui::kMinimumReadableFontSize);
+    EXPECT_GE(label.effectiveFontSize(), ui::LeastReadableFontSize(label) - 1e-6);
     const ui::Rect badge = h.frameInWindow(cell.countView.get()), box = h.frameInWindow(&cell);
     EXPECT_GE(badge.minX(), box.minX());
     EXPECT_LE(badge.maxX(), box.maxX() + 0.01);

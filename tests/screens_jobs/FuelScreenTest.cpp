@@ -4,6 +4,7 @@
 #include "app/screens/jobs/FuelFillViewController.h"
 #include "app/shell/ui/LittleButton.h"
 #include "tests/support/LongestServerTexts.h"
+#include "tests/support/PixelFloor.h"
 
 using GUIID = GUIManager::GUIID;
 using Strings = std::vector<std::string>;
@@ -208,5 +209,23 @@ TEST(FuelScreen, TheLargestAmountsFitEveryWindow)
         ASSERT_NE(g.s, nullptr);
         g.h.advance(0.5);
         EXPECT_EQ(g.h.fitReport("longest_fuel"), "");
+    }
+}
+
+// In the smallest window the grades' names and prices share a size no smaller than 8
+// pixels, with the largest prices and litres too.
+TEST(FuelScreen, EveryTextIsDrawnAtTheLeastReadablePixelsIn640x360)
+{
+    const std::string n = longest::kCountText;
+    for (const std::string& json :
+         {std::string(kOpening),
+          R"({"o":1,"m":1,"ma":[)" + n + "," + n + "," + n + "," + n + "," + n + R"(],"h":"Выберите топливо"})",
+          R"({"o":1,"m":)" + n + R"(,"ma":[1,1,1,1,1],"h":"Выберите топливо"})"}) {
+        SCOPED_TRACE(json);
+        FuelScreen g(json.c_str());
+        ASSERT_NE(g.s, nullptr);
+        g.h.resizeWindow({640, 360});
+        g.h.advance(0.5);
+        EXPECT_GE(pixelfloor::ExpectEveryTextAtTheFloor(g.h), 10) << "the five grades' names and prices";
     }
 }

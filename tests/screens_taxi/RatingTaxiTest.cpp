@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "TaxiTestSupport.h"
 #include "app/screens/taxi/RatingTaxiViewController.h"
+#include "tests/support/PixelFloor.h"
 
 using GUIID = GUIManager::GUIID;
 using Strings = std::vector<std::string>;
@@ -112,7 +115,8 @@ TEST(TaxiRating, TipTitlesComeFromTheFirstThreeAmounts)
 }
 
 // The title reads whole at the least readable size or larger in every window, both its
-// runs: a panel too narrow for two lines at that size wraps it onto a third.
+// runs: a panel too narrow for two lines at that size wraps it onto a third, and its frame
+// holds three lines at that size.
 TEST(TaxiRating, TheTitleReadsWholeInEveryWindow)
 {
     for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
@@ -126,9 +130,15 @@ TEST(TaxiRating, TheTitleReadsWholeInEveryWindow)
         const double k = title->effectiveFontSize() / title->font().size;
         for (const auto& run : title->attributedText()->runs()) {
             ASSERT_TRUE(run.attributes.font);
-            EXPECT_GE(run.attributes.font->size * k, ui::kMinimumReadableFontSize);
+            EXPECT_GE(run.attributes.font->size * k, ui::LeastReadableFontSize(*title) - 1e-6);
         }
         EXPECT_TRUE(title->textFitsBounds());
         EXPECT_LE(title->drawnLines().size(), 3u);
+        // High enough for three lines at the window's least readable size, both faces.
+        double line = 0;
+        for (const auto& run : title->attributedText()->runs())
+            line = std::max(line, run.attributes.font->withSize(ui::LeastReadableFontSize(*title)).lineHeight());
+        EXPECT_GE(title->bounds().height(), 3 * line - 0.01);
+        pixelfloor::ExpectEveryTextAtTheFloor(g.h);
     }
 }

@@ -12,6 +12,7 @@
 #include "tests/screens_inventory/SlotCellChecks.h"
 #include "tests/support/CountBadge.h"
 #include "tests/support/LongestServerTexts.h"
+#include "tests/support/PixelFloor.h"
 #include "tests/support/ReadableText.h"
 #include "tests/support/ScreenLogCapture.h"
 
@@ -1102,4 +1103,30 @@ TEST(TradeScreen, TheOfferMarksStandClearOfThePictureInEveryWindow)
             g.h.advance(0.5);
         }
     }
+}
+
+// In the smallest window a count too long for its badge (a 32-bit one) shrinks no further
+// than 8 pixels, in the player's grid and in the partner's offer, and so does every other
+// text of the trade over the inventory.
+TEST(TradeScreen, EveryCountIsDrawnAtTheLeastReadablePixelsIn640x360)
+{
+    const std::string opening = R"({"o":1,"i":0,"n":"Ivan_Petrov","lv":12,"id":7,"w":12,"mw":30,"s":64,"v":2,)"
+                                R"("ai":[13,1,6,20,2,0,134,287,3],"sl":40,"m":15000,"nm":0,"ps":78,"it":[12,)" +
+                                longest::kCountText + R"(,0,12,99999,1,5,12345,2]})";
+    TradeScreen g(uiharness::WindowPixels{640, 360}, opening);
+    ASSERT_NE(g.t, nullptr);
+    for (const char* item : {R"({"t":0,"ga":12,"s":2147483647})", R"({"t":0,"ga":5,"s":99999})"})
+        g.reply(item);
+    g.h.tap(g.t->viewReload.get());
+    g.h.advance(0.5);
+    ASSERT_FALSE(g.t->collectionView3->isHidden());
+    for (ui::CollectionView* grid : {g.t->collectionView2.get(), g.t->collectionView3.get()}) {
+        auto* cell = dynamic_cast<CustomCollectionViewCells1*>(g.cell(*grid, 0));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->countLabel->text(), longest::kCountText);
+        const ui::Label& count = *cell->countLabel;
+        EXPECT_GE(count.effectiveFontSize() * g.h.window().scale(), ui::kMinimumReadablePixels - 1e-6);
+    }
+    g.cell(*g.t->collectionView2, 0);
+    pixelfloor::ExpectEveryTextAtTheFloor(g.h);
 }

@@ -34,7 +34,7 @@ inline void ExpectClearOfPicture(const uiharness::UiHarness& h, const ui::View& 
     EXPECT_GE(plate.minX(), frame.minX());
     EXPECT_LE(plate.maxY(), frame.maxY());
     EXPECT_TRUE(count.textFitsBounds()) << count.text();
-    EXPECT_GE(count.effectiveFontSize(), ui::kMinimumReadableFontSize);
+    EXPECT_GE(count.effectiveFontSize(), ui::LeastReadableFontSize(count) - 1e-6);
     const ui::Rect text = count.convertRectTo(count.drawnTextRect(), nullptr);
     EXPECT_GE(text.minY(), plate.minY() - 0.01);
     EXPECT_LE(text.maxY(), plate.maxY() + 0.01);

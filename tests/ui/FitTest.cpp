@@ -838,6 +838,46 @@ TEST(Fit, TheLeastSizeIsNeverFewerThanTheLeastReadablePixels)
     }
 }
 
+// A font set below the window's least readable size is drawn so (it is never shrunk, nor
+// grown): a fixed 8 points is 7.4 pixels at 640x360, and the check reports it as it does
+// text shrunk that small.
+TEST(Fit, AFontSetBelowTheLeastReadablePixelsIsReported)
+{
+    struct Case {
+        uiharness::WindowPixels window;
+        double size;
+        bool shrinks, attributed;
+        std::vector<Kind> kinds;
+    } cases[] = {
+        {{640, 360}, 8, false, false, {Kind::TextTooSmall}},
+        {{640, 360}, 8, true, false, {Kind::TextTooSmall}},
+        {{640, 360}, 8, false, true, {Kind::TextTooSmall}},
+        {{640, 360}, 8.5, false, false, {Kind::TextTooSmall}},
+        {{640, 360}, 0, false, false, {}},  // the window's least readable size
+        {{640, 360}, 9, true, true, {}},
+        {{800, 600}, 8, false, false, {}},
+        {{800, 600}, 8, true, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.window.width) + "x" + std::to_string(c.window.height) + ", " +
+                     std::to_string(c.size) + " points" + (c.shrinks ? ", shrinking" : "") +
+                     (c.attributed ? ", attributed" : ""));
+        uiharness::UiHarness h(c.window);
+        const double size = c.size > 0 ? c.size : ui::LeastReadableFontSize(h.window().scale());
+        auto l = TextLabel("Сытость: 20 ед.", {10, 10, 200, 30}, size);
+        l->setAdjustsFontSizeToFitWidth(c.shrinks);
+        if (c.attributed)
+            l->setAttributedText(ui::AttributedString(
+                "Сытость: 20 ед.", ui::TextAttributes{ui::Font::named("Montserrat-Bold", size), ui::Color::white()}));
+        h.showView(l);
+        ASSERT_DOUBLE_EQ(l->effectiveFontSize(), size) << "fits: drawn at its own size";
+        const auto issues = ui::CheckFit(h.window());
+        EXPECT_EQ(KindsFor(issues, l.get()), c.kinds) << ui::DescribeFitIssues(issues);
+        if (!c.kinds.empty() && !issues.empty())
+            EXPECT_NE(issues[0].detail.find("set at"), std::string::npos) << issues[0].describe();
+    }
+}
+
 enum class Look { Caption, PlainFace, ShadedBar, OneColour, SplitBar, Glow, Badge };
 
 // The share (0..1) of the pixel at (x, y) inside a square of the given side (pixels) with

@@ -132,16 +132,20 @@ void SortTableViewCell::layoutSubviews()
     gameNameLabel->setFrame({5, 0, std::max(0.0, W - 10), H});
     // One size for the whole list: the least any name needs on one line, never below the
     // least readable size; a name that still does not fit wraps between its words.
+    // The probe stands in no window: the least size is the cell's window's.
     auto probe = ui::make<ui::Label>(gameNameLabel->bounds());
+    const double least = ui::LeastReadableFontSize(*this);
     double common = kNameSize;
     for (const std::string& name : listNames)
         common = std::min(common, ui::FittingSize(*probe, ui::AttributedString(name),
-                                                  ui::Font::named("Montserrat-Bold", kNameSize)));
-    probe->setAdjustsFontSizeToFitWidth(true);
-    probe->setFont(ui::Font::named("Montserrat-Bold", common));
-    probe->setText(gameNameLabel->text());
-    gameNameLabel->setFont(probe->font());
-    const int lines = probe->textFitsBounds() ? 1 : 2;
+                                                  ui::Font::named("Montserrat-Bold", kNameSize), least));
+    const ui::Font font = ui::Font::named("Montserrat-Bold", common);
+    gameNameLabel->setFont(font);
+    const ui::AttributedString text(gameNameLabel->text());
+    const double size = ui::FittingSize(*probe, text, font, least);
+    const bool oneLine = ui::MeasureText(text, font.withSize(size), 0, 1, ui::LineBreakMode::Clip).width <=
+                         probe->bounds().width() + 0.01;
+    const int lines = oneLine ? 1 : 2;
     if (gameNameLabel->numberOfLines() != lines)
         gameNameLabel->setNumberOfLines(lines);
 }

@@ -171,8 +171,9 @@ void LittleButtonDinner::layoutSubviews()
     // A caption one line cannot hold at its size (the least readable size for a price or a
     // satiety) takes two, as high as two such lines; the captions under it move down.
     size_t i = 0;
+    const double readable = ui::LeastReadableFontSize(*this);
     for (ui::Label* l : {nameLabel.get(), priceLabel.get(), satietyLabel.get()}) {
-        const double least = l == nameLabel.get() ? l->font().size : ui::kMinimumReadableFontSize;
+        const double least = l == nameLabel.get() ? l->font().size : readable;
         if (l == nameLabel.get()) {
             const bool oneLine =
                 ui::MeasureText(ui::AttributedString(l->text()), l->font(), 0, 1, ui::LineBreakMode::Clip).width <=
@@ -246,9 +247,10 @@ double LittleButtonDinner::fittingNameSize(bool acrossTop) const
     // What the price and the satiety take under the name: their shares of the card's height,
     // or two lines each when they wrap.
     const double h = bounds().height();
+    const double readable = ui::LeastReadableFontSize(*this);
     auto need = [&](const ui::Label& l) {
         const ui::AttributedString caption(l.text());
-        const ui::Font least = l.font().withSize(ui::kMinimumReadableFontSize);
+        const ui::Font least = l.font().withSize(readable);
         const double w = l.bounds().width();
         if (ui::MeasureText(caption, least, 0, 1, ui::LineBreakMode::Clip).width <= w + 0.01)
             return std::max(kCaptionShare * h, l.font().lineHeight());  // its line, drawn past a low share
@@ -274,10 +276,10 @@ double LittleButtonDinner::fittingNameSize(bool acrossTop) const
         const ui::Size two = ui::MeasureText(text, f, column, 0);
         return two.height <= height + 0.01 && two.height < 3 * f.lineHeight() - 0.01;
     };
-    for (double size = kNameSize; size > ui::kMinimumReadableFontSize; size -= 0.25)
+    for (double size = kNameSize; size > readable; size -= 0.25)
         if (fits(size))
             return size;
-    return ui::kMinimumReadableFontSize;
+    return readable;
 }
 
 void LittleButtonDinner::configure(const std::string& name, int p, int s, const std::string& image)

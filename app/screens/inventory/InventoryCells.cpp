@@ -136,7 +136,7 @@ void CustomCollectionViewCellForInventory::layoutSubviews()
         return ui::MeasureText(ui::AttributedString(text), full.withSize(size), 0, 1, ui::LineBreakMode::Clip);
     };
     const double narrowest = std::min(34.0, b.width() * 0.45), widest = std::max(narrowest, b.width() - 8);
-    const double size = inventory::GridCountFontSize(full, widest);
+    const double size = inventory::GridCountFontSize(full, widest, ui::LeastReadableFontSize(*this));
     countOfItem->setFont(full.withSize(size));
     const double textW = measure(countOfItem->text(), size).width;
     const double badgeW = std::min(std::max(std::ceil(textW) + 8, narrowest), widest);

@@ -12,13 +12,12 @@
 
 namespace inventory {
 
-double GridCountFontSize(const ui::Font& font, double room)
+double GridCountFontSize(const ui::Font& font, double room, double least)
 {
     const ui::AttributedString widest("99999");
     double size = font.size;
-    while (size > ui::kMinimumReadableFontSize &&
-           ui::MeasureText(widest, font.withSize(size), 0, 1, ui::LineBreakMode::Clip).width > room)
-        size = std::max(ui::kMinimumReadableFontSize, size - 0.5);
+    while (size > least && ui::MeasureText(widest, font.withSize(size), 0, 1, ui::LineBreakMode::Clip).width > room)
+        size = std::max(least, size - 0.5);
     return size;
 }
 

@@ -41,10 +41,10 @@ inline constexpr double kPickedBorderWidth = 2;
 void HighlightBorder(ui::View* v, ui::Color colour);
 void ClearBorder(ui::View* v);
 
-// The size a grid's count badges read at: the largest from `font`'s own down to the least
-// readable at which a five-digit stack ("99999") is no wider than `room`, so the cells of a
-// grid show their counts alike.
-double GridCountFontSize(const ui::Font& font, double room);
+// The size a grid's count badges read at: the largest from `font`'s own down to `least`
+// (the window's least readable size) at which a five-digit stack ("99999") is no wider than
+// `room`, so the cells of a grid show their counts alike.
+double GridCountFontSize(const ui::Font& font, double room, double least);
 
 // The red radial glow of a slot cell and the white line that fades out at both ends,
 // each sized to `frame`; where it goes is the caller's.

@@ -300,7 +300,7 @@ void FuelFillViewController::fitCaptions()
                 size = std::min(size, base.size * box.height / text.height);
         }
         // Never below the least readable size: what does not fit there is cut by the label.
-        size = std::max(size, std::min(base.size, ui::kMinimumReadableFontSize));
+        size = std::max(size, std::min(base.size, ui::LeastReadableFontSize(view())));
         for (LittleButton* b : fuelButtons())
             if ((b->*label)->font().size != size)
                 (b->*label)->setFont(base.withSize(size));

@@ -5,11 +5,13 @@
 #include "app/screens/pass/KestrelPassCell.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/screens/donate/DonateLook.h"
 #include "app/screens/pass/KestrelPassPrizeRender.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Path.h"
 #include "platform/ui/Text.h"
@@ -184,13 +186,16 @@ void KestrelPassCell::layoutSubviews()
     if (!compact_) {
         // Read once, in the first window the column shows in: a reused column keeps its sizes.
         compact_ = donate::LayoutClass(*this) != 2;
-        const double title = *compact_ ? 8 : 13, button = *compact_ ? 9 : 13;
-        upperLabelPremium->setFont(donate::Bold(title));
-        upperLabelStandard->setFont(donate::Bold(title));
+        const double button = *compact_ ? 9 : 13;
         getButtonPremium->titleLabel().setFont(donate::Bold(button));
         getButtonStandard->titleLabel().setFont(donate::Bold(button));
     }
     const bool compact = *compact_;
+    // A compact column's prizes at 8 points, never below the window's least readable size.
+    const double title = compact ? std::max(8.0, ui::LeastReadableFontSize(*this)) : 13;
+    for (ui::Label* l : {upperLabelPremium.get(), upperLabelStandard.get()})
+        if (l->font().size != title)
+            l->setFont(donate::Bold(title));
     const double w = contentView().bounds().width(), h = contentView().bounds().height();
     const double line = 11, badge = 30, gap = compact ? 4.5 : 14.5;
     const double boxH = (compact ? 0.37 : 0.38154) * h;
@@ -207,8 +212,8 @@ void KestrelPassCell::layoutSubviews()
           std::tuple{cellViewStandard, upperLabelStandard, getButtonStandard, lockViewStandard, checkMarkStandard,
                      standartImage}}) {
         const double bw = boxView->bounds().width(), bh = boxView->bounds().height();
-        // The title holds two lines of its least size; the picture starts below it.
-        const double titleH = std::max(0.25 * bh, 20.0);
+        // The title holds two lines of its size; the picture starts below it.
+        const double titleH = std::max({0.25 * bh, 20.0, std::ceil(2 * title->font().lineHeight())});
         title->setFrame({0, 0, bw, titleH});
         button->setFrame({0, bh - 0.2 * bh, bw, 0.2 * bh});
         const double cw = compact ? 0.2170 * bw : 30, ch = compact ? 0.2047 * bh : 30;

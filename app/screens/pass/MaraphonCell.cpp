@@ -3,10 +3,15 @@
 
 #include "app/screens/pass/MaraphonCell.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/screens/donate/DonateLook.h"
 #include "app/screens/pass/KestrelPassPrizeRender.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/Text.h"
 
 using ui::Color;
 
@@ -74,8 +79,15 @@ void MaraphonCell::layoutSubviews()
     const double lockW = (tablet ? 0.1548165138 : 0.2) * cw, lockH = (tablet ? 0.15 : 0.2) * ch;
     lockViewPremium->setFrame({cw - 4.5 - lockW, 3, lockW, lockH});
     const double rowH = 0.07569721116 * h;
-    nameLabel->titleLabel().setFont(donate::Bold(tablet ? 12 : 8));
-    nameLabel->setFrame({(w - cw) / 2, card.maxY() + 8, cw, rowH});
+    // The prize's name at 8 points on a phone, never below the window's least readable size,
+    // its row as high as its two lines need there.
+    const ui::Font nameFont = donate::Bold(tablet ? 12 : std::max(8.0, ui::LeastReadableFontSize(*this)));
+    nameLabel->titleLabel().setFont(nameFont);
+    // The title wraps at the card's width, not at the width it took at another font.
+    nameLabel->titleLabel().setPreferredMaxLayoutWidth(cw);
+    const double nameH = std::ceil(
+        ui::MeasureText(ui::AttributedString(nameLabel->titleLabel().text()), nameFont, cw, 2).height);
+    nameLabel->setFrame({(w - cw) / 2, card.maxY() + 8, cw, std::max(rowH, nameH)});
     getButtonPremium->titleLabel().setFont(donate::Bold(tablet ? 17 : 10));
     getButtonPremium->layer().setCornerRadius(tablet ? 10 : 5);
     getButtonPremium->setFrame({card.minX(), card.maxY() + 8, cw, rowH});

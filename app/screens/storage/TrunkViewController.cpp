@@ -196,10 +196,16 @@ void TrunkViewController::viewDidLayoutSubviews()
     const std::shared_ptr<ui::ImageView> menu[] = {menuImageView,       statisticImageView,  donateImageView,
                                                    redialMenuImageView, dailytasksImageView, exitimageView};
     const double tabH = (H - 2 * m) / 6;
+    // The captions at the interface file's 8 points, never below the window's least.
+    const double captionSize = std::max(8.0, ui::LeastReadableFontSize(view()));
     for (size_t k = 0; k < 6; ++k) {
         menu[k]->setFrame({0, k * tabH, barW, tabH - 2});
-        if (!menu[k]->subviews().empty())
-            menu[k]->subviews().front()->setFrame(menu[k]->bounds());
+        if (menu[k]->subviews().empty())
+            continue;
+        menu[k]->subviews().front()->setFrame(menu[k]->bounds());
+        if (auto* caption = dynamic_cast<ui::Label*>(menu[k]->subviews().front().get());
+            caption && caption->font().size != captionSize)
+            caption->setFont(caption->font().withSize(captionSize));
     }
     // Storage on the left, the player's inventory with its active slots on the right.
     const double x0 = m + barW + m, half = (W - x0 - 2 * m) / 2;

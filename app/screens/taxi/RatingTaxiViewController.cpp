@@ -143,9 +143,6 @@ void RatingTaxiViewController::viewDidLoad()
         title->topAnchor().equalTo(panel.topAnchor(), compact ? 11.5 : 16),
         title->centerXAnchor().equalTo(panel.centerXAnchor()),
         title->widthAnchor().equalTo(root.widthAnchor(), 0.2279166667, 0),
-        title->heightAnchor().greaterThanOrEqualToConstant(std::ceil(
-            3 * std::max(regular.withSize(ui::kMinimumReadableFontSize).lineHeight(),
-                         bold.withSize(ui::kMinimumReadableFontSize).lineHeight()))),
         thirdStarButton->centerXAnchor().equalTo(panel.centerXAnchor()),
         thirdStarButton->topAnchor().equalTo(title->bottomAnchor(), compact ? 7.5 : 12),
         secondStarButton->trailingAnchor().equalTo(thirdStarButton->leadingAnchor(), -6),
@@ -165,6 +162,9 @@ void RatingTaxiViewController::viewDidLoad()
         okButton->widthAnchor().equalTo(root.widthAnchor(), 0.08958333333, 0),
         okButton->heightAnchor().equalTo(root.heightAnchor(), 0.07291666667, 0),
     });
+    // Three lines at the least readable size, set again as the window's scale changes it.
+    titleLines_ = title->heightAnchor().greaterThanOrEqualToConstant(titleLinesHeight(ui::kMinimumReadableFontSize));
+    titleLines_->setActive(true);
     auto share = title->heightAnchor().equalTo(root.heightAnchor(), 0.0625, 0);
     share->setPriority(999);
     share->setActive(true);
@@ -179,6 +179,21 @@ void RatingTaxiViewController::viewDidLoad()
                                         b->heightAnchor().equalTo(root.heightAnchor(), 0.07291666667, 0)});
         if (b != mediumButton.get())
             ui::LayoutConstraint::activate({b->centerYAnchor().equalTo(mediumButton->centerYAnchor())});
+    }
+}
+
+double RatingTaxiViewController::titleLinesHeight(double size)
+{
+    const ui::Font regular = ui::Font::named("MullerRegular", size), bold = ui::Font::named("Montserrat-Bold", size);
+    return std::ceil(3 * std::max(regular.lineHeight(), bold.lineHeight()));
+}
+
+void RatingTaxiViewController::viewDidLayoutSubviews()
+{
+    const double high = titleLinesHeight(ui::LeastReadableFontSize(view()));
+    if (titleLines_ && titleLines_->constant() != high) {
+        titleLines_->setConstant(high);
+        view().setNeedsLayout();
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "app/shell/GUIManager.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/ViewController.h"
 
 class RatingTaxiViewController : public ui::ViewController, public GUIInterface {
@@ -26,6 +27,7 @@ public:
     // Data messages change nothing.
     void receiveJSON(const std::string&) override {}
     void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
 
     void chooseStars(ui::Button& sender);
     void choseTips(ui::Button& sender);
@@ -43,4 +45,7 @@ public:
 private:
     std::array<ui::Button*, 5> starButtons() const;
     std::array<ui::Button*, 3> tipButtons() const;
+    // Three lines of the title's faces at the size.
+    static double titleLinesHeight(double size);
+    ui::ConstraintRef titleLines_;
 };

@@ -115,11 +115,12 @@ void CustomCollectionViewCells1::layoutSubviews()
     const auto measure = [&count](const ui::Font& f) { return ui::MeasureText(count, f, 0, 1, ui::LineBreakMode::Clip); };
     const ui::Font full = countLabel->font().withSize(kCountFontSize);
     double inset = inventory::kPickedBorderWidth;
-    const ui::Font common = full.withSize(inventory::GridCountFontSize(full, b.width() - 2 * inset - 2 * pad));
+    const double least = ui::LeastReadableFontSize(*this);
+    const ui::Font common = full.withSize(inventory::GridCountFontSize(full, b.width() - 2 * inset - 2 * pad, least));
     ui::Font font = common;
     const auto fitting = [&](double room) {
-        while (font.size > ui::kMinimumReadableFontSize && measure(font).width + 2 * pad > room)
-            font = font.withSize(std::max(ui::kMinimumReadableFontSize, font.size - 0.5));
+        while (font.size > least && measure(font).width + 2 * pad > room)
+            font = font.withSize(std::max(least, font.size - 0.5));
         return measure(font).width + 2 * pad <= room;
     };
     if (!fitting(std::max(0.0, b.width() - 2 * inset))) {

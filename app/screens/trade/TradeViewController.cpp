@@ -27,8 +27,21 @@ namespace {
 // The first subview (a caption) laid over the whole of its view; none in a broken file.
 void TradeFillWithCaption(ui::View& v)
 {
-    if (!v.subviews().empty())
-        v.subviews().front()->setFrame(v.bounds());
+    if (v.subviews().empty())
+        return;
+    v.subviews().front()->setFrame(v.bounds());
+}
+
+// The left bar's captions at the interface file's 8 points, never below the window's least.
+void TradeTabCaptionAtLeastReadable(ui::View& tab)
+{
+    constexpr double kTabCaptionSize = 8;
+    auto* caption = tab.subviews().empty() ? nullptr : dynamic_cast<ui::Label*>(tab.subviews().front().get());
+    if (!caption)
+        return;
+    const double size = std::max(kTabCaptionSize, ui::LeastReadableFontSize(tab));
+    if (caption->font().size != size)
+        caption->setFont(caption->font().withSize(size));
 }
 
 const Color kTradeOrange = Color::rgb(255, 99, 24);
@@ -341,6 +354,7 @@ void TradeViewController::viewDidLayoutSubviews()
     for (size_t k = 0; k < menuButtons.size(); ++k) {
         menuButtons[k]->setFrame({0, k * tabH, 56, tabH - 2});
         TradeFillWithCaption(*menuButtons[k]);
+        TradeTabCaptionAtLeastReadable(*menuButtons[k]);
     }
     const double ax = 72, aw = std::max(160.0, W * 0.36);
     viewWithNick->setFrame({ax, m, aw, 30});
