@@ -33,6 +33,7 @@ public:
     void receiveJSON(const std::string& json) override;
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
+    void viewDidLayoutSubviews() override;
     bool setOutlet(const std::string& name, const std::vector<std::shared_ptr<ui::View>>& views) override;
     bool performAction(const std::string& selector, ui::Control& sender) override;
 
@@ -70,6 +71,7 @@ public:
     std::shared_ptr<ui::ImageView> imageOfPers;
 
 private:
+    ui::Rect glowFrame() const;
     void showDetails(const faction::AddInfoAboutPlayer& details);
     void applyStatus(const faction::PlayerStatusChanged& change);
     void redraw();
