@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "ClubTestSupport.h"
 #include "platform/ui/VisualEffectView.h"
@@ -193,6 +196,75 @@ TEST(ComputerClubLobby, ASelectedCardOffersItsHelp)
     EXPECT_EQ(c->informationView->superview(), nullptr);
     EXPECT_TRUE(f.h.findAll<ui::VisualEffectView>().empty());
     EXPECT_TRUE(f.sent().empty());
+}
+
+// A window of another layout class (a phone's 1280x720, a wide phone's 1600x640) lays the
+// lobby out as an opening there does: the class, the title, the grid and every card.
+TEST(ComputerClubLobby, AResizeToAnotherClassLaysTheLobbyOutAsAnOpeningThere)
+{
+    const uiharness::WindowPixels phone{1280, 720}, wide{1600, 640};
+    struct Lobby {
+        int size = -1;
+        double titleFont = 0;
+        std::string grid;
+        std::vector<std::string> cards;
+    };
+    const auto text = [](const ui::Rect& r) {
+        return std::to_string(r.x()) + ", " + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+               std::to_string(r.height());
+    };
+    const auto read = [&](ClubHarness& f) {
+        Lobby l;
+        auto* c = f.club();
+        l.size = c->size;
+        l.titleFont = c->titleLabel->font().size;
+        l.grid = text(c->gamesCollectionView->frame());
+        for (int i = 0; i < 6; ++i) {
+            c->gamesCollectionView->scrollToItem({0, i}, ui::ScrollPosition::Top, false);
+            f.h.settle();
+            auto* card = f.card(i);
+            if (!card) {
+                l.cards.push_back("card " + std::to_string(i) + " missing");
+                continue;
+            }
+            std::string s = "card " + std::to_string(i) + ": " + text(c->gamesCollectionView->frameForItem({0, i})) +
+                            " size " + std::to_string(card->size);
+            for (const ui::View* v : {static_cast<const ui::View*>(card->gameNameLabel.get()),
+                                      static_cast<const ui::View*>(card->countPlayerLabel.get()),
+                                      static_cast<const ui::View*>(card->humanImageView.get()),
+                                      static_cast<const ui::View*>(card->jounLeaveButton.get())})
+                s += " | " + text(v->frame());
+            s += " | fonts " + std::to_string(card->gameNameLabel->font().size) + " " +
+                 std::to_string(card->countPlayerLabel->font().size) + " " +
+                 std::to_string(card->jounLeaveButton->titleLabel().font().size);
+            l.cards.push_back(s);
+        }
+        return l;
+    };
+    for (const auto& [from, to] : {std::pair{phone, wide}, std::pair{wide, phone}}) {
+        SCOPED_TRACE(std::to_string(from.width) + "x" + std::to_string(from.height) + " to " + std::to_string(to.width) +
+                     "x" + std::to_string(to.height));
+        // One harness at a time: a new one takes over the app's shared screens.
+        Lobby want;
+        {
+            ClubHarness fresh(to);
+            ASSERT_NE(fresh.open(), nullptr);
+            fresh.h.advance(0.5);
+            want = read(fresh);
+        }
+        ClubHarness resized(from);
+        ASSERT_NE(resized.open(), nullptr);
+        resized.h.advance(0.5);
+        const int before = resized.club()->size;
+        resized.h.resizeWindow(to);
+        resized.h.advance(0.5);
+        const Lobby now = read(resized);
+        EXPECT_NE(want.size, before) << "the two windows are of two classes";
+        EXPECT_EQ(now.size, want.size);
+        EXPECT_EQ(now.titleFont, want.titleFont);
+        EXPECT_EQ(now.grid, want.grid);
+        EXPECT_EQ(now.cards, want.cards);
+    }
 }
 
 TEST(ComputerClubLobby, SnapshotAt1280x720)

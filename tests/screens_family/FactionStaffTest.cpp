@@ -294,6 +294,60 @@ TEST(FactionStaff, TheTitleKeepsClearOfTheSearchButton)
     }
 }
 
+// The light line over the panel and the portrait's glow follow the window: opened at
+// 1280x720 and laid out again at 800x600, then at 640x360, they lie where an opening at
+// that size puts them.
+TEST(FactionStaff, TheLineAndTheGlowFollowTheWindow)
+{
+    struct Frames {
+        std::optional<ui::Rect> line, glow;
+    };
+    const auto frames = [](const StaffScreen& g) {
+        Frames f;
+        for (const auto& l : g.staff->mainView->layer().sublayers())
+            if (l->name() == "topLine")
+                f.line = l->frame();
+        for (const auto& l : g.staff->viewForSkin->layer().sublayers())
+            if (l->name() == "skinGlow")
+                f.glow = l->frame();
+        return f;
+    };
+    const auto opened = [&frames](uiharness::WindowPixels px) {
+        StaffScreen g(px);
+        if (!g.staff)
+            return Frames{};
+        g.f.h.advance(0.5);
+        return frames(g);
+    };
+    const std::vector<uiharness::WindowPixels> sizes = {{800, 600}, {640, 360}};
+    // One harness at a time: a new one takes over the app's shared screens.
+    const Frames first = opened({1280, 720});
+    std::vector<Frames> wanted;
+    for (const uiharness::WindowPixels px : sizes)
+        wanted.push_back(opened(px));
+    StaffScreen resized(uiharness::WindowPixels{1280, 720});
+    ASSERT_NE(resized.staff, nullptr);
+    resized.f.h.advance(0.5);
+    ASSERT_TRUE(first.line && first.glow);
+    for (size_t k = 0; k < sizes.size(); ++k) {
+        const uiharness::WindowPixels px = sizes[k];
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        resized.f.h.resizeWindow(px);
+        resized.f.h.advance(0.5);
+        const Frames now = frames(resized), want = wanted[k];
+        ASSERT_TRUE(now.line && now.glow && want.line && want.glow);
+        const Frames& before = k == 0 ? first : wanted[k - 1];
+        EXPECT_FALSE(*want.line == *before.line) << "the line's size changes with this resize";
+        EXPECT_FALSE(*want.glow == *before.glow) << "the glow's size changes with this resize";
+        const auto text = [](const ui::Rect& r) {
+            return std::to_string(r.x()) + ", " + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+                   std::to_string(r.height());
+        };
+        EXPECT_EQ(text(*now.line), text(*want.line));
+        EXPECT_EQ(text(*now.glow), text(*want.glow));
+    }
+}
+
 TEST(FactionStaff, TheRowsKeepTheirRankWholeOnANarrowScreen)
 {
     // A long name shrinks its text; the rank's caption and number beside the ring keep

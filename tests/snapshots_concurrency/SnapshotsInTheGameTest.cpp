@@ -617,10 +617,11 @@ int GoldIn(const ui::Image& image, bool left)
 // prizes, the family's shop and awards, the faction's exchange, the inventory's cells), asked
 // for as each screen asks: the glasses and the cap show whole and upright on every screen
 // (the store's were edge-on and upside down, the fixed angles of the pass and the family's
-// screens showed their backs); every item of the store, the inventory, the exchange and the
-// family's screens stands clear of its picture's edges (the exchange's kit, can, tool box
-// and cartridges were cut at its fixed zoom, the family shop's touched the edges), and the
-// items the store and the inventory turn by the catalogues' angles are not small.
+// screens showed their backs); every item on every screen stands clear of its picture's
+// edges (the exchange's kit, can, tool box and cartridges were cut at its fixed zoom, the
+// family shop's touched the edges, the pass's cap and glasses came within 13 pixels of
+// them, the glasses swung off the middle), and the items the store and the inventory turn
+// by the catalogues' angles are not small.
 TEST_F(SnapshotsInTheGame, TheSampleCataloguesItemsShowUprightAndWhole)
 {
     std::vector<std::unique_ptr<ItemPreview>> previews;
@@ -731,8 +732,7 @@ TEST_F(SnapshotsInTheGame, TheSampleCataloguesItemsShowUprightAndWhole)
         // A sixteenth of the picture clear on every side.
         const int margin = w / 16;
         const bool clear = d.x0 >= margin && d.y0 >= margin && d.x1 < w - margin && d.y1 < h - margin;
-        if (p->screen != "pass")
-            EXPECT_TRUE(clear) << seen << ": at the picture's edge";
+        EXPECT_TRUE(clear) << seen << ": at the picture's edge";
         // The store's cards and the inventory's cells turn every item by the catalogues' angles.
         if (p->screen == "store" || p->screen == "inventory")
             EXPECT_GT(std::max(d.across(), d.down()), w / 4) << seen << ": small";

@@ -41,19 +41,22 @@ const std::vector<SampleWorldProp> kProps = {
     // A box of cartridges: olive with a yellow label on its front (+y).
     {2040, "vx_ammo", {{-0.066f, -0.038f, -0.052f, 0.066f, 0.038f, 0.052f, 90, 100, 60},
                        {-0.047f, 0.038f, -0.028f, 0.047f, 0.041f, 0.028f, 230, 190, 40}}},
-    // A cap about its point: a crown and a darker brim reaching forward (+y, towards the
+    // The previews turn a model about its point and frame it by its bound, so the cap and
+    // the glasses are centred on their points: turned, they stay in the middle of the
+    // picture.
+    // A cap: a crown and a darker brim at its foot reaching forward (+y, towards the
     // previews' camera).
-    {18926, "vx_cap", {{-0.1f, -0.15f, 0.0f, 0.1f, 0.05f, 0.08f, 200, 40, 40},
-                       {-0.09f, 0.05f, 0.0f, 0.09f, 0.15f, 0.015f, 120, 20, 20}}},
+    {18926, "vx_cap", {{-0.1f, -0.13f, -0.05f, 0.1f, 0.05f, 0.05f, 200, 40, 40},
+                       {-0.09f, 0.05f, -0.05f, 0.09f, 0.13f, -0.035f, 120, 20, 20}}},
     // Sunglasses: two tinted lenses in gold rims, the front towards +y (the previews'
     // camera), the temples reaching back (-y).
-    {19022, "vx_glasses", {{-0.07f, -0.01f, -0.02f, -0.01f, 0.01f, 0.02f, 35, 45, 75},
-                           {0.01f, -0.01f, -0.02f, 0.07f, 0.01f, 0.02f, 35, 45, 75},
-                           {-0.075f, -0.008f, -0.025f, -0.005f, 0.006f, 0.025f, 180, 160, 60},
-                           {0.005f, -0.008f, -0.025f, 0.075f, 0.006f, 0.025f, 180, 160, 60},
-                           {-0.01f, -0.005f, 0.005f, 0.01f, 0.005f, 0.015f, 180, 160, 60},
-                           {-0.075f, -0.1f, 0.0f, -0.07f, 0.005f, 0.01f, 180, 160, 60},
-                           {0.07f, -0.1f, 0.0f, 0.075f, 0.005f, 0.01f, 180, 160, 60}}},
+    {19022, "vx_glasses", {{-0.07f, 0.02f, -0.02f, -0.01f, 0.04f, 0.02f, 35, 45, 75},
+                           {0.01f, 0.02f, -0.02f, 0.07f, 0.04f, 0.02f, 35, 45, 75},
+                           {-0.075f, 0.022f, -0.025f, -0.005f, 0.036f, 0.025f, 180, 160, 60},
+                           {0.005f, 0.022f, -0.025f, 0.075f, 0.036f, 0.025f, 180, 160, 60},
+                           {-0.01f, 0.025f, 0.005f, 0.01f, 0.035f, 0.015f, 180, 160, 60},
+                           {-0.075f, -0.04f, 0.0f, -0.07f, 0.035f, 0.01f, 180, 160, 60},
+                           {0.07f, -0.04f, 0.0f, 0.075f, 0.035f, 0.01f, 180, 160, 60}}},
     // A wad of banknotes with a band round it.
     {1212, "vx_money", {{-0.08f, -0.04f, -0.02f, 0.08f, 0.04f, 0.02f, 110, 170, 90},
                         {-0.015f, -0.045f, -0.025f, 0.015f, 0.045f, 0.025f, 230, 230, 210}}},

@@ -199,7 +199,11 @@ void ComputereClubViewController::viewDidLoad()
     gamesCollectionView->reloadData();
 }
 
-void ComputereClubViewController::detectScreenSize() { size = UIView::layoutClass(view()); }
+void ComputereClubViewController::detectScreenSize()
+{
+    size = UIView::layoutClass(view());
+    titleLabel->setFont(ui::Font::named("Montserrat-Bold", size == 2 ? 35 : 20));
+}
 
 void ComputereClubViewController::setupLobbyUI()
 {
@@ -208,7 +212,6 @@ void ComputereClubViewController::setupLobbyUI()
     for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{
              backgroundView, exitButton, chartsButton, titleLabel, gamesCollectionView})
         root.addSubview(v);  // a later add lies in front
-    titleLabel->setFont(ui::Font::named("Montserrat-Bold", size == 2 ? 35 : 20));
     // Re-pinned each time: the charts took the grid away, and its constraints with it.
     gamesCollectionIndicator->removeFromSuperview();
     UIScrollView::pinIndicatorRight(*gamesCollectionView, *gamesCollectionIndicator, 15);
@@ -223,6 +226,11 @@ void ComputereClubViewController::setupLobbyUI()
 
 void ComputereClubViewController::viewDidLayoutSubviews()
 {
+    // A window of another class lays the club out as an opening there does.
+    if (UIView::layoutClass(view()) != size) {
+        detectScreenSize();
+        gamesCollectionView->invalidateLayout();
+    }
     const double W = view().bounds().width(), H = view().bounds().height();
     backgroundView->setFrame({0, 0, W, H});
     const double cornerH = (size == 2 ? 0.085 : 0.1) * H;

@@ -22,8 +22,6 @@ const Color kSelectedFrame = Color::rgb(226, 49, 12);
 
 GamesCollectionViewCell::GamesCollectionViewCell()
 {
-    size = UIView::layoutClass(*this);
-    const bool tablet = size == 2;
     backgroundImage = ui::make<ui::ImageView>();
     backgroundImage->setImage(ui::Image::named("gamesBackgroundCellView"));
     // The face stretches to the card; its rounded corners and rim are the view's, so they
@@ -36,13 +34,10 @@ GamesCollectionViewCell::GamesCollectionViewCell()
     gameNameLabel->setTextColor(Color::white());
     gameNameLabel->setTextAlignment(ui::TextAlignment::Center);
     gameNameLabel->setNumberOfLines(0);
-    gameNameLabel->setFont(ui::Font::named("Montserrat-Bold", tablet ? 21 : 13));
     gameImageView = ui::make<ui::ImageView>();
     gameImageView->setContentMode(ui::ContentMode::ScaleAspectFit);
     countPlayerLabel = ui::make<ui::Label>();
     countPlayerLabel->setTextColor(kCountColor);
-    countPlayerLabel->setTextAlignment(tablet ? ui::TextAlignment::Right : ui::TextAlignment::Left);
-    countPlayerLabel->setFont(ui::Font::named("Montserrat-Regular", tablet ? 15 : 11));
     countPlayerLabel->setAdjustsFontSizeToFitWidth(true);
     humanImageView = ui::make<ui::ImageView>();
     humanImageView->setImage(ui::Image::named("humainImageView"));
@@ -52,7 +47,6 @@ GamesCollectionViewCell::GamesCollectionViewCell()
     jounLeaveButton->setBackgroundImage(ui::Image::named("littleRedButtonBackground"));
     jounLeaveButton->setTitleColor(Color::white());
     jounLeaveButton->setTitleColor(Color::white(), ui::kStateSelected);
-    jounLeaveButton->titleLabel().setFont(ui::Font::named("Montserrat-Bold", tablet ? 15 : 10));
     jounLeaveButton->setClipsToBounds(false);
     jounLeaveButton->addAction(ui::kTouchUpInside, [this](ui::Control&) { joinLeaveButtonTapped(); });
     backBackgroundView = ui::make<ui::View>();
@@ -66,11 +60,25 @@ GamesCollectionViewCell::GamesCollectionViewCell()
              backBackgroundView, backgroundImage, gameNameLabel, jounLeaveButton, countPlayerLabel, humanImageView,
              gameImageView})
         addSubview(v);
+    applyLayoutClass(UIView::layoutClass(*this));
+}
+
+void GamesCollectionViewCell::applyLayoutClass(int layoutClass)
+{
+    size = layoutClass;
+    const bool tablet = size == 2;
+    gameNameLabel->setFont(ui::Font::named("Montserrat-Bold", tablet ? 21 : 13));
+    countPlayerLabel->setTextAlignment(tablet ? ui::TextAlignment::Right : ui::TextAlignment::Left);
+    countPlayerLabel->setFont(ui::Font::named("Montserrat-Regular", tablet ? 15 : 11));
+    jounLeaveButton->titleLabel().setFont(ui::Font::named("Montserrat-Bold", tablet ? 15 : 10));
 }
 
 void GamesCollectionViewCell::layoutSubviews()
 {
     ui::CollectionViewCell::layoutSubviews();
+    // A window of another class styles the card as one made there.
+    if (const int now = UIView::layoutClass(*this); now != size)
+        applyLayoutClass(now);
     const double W = bounds().width(), H = bounds().height();
     const bool tablet = size == 2;
     backBackgroundView->setFrame({0, 0, W, H});

@@ -2,7 +2,7 @@
 // The lobby's card of one club game: its picture and name, the players in its lobby and
 // one button, "участвовать" or "покинуть". The card keeps its own copy of the game, draws
 // from it and reports a tap on its button to the lobby; it sends nothing and changes no
-// game. Made in code only; the layout class is fixed at creation.
+// game. Made in code only; styled for the window's layout class, again when it changes.
 
 #include <memory>
 #include <optional>
@@ -43,4 +43,7 @@ public:
     std::string gameDescription;
     int size = 0;  // 0, 1 phone, 2 tablet
     std::optional<computerclub::Game> game;
+
+private:
+    void applyLayoutClass(int layoutClass);
 };

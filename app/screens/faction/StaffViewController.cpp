@@ -369,16 +369,32 @@ ui::Rect StaffViewController::bandFrame() const
     return {list.x() + kRowInset, 0, std::max(0.0, list.width() - 2 * kRowInset), list.y()};
 }
 
+ui::Rect StaffViewController::glowFrame() const
+{
+    // Along the foot of the portrait's box, a fifth of its height.
+    const ui::Rect skin = viewForSkin->bounds();
+    return {0, skin.height() - skin.height() * 0.2, skin.width(), skin.height() * 0.2};
+}
+
 void StaffViewController::viewDidLayoutSubviews()
 {
     FactionScreen::viewDidLayoutSubviews();
     if (!mainView || !collectionView)
         return;
     mainView->layoutIfNeeded();
-    const ui::Rect band = bandFrame();
-    for (const auto& l : mainView->layer().sublayers())
-        if (l->name() == "staffBand" && !(l->frame() == band))
-            l->setFrame(band);
+    // The band, the light line and the portrait's glow are sized by the views they lie on.
+    const ui::Rect band = bandFrame(), line = family::TopLightLineFrame(collectionView->frame().width());
+    for (const auto& l : mainView->layer().sublayers()) {
+        const ui::Rect* want = l->name() == "staffBand" ? &band : l->name() == "topLine" ? &line : nullptr;
+        if (want && !(l->frame() == *want))
+            l->setFrame(*want);
+    }
+    if (!viewForSkin)
+        return;
+    const ui::Rect glow = glowFrame();
+    for (const auto& l : viewForSkin->layer().sublayers())
+        if (l->name() == "skinGlow" && !(l->frame() == glow))
+            l->setFrame(glow);
 }
 
 void StaffViewController::viewDidAppear(bool animated)
@@ -403,10 +419,8 @@ void StaffViewController::viewDidAppear(bool animated)
     infoBlock->layer().setCornerRadius(6);
     imageOfPers->layer().setCornerRadius(6);
     family::TopLightLine(*mainView, listFrame.width());
-    const ui::Rect skin = viewForSkin->bounds();
     family::AddGradient(*viewForSkin, "skinGlow", {Color::rgb(182, 191, 217), Color::clear()}, ui::GradientType::Radial,
-                        ui::Point{0.5, 0.5}, ui::Point{1, 1},
-                        {0, skin.height() - skin.height() * 0.2, skin.width(), skin.height() * 0.2});
+                        ui::Point{0.5, 0.5}, ui::Point{1, 1}, glowFrame());
     mainView->layer().setCornerRadius(10);
     collectionView->setBackgroundColor(family::kListBackground);
     for (auto& b : increaseButtons)

@@ -71,6 +71,7 @@ public:
     std::shared_ptr<ui::ImageView> imageOfPers;
 
 private:
+    ui::Rect glowFrame() const;
     void showDetails(const faction::AddInfoAboutPlayer& details);
     void applyStatus(const faction::PlayerStatusChanged& change);
     void redraw();

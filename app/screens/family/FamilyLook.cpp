@@ -76,8 +76,10 @@ void PanelLineAndGlow(ui::View& panel, const ui::Label& label, ui::Color colour,
 void TopLightLine(ui::View& panel, double width)
 {
     AddGradient(panel, "topLine", {ui::Color::clear(), ui::Color::white(), ui::Color::clear()},
-                ui::GradientType::Axial, ui::Point{0, 0.5}, ui::Point{1, 0.5}, {0.25 * width, 0, 0.5 * width, 2});
+                ui::GradientType::Axial, ui::Point{0, 0.5}, ui::Point{1, 0.5}, TopLightLineFrame(width));
 }
+
+ui::Rect TopLightLineFrame(double width) { return {0.25 * width, 0, 0.5 * width, 2}; }
 
 std::string GroupedDigits(int64_t value)
 {

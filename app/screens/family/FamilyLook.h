@@ -52,6 +52,8 @@ void PanelLineAndGlow(ui::View& panel, const ui::Label& label, ui::Color colour,
 // A thin line along the top of a panel: clear, white, clear, half as wide as `width` and
 // starting at a quarter of it.
 void TopLightLine(ui::View& panel, double width);
+// Where that line lies for the width.
+ui::Rect TopLightLineFrame(double width);
 
 // Typed text a family name field takes: neither "$" nor "€", and every character with a
 // Windows-1251 form. Deleting (empty text) is always taken.
