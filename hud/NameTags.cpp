@@ -54,6 +54,32 @@ int gListedCount = 0;
 Sprite2d gVoiceIcon;
 std::minstd_rand gRandom(20);
 
+// Each player's tag text as last written, with the name and id it was written from: a
+// name is converted only when the id's player, or his name, changes.
+struct KeptTagText {
+    std::string name;  // as the server sent it
+    uint16_t id = 0;
+    std::string text;  // empty: none written yet
+};
+KeptTagText gTagTexts[kPlayers];
+
+const std::string& TagTextOfPlayer(uint32_t slot, const char* name, uint16_t id)
+{
+    KeptTagText& kept = gTagTexts[slot];
+    if (kept.text.empty() || kept.id != id || kept.name != name) {
+        kept.name = name;
+        kept.id = id;
+        kept.text = NameTags_TagText(name, id);
+    }
+    return kept.text;
+}
+
+void ForgetTagTexts()
+{
+    for (KeptTagText& kept : gTagTexts)
+        kept = KeptTagText{};
+}
+
 void SetColour(float out[4], float r, float g, float b)
 {
     out[0] = r / 255.0f, out[1] = g / 255.0f, out[2] = b / 255.0f, out[3] = 1.0f;
@@ -84,6 +110,7 @@ void NameTags_Initialise()
     std::fill(std::begin(gSpeakingKey), std::end(gSpeakingKey), 0u);
     std::fill(std::begin(gSpeakingSince), std::end(gSpeakingSince), 0u);
     gListedCount = 0;
+    ForgetTagTexts();
     Sprite2d_Delete(&gVoiceIcon);
     Sprite2d_SetTexture(&gVoiceIcon, "pvoice_icon");
 }
@@ -92,9 +119,12 @@ void NameTags_Shutdown()
 {
     Sprite2d_Delete(&gVoiceIcon);
     NameTags_ReleasePictures();
+    ForgetTagTexts();
 }
 
 uint32_t NameTags_SpeakingKey(uint16_t id) { return id < kPlayers ? gSpeakingKey[id] : kNotSpeaking; }
+
+std::string NameTags_LastTagText(uint16_t id) { return id < kPlayers ? gTagTexts[id].text : std::string(); }
 
 int NameTags_ListedSpeakers(uint16_t* ids, int capacity)
 {
@@ -140,7 +170,7 @@ void NameTags_DrawFor(CVoiceChatClient* voice)
         if ((tag - camera).Magnitude() > distance)
             continue;
         // Only the tags within the distance are written: a full server has hundreds beyond it.
-        const std::string text = NameTags_TagText(player->GetName(), player->GetId());
+        const std::string& text = TagTextOfPlayer(i, player->GetName(), player->GetId());
         if (!voice) {
             NameTags_DrawTag(tag, text.c_str(), player->GetColour(), false, player->GetHealth(), player->GetArmour());
             continue;

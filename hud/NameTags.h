@@ -30,6 +30,8 @@ void NameTags_ReleasePictures();
 std::string NameTags_TagText(const char* name, uint16_t id);
 std::string NameTags_SpeakerText(const char* name, uint16_t id);
 
+// The text of the id's tag as last written (empty: none), for tests.
+std::string NameTags_LastTagText(uint16_t id);
 // The speaking key of a player id (999999: not speaking), for tests.
 uint32_t NameTags_SpeakingKey(uint16_t playerId);
 // The speaker list as last drawn: player ids, top first.

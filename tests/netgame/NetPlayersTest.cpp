@@ -353,6 +353,52 @@ TEST_F(NetPlayers, ATalkingPlayerNearTheCameraIsListedAsASpeakerUntilHalfASecond
     CTimer::SetTimeInMilliseconds(savedTime);
 }
 
+TEST_F(NetPlayers, ATagReadsTheNameOfThePlayerWhoHoldsItsIdNow)
+{
+    world->UseFigure();
+    JoinWithLocalPed();
+    ASSERT_TRUE(ImGuiOverlay_Initialise());
+    NameTags_Initialise();
+    game->ServerSettings().nameTagDrawDistance = 100.0f;
+    const CMatrix savedCamera = gCamera.matrix;
+    gCamera.matrix.position = CVector(100.0f, 190.0f, 12.0f);
+    // One id, its player leaving and another joining under it: each tag reads its own name.
+    struct Case {
+        const char* name;  // as the server sends it (Windows-1251)
+        const char* tag;   // UTF-8
+    };
+    const Case cases[] = {
+        {"Ivan_Petrov", "Ivan_Petrov [3]"},
+        {"\xC8\xE2\xE0\xED", "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD [3]"},
+        {"Ivan_Petrov", "Ivan_Petrov [3]"},
+        {"Ivan_Petrova", "Ivan_Petrova [3]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        if (Remote()) {
+            BitStream left;
+            BitStream_WriteU16(left, kRemoteId);
+            BitStream_WriteU8(left, 0);
+            server->SendCall(RPC_PLAYER_LEFT, left, Client());
+            ASSERT_TRUE(RunUntil([&] { return !Remote(); }, 2'000'000));
+        }
+        SendJoined(kRemoteId, c.name);
+        SendSpawned(kRemoteId, NetPlayersPedWorld::kSkin, 104.0f, 200.0f, 10.0f);
+        ASSERT_TRUE(RunUntil([&] { return Remote() && Remote()->GetPed(); }, 2'000'000));
+        Remote()->GetPed()->UpdateRwFrame();
+        Remote()->GetPed()->UpdateSkinnedBones();
+        for (int frame = 0; frame < 2; ++frame) {
+            ImGuiOverlay_BeginFrame(640, 448);
+            NameTags_DrawFor(nullptr);
+            ImGuiOverlay_EndFrame();
+            EXPECT_EQ(NameTags_LastTagText(kRemoteId), c.tag);
+        }
+    }
+    NameTags_Shutdown();
+    ImGuiOverlay_Shutdown();
+    gCamera.matrix = savedCamera;
+}
+
 TEST_F(NetPlayers, AnOnFootRecordTeleportsOrNudgesThePedByHowFarOffItIs)
 {
     struct Case {
