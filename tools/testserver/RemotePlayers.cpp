@@ -74,7 +74,7 @@ void TestServer_WritePlayerSpawned(BitStream& out, uint16_t id, int32_t skin, co
     BitStream_WriteU32(out, static_cast<uint32_t>(skin));
     for (float v : {at.x, at.y, at.z, heading})
         SyncRecords_WriteFloat(out, v);
-    BitStream_WriteU32(out, 0);  // the name keeps its colour
+    BitStream_WriteU32(out, kTestServerPlayerColour);
     BitStream_WriteU8(out, 0);
     out.WriteBitZero();
 }
