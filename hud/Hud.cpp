@@ -162,15 +162,20 @@ constexpr Sprite2dColour kHudWhite{255, 255, 255, 255};
 constexpr float kHudWholeUv[8] = {0, 0, 1, 0, 0, 1, 1, 1};
 constexpr float kHudWhiteText[4] = {1, 1, 1, 1};
 
-// Text of the panel: measured at 18 pixels with font slot 1, centred on x (units).
+// Text of the panel: measured at 18 pixels with font slot 1, centred on x (units). A text
+// raised to the least size keeps the middle of its line where the scaled size puts it.
 void HudPanelText(const HudScreen& s, float centreX, float y, const char* text)
 {
     float w = 0.0f, h = 0.0f;
     ImGuiOverlay_CalcTextSizeWithFont(1, text, 18.0f, &w, &h);
-    ImGuiOverlay_AddTextWithFont(1, s.X(centreX) - w / 2.0f, s.SY(y), kHudWhiteText, true, s.SY(12.0f), text);
+    const float size = Hud_PanelTextSize(s);
+    const float top = s.SY(y) - (size - s.SY(12.0f)) / 2.0f;
+    ImGuiOverlay_AddTextWithFont(1, s.X(centreX) - w / 2.0f, top, kHudWhiteText, true, size, text);
 }
 
 }  // namespace
+
+float Hud_PanelTextSize(const HudScreen& s) { return std::fmax(s.SY(12.0f), kHudLeastPanelTextSize); }
 
 // ---- 3. The default world ----
 

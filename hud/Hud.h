@@ -123,6 +123,13 @@ Sprite2d* Hud_GetSprite(int32_t index);
 // The texture name of a HUD sprite ("" for the unnamed ones, null beyond the table).
 const char* Hud_SpriteName(int32_t index);
 
+// The panel's texts (money, water, ammunition): 12 units high, but never below the size at
+// which the panel font's digits stand 8 pixels high, the least readable (9 units of a
+// 360-pixel screen would give them 5).
+struct HudScreen;
+inline constexpr float kHudLeastPanelTextSize = 15.0f;
+float Hud_PanelTextSize(const HudScreen& s);
+
 // Money as the panel writes it: "%d" with "." between groups of three characters
 // counted from the right (a minus sign counts). Returns the length written.
 size_t Hud_FormatMoney(int32_t money, char* out, size_t size);

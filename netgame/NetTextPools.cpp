@@ -115,6 +115,9 @@ const float kBadgeMarkX[55] = {
     100.733047f, 100.733047f, 100.733047f, 100.733047f, 72.733383f,  72.733383f,  72.733383f,
 };
 
+// The logo's top on the 448-unit canvas; it reaches the bottom edge.
+constexpr float kLogoTop = 395.17786f;
+
 }  // namespace
 
 float CNetTextDrawPool::BadgeMarkX(uint8_t serverKind) { return serverKind <= 54 ? kBadgeMarkX[serverKind] : 0.0f; }
@@ -149,7 +152,7 @@ void CNetTextDrawPool::DrawServerLogo()
     const TextDrawScreen screen = TextDraw_Screen();
     const float sx = screen.width / 640.0f, sy = screen.height / 448.0f, inset = screen.inset;
     const Sprite2dColour white = {255, 255, 255, 255};
-    Sprite2d_DrawAt(&logo, inset - 0.333323f * sx, 395.17786f * sy, inset + 105.0f * sx, 54.0f * sy, white);
+    Sprite2d_DrawAt(&logo, inset - 0.333323f * sx, kLogoTop * sy, inset + 105.0f * sx, 54.0f * sy, white);
     if (!badgeShown)
         return;
     const float markX = badgeX > 0.0f ? badgeX : logoKind <= 54 ? kBadgeMarkX[logoKind] : badgeX;
@@ -162,6 +165,14 @@ void CNetTextDrawPool::DrawServerLogo()
     } else {
         Sprite2d_DrawAt(&mark, inset + markX * sx, markY * sy, 16.0f * sx, 10.0f * sy, white);
     }
+}
+
+bool CNetTextDrawPool::ServerLogoTop(float* top) const
+{
+    if (!logoShown || !logoMade)
+        return false;
+    *top = kLogoTop * TextDraw_Screen().height / 448.0f;
+    return true;
 }
 
 // ---- 3. Labels ----

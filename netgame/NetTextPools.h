@@ -28,6 +28,9 @@ public:
     // above 0 place the badge.
     void SetServerLogo(const char* serverName, uint8_t serverKind, float x, float y);
     void DrawServerLogo();
+    // The logo's top edge on this frame's screen (pixels) while Draw draws it; false when
+    // it does not.
+    bool ServerLogoTop(float* top) const;
     void SetLogoShown(bool shown) { logoShown = shown; }
     bool IsLogoShown() const { return logoShown; }
     bool HasLogo() const { return logoMade; }

@@ -1739,8 +1739,12 @@ void DrawBuildLine()
     std::snprintf(line, sizeof line, "Native Build: %s", Game_BuildDateTime());
     float textWidth = 0.0f, textHeight = 0.0f;
     ImGuiOverlay_CalcTextSize(line, fontSize, &textWidth, &textHeight);
+    // Along the bottom edge; while the server logo shows in that corner, just above it.
+    float bottom = s.height, logoTop = 0.0f;
+    if (pNetGame && pNetGame->GetTextDrawPool() && pNetGame->GetTextDrawPool()->ServerLogoTop(&logoTop))
+        bottom = std::fmin(bottom, logoTop);
     const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    ImGuiOverlay_AddText(SkelSafeAreaOffset, s.height - textHeight, white, false, fontSize, line);
+    ImGuiOverlay_AddText(SkelSafeAreaOffset, bottom - textHeight, white, false, fontSize, line);
 }
 
 // ---- The debug menu's player position override ----

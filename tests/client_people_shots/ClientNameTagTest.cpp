@@ -1,6 +1,7 @@
 // The client program against the testserver program with a scripted remote player standing
 // ahead of the player, in one run with a Cyrillic nick and in another with a Latin one: the
-// Cyrillic tag is drawn as its letters, as wide as the overlay measures its UTF-8 text.
+// Cyrillic tag is drawn as its letters, as wide as the overlay measures its UTF-8 text, in the
+// colour the server gave the player, inside their black rim.
 
 #include <gtest/gtest.h>
 
@@ -8,14 +9,31 @@
 
 #include "hud/ImGuiOverlay.h"
 #include "tests/support/ClientProgramRuns.h"
+#include "tools/testserver/RemotePlayers.h"
 
 namespace {
 
 using namespace clientruns;
 
-// The tags' black rims (and their bars' frames), their blended edges too: nothing else near
-// them on screen is as dark.
+// The tags' black rims (and their bars' frames): nothing else near them on screen is as dark.
 bool TagInk(const unsigned char* p) { return p[0] <= 20 && p[1] <= 20 && p[2] <= 20; }
+
+// A shade of the player's colour (the test server's light blue) over the black rim, at least
+// part as bright as the colour and no brighter, to a few levels of the premultiplied
+// picture's rounding: a letter's pixel covered that far.
+bool PlayersShade(const unsigned char* p, float part)
+{
+    const int colour[3] = {int(kTestServerPlayerColour >> 24), int((kTestServerPlayerColour >> 16) & 0xFF),
+                           int((kTestServerPlayerColour >> 8) & 0xFF)};
+    for (int c = 0; c < 3; ++c)
+        if (p[c] < part * float(colour[c]) - 3.0f || p[c] > colour[c] + 3)
+            return false;
+    return true;
+}
+// The letters' pixels, their edges blended into the rim up to half way.
+bool TagLetters(const unsigned char* p) { return PlayersShade(p, 0.5f); }
+// The pixels well inside their strokes: four fifths of the colour or more.
+bool TagLetterStrokes(const unsigned char* p) { return PlayersShade(p, 0.8f); }
 
 // The nicks as the server sends them (Windows-1251) and as the overlay draws them (UTF-8).
 constexpr const char* kCyrillicUtf8 = "Константин_Владимирович";
@@ -30,27 +48,36 @@ float Measured(const std::string& text)
     return w;
 }
 
-// The width of the tag's letters over a player with that nick standing ahead, right of the
-// middle (clear of the HUD), in a 640 x 360 shot; -1 when no tag shows.
-int TagLettersWidth(const std::string& nick, const std::string& shotName)
+// Where the tag over the player standing ahead shows in a 640 x 360 shot: right of the
+// middle, clear of the HUD.
+constexpr Box kTagArea{330, 70, 600, 240};
+
+// A 640 x 360 shot of a player with that nick standing ahead; null when the run failed.
+ShotImage TagShot(const std::string& nick, const std::string& shotName)
 {
+    ShotImage none(nullptr, nullptr);
     ClientRun run{"client-name-tag-test"};
     run.Start({"--hour", "12", "--weather", "0", "--remote-player", nick + ",100,7,8,1:wait 600"});
     if (testing::Test::HasFatalFailure())
-        return -1;
+        return none;
     const std::string shot = run.File(shotName);
     run.Play("look", "1 wait spawned 3600\n+1 wait player 3000\n+120 shot " + shot + "\n+1 quit\n", "640x360");
     if (testing::Test::HasFatalFailure())
-        return -1;
+        return none;
     EXPECT_TRUE(run.server.WaitFor("remote player 500 joined and spawned", std::chrono::seconds(5)))
         << run.server.output;
     KeepShot(shot, shotName);
-    const ShotImage picture = LoadShot(shot, 640, 360);
+    return LoadShot(shot, 640, 360);
+}
+
+// The width of the tag's letters over a player with that nick; -1 when no tag shows.
+int TagLettersWidth(const std::string& nick, const std::string& shotName)
+{
+    const ShotImage picture = TagShot(nick, shotName);
     if (!picture)
         return -1;
-    const Pixels ink = CountPixels(picture.get(), 640, {330, 70, 600, 240}, TagInk);
-    // The rim reaches two pixels beyond the letters on either side.
-    return ink.count > 40 ? ink.maxX - ink.minX + 1 - 4 : -1;
+    const Pixels letters = CountPixels(picture.get(), 640, kTagArea, TagLetters);
+    return letters.count > 40 ? letters.maxX - letters.minX + 1 : -1;
 }
 
 TEST(ClientNameTag, ACyrillicNickIsDrawnAsItsLettersOverThePlayersHead)
@@ -72,6 +99,22 @@ TEST(ClientNameTag, ACyrillicNickIsDrawnAsItsLettersOverThePlayersHead)
     ImGuiOverlay_Shutdown();
     const double scale = latin / reference;
     EXPECT_NEAR(cyrillic, letters * scale, 3.0) << "as its bytes it would be " << bytes * scale << " pixels wide";
+}
+
+// The letters of a tag in a small window: in the player's colour across their middle, not as
+// dark as the black rim round them, and at least as tall as the least readable size.
+TEST(ClientNameTag, ATagsLettersShowThePlayersColourInsideTheirRimInASmallWindow)
+{
+    const ShotImage picture = TagShot(kCyrillicUtf8, "name-tag-colour.png");
+    ASSERT_NE(picture, nullptr);
+    ASSERT_GT(CountPixels(picture.get(), 640, kTagArea, TagInk).count, 40) << "no tag over the player";
+    const Pixels letters = CountPixels(picture.get(), 640, kTagArea, TagLetters);
+    ASSERT_GT(letters.count, 100) << "the tag's letters are not in the player's colour";
+    EXPECT_GE(letters.maxY - letters.minY + 1, 8) << "the letters are shorter than the least readable size";
+    const int middle = (letters.minY + letters.maxY) / 2;
+    const Pixels strokes =
+        CountPixels(picture.get(), 640, {letters.minX, middle - 1, letters.maxX + 1, middle + 2}, TagLetterStrokes);
+    EXPECT_GT(strokes.count, 20) << "the letters' middle rows are darker than the player's colour";
 }
 
 }  // namespace

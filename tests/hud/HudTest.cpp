@@ -1,4 +1,4 @@
-// The HUD and the dashboard without a screen: the panel's money and ammunition texts,
+// The HUD and the dashboard without a screen: the panel's money and ammunition texts and their size,
 // the sprite and level bounds, the dashboard's digit places, button rectangles and arcs.
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "hud/Hud.h"
+#include "hud/HudScreen.h"
 #include "hud/Speedometer.h"
 #include "src/peds/WeaponInfo.h"
 #include "src/skel/apple/MainThread.h"
@@ -45,6 +46,24 @@ TEST(HudMoney, GroupsOfThreeAreSeparatedByDotsCountedFromTheRight)
     char small[4];
     Hud_FormatMoney(1234567, small, sizeof small);
     EXPECT_STREQ(small, "1.2") << "cut to the buffer";
+}
+
+// From 800 x 600 up the panel's texts keep their 12 units; below, the least size.
+TEST(HudMoney, ThePanelsTextsKeepTwelveUnitsWhereTheyReadAndTheLeastSizeBelow)
+{
+    const struct {
+        float width, height, aspect, size;
+    } cases[] = {
+        {640, 360, 16.0f / 9.0f, kHudLeastPanelTextSize},
+        {800, 600, 4.0f / 3.0f, 15.0f},
+        {1280, 720, 16.0f / 9.0f, 18.0f},
+        {1920, 1080, 16.0f / 9.0f, 27.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        const HudScreen screen{c.width, c.height, 0.0f, c.aspect};
+        EXPECT_FLOAT_EQ(Hud_PanelTextSize(screen), c.size);
+    }
 }
 
 class HudAmmo : public ::testing::Test {

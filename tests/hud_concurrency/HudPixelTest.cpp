@@ -75,13 +75,14 @@ protected:
 };
 
 // The panel's text as the HUD places it: centred on 86 units (43 pixels) by its width at
-// 18 pixels, 35 units (17.5 pixels) down, 12 units (6 pixels) high.
+// 18 pixels; at the least size, above its 12 units (6 pixels), the middle of its line where a
+// 6-pixel line 35 units (17.5 pixels) down has it.
 void PanelText(const char* text)
 {
     float w = 0, h = 0;
     ImGuiOverlay_CalcTextSizeWithFont(1, text, 18.0f, &w, &h);
-    const float white[4] = {1, 1, 1, 1};
-    ImGuiOverlay_AddTextWithFont(1, 43.0f - w / 2.0f, 17.5f, white, true, 6.0f, text);
+    const float white[4] = {1, 1, 1, 1}, size = kHudLeastPanelTextSize;
+    ImGuiOverlay_AddTextWithFont(1, 43.0f - w / 2.0f, 17.5f - (size - 6.0f) / 2.0f, white, true, size, text);
 }
 
 // The rows above the weapon icon (which the panel draws only with its texts).

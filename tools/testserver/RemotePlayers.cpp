@@ -67,14 +67,15 @@ void TestServer_WritePlayerJoined(BitStream& out, uint16_t id, const std::string
     out.WriteBytes(reinterpret_cast<const uint8_t*>(name.data()), static_cast<int>(length));
 }
 
-void TestServer_WritePlayerSpawned(BitStream& out, uint16_t id, int32_t skin, const SyncVector& at, float heading)
+void TestServer_WritePlayerSpawned(BitStream& out, uint16_t id, int32_t skin, const SyncVector& at, float heading,
+                                   uint32_t colour)
 {
     BitStream_WriteU16(out, id);
     BitStream_WriteU8(out, 0);
     BitStream_WriteU32(out, static_cast<uint32_t>(skin));
     for (float v : {at.x, at.y, at.z, heading})
         SyncRecords_WriteFloat(out, v);
-    BitStream_WriteU32(out, 0);  // the name keeps its colour
+    BitStream_WriteU32(out, colour);
     BitStream_WriteU8(out, 0);
     out.WriteBitZero();
 }
@@ -192,7 +193,8 @@ void RemotePlayers::WriteSpawned(BitStream& out, const Player& p) const
 {
     const bool seated = p.mode != Mode::Foot;
     TestServer_WritePlayerSpawned(out, p.id, p.plan.skin, seated ? p.carPosition : p.position,
-                                  (seated ? p.carHeading : p.heading) * 180.0f / 3.14159265f);
+                                  (seated ? p.carHeading : p.heading) * 180.0f / 3.14159265f,
+                                  kTestServerPlayerColour);
 }
 
 void RemotePlayers::WriteScores(BitStream& out) const

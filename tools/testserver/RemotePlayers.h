@@ -25,9 +25,14 @@
 #include "tools/testserver/VehicleScript.h"
 
 // The calls that bring another player to a client: joined (id, name in Windows-1251) and
-// spawned (id, skin, place, heading in degrees; its name keeps its colour).
+// spawned (id, skin, place, heading in degrees, and the colour of his name tag and blip,
+// 0xRRGGBBAA; 0 keeps the one he has).
 void TestServer_WritePlayerJoined(BitStream& out, uint16_t id, const std::string& name);
-void TestServer_WritePlayerSpawned(BitStream& out, uint16_t id, int32_t skin, const SyncVector& at, float heading);
+void TestServer_WritePlayerSpawned(BitStream& out, uint16_t id, int32_t skin, const SyncVector& at, float heading,
+                                   uint32_t colour);
+// As a game server gives its players colours, this one gives the players it plays one light
+// blue, so that a tag's letters stand out from their black rim.
+inline constexpr uint32_t kTestServerPlayerColour = 0x33CCFFFFu;
 enum : uint8_t {
     kTestCallPlayerJoined = 137,
     kTestCallPlayerLeft = 138,

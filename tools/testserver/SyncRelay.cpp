@@ -157,8 +157,9 @@ void SyncRelay::Introduce(const Member& who, const PeerAddress& to)
     TestServer_WritePlayerJoined(joined, who.id, who.name);
     server.SendCall(kTestCallPlayerJoined, joined, to, 8);
     BitStream spawned;
+    // A client's player is given no colour: his tag stays in the colour table's 0.
     TestServer_WritePlayerSpawned(spawned, who.id, who.skin, {who.position[0], who.position[1], who.position[2]},
-                                  0.0f);
+                                  0.0f, 0);
     server.SendCall(kTestCallPlayerSpawned, spawned, to, 8);
 }
 

@@ -1,0 +1,62 @@
+// The client program against the testserver program, its corners as the player sees them
+// once spawned: the HUD's money at the top left, read at the least readable size in a small
+// window and as before in a large one, and the build line at the bottom left, kept clear of
+// the server logo in that corner.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/ClientProgramRuns.h"
+
+namespace {
+
+using namespace clientruns;
+
+// The panel's white digits (and the build line's letters) over their dark plates.
+bool Digit(const unsigned char* p) { return p[0] > 110 && p[1] > 110 && p[2] > 110; }
+bool White(const unsigned char* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
+
+// A shot of width x height once spawned, the server giving the player 25 000 at the spawn.
+ShotImage SpawnedShot(const std::string& name, int width, int height)
+{
+    ClientRun run{"client-hud-corners-test"};
+    EXPECT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--call", "18:a8610000"}));
+    if (testing::Test::HasFatalFailure())
+        return ShotImage(nullptr, nullptr);
+    return ShotOnceSpawned(run.home, run.port, name, width, height);
+}
+
+// "25.000" at 640 x 360: 9 units of a 360-pixel screen wrote its digits 5 pixels high.
+TEST(ClientHudCorners, TheMoneysDigitsStandEightPixelsHighInASmallWindow)
+{
+    const ShotImage shot = SpawnedShot("hud-money-640x360", 640, 360);
+    ASSERT_NE(shot, nullptr);
+    // Between the rouble sign and the radar disc, on the money's plate between its light
+    // edges (rows 18 and 41).
+    const Pixels digits = CountPixels(shot.get(), 640, {40, 20, 95, 40}, Digit);
+    ASSERT_GT(digits.count, 30) << "no money on the HUD";
+    EXPECT_GE(digits.maxY - digits.minY + 1, 8) << "the money's digits from row " << digits.minY << " to "
+                                                 << digits.maxY;
+    EXPECT_GT(digits.maxX - digits.minX, 30) << "the HUD's money is narrower than \"25.000\"";
+}
+
+// The logo takes the bottom-left corner from 395 of 448 units down, 105 units across; the
+// build line stands on its top edge, none of it over the logo's lowest rows.
+TEST(ClientHudCorners, TheBuildLineStandsAboveTheServerLogo)
+{
+    for (const auto& [width, height] : {std::pair{640, 360}, std::pair{1280, 720}}) {
+        SCOPED_TRACE(testing::Message() << width << " x " << height);
+        const ShotImage shot =
+            SpawnedShot("build-line-" + std::to_string(width) + "x" + std::to_string(height), width, height);
+        ASSERT_NE(shot, nullptr);
+        const int logoTop = int(395.17786f * float(height) / 448.0f), logoRight = 105 * width / 640;
+        const Pixels above = CountPixels(shot.get(), width, {0, logoTop - height / 30, logoRight, logoTop}, White);
+        EXPECT_GT(above.count, 10) << "no build line above the logo";
+        const int lowest = height - (height - logoTop) / 10;
+        const Pixels over = CountPixels(shot.get(), width, {0, lowest, logoRight, height}, White);
+        EXPECT_EQ(over.count, 0) << "white over the logo's lowest rows, from " << over.minX << "," << over.minY;
+    }
+}
+
+}  // namespace
