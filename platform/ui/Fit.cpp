@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
+#include <map>
 #include <optional>
 
 #include "platform/ui/Control.h"
@@ -41,6 +42,8 @@ const char* KindName(FitIssue::Kind k)
         return "past its control";
     case FitIssue::Kind::PartlyCovered:
         return "covered in part";
+    case FitIssue::Kind::LaidAcrossAnEdge:
+        return "across an edge";
     case FitIssue::Kind::OutOfShape:
         return "out of shape";
     }
@@ -223,6 +226,63 @@ bool StretchesPlainly(const Image& image)
     return smoothAlong(true) || smoothAlong(false);
 }
 
+// Where (window points) an image view's picture shows: its image as the content mode
+// places it, cut to what of it is not transparent.
+Rect ShownImage(const ImageView& v)
+{
+    const Rect b = v.bounds();
+    const ImageRef image = v.image();
+    if (!image || image->isMissing() || image->size().width <= 0 || image->size().height <= 0)
+        return v.convertRectTo(b, nullptr);
+    const Size s = image->size();
+    Rect dst = b;
+    const double sx = b.width() / s.width, sy = b.height() / s.height;
+    switch (v.contentMode()) {
+    case ContentMode::ScaleAspectFit:
+    case ContentMode::ScaleAspectFill: {
+        const double k = v.contentMode() == ContentMode::ScaleAspectFit ? std::min(sx, sy) : std::max(sx, sy);
+        dst = {b.midX() - s.width * k / 2, b.midY() - s.height * k / 2, s.width * k, s.height * k};
+        break;
+    }
+    case ContentMode::ScaleToFill:
+    case ContentMode::Redraw:
+        break;
+    default: {
+        const ContentMode m = v.contentMode();
+        double x = b.midX() - s.width / 2, y = b.midY() - s.height / 2;
+        if (m == ContentMode::Left || m == ContentMode::TopLeft || m == ContentMode::BottomLeft)
+            x = b.x();
+        if (m == ContentMode::Right || m == ContentMode::TopRight || m == ContentMode::BottomRight)
+            x = b.maxX() - s.width;
+        if (m == ContentMode::Top || m == ContentMode::TopLeft || m == ContentMode::TopRight)
+            y = b.y();
+        if (m == ContentMode::Bottom || m == ContentMode::BottomLeft || m == ContentMode::BottomRight)
+            y = b.maxY() - s.height;
+        dst = {x, y, s.width, s.height};
+    }
+    }
+    const int w = image->pixelWidth(), h = image->pixelHeight();
+    const std::vector<uint8_t> px = image->rgba();
+    if (w > 0 && h > 0 && px.size() >= static_cast<size_t>(w) * h * 4) {
+        int x0 = w, y0 = h, x1 = -1, y1 = -1;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (px[(static_cast<size_t>(y) * w + x) * 4 + 3] > 12) {
+                    x0 = std::min(x0, x);
+                    y0 = std::min(y0, y);
+                    x1 = std::max(x1, x);
+                    y1 = std::max(y1, y);
+                }
+        if (x1 < 0)
+            return v.convertRectTo({dst.x(), dst.y(), 0, 0}, nullptr);
+        const double kx = dst.width() / w, ky = dst.height() / h;
+        dst = {dst.x() + x0 * kx, dst.y() + y0 * ky, (x1 - x0 + 1) * kx, (y1 - y0 + 1) * ky};
+    }
+    if (v.clipsToBounds())
+        dst = dst.intersection(b);
+    return v.convertRectTo(dst, nullptr);
+}
+
 // The smallest size (points) a label's text is drawn at where it shows letters: its
 // attributed runs' fonts, scaled as the label shrinks its text, and the label's own font
 // where no run sets one. With the text drawn at it.
@@ -326,6 +386,8 @@ constexpr double kPictureMargin = 2;
 // How much wider (or narrower) for its height a picture may be drawn than its image is
 // before what it shows reads distorted: the larger of the two shapes over the smaller.
 constexpr double kOutOfShape = 1.2;
+// How many times longer than thick a bar (a track, a line) is.
+constexpr double kBarShape = 3;
 // The least opacity of a backdrop that dims the screen under a pop-up.
 constexpr double kBackdropDim = 0.2;
 // Tap frames hold their pictures with a margin: two controls that share less than this
@@ -376,8 +438,13 @@ public:
         };
         if (auto bg = v.backgroundColor(); bg && bg->a * alpha >= 0.6)
             cover(box);
-        for (const Rect& r : OwnLayersCover(v, alpha))
+        if (dynamic_cast<const VisualEffectView*>(&v) && !box.intersection(at.seen).isEmpty())
+            grounds_.push_back(itemAt(v, box.intersection(at.seen), at));
+        for (const Rect& r : OwnLayersCover(v, alpha)) {
             cover(v.convertRectTo(r, nullptr));
+            if (const Rect shown = v.convertRectTo(r, nullptr).intersection(at.seen); !shown.isEmpty())
+                grounds_.push_back(itemAt(v, shown, at));
+        }
         // A layer over the whole window that takes taps, dims or blurs what is under it: a
         // pop-up's backdrop, which puts the screen under it out of play.
         const bool dims = (v.backgroundColor() && v.backgroundColor()->a * alpha >= kBackdropDim) ||
@@ -500,6 +567,23 @@ public:
             if (auto issue = pastItsControl(p))
                 out.push_back(std::move(*issue));
         }
+        // Controls and texts laid part on a plain view painted before them, part off it; a
+        // control's texts go with it.
+        std::vector<const View*> across;
+        for (const std::vector<Item>* items : {&controls_, &texts_})
+            for (const Item& item : *items) {
+                if (covered(item))
+                    continue;
+                const View* owner = dynamic_cast<const Label*>(item.view) ? OwningControl(item.view) : nullptr;
+                if (owner && std::find(across.begin(), across.end(), owner) != across.end())
+                    continue;
+                for (const Item& p : plains_)
+                    if (auto issue = laidAcross(item, p)) {
+                        out.push_back(std::move(*issue));
+                        across.push_back(item.view);
+                        break;
+                    }
+            }
         // Controls and texts a panel cuts; a control's texts go with it.
         std::vector<std::pair<const View*, const View*>> cut;
         for (const std::vector<Item>* items : {&controls_, &texts_})
@@ -742,6 +826,106 @@ private:
                         "over " + Describe(*other.view) + " " + RectText(other.box) + " where both show " + RectText(both)};
     }
 
+    // A text or a control that paints, painted over a plain view (a panel, a picture) it
+    // does not stand wholly on, lying part on it and part off it: across its edge (a
+    // button over a panel's side and its icon, a heading run past its panel). A picture's
+    // edge is where its image shows (a glow's blank margin is no edge). Laid so on purpose: a
+    // badge on its corner, a tag (a text on its own colour) of a badge's area, one set across
+    // one edge at its middle (a card's button on its bottom edge, a page's arrows on its
+    // sides), one standing wholly on a view painted over this one (its own tag, a pop-up's
+    // card, a blur), one laid over a bar's whole thickness (a level's mark on its track; not
+    // a text in the row that holds it), a bar run through it from side to side, frames that
+    // share a sliver, a control's own content, a pop-up's card (a control holding controls).
+    // Nor is what a third view paints over, what a pop-up's backdrop puts out of play, or
+    // what scrolls apart.
+    std::optional<FitIssue> laidAcross(const Item& item, const Item& plain) const
+    {
+        // A mark (a button that takes no taps) reads as a control: under a control it overlaps.
+        if (plain.order >= item.order || plain.view->isDescendantOf(item.view) ||
+            dynamic_cast<const Button*>(plain.view))
+            return std::nullopt;
+        const bool text = dynamic_cast<const Label*>(item.view) != nullptr;
+        if (!text && (!IsControl(*item.view) || !Paints(*item.view) || HoldsAControl(*item.view)))
+            return std::nullopt;
+        if (const View* owner = OwningControl(plain.view);
+            owner && (item.view == owner || item.view->isDescendantOf(owner)))
+            return std::nullopt;
+        if (!shownTogether(item, plain))
+            return std::nullopt;
+        Item edge = plain;
+        if (auto* i = dynamic_cast<const ImageView*>(plain.view)) {
+            auto [at, added] = shownImages_.try_emplace(i);
+            if (added)
+                at->second = ShownImage(*i);
+            edge.frame = at->second;
+            edge.box = edge.frame.intersection(plain.box);
+        }
+        const auto both = shownTogether(item, edge);
+        if (!both)
+            return std::nullopt;
+        const Rect &box = item.box, &p = edge.box;
+        const double tol = rules_.tolerance;
+        const double off = Overhang(box, p);
+        if (off <= tol)
+            return std::nullopt;
+        // A text's size is what shows of it.
+        const Rect &up = text ? item.box : item.frame, &low = edge.frame;
+        const bool small = up.width() <= kBadgeShare * low.width() && up.height() <= kBadgeShare * low.height();
+        if (small && HoldsACornerOf(up, low, tol))
+            return std::nullopt;
+        // A tag: a text on its own colour, of no more than a badge's area (a sticker on a
+        // picture's corner).
+        if (auto bg = item.view->backgroundColor();
+            text && bg && bg->a > 0.05 &&
+            up.width() * up.height() <= kBadgeShare * kBadgeShare * low.width() * low.height())
+            return std::nullopt;
+        // Which of its edges the box passes. Set across one on purpose: its middle near that
+        // edge, within a quarter of its size across it, and centred along it.
+        const bool left = box.minX() < p.minX() - tol, right = box.maxX() > p.maxX() + tol;
+        const bool top = box.minY() < p.minY() - tol, bottom = box.maxY() > p.maxY() + tol;
+        if (left + right + top + bottom == 1) {
+            // Centred on the view's frame or on what of its picture shows.
+            auto centred = [&](double mid, double a, double b) {
+                return std::abs(mid - a) <= tol || std::abs(mid - b) <= tol;
+            };
+            const Rect& whole = plain.frame;
+            const bool across = (left || right) && std::abs(box.midX() - (left ? p.minX() : p.maxX())) <= box.width() / 4 &&
+                                centred(box.midY(), p.midY(), whole.midY());
+            const bool upDown = (top || bottom) && std::abs(box.midY() - (top ? p.minY() : p.maxY())) <= box.height() / 4 &&
+                                centred(box.midX(), p.midX(), whole.midX());
+            if (across || upDown)
+                return std::nullopt;
+        }
+        // Laid over a bar's whole thickness (a level's mark on its track); a row it stands in
+        // holds it.
+        const bool overBar = !item.view->isDescendantOf(plain.view) && ((top && bottom && p.width() >= kBarShape * p.height()) ||
+                                       (left && right && p.height() >= kBarShape * p.width()));
+        if (overBar || Crosses(box, p, tol))
+            return std::nullopt;
+        // Frames that share a sliver (a round button's tap frame at a picture's corner).
+        if (both->width() * both->height() < kSliverShare * std::min(box.width() * box.height(), p.width() * p.height()))
+            return std::nullopt;
+        if (standsOnLaterGround(item, plain))
+            return std::nullopt;
+        if (outOfPlay(plain) || outOfPlay(item) || hidden(*both, plain, item))
+            return std::nullopt;
+        char buf[64];
+        std::snprintf(buf, sizeof buf, ", %.1f pt off it", off);
+        return FitIssue{FitIssue::Kind::LaidAcrossAnEdge, item.view, item.box, Describe(*item.view),
+                        "laid across the edge of " + Describe(*plain.view) + " " + RectText(p) + buf};
+    }
+
+    // Whether the item stands wholly on a view painted after the plain one and before it
+    // (its own tag, a card, a blur): that is its ground.
+    bool standsOnLaterGround(const Item& item, const Item& plain) const
+    {
+        for (const Item& g : grounds_)
+            if (g.order > plain.order && g.order < item.order && g.view != item.view &&
+                !plain.view->isDescendantOf(g.view) && Overhang(item.box, g.box) <= rules_.tolerance)
+                return true;
+        return false;
+    }
+
     // A picture of a control that paints its frame (a card, a button) reaching out of that
     // frame where it shows, by more than a picture's own blank margin: the card does not
     // hold it. A mark (a badge's size) may sit across its edge.
@@ -945,6 +1129,7 @@ private:
             if (IsPicture(*s))
                 return;  // the picture it belongs to stands for it
         plains_.push_back(itemAt(v, seen, at));
+        grounds_.push_back(itemAt(v, seen, at));
         // A button that takes no taps (a mark, a "+" whose tap area is another view) still
         // reads as a button: a control over it overlaps it as it would a control.
         if (dynamic_cast<const Button*>(&v))
@@ -1004,6 +1189,8 @@ private:
     std::vector<Item> texts_;
     std::vector<Item> controls_;
     std::vector<Item> plains_;
+    std::vector<Item> grounds_;  // what paints a ground: plain views, blurs
+    mutable std::map<const View*, Rect> shownImages_;
     std::vector<Cover> covers_;
     std::vector<Cover> backdrops_;
 };

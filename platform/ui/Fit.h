@@ -10,7 +10,8 @@
 // pictures over a region the game keeps clear for its own drawing (the HUD's money, the
 // touch buttons); controls that overlap another control or a text; a control's picture that
 // reaches out of its control; controls and texts a panel painted after them (its colour or
-// its own layers, a gradient) covers in part; pictures stretched out of their image's shape
+// its own layers, a gradient) covers in part; controls and texts laid across the edge of a
+// panel or picture painted before them, part on it and part off it; pictures stretched out of their image's shape
 // (but for an image whose rows, or whose columns, change smoothly all along: a bar, a
 // gradient, a plain face; an outline, a transparent margin, a caption does not). Text in a clipping
 // container squeezed to nothing is lost with it.
@@ -61,6 +62,7 @@ struct FitIssue {
         Overlaps,
         PastItsControl,  // a control's picture reaching out of the card or button it is on
         PartlyCovered,   // a control or text whose edge a panel painted later covers
+        LaidAcrossAnEdge,  // a control or text painted part on a panel or picture, part off it
         OutOfShape       // a picture drawn much wider or narrower for its height than its image
     };
     Kind kind;

@@ -723,6 +723,140 @@ TEST(Fit, ReportsWhatAPanelPaintedAfterItCoversInPart)
     ExpectKinds(cases, false);
 }
 
+// A panel at (60, 40) of 200 x 100 points; in it, with an icon, an icon on its left.
+std::shared_ptr<ui::View> Panel(bool withIcon = false)
+{
+    auto panel = Opaque({60, 40, 200, 100});
+    if (withIcon)
+        panel->addSubview(Picture({10, 30, 40, 40}));
+    return panel;
+}
+
+TEST(Fit, ReportsATextOrControlLaidAcrossAPlainViewsEdge)
+{
+    // The view named is the one painted over the panel or picture.
+    const std::vector<Case> cases = {
+        {"a button across the panel's left edge, over its icon",
+         [](ui::View& r) { return Stack(r, {Panel(true), TitledButton("Адрес", {30, 60, 80, 40})}); },
+         {Kind::LaidAcrossAnEdge}},
+        {"a button across the panel's bottom edge",
+         [](ui::View& r) { return Stack(r, {Panel(), SquareButton({100, 120, 60, 40})}); }, {Kind::LaidAcrossAnEdge}},
+        {"a button on the panel over part of its icon",
+         [](ui::View& r) {
+             auto panel = Panel(true);
+             auto go = TitledButton("Адрес", {30, 35, 80, 40});
+             panel->addSubview(go);
+             r.addSubview(panel);
+             return static_cast<ui::View*>(go.get());
+         },
+         {Kind::LaidAcrossAnEdge}},
+        {"a heading on the panel running past its edge",
+         [](ui::View& r) {
+             auto panel = Panel();
+             auto heading = TextLabel("Стоимость", {150, 10, 90, 20});
+             panel->addSubview(heading);
+             r.addSubview(panel);
+             return static_cast<ui::View*>(heading.get());
+         },
+         {Kind::LaidAcrossAnEdge}},
+        {"a text laid across the panel's edge",
+         [](ui::View& r) { return Stack(r, {Panel(), TextLabel("Ваш адрес", {20, 45, 80, 20})}); },
+         {Kind::LaidAcrossAnEdge}},
+        {"a button wholly on the panel",
+         [](ui::View& r) { return Stack(r, {Panel(true), TitledButton("Адрес", {120, 60, 80, 40})}); }, {}},
+        {"a text wholly on the panel",
+         [](ui::View& r) { return Stack(r, {Panel(), TextLabel("Ваш адрес", {70, 45, 80, 20})}); }, {}},
+        {"a button wholly off the panel",
+         [](ui::View& r) { return Stack(r, {Panel(), TitledButton("Адрес", {60, 150, 80, 40})}); }, {}},
+        {"a button touching the panel's edge within the tolerance",
+         [](ui::View& r) { return Stack(r, {Panel(), SquareButton({20.4, 60, 40, 40})}); }, {}},
+        {"a badge on the panel's corner",
+         [](ui::View& r) {
+             auto badge = TextLabel("3", {252, 32, 16, 16}, 9);
+             badge->setTextAlignment(ui::TextAlignment::Center);
+             return Stack(r, {Panel(), badge});
+         },
+         {}},
+        {"a close button on the panel's corner",
+         [](ui::View& r) { return Stack(r, {Panel(), SquareButton({245, 25, 30, 30})}); }, {}},
+        {"a pop-up's card holding its own button across the panel's edge",
+         [](ui::View& r) {
+             auto card = SquareButton({30, 20, 150, 100});
+             card->addSubview(TitledButton("Закрыть", {40, 50, 80, 30}));
+             return Stack(r, {Panel(), card});
+         },
+         {}},
+        {"a pop-up's button across the edge of a panel under its backdrop",
+         [](ui::View& r) {
+             auto backdrop = ui::make<ui::View>(ui::Rect{0, 0, 300, 200});
+             backdrop->setBackgroundColor(ui::Color{0, 0, 0, 0.5});
+             auto close = TitledButton("Закрыть", {20, 60, 80, 40});
+             backdrop->addSubview(close);
+             Stack(r, {Panel(), backdrop});
+             return static_cast<ui::View*>(close.get());
+         },
+         {}},
+        {"a bare tap area across the panel's edge",
+         [](ui::View& r) { return Stack(r, {Panel(), ui::make<ui::Button>(ui::Rect{30, 60, 80, 40})}); }, {}},
+        {"a caption wholly on its button's picture",
+         [](ui::View& r) {
+             auto b = TitledButton("Адрес", {100, 60, 100, 40});
+             b->insertSubview(Picture({0, 0, 100, 40}), 0);
+             return Stack(r, {Panel(), b});
+         },
+         {}},
+        {"a heading centred along the panel's left edge, mostly on it",
+         [](ui::View& r) { return Stack(r, {Panel(), TextLabel("Место", {52, 80, 60, 20})}); }, {Kind::LaidAcrossAnEdge}},
+        {"a row's text running past its top and bottom",
+         [](ui::View& r) {
+             auto row = Opaque({20, 40, 200, 30});
+             auto caption = TextLabel("Улучшить кол-во членов семьи", {120, -12, 90, 54});
+             caption->setNumberOfLines(0);
+             caption->setFont(ui::Font::named("Montserrat-Regular", 10));
+             row->addSubview(caption);
+             r.addSubview(row);
+             return static_cast<ui::View*>(caption.get());
+         },
+         {Kind::LaidAcrossAnEdge}},
+        {"a card's button set across the middle of its bottom edge",
+         [](ui::View& r) { return Stack(r, {Panel(), SquareButton({120, 125, 80, 30})}); }, {}},
+        {"a page's arrow set across the middle of its left edge",
+         [](ui::View& r) { return Stack(r, {Panel(), SquareButton({50, 80, 20, 20})}); }, {}},
+        {"a text on its own tag laid across the panel's edge",
+         [](ui::View& r) { return Stack(r, {Panel(), Opaque({230, 60, 60, 20}), TextLabel("+20%", {235, 62, 50, 16}, 10)}); },
+         {}},
+        {"a tag, a text on its own colour, over a picture's corner",
+         [](ui::View& r) {
+             auto tag = TextLabel("ОСТАЛОСЬ", {40, 120, 80, 14}, 9);
+             tag->setBackgroundColor(ui::Color::rgb(230, 30, 30));
+             return Stack(r, {Picture({60, 40, 70, 90}), tag});
+         },
+         {}},
+        {"a text on no colour of its own over a picture's corner",
+         [](ui::View& r) { return Stack(r, {Picture({60, 40, 70, 90}), TextLabel("ОСТАЛОСЬ", {40, 120, 80, 14}, 9)}); },
+         {Kind::LaidAcrossAnEdge}},
+        {"a level's mark over a track's end",
+         [](ui::View& r) { return Stack(r, {Opaque({60, 100, 200, 6}), SquareButton({40, 95, 40, 16})}); }, {}},
+        {"a text across the bottom of a glow, below what of it shows",
+         [](ui::View& r) {
+             std::vector<uint8_t> px(16 * 16 * 4, 0);
+             for (int y = 4; y < 12; ++y)
+                 for (int x = 4; x < 12; ++x)
+                     px[(y * 16 + x) * 4 + 3] = 255;
+             auto glow = ui::make<ui::ImageView>(ui::Image::fromRGBA(16, 16, px.data(), px.size()));
+             glow->setFrame({60, 20, 160, 160});
+             return Stack(r, {glow, TextLabel("В игре", {100, 170, 80, 20})});
+         },
+         {}},
+        {"a button fixed across the edge of a panel in a list that scrolls under it",
+         [](ui::View& r) {
+             return Stack(r, {List({200, 300}, Opaque({0, 40, 120, 40})), SquareButton({100, 30, 40, 40})});
+         },
+         {}},
+    };
+    ExpectKinds(cases, true);
+}
+
 TEST(Fit, HoldsControlsToTheSafeAreaAndTextToTheRegionsKeptClear)
 {
     uiharness::UiHarness h(300, 200);
