@@ -850,7 +850,8 @@ void OrderTaxiViewController::showCarFound(const OrderAcceptedJSON& found)
                        root.traitCollection().horizontal == ui::SizeClass::Compact;
     root.addSubview(blurView);
     root.addSubview(searchView);
-    auto title = Named(BoldLabel("Автомобиль найден", small ? SmallCaptionSize(root) : 12.5, Color::white()), "foundTitleLabel");
+    auto title = Named(BoldLabel("Автомобиль найден", small ? SmallCaptionSize(root) : 12.5, Color::white()),
+                       "foundTitleLabel");
     if (small)
         cardCaptions_ = {title.get()};
     title->setTextAlignment(ui::TextAlignment::Center);
