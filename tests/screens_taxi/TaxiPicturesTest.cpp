@@ -11,6 +11,7 @@
 #include "CaptionSizes.h"
 #include "TaxiTestSupport.h"
 #include "tests/support/FrameWidths.h"
+#include "tests/support/PixelFloor.h"
 #include "app/screens/hud/OrderTaxiMapViewController.h"
 #include "app/screens/taxi/OrderProcessingViewController.h"
 #include "app/screens/taxi/OrderTaxiViewController.h"
@@ -147,6 +148,28 @@ TEST(TaxiPictures, TheOrderFormSearchAndCarFound)
     g.h.route(GUIID::DIALOG_TAXI_ORDER, R"({"t":0,"n":"Артём Волков","nu":"+7 900 555-01-02","a":"Sedan, А123ВС"})");
     g.h.settle();
     EXPECT_TRUE(g.h.snapshot("taxi_order_car_found").ok);
+}
+
+// In the smallest window every text of the order (the close and address buttons' titles and
+// the marks, the search card's lines, the car-found card's title) is drawn at 8 pixels or
+// more, on the form, the search card and the car-found card alike, and each layout, done,
+// asks for no other pass.
+TEST(TaxiPictures, TheOrderReadsAtTheLeastReadablePixelsIn640x360)
+{
+    TaxiPictures g({640, 360});
+    auto s = g.order();
+    ASSERT_NE(s, nullptr);
+    auto settled = [&] { return !(s->view().needsLayout() || s->view().needsLayoutBelow()); };
+    EXPECT_GE(pixelfloor::ExpectEveryTextAtTheFloor(g.h), 20) << "the form's texts";
+    EXPECT_TRUE(settled()) << "the form laid out again";
+    ASSERT_TRUE(g.h.tap(s->orderButton.get()));
+    g.h.settle();
+    EXPECT_GE(pixelfloor::ExpectEveryTextAtTheFloor(g.h), 22) << "and the search card's two lines";
+    EXPECT_TRUE(settled()) << "the search card laid out again";
+    g.h.route(GUIID::DIALOG_TAXI_ORDER, R"({"t":0,"n":"Артём Волков","nu":"+7 900 555-01-02","a":"Sedan, А123ВС"})");
+    g.h.settle();
+    EXPECT_GE(pixelfloor::ExpectEveryTextAtTheFloor(g.h), 24) << "and the car-found card's title and three lines";
+    EXPECT_TRUE(settled()) << "the car-found card laid out again";
 }
 
 // A near-square window is a phone's screen at the app's scale (568 points wide): the order

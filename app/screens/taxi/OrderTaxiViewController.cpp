@@ -30,6 +30,8 @@ namespace {
 // The car-found card's captions at full size.
 const ui::Font kFoundCaptionFont = ui::Font::named("MullerRegular", 12.5);
 const ui::Font kAddressFont = ui::Font::named("MullerRegular", 12.5);
+// The phone's smallest captions: 8 points, or the window's least readable size where that is more.
+double SmallCaptionSize(const ui::View& v) { return std::max(8.0, ui::LeastReadableFontSize(v)); }
 }  // namespace
 
 // ---- 1. messages and the class button ----
@@ -400,7 +402,7 @@ void OrderTaxiViewController::layoutCard()
                                         b->heightAnchor().equalTo(cityButton->heightAnchor())});
     if (compact) {
         orderButton->titleLabel().setFont(ui::Font::named("Montserrat-Bold", 10));
-        changeAdressButton->titleLabel().setFont(ui::Font::named("Montserrat-Bold", 8));
+        changeAdressButton->titleLabel().setFont(ui::Font::named("Montserrat-Bold", SmallCaptionSize(root)));
         for (ui::Button* b : {static_cast<ui::Button*>(yandexButton.get()), static_cast<ui::Button*>(cityButton.get()),
                               static_cast<ui::Button*>(gettButton.get())})
             b->titleLabel().setFont(ui::Font::named("Montserrat-Bold", 10));
@@ -417,10 +419,18 @@ void OrderTaxiViewController::layoutCard()
                               static_cast<ui::Button*>(gettButton.get())})
             b->titleLabel().setFont(ui::Font::named("Montserrat-Bold", 20));
     }
-    // The marker labels stand side by side: one font, the least readable size on a phone.
-    markerFont_ = ui::Font::named("MullerRegular", tall                                                   ? 13
-                                                   : view().traitCollection().horizontal == ui::SizeClass::Compact ? 8
-                                                                                                                  : 10);
+    // The close button's and, on a phone, the address button's titles are small captions.
+    formCaptions_ = {&closeButton->titleLabel()};
+    if (compact)
+        formCaptions_.push_back(&changeAdressButton->titleLabel());
+    // The marker labels stand side by side: one font, a small caption on a phone.
+    smallMarkers_ = !tall && view().traitCollection().horizontal == ui::SizeClass::Compact;
+    setMarkerFont(ui::Font::named("MullerRegular", tall ? 13 : smallMarkers_ ? SmallCaptionSize(root) : 10));
+}
+
+void OrderTaxiViewController::setMarkerFont(const ui::Font& font)
+{
+    markerFont_ = font;
     markerLines_ = {{increasedDemandLabel.get(), ui::AttributedString("Повышенный спрос", ui::TextAttributes(markerFont_, Color::white()))},
                     {mostSpeedLabel.get(), ui::AttributedString("Самый быстрый", ui::TextAttributes(markerFont_, Color::white()))}};
 }
@@ -458,6 +468,14 @@ void OrderTaxiViewController::viewWillLayoutSubviews()
 {
     if (!tripCaptionFloor_)
         return;
+    // The small captions follow the window's scale, set only when it changes them.
+    const double small = SmallCaptionSize(view());
+    for (const std::vector<ui::Label*>* captions : {&formCaptions_, &cardCaptions_})
+        for (ui::Label* l : *captions)
+            if (l->font().size != small)
+                l->setFont(l->font().withSize(small));
+    if (smallMarkers_ && markerFont_.size != small)
+        setMarkerFont(markerFont_.withSize(small));
     const double leastSize = ui::LeastReadableFontSize(view());
     const ui::Font least = kAddressFont.withSize(leastSize);
     const double width = std::ceil(ui::MeasureText(ui::AttributedString(orderAdressLabel->text()), least, 0, 1).width);
@@ -757,6 +775,7 @@ void OrderTaxiViewController::clearCard()
         v->removeFromSuperview();
     searchView->removeFromSuperview();
     foundLines_.clear();
+    cardCaptions_.clear();
 }
 
 void OrderTaxiViewController::showSearchView()
@@ -766,10 +785,13 @@ void OrderTaxiViewController::showSearchView()
                        view().traitCollection().horizontal == ui::SizeClass::Compact;
     root.addSubview(searchView);
     auto cancel = Named(IconButton("cancelSearchButton"), "cancelSearchButton");
-    auto first = Named(PlainLabel("Идет поиск такси...", small ? "Montserrat-Bold" : "MullerRegular", small ? 8 : 12.5),
+    const double size = small ? SmallCaptionSize(root) : 12.5;
+    auto first = Named(PlainLabel("Идет поиск такси...", small ? "Montserrat-Bold" : "MullerRegular", size),
                        "searchTitleLabel");
     first->setTextColor(Color::rgb(191, 191, 191));
-    auto second = Named(BoldLabel("Пожалуйста, подождите", small ? 8 : 12.5, Color::white()), "searchWaitLabel");
+    auto second = Named(BoldLabel("Пожалуйста, подождите", size, Color::white()), "searchWaitLabel");
+    if (small)
+        cardCaptions_ = {first.get(), second.get()};
     second->setTextAlignment(ui::TextAlignment::Center);
     for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{cancel, first, second})
         searchView->addSubview(v);
@@ -828,7 +850,10 @@ void OrderTaxiViewController::showCarFound(const OrderAcceptedJSON& found)
                        root.traitCollection().horizontal == ui::SizeClass::Compact;
     root.addSubview(blurView);
     root.addSubview(searchView);
-    auto title = Named(BoldLabel("Автомобиль найден", small ? 8 : 12.5, Color::white()), "foundTitleLabel");
+    auto title = Named(BoldLabel("Автомобиль найден", small ? SmallCaptionSize(root) : 12.5, Color::white()),
+                       "foundTitleLabel");
+    if (small)
+        cardCaptions_ = {title.get()};
     title->setTextAlignment(ui::TextAlignment::Center);
     auto cancel = Named(IconButton("cancelSearchButton"), "cancelSearchButton");
     auto separator = Named(ui::make<ui::ImageView>(TaxiArt("line")), "foundLineView");

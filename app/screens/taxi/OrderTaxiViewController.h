@@ -141,6 +141,7 @@ private:
     void setFormEnabled(bool enabled);
     void layoutCard();
     void placeMarker(ui::Label& label, ui::ImageView& icon, int64_t aggregator);
+    void setMarkerFont(const ui::Font& font);
     void clearCard();
     bool send(const std::string& json);
     void sendT(int64_t t);
@@ -153,4 +154,7 @@ private:
     ui::ConstraintRef changeButtonFloor_;  // the address button's longer title whole
     ui::ConstraintRef ownAddressFloor_;    // two lines of the own address at the least size
     ui::Font markerFont_;
+    bool smallMarkers_ = false;  // the marks are small captions
+    // Captions at the phone's smallest size: the form's, and the shown card's while it shows.
+    std::vector<ui::Label*> formCaptions_, cardCaptions_;
 };
