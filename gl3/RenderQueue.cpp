@@ -38,6 +38,17 @@ std::atomic<bool> gStop{false};
 // Unnamed and in-process: nothing outlives the process or leaks between processes.
 // Starts at 0, so each wait is released only by the post of its own flush.
 std::counting_semaphore<> gFlushDone{0};
+// Bumped by every publish, flush request and stop: a consumer with nothing to do for a
+// few turns waits for it to change rather than polling.
+std::atomic<uint32_t> gSignal{0};
+// The short sleeps an idle consumer takes before it waits for the producer.
+constexpr int kIdlePollTurns = 4;
+
+void Signal()
+{
+    gSignal.fetch_add(1, std::memory_order_release);
+    gSignal.notify_one();
+}
 
 // Opcodes whose producer waits for their execution (results, names, pixels).
 constexpr bool IsSynchronous(uint32_t opcode)
@@ -150,6 +161,7 @@ bool EndCommand()
     gWriteOffset.fetch_add(gCommandLength, std::memory_order_acq_rel);
     gCommandLength = 0;
     ++gPublishedCount;
+    Signal();
     if (IsSynchronous(opcode))
         WaitForFlush();
     return true;
@@ -160,6 +172,7 @@ void WaitForFlush()
     if (!IsReady())
         return;
     gFlushRequested.store(true, std::memory_order_release);
+    Signal();
     gFlushDone.acquire();
 }
 
@@ -171,11 +184,16 @@ void FlushAndStop()
         return;
     WaitForFlush();
     gStop.store(true, std::memory_order_relaxed);
+    Signal();
 }
 
 // ---- 3. Consumer ----------------------------------------------------------------
 
-void RequestStop() { gStop.store(true, std::memory_order_relaxed); }
+void RequestStop()
+{
+    gStop.store(true, std::memory_order_relaxed);
+    Signal();
+}
 
 bool Execute()
 {
@@ -209,7 +227,10 @@ void ProcessLoop()
         gStop.store(false, std::memory_order_relaxed);
         return;
     }
+    int idleTurns = 0;
     for (;;) {
+        // Read before looking for work: whatever comes after it changes it.
+        const uint32_t seen = gSignal.load(std::memory_order_acquire);
         bool worked = Execute();
         if (gFlushRequested.load(std::memory_order_acquire)) {
             Execute();
@@ -218,8 +239,12 @@ void ProcessLoop()
             gWriteOffset.store(0, std::memory_order_release);
             gFlushDone.release();
         }
-        if (!worked)
+        if (worked)
+            idleTurns = 0;
+        else if (++idleTurns <= kIdlePollTurns)
             usleep(30);
+        else if (!gStop.load(std::memory_order_relaxed) && !gFlushRequested.load(std::memory_order_acquire))
+            gSignal.wait(seen, std::memory_order_acquire);
         if (gStop.load(std::memory_order_relaxed)) {
             gStop.store(false, std::memory_order_relaxed);
             return;

@@ -46,8 +46,9 @@ void FlushAndStop();
 // ---- Consumer side: the UI thread only ---------------------------------------
 
 // The draw call's loop: executes records until the stop flag is seen, serving
-// flush requests and sleeping 30 microseconds whenever it finds nothing to do.
-// Returns at once before Init.
+// flush requests. Finding nothing to do it sleeps 30 microseconds, and after a few such
+// turns waits until the producer publishes, asks for a flush or a stop. Returns at once
+// before Init.
 void ProcessLoop();
 // Executes every published record; true when there was at least one.
 bool Execute();

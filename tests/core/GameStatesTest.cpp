@@ -87,6 +87,48 @@ TEST_F(GameStatesTest, AFrameIsDueOnlyWhenMoreThanItsPeriodHasPassed)
     }
 }
 
+struct IdleSleepCase {
+    int state;
+    bool surfaceLost;
+    int maxFps;
+    double elapsedMs;
+    uint32_t sleepUs;
+};
+
+// Between frames the loop sleeps until a millisecond before the next is due, not in turns
+// of 10 microseconds; before the game plays, with the surface lost and in that last
+// millisecond it takes the short turns.
+TEST_F(GameStatesTest, TheLoopSleepsUntilAMillisecondBeforeTheNextFrameIsDue)
+{
+    const IdleSleepCase cases[] = {
+        {GS_PLAYING_GAME, false, 30, 0, 33000},   {GS_PLAYING_GAME, false, 30, 10.5, 23000},
+        {GS_PLAYING_GAME, false, 30, 32, 1000},   {GS_PLAYING_GAME, false, 30, 33, 10},
+        {GS_PLAYING_GAME, false, 30, 34, 10},     {GS_PLAYING_GAME, false, 30, 500, 10},
+        {GS_PLAYING_GAME, false, 60, 0, 16000},   {GS_PLAYING_GAME, false, 0, 0, 16000},
+        {GS_PLAYING_GAME, false, 1000, 0, 1000},  {GS_PLAYING_GAME, true, 30, 0, 10},
+        {GS_INIT_ONCE, false, 30, 0, 10},         {GS_START_UP, false, 30, 0, 10},
+    };
+    for (const IdleSleepCase& c : cases) {
+        CTimer::Initialise();
+        CTimer::Update();
+        gGameState = c.state;
+        SkelSurfaceLost = c.surfaceLost;
+        SkelGlobals.maxFps = c.maxFps;
+        gFakeNowMs += c.elapsedMs;
+        EXPECT_EQ(Skel_IdleSleepMicroseconds(), c.sleepUs)
+            << "state " << c.state << (c.surfaceLost ? ", surface lost" : "") << ", fps " << c.maxFps << " after "
+            << c.elapsedMs << " ms";
+        // Woken so, the frame is not yet due; a frame late, it is.
+        if (c.sleepUs > 10 && !c.surfaceLost) {
+            gFakeNowMs += c.sleepUs / 1000.0;
+            EXPECT_FALSE(Skel_FrameIsDue()) << "fps " << c.maxFps << " after " << c.elapsedMs << " ms";
+            gFakeNowMs += 1.0;
+            EXPECT_TRUE(Skel_FrameIsDue()) << "fps " << c.maxFps << " after " << c.elapsedMs << " ms";
+        }
+    }
+    SkelSurfaceLost = false;
+}
+
 TEST_F(GameStatesTest, CommandLineAndQuitEventsFollowTheDefaults)
 {
     EXPECT_EQ(Skel_HandleEvent(SKEL_COMMAND_LINE, const_cast<char*>("-vms")), kSkelEventDone);

@@ -10,9 +10,14 @@
 #include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -163,6 +168,43 @@ TEST_F(FrameQueue, FlushAndStopEndsTheDrawCallWithoutAnEndOfFrame)
     gl3test::Host()->Refresh();
     producer.join();
     ExpectEveryPixel(gl3test::Host()->ReadPixels(), 255, 255, 0);
+}
+
+// The system call the draw call's thread (this process's main thread) is in: its number,
+// -1 while it runs.
+long DrawThreadSystemCall()
+{
+    std::ifstream in("/proc/self/task/" + std::to_string(getpid()) + "/syscall");
+    std::string first;
+    in >> first;
+    return first == "running" || first.empty() ? -1 : std::strtol(first.c_str(), nullptr, 10);
+}
+
+// A draw call with nothing to run waits for the game thread rather than polling; each of
+// a record, a flush request and the end of the frame wakes it.
+TEST_F(FrameQueue, AnIdleDrawCallWaitsUntilTheGameThreadRecordsAsksForAFlushOrEndsTheFrame)
+{
+    std::atomic<int> waits{0};
+    std::thread producer([&] {
+        RenderQueue::WaitForFlush();
+        // Each step once the draw call waits in the kernel for the queue, not in a sleep.
+        auto untilWaiting = [&] {
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (DrawThreadSystemCall() != SYS_futex && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            waits += DrawThreadSystemCall() == SYS_futex;
+        };
+        untilWaiting();
+        RecordClear(0, 1, 1, 1);
+        untilWaiting();
+        RenderQueue::WaitForFlush();
+        untilWaiting();
+        gl3test::RecordEndOfFrame();
+    });
+    gl3test::Host()->Refresh();
+    producer.join();
+    EXPECT_EQ(waits.load(), 3) << "the idle draw call waited each time";
+    ExpectEveryPixel(gl3test::Host()->ReadPixels(), 0, 255, 255);
 }
 
 TEST_F(FrameQueue, TheVariantForAFlagWordIsBuiltOnceThroughTheQueue)

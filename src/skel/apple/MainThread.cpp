@@ -117,7 +117,7 @@ int mainThread(SkelStartParamsRecord* params)
     if (!Skel_MainThreadStartUp(params))
         return 0;
     while (!gStopRequested.load(std::memory_order_acquire)) {
-        Skel_Sleep(10);
+        Skel_Sleep(Skel_IdleSleepMicroseconds());
         Skel_MainLoopTurn();
     }
     Skel_MainThreadShutDown();
@@ -223,6 +223,20 @@ bool Skel_FrameIsDue()
     const double elapsed =
         static_cast<double>(CTimer::GetElapsedSinceUpdateMs()) / static_cast<double>(CTimer::GetTicksPerMs());
     return elapsed > Skel_FramePeriodMs();
+}
+
+uint32_t Skel_IdleSleepMicroseconds()
+{
+    constexpr uint32_t kShortest = 10;
+    if (SkelSurfaceLost || gGameState != GS_PLAYING_GAME)
+        return kShortest;
+    // Due once the whole milliseconds passed exceed the period; the sleep ends a
+    // millisecond short of that, and the short turns after it catch the frame.
+    const uint32_t dueAfterMs = static_cast<uint32_t>(Skel_FramePeriodMs()) + 1;
+    const uint32_t elapsedMs = CTimer::GetElapsedSinceUpdateMs() / CTimer::GetTicksPerMs();
+    if (elapsedMs >= dueAfterMs || dueAfterMs - elapsedMs < 2)
+        return kShortest;
+    return (dueAfterMs - elapsedMs - 1) * 1000u;
 }
 
 void Skel_MainLoopTurn()

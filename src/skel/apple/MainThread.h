@@ -104,6 +104,9 @@ double Skel_FramePeriodMs();
 // The pacing rule of the playing state: true when more than one period has passed since
 // the last timer update.
 bool Skel_FrameIsDue();
+// The loop's sleep before its next turn, in microseconds: while the game plays, until a
+// millisecond before the next frame is due; otherwise (and in that last millisecond) 10.
+uint32_t Skel_IdleSleepMicroseconds();
 
 // The host's clean exit (the phone never ends the thread): the loop ends at its next
 // turn, after which the UI thread's draw calls return at once.
