@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -34,9 +35,9 @@ TEST(ClientWeaponAttack, ANightstickBlowOnAPlayerFaceToFaceIsReportedToTheServer
     std::ofstream(run.home / "files" / "settings.ini") << "[Controller]\nMethod = 1\n";  // the lock-on method
     ASSERT_NO_FATAL_FAILURE(
         run.Play("nightstick", "1 wait spawned 3600\n+90 key Delete 60\n+20 key Ctrl 3\n+60 quit\n"));
-    run.server.ReadAvailable();
     const std::string blow = "testserver: damage to player 500: ";
-    EXPECT_GE(CountOf(run.server.output, blow), 1u) << run.server.output;
+    EXPECT_TRUE(run.server.WaitForLine(blow, std::chrono::seconds(5))) << run.server.output;
+    run.server.ReadAvailable();
     EXPECT_EQ(CountOf(run.server.output, blow), CountOf(run.server.output, blow + "20.0 of weapon 3 on part 0"))
         << "each blow the nightstick's: " << run.server.output;
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -53,9 +54,8 @@ TEST(RentInCarShots, TheRentScreenLeavesTheSpeedometerAndTheTouchButtonsToThePla
         for (const Box& b : CarTouchButtons(w, h))
             EXPECT_EQ(CountPixels(picture.get(), w, b, RentRed).count, 0)
                 << "a touch button at " << b.x0 << "," << b.y0 << " lies under the rent screen";
-        run.server.ReadAvailable();
-        EXPECT_NE(run.server.output.find("testserver: action 3"), std::string::npos)
-            << "the dial's tap reached the game";
+        EXPECT_TRUE(run.server.WaitForLine("testserver: action 3", std::chrono::seconds(5)))
+            << "the dial's tap reached the game: " << run.server.output;
         EXPECT_EQ(run.server.output.find("for screen 6:"), std::string::npos) << "and not the rent screen";
     }
 }

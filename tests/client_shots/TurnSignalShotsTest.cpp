@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "tests/support/ClientProgramRuns.h"
@@ -35,8 +36,8 @@ TEST(TurnSignalShots, TheRightArrowLitPointsRight)
     KeepBesideProgram(shot);
     const ShotImage picture = LoadShot(shot, w, h);
     ASSERT_NE(picture, nullptr);
-    run.server.ReadAvailable();
-    EXPECT_NE(run.server.output.find("testserver: action 3"), std::string::npos) << "the tap reached the game";
+    EXPECT_TRUE(run.server.WaitForLine("testserver: action 3", std::chrono::seconds(5)))
+        << "the tap reached the game: " << run.server.output;
     // The band above the shaft (a fifth to a third of the arrow's height): only the head
     // reaches into it.
     const int bandTop = int(top + 0.2 * (bottom - top)), bandBottom = int(top + 0.32 * (bottom - top));

@@ -83,17 +83,24 @@ public:
     {
         const auto deadline = Clock::now() + limit;
         while (output.find(text) == std::string::npos) {
-            if (Clock::now() >= deadline)
+            if (Clock::now() >= deadline || !ReadSome())
                 return false;
-            pollfd p{out, POLLIN, 0};
-            if (poll(&p, 1, 100) <= 0)
-                continue;
-            char buffer[512];
-            const ssize_t n = read(out, buffer, sizeof buffer);
-            if (n <= 0)
-                return false;  // it ended
-            output.append(buffer, static_cast<size_t>(n));
         }
+        return true;
+    }
+    // Reads its output until a whole line of it (its newline come) holds text or the deadline
+    // passes. What the client sent before it ended can still be on its way to the server, or
+    // in the server's queue, when the client's end is seen: a test of a line the client's
+    // message makes waits for it so, never reading once at the client's end.
+    bool WaitForLine(const std::string& text, std::chrono::seconds limit)
+    {
+        if (!WaitFor(text, limit))
+            return false;
+        const size_t at = output.find(text);
+        const auto deadline = Clock::now() + limit;
+        while (output.find('\n', at) == std::string::npos)
+            if (Clock::now() >= deadline || !ReadSome())
+                return false;
         return true;
     }
     // Reads what the server wrote so far without waiting.
@@ -111,6 +118,19 @@ public:
     std::string output;
 
 private:
+    // What came within 100 ms, if any; false once the server has ended.
+    bool ReadSome()
+    {
+        pollfd p{out, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0)
+            return true;
+        char buffer[512];
+        const ssize_t n = read(out, buffer, sizeof buffer);
+        if (n <= 0)
+            return false;  // it ended
+        output.append(buffer, static_cast<size_t>(n));
+        return true;
+    }
     pid_t pid = -1;
     int out = -1;
 };
