@@ -513,3 +513,77 @@ TEST(ComputerClubCharts, TheRibbonKeepsItsPicturesShapeInEveryWindow)
         EXPECT_LE(place.maxY(), r.minY() + 0.8 * r.height());
     }
 }
+
+// A window of another layout class (a phone's 1280x720, a wide phone's 1600x640) lays the
+// charts out as an opening there does: the rows' heights, the rows, the title strip, the
+// player's own row and the game list, their frames and fonts.
+TEST(ComputerClubCharts, AResizeToAnotherClassLaysTheChartsOutAsAnOpeningThere)
+{
+    const uiharness::WindowPixels phone{1280, 720}, wide{1600, 640};
+    const auto text = [](const ui::Rect& r) {
+        return std::to_string(r.x()) + ", " + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+               std::to_string(r.height());
+    };
+    const auto label = [&](const ui::Label& l) {
+        return text(l.frame()) + " font " + std::to_string(l.font().size) + " align " +
+               std::to_string(static_cast<int>(l.textAlignment()));
+    };
+    const auto playerRow = [&](const std::string& name, const ui::View& row, const ui::View& back,
+                               const ui::ImageView& place, const ui::Label& position, const ui::Label& nick,
+                               const ui::ImageView& game, const ui::Label& wins) {
+        return name + ": " + text(row.frame()) + " | " + text(back.frame()) + " | " + text(place.frame()) + " | " +
+               label(position) + " | " + label(nick) + " | " + text(game.frame()) + " | " + label(wins);
+    };
+    const auto read = [&](ClubHarness& f) {
+        std::vector<std::string> l;
+        auto* c = f.club();
+        l.push_back("size " + std::to_string(c->size));
+        l.push_back("table " + text(c->gameTableView->frame()));
+        const TitleTableView& strip = *c->titleTableView;
+        l.push_back("strip " + text(strip.frame()) + " size " + std::to_string(strip.size) + " | " +
+                    label(*strip.posistionLabel) + " | " + label(*strip.nameLabel) + " | " +
+                    text(strip.gameButton->frame()) + " " + label(strip.gameButton->titleLabel()) + " | " +
+                    label(*strip.countWinsLabel));
+        const LikeCellView& own = *c->likeCellView;
+        l.push_back(playerRow("own size " + std::to_string(own.size), own, *own.backView, *own.placeView,
+                              *own.posistionLabel, *own.nameLabel, *own.gameView, *own.countWinsLabel));
+        for (int r = 0; r < c->gameTableView->numberOfRows(0); ++r) {
+            const auto* row = Row(*c, r);
+            if (!row) {
+                l.push_back("row " + std::to_string(r) + " missing");
+                continue;
+            }
+            l.push_back(playerRow("row " + std::to_string(r) + " size " + std::to_string(row->size), *row,
+                                  *row->backView, *row->placeView, *row->posistionLabel, *row->nameLabel,
+                                  *row->gameView, *row->countWinsLabel));
+        }
+        l.push_back("list " + text(c->sortTableView->frame()));
+        for (int r = 0; r < c->sortTableView->numberOfRows(0); ++r) {
+            const auto* row = dynamic_cast<const SortTableViewCell*>(c->sortTableView->cellForRow({0, r}));
+            l.push_back(row ? "game " + std::to_string(r) + ": " + text(row->frame()) + " | " +
+                                  label(*row->gameNameLabel)
+                            : "game " + std::to_string(r) + " missing");
+        }
+        return l;
+    };
+    for (const auto& [from, to] : {std::pair{phone, wide}, std::pair{wide, phone}}) {
+        SCOPED_TRACE(std::to_string(from.width) + "x" + std::to_string(from.height) + " to " + std::to_string(to.width) +
+                     "x" + std::to_string(to.height));
+        // One harness at a time: a new one takes over the app's shared screens.
+        std::vector<std::string> want;
+        {
+            ClubHarness fresh(to);
+            ASSERT_NE(fresh.openGameList(), nullptr);
+            want = read(fresh);
+        }
+        ClubHarness resized(from);
+        auto* c = resized.openGameList();
+        ASSERT_NE(c, nullptr);
+        const int before = c->size;
+        resized.h.resizeWindow(to);
+        resized.h.advance(0.5);
+        const std::vector<std::string> now = read(resized);
+        EXPECT_NE(want.front(), "size " + std::to_string(before)) << "the two windows are of two classes";
+        EXPECT_EQ(now, want);
+    }
+}

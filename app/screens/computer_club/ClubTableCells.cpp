@@ -53,6 +53,21 @@ double PlayerNameSize(int size, double regular)
     return size == 2 ? regular : 11;
 }
 
+void RestylePlayerRow(ui::View& row, screens::NickRow& nick, ui::Label& posistionLabel, ui::Label& nameLabel,
+                      ui::Label& countWinsLabel, int from, int to, double regularName)
+{
+    const double figures = to == 2 ? 17 : 14;
+    for (ui::Label* l : {&posistionLabel, &countWinsLabel})
+        if (l->font().size != figures)
+            l->setFont(l->font().withSize(figures));
+    // The nick sizes down from the name's full size: a new one is set up again.
+    const double name = PlayerNameSize(to, regularName);
+    if (PlayerNameSize(from, regularName) != name) {
+        nameLabel.setFont(nameLabel.font().withSize(name));
+        nick.setUp(row, nameLabel);
+    }
+}
+
 void FitPlayerRowTexts(ui::View& row, screens::NickRow& nick, ui::Label& nameLabel, ui::Label& countWinsLabel)
 {
     nick.setUp(row, nameLabel);
@@ -99,6 +114,11 @@ GamesTableViewCell::GamesTableViewCell(std::string reuseIdentifier) : ui::TableV
 void GamesTableViewCell::layoutSubviews()
 {
     ui::TableViewCell::layoutSubviews();
+    // A window of another class styles the row as one made there.
+    if (const int now = UIView::layoutClass(*this); now != size) {
+        computerclub::RestylePlayerRow(*this, nick, *posistionLabel, *nameLabel, *countWinsLabel, size, now, 13);
+        size = now;
+    }
     computerclub::LayOutPlayerRow({*backView, *placeView, *posistionLabel, *nameLabel, *gameView, *countWinsLabel},
                                   bounds().size, size);
     nick.layOut();

@@ -2,7 +2,8 @@
 // The rows of the club's charts: one player of the picked game's top list (medal for the
 // first three, place, name, the game's small picture, wins), and one game of the list that
 // drops from the title strip. The charts write the parts and colour a row on selection;
-// the rows have no behaviour of their own. Layout class fixed at creation.
+// the rows have no behaviour of their own. Styled for the window's layout class, again
+// when it changes.
 
 #include <memory>
 #include <string>
@@ -65,6 +66,9 @@ void LayOutPlayerRow(const PlayerRowParts& parts, ui::Size row, int size);
 // the name reads as a nick (NickRow).
 // The name's font size in the layout class size, regular on a tablet.
 double PlayerNameSize(int size, double regular);
+// Sets the row's fonts again for the layout class to, after those of the class from.
+void RestylePlayerRow(ui::View& row, screens::NickRow& nick, ui::Label& posistionLabel, ui::Label& nameLabel,
+                      ui::Label& countWinsLabel, int from, int to, double regularName);
 void FitPlayerRowTexts(ui::View& row, screens::NickRow& nick, ui::Label& nameLabel, ui::Label& countWinsLabel);
 // The row's pictures, drawn in their image's shape inside their frames: the medal, and the
 // game's picture at 40 % of its width and 60 % of its height about its centre.

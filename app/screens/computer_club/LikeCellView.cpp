@@ -41,6 +41,11 @@ LikeCellView::LikeCellView()
 
 void LikeCellView::layoutSubviews()
 {
+    // A window of another class styles the row as one made there.
+    if (const int now = UIView::layoutClass(*this); now != size) {
+        computerclub::RestylePlayerRow(*this, nick, *posistionLabel, *nameLabel, *countWinsLabel, size, now, 14);
+        size = now;
+    }
     computerclub::LayOutPlayerRow({*backView, *placeView, *posistionLabel, *nameLabel, *gameView, *countWinsLabel},
                                   bounds().size, size);
     nick.layOut();

@@ -1,7 +1,8 @@
 #pragma once
 // The player's own line over the foot of the club's chart: place, nickname, the chosen
 // game's picture and wins, drawn like one chart row. The charts write its texts and
-// picture; it has no behaviour of its own. Layout class fixed at creation.
+// picture; it has no behaviour of its own. Styled for the window's layout class, again when
+// it changes.
 
 #include <memory>
 

@@ -20,7 +20,6 @@ std::shared_ptr<ui::Label> makeLabel(ui::TextAlignment alignment, const char* te
 
 TitleTableView::TitleTableView()
 {
-    size = UIView::layoutClass(*this);
     posistionLabel = makeLabel(ui::TextAlignment::Center, "№");
     nameLabel = makeLabel(ui::TextAlignment::Center, "ИМЯ");
     gameButton = ui::make<ui::Button>();
@@ -32,19 +31,29 @@ TitleTableView::TitleTableView()
     gameButton->addAction(ui::kTouchUpInside, [this](ui::Control&) { gameButtonTapped(); });
     countWinsLabel = makeLabel(ui::TextAlignment::Right, "ПОБЕД");
     setBackgroundColor(Color::rgb(226, 49, 12));
-    if (size == 1) {
-        posistionLabel->setTextAlignment(ui::TextAlignment::Left);
-        gameButton->titleLabel().setTextAlignment(ui::TextAlignment::Right);
-    } else if (size == 2) {
-        nameLabel->setTextAlignment(ui::TextAlignment::Left);
-    }
+    applyLayoutClass(UIView::layoutClass(*this));
     for (const std::shared_ptr<ui::View>& v :
          std::initializer_list<std::shared_ptr<ui::View>>{posistionLabel, nameLabel, gameButton, countWinsLabel})
         addSubview(v);
 }
 
+void TitleTableView::applyLayoutClass(int layoutClass)
+{
+    size = layoutClass;
+    const auto align = [](ui::Label& l, ui::TextAlignment a) {
+        if (l.textAlignment() != a)
+            l.setTextAlignment(a);
+    };
+    align(*posistionLabel, size == 1 ? ui::TextAlignment::Left : ui::TextAlignment::Center);
+    align(*nameLabel, size == 2 ? ui::TextAlignment::Left : ui::TextAlignment::Center);
+    align(gameButton->titleLabel(), size == 1 ? ui::TextAlignment::Right : ui::TextAlignment::Center);
+}
+
 void TitleTableView::layoutSubviews()
 {
+    // A window of another class lays the strip out as one made there.
+    if (const int now = UIView::layoutClass(*this); now != size)
+        applyLayoutClass(now);
     const double W = bounds().width(), H = bounds().height();
     // compact, wide, regular
     const double positionLeft[] = {12, 22, 12}, nameGap[] = {20, 10, 20}, buttonShift[] = {0, 10, 0},

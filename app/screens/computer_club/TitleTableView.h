@@ -1,7 +1,8 @@
 #pragma once
 // The title strip over the club's chart: "№", "ИМЯ", the game button "ИГРА▽" and "ПОБЕД" in
 // white on the club's red. The game button opens and closes the charts' list of games; the
-// strip reports its taps and never changes the button itself. Layout class fixed at creation.
+// strip reports its taps and never changes the button itself. Laid out for the window's
+// layout class, again when it changes.
 
 #include <memory>
 
@@ -28,4 +29,7 @@ public:
     std::shared_ptr<ui::Button> gameButton;
     std::shared_ptr<ui::Label> countWinsLabel;
     int size = 0;  // 0 compact, 1 wide, 2 regular
+
+private:
+    void applyLayoutClass(int layoutClass);
 };
