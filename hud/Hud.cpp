@@ -175,7 +175,10 @@ void HudPanelText(const HudScreen& s, float centreX, float y, const char* text)
 
 }  // namespace
 
-float Hud_PanelTextSize(const HudScreen& s) { return std::fmax(s.SY(12.0f), kHudLeastPanelTextSize); }
+float Hud_PanelTextSize(const HudScreen& s)
+{
+    return std::fmax(s.SY(12.0f), std::fmin(kHudLeastPanelTextSize, s.height * kHudLeastPanelTextSize / 360.0f));
+}
 
 // ---- 3. The default world ----
 

@@ -125,7 +125,8 @@ const char* Hud_SpriteName(int32_t index);
 
 // The panel's texts (money, water, ammunition): 12 units high, but never below the size at
 // which the panel font's digits stand 8 pixels high, the least readable (9 units of a
-// 360-pixel screen would give them 5).
+// 360-pixel screen would give them 5). On a screen lower than 360 pixels that least size
+// shrinks with it, so the texts keep to the panel's corner.
 struct HudScreen;
 inline constexpr float kHudLeastPanelTextSize = 15.0f;
 float Hud_PanelTextSize(const HudScreen& s);

@@ -48,12 +48,14 @@ TEST(HudMoney, GroupsOfThreeAreSeparatedByDotsCountedFromTheRight)
     EXPECT_STREQ(small, "1.2") << "cut to the buffer";
 }
 
-// From 800 x 600 up the panel's texts keep their 12 units; below, the least size.
+// From 800 x 600 up the panel's texts keep their 12 units; below, the least size, which
+// shrinks with a screen lower than 360 pixels.
 TEST(HudMoney, ThePanelsTextsKeepTwelveUnitsWhereTheyReadAndTheLeastSizeBelow)
 {
     const struct {
         float width, height, aspect, size;
     } cases[] = {
+        {320, 180, 16.0f / 9.0f, 7.5f},
         {640, 360, 16.0f / 9.0f, kHudLeastPanelTextSize},
         {800, 600, 4.0f / 3.0f, 15.0f},
         {1280, 720, 16.0f / 9.0f, 18.0f},
