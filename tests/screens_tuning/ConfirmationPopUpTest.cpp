@@ -200,6 +200,31 @@ TEST(TuningConfirmation, DiagnosisRingLooksAt1280x720)
     EXPECT_TRUE(w.h.snapshot("tuning_diagnosis_ring").ok);
 }
 
+// The percentage stays on the ring's centre when the window changes size between the
+// ring's ticks (it stayed where it was first centred).
+TEST(TuningConfirmation, TheRingsPercentageStaysOnTheRingAtEveryWindowSize)
+{
+    TuningWorld w(uiharness::WindowPixels{1280, 720});
+    auto card = ShowConfirmation(*w.host);
+    card->configureForDiagnostic("20000");
+    w.h.advance(0.1);
+    auto ring = card->progressView;
+    ASSERT_TRUE(ring);
+    w.tap(card->fixButton.get());
+    w.h.advance(4.3);
+    ASSERT_EQ(ring->label->text(), "43%");
+    auto sizes = uiharness::UiHarness::fitWindows();
+    sizes.push_back({1280, 720});
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        w.h.resizeWindow(size);
+        const ui::Rect label = ring->label->convertRectTo(ring->label->bounds(), nullptr);
+        const ui::Rect disc = ring->progressView->convertRectTo(ring->progressView->bounds(), nullptr);
+        EXPECT_NEAR(label.midX(), disc.midX(), 1e-6);
+        EXPECT_NEAR(label.midY(), disc.midY(), 1e-6);
+    }
+}
+
 // A price as high as the server's 32-bit sums reads whole in every window.
 TEST(TuningConfirmation, TheHighestPriceFitsEveryWindow)
 {

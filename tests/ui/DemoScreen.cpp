@@ -229,7 +229,7 @@ public:
         flipped->setTextColor(Color::white());
         flipped->setTransform(AffineTransform::scale(1, -1));
         column->addSubview(flipped);
-        auto rotated = make<Label>(Rect{80, 30, 80, 20});
+        auto rotated = make<Label>(Rect{93, 110, 80, 20});
         rotated->setText("Поворот");
         rotated->setFont(Font::named("Montserrat-Regular", 12));
         rotated->setTextColor(Color::white());

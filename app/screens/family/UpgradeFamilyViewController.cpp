@@ -250,9 +250,32 @@ std::shared_ptr<ui::CollectionViewCell> UpgradeFamilyViewController::cellForItem
     return cell;
 }
 
-std::optional<ui::Size> UpgradeFamilyViewController::sizeForItem(ui::CollectionView& list, ui::IndexPath)
+// A row as tall as the list's header, or as its text needs where it does not fit there even
+// at the least readable size.
+std::optional<ui::Size> UpgradeFamilyViewController::sizeForItem(ui::CollectionView& list, ui::IndexPath indexPath)
 {
-    return ui::Size{std::max(1.0, list.frame().width() - 10), std::max(1.0, adsView->bounds().height())};
+    const double width = std::max(1.0, list.frame().width() - 10);
+    const double header = std::max(1.0, adsView->bounds().height());
+    return ui::Size{width, std::max(header, rowTextHeight(indexPath.row, {width, header}))};
+}
+
+// The height a kind's text needs in a row of the size, at the least readable size.
+double UpgradeFamilyViewController::rowTextHeight(int row, ui::Size size)
+{
+    if (!levels || row < 0 || row >= family::kUpgradeKinds)
+        return 0;
+    if (!sizingRow_)
+        sizingRow_ = family::LoadCell<UpgradeFamilyCollectionViewCell>(UpgradeFamilyCollectionViewCell::kReuseIdentifier);
+    if (!sizingRow_->textLabel)
+        return 0;
+    sizingRow_->setFrame({0, 0, size.width, size.height});
+    sizingRow_->layoutIfNeeded();
+    const ui::Label& text = *sizingRow_->textLabel;
+    auto probe = ui::make<ui::Label>();
+    probe->setFont(text.font().withSize(ui::LeastReadableFontSize(*mainCollectionView)));
+    probe->setNumberOfLines(0);
+    probe->setText(kArrayNames[static_cast<size_t>(row)]);
+    return probe->sizeThatFits({text.bounds().width(), 1e6}).height;
 }
 
 void UpgradeFamilyViewController::didSelectItem(ui::CollectionView&, ui::IndexPath indexPath)

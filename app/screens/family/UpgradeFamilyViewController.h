@@ -103,10 +103,12 @@ public:
 private:
     // The cell on show for a kind, if any.
     family::UpgradeFamilyCollectionViewCell* cellOf(int row);
+    double rowTextHeight(int row, ui::Size size);
     void reloadLevels();
     // The catalogue's entries of a kind at a level, in catalogue order.
     std::vector<const launcher::ModelForUpgrade*> catalogueLevels(int kind, int64_t level) const;
     // The kind of the request awaiting its answer: the one the server raises.
     std::optional<int> requestedKind_;
     bool tapsInstalled_ = false;
+    std::shared_ptr<family::UpgradeFamilyCollectionViewCell> sizingRow_;  // measures rows, never shown
 };

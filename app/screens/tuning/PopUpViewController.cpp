@@ -1,6 +1,7 @@
 // 1. the ring  2. the card  3. confirm, cancel and the diagnosis
 #include "app/screens/tuning/PopUpViewController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/screens/tuning/FirstScreenKit.h"
@@ -68,13 +69,8 @@ void ProgressView::display()
         progressView->layer().addSublayer(progressLayer);
     progressView->layer().setTransform(ui::Transform3D::rotation(M_PI / 2, 0, 0, -1));
     label->setTextColor(Color::white());
-    double size = 0.052 * bounds().height();
-    if (size > 25)
-        size = 25;
-    label->setFont(ui::Font::boldSystem(size));
     label->setTextAlignment(ui::TextAlignment::Center);
-    label->sizeToFit();
-    label->setCenter(progressView->center());
+    placeLabel();
     if (label->superview() != this)
         addSubview(label);
     gradient1->setType(ui::GradientType::Radial);
@@ -86,6 +82,22 @@ void ProgressView::display()
     gradient1->setZPosition(-1);
     if (gradient1->superlayer() != &layer())
         layer().addSublayer(gradient1);
+}
+
+void ProgressView::layoutSubviews()
+{
+    ui::View::layoutSubviews();
+    if (progressView && label->superview() == this)
+        placeLabel();
+}
+
+// The percentage at the window's size, on the ring's centre wherever the ring is laid.
+void ProgressView::placeLabel()
+{
+    const double size = std::min(0.052 * bounds().height(), 25.0);
+    label->setFont(ui::Font::boldSystem(size));
+    label->sizeToFit();
+    label->setCenter(progressView->center());
 }
 
 // ---- 2. the card ----

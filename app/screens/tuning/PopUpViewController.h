@@ -43,6 +43,10 @@ public:
     std::shared_ptr<ui::ShapeLayer> progressLayer;
     double progress = 0;
     std::shared_ptr<ui::View> progressView;
+    void layoutSubviews() override;
+
+private:
+    void placeLabel();
 };
 
 class PopUpViewController : public ui::ViewController, public GUIInterface, public ui::OutletTarget {
