@@ -65,7 +65,7 @@ TEST(ClientStreams, TheServersRadioPlaysInTheGameAndTheClientEndsWhileItSends)
     EXPECT_LT(peer.BytesSent("/radio.wav"), uint64_t(4) << 20);
     // Once a second the server heard of one opened stream: the action code, a count of 1,
     // the stream's id and its place (four 32-bit fields).
-    run.server.ReadAvailable();
+    ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
     EXPECT_NE(run.server.output.find("called 98 with 128 bits"), std::string::npos) << run.server.output;
 }
 

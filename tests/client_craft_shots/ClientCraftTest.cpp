@@ -79,7 +79,7 @@ std::vector<CraftPlace> DriveCraft(const char* name, int model, float x, float y
     if (!settingsIni.empty())
         std::ofstream(run.home / "files" / "settings.ini") << settingsIni;
     run.Play("craft", "1 wait seated 3600\n" + steps + "+" + std::to_string(tailFrames) + " quit\n");
-    run.server.ReadAvailable();
+    EXPECT_TRUE(run.server.WaitForArrivals()) << run.server.output;
     return DriverPlaces(run.server.output);
 }
 
@@ -286,7 +286,7 @@ std::vector<ShotImage> FiringShots(const char* name, const std::vector<std::stri
     script += run.ShotSteps(name, kGunshipShots - kGunshipBefore - 1, gap, gap, shots);
     run.Play("fire", script + "+1 quit\n");
     if (serverLog) {
-        run.server.ReadAvailable();
+        EXPECT_TRUE(run.server.WaitForArrivals()) << run.server.output;
         *serverLog = run.server.output;
     }
     return LoadShots(shots);

@@ -60,7 +60,7 @@ TEST(ClientFullServer, AFullServerPlaysAMinuteAndEachRefusalIsCountedNotFlooded)
                                               scriptPath.c_str(), "--nick", "Shot_Tester", "--data-home",
                                               run.home.c_str(), "--server", serverArg.c_str(), nullptr},
                                              logPath, std::chrono::seconds(1200), &run.server));
-    run.server.ReadAvailable();
+    ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
     const std::string& server = run.server.output;
     ASSERT_NE(server.find("testserver: full server staged for port"), std::string::npos) << server;
     ASSERT_NE(server.find("remote player 589 joined and spawned"), std::string::npos);

@@ -40,7 +40,7 @@ TEST(ClientPeds, ThePlayerSwimsWithWHeld)
     ASSERT_NO_FATAL_FAILURE(
         run.Start({"--hour", "12", "--weather", "0", "--spawn", "20," + std::to_string(x) + ",0,1,90"}));
     ASSERT_NO_FATAL_FAILURE(run.Play("swim", "1 wait spawned 3600\n+60 key W 400\n+420 quit\n"));
-    run.server.ReadAvailable();
+    ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
     const auto places = OnFootAfter(run.server.output);
     ASSERT_GE(places.size(), 3u) << run.server.output;
     const auto& last = places.back();
@@ -110,7 +110,7 @@ TEST(ClientPeds, AnArmedPlayerHoldsAimsAndFiresThePistolAndTheEnterKeyHeldSendsO
                                run.ShotSteps("fire", 30, 20, 1, firing);
     const std::string output = run.File("client-output.txt");
     ASSERT_NO_FATAL_FAILURE(run.Play("gun", script + "+120 key F 12\n+150 quit\n", "640x360", output));
-    run.server.ReadAvailable();
+    ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
     const std::string printed = testfiles::ReadFile(output);
 
     // At rest the gun is in the hand of the hanging arm: its metal just below the end of
@@ -280,7 +280,7 @@ TEST(ClientPeds, ACarDrivenOverABodyLeavesBloodyTracks)
     std::vector<std::string> shots;
     const std::string script = "1 wait seated 3600\n+30 key W 240\n" + run.ShotSteps("past", 12, 60, 8, shots);
     ASSERT_NO_FATAL_FAILURE(run.Play("run-over", script + "+1 quit\n", "640x360"));
-    run.server.ReadAvailable();
+    ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
     // The road behind the car, below its tail lights and left of the HUD's red button.
     const auto tracks = [](const std::string& path) {
         const GunShot shot = LoadGunShot(path);
@@ -304,7 +304,7 @@ TEST(ClientPeds, TheDuckButtonCrouchesThePlayerAndStandsItUp)
     ClientRun run{"client-duck-test"};
     ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0"}));
     ASSERT_NO_FATAL_FAILURE(run.Play("duck", "1 wait spawned 3600\n+60 key Tab\n+120 key Tab\n+120 quit\n"));
-    run.server.ReadAvailable();
+    ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
     const std::string& log = run.server.output;
     const size_t firstDuck = log.find(" ducking");
     ASSERT_NE(firstDuck, std::string::npos) << "a record of the player ducking: " << log;
@@ -374,7 +374,7 @@ TEST(ClientPeds, ShotsThroughACarsWindscreenCrackIt)
                                      "1 wait spawned 3600\n+60 shot " + before +
                                          "\n+1 key Delete 150\n+40 key Ctrl 60\n+150 shot " + after + "\n+1 quit\n",
                                      "640x360"));
-    run.server.ReadAvailable();
+    ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
     EXPECT_GE(CountOf(run.server.output, "sent message 206 "), 1u) << "shots fired";
     const GunShot whole = LoadGunShot(before), cracked = LoadGunShot(after);
     ASSERT_TRUE(whole.image && cracked.image);
@@ -424,7 +424,7 @@ TEST(ClientPeds, ThePistolAimedAlongTheDraggedCameraShootsWhereTheViewLooks)
                                      "+1 drag 430 300 430 60 20\n+30 key Ctrl 60\n+60 quit\n",
                                      "640x360"));
     KeepShot(down, "camera-aim-down.png");
-    run.server.ReadAvailable();
+    ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
     const std::vector<ShotRecord> shots = ShotsIn(run.server.output);
     ASSERT_GE(shots.size(), 4u) << run.server.output;
     // Looking down: the ground hits lie 1 to 5 m ahead (north), about in line with the player.

@@ -617,7 +617,7 @@ void RunTwoPeers(const std::filesystem::path& home, TestServerProcess& server, c
         server.ReadAvailable();
         usleep(50'000);
     }
-    server.ReadAvailable();
+    ASSERT_TRUE(server.WaitForArrivals()) << server.output;
     for (auto* client : {firstClient.get(), secondClient.get()}) {
         const std::optional<int> status = client->exitStatus();
         ASSERT_TRUE(status) << "a client did not end in time";

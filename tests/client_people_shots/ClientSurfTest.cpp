@@ -38,6 +38,7 @@ TEST(ClientSurf, APlayerDroppedOnACarRoofLandsOnItAndRidesAlongAsTheCarDrivesOff
     ASSERT_NO_FATAL_FAILURE(run.Play("ride", "1 wait spawned 3600\n+900 quit\n"));
     ASSERT_TRUE(run.server.WaitFor("remote player 500 joined and spawned", std::chrono::seconds(5)))
         << run.server.output;
+    ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
 
     const std::vector<std::array<float, 3>> places = OnFootAfter(run.server.output);
     ASSERT_GT(places.size(), 20u) << run.server.output;

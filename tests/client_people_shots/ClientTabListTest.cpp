@@ -64,7 +64,7 @@ TEST(ClientTabList, SlashTabTypedInTheChatListsTheOthersWithTheirFullNicknamesLe
     ASSERT_NO_FATAL_FAILURE(run.Play("tab", steps, "640x360"));
     KeepShot(list, "tab-list.png");
     KeepShot(found, "tab-found.png");
-    run.server.ReadAvailable();
+    ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
     EXPECT_GE(CountOf(run.server.output, "called 155 with 0 bits"), 1u)
         << "the list asks the server for a fresh one\n" << run.server.output;
     EXPECT_GE(CountOf(run.server.output, "player list of 3 players sent"), 1u) << run.server.output;

@@ -77,6 +77,7 @@ TEST(ClientTouchBar, AFingerHeldOnAnotherPlayerDrawsTheRingOverHimAndSendsTheAct
         std::filesystem::copy_file(run.home / "before.png", keep, std::filesystem::copy_options::overwrite_existing);
     ASSERT_TRUE(server.WaitFor("remote player 500 joined and spawned", std::chrono::seconds(5))) << server.output;
     EXPECT_TRUE(server.WaitFor("testserver: action 11 with player 500", std::chrono::seconds(5))) << server.output;
+    ASSERT_TRUE(server.WaitForArrivals()) << server.output;
     // Nobody else is under a finger.
     EXPECT_EQ(CountOf(server.output, "testserver: action "), CountOf(server.output, "action 11 with player 500"));
 

@@ -181,7 +181,7 @@ TEST(ClientViews, ABoundKeySwitchesTheDebugCameraWhichFliesWhileThePlayerStands)
     const std::string before = run.File("before.png"), flown = run.File("flown.png"), back = run.File("back.png");
     ASSERT_NO_FATAL_FAILURE(run.Play("debug", "1 wait spawned 3600\n+60 shot " + before + "\n+1 key K 3\n+5 key W 40\n"
                                               "+45 shot " + flown + "\n+1 key K 3\n+60 shot " + back + "\n+5 quit\n"));
-    run.server.ReadAvailable();
+    ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
     const ViewCounts a = CountView(before), b = CountView(flown), c = CountView(back);
     EXPECT_GT(a.green.count, 100) << "the follow view shows the walker";
     EXPECT_LT(b.green.count, 5) << "the debug camera has flown past him";

@@ -37,7 +37,7 @@ TEST(ClientWeaponAttack, ANightstickBlowOnAPlayerFaceToFaceIsReportedToTheServer
         run.Play("nightstick", "1 wait spawned 3600\n+90 key Delete 60\n+20 key Ctrl 3\n+60 quit\n"));
     const std::string blow = "testserver: damage to player 500: ";
     EXPECT_TRUE(run.server.WaitForLine(blow, std::chrono::seconds(5))) << run.server.output;
-    run.server.ReadAvailable();
+    ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
     EXPECT_EQ(CountOf(run.server.output, blow), CountOf(run.server.output, blow + "20.0 of weapon 3 on part 0"))
         << "each blow the nightstick's: " << run.server.output;
 }
@@ -54,7 +54,7 @@ TEST(ClientWeaponAttack, ALockedOnRifleShotHitsTheTargetPlayerAtChestHeight)
                                        "--remote-player", "Target,20,0,-14,1:wait 600"}));
     std::ofstream(run.home / "files" / "settings.ini") << "[Controller]\nMethod = 1\n";  // the lock-on method
     ASSERT_NO_FATAL_FAILURE(run.Play("rifle-lock", "1 wait playing 3600\n+90 key Delete 90\n+40 key Ctrl 3\n+60 quit\n"));
-    run.server.ReadAvailable();
+    ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
     const std::string& log = run.server.output;
     const size_t shot = log.find("testserver: shot of weapon 31 from ");
     ASSERT_NE(shot, std::string::npos) << log;
@@ -81,7 +81,7 @@ TEST(ClientWeaponAttack, ThePistolHeldOnTheFireKeyFiresOncePerLapOfItsFireAnimat
     ASSERT_NO_FATAL_FAILURE(
         run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", "22,50"}));
     ASSERT_NO_FATAL_FAILURE(run.Play("pistol-held", "1 wait spawned 3600\n+60 key Ctrl 90\n+90 quit\n"));
-    run.server.ReadAvailable();
+    ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
     EXPECT_EQ(CountOf(run.server.output, "testserver: shot of weapon 22 "), 5u) << run.server.output;
 }
 
@@ -119,7 +119,7 @@ TEST(ClientWeaponAttack, APistolShotAtAParkedCarsTyreBurstsItAndTheCarLeansOverT
                                      "1 wait spawned 3600\n+60 key Delete 300\n+20 drag 420 150 420 260 10\n"
                                      "+20 key Ctrl 120\n+270 key W 120\n+200 quit\n",
                                      "640x360"));
-    run.server.ReadAvailable();
+    ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
     const std::string& log = run.server.output;
     const size_t firstShot = log.find("testserver: shot of weapon 22 from ");
     ASSERT_NE(firstShot, std::string::npos) << log;

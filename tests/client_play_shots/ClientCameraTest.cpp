@@ -70,7 +70,7 @@ TEST(ClientCamera, TheChaseViewFollowsTheCarRoundACornerAndTheLookKeysTurnItBehi
                                               "+20 key D 25\n"
                                               "+120 shot " + turned + "\n"
                                               "+5 quit\n"));
-    run.server.ReadAvailable();
+    ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
     float x = 0.0f, y = 0.0f;
     ASSERT_TRUE(LastDriverPlace(run.server.output, x, y)) << run.server.output;
     // The car went round the corner: it ends east of where it started, on the street.

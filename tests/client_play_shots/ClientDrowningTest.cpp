@@ -60,7 +60,7 @@ TEST(ClientDrowning, ThePlayerDrivingIntoTheSeaDrownsAtTheWheelAndTheServerHears
     ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,185,0,1,270", "--vehicle",
                                        "400,185,0,1,270,0"}));
     ASSERT_NO_FATAL_FAILURE(run.Play("drive-into-the-sea", "1 wait seated 3600\n+30 key W 300\n+2400 quit\n"));
-    run.server.ReadAvailable();
+    ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
     const std::string& log = run.server.output;
     EXPECT_EQ(CountOf(log, "testserver: player died of "), 1u) << log;
     EXPECT_EQ(CountOf(log, "testserver: player died of 53, killer 65535"), 1u) << log;

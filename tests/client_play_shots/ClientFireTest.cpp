@@ -38,7 +38,7 @@ TEST(ClientFire, AMolotovAtThePlayersFeetSetsHimAlightAndTheFireHurtsHim)
     ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-25,1,0", "--calls-after",
                                        "0", "--call", "79:000000000000c8c10000803f010000000000a040"}));
     ASSERT_NO_FATAL_FAILURE(run.Play("fire", "1 wait spawned 3600\n+240 quit\n"));
-    run.server.ReadAvailable();
+    ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
     const std::string& log = run.server.output;
 
     const size_t called = log.find("testserver: calls sent after");
@@ -84,7 +84,7 @@ TEST(ClientFire, TheScorchMarkOfAMolotovIsGoneOnceTheKilledPlayerRespawns)
     const std::string scorched = run.File("scorched.png"), respawned = run.File("respawned.png");
     ASSERT_NO_FATAL_FAILURE(
         run.Play("scorch", "1 wait spawned 3600\n+75 shot " + scorched + "\n+265 shot " + respawned + "\n+1 quit\n"));
-    run.server.ReadAvailable();
+    ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
     ASSERT_NE(run.server.output.find("testserver: player 7 spawned again"), std::string::npos) << run.server.output;
     KeepShot(scorched, "scorched.png");
     KeepShot(respawned, "respawned.png");

@@ -56,7 +56,7 @@ TEST(ClientKeys, AKeyHeldWhenATextFieldTakesTheKeyboardIsLetGo)
                                      "1 wait spawned 3600\n+30 key W 900\n+1 wait UIHostingController 900\n"
                                      "+15 tap 320 183\n+300 quit\n",
                                      "640x360"));
-    run.server.ReadAvailable();
+    ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
     const std::string& log = run.server.output;
 
     const size_t called = log.find("testserver: calls sent after ");

@@ -44,7 +44,7 @@ TEST(ClientPickup, AServerPickupIsDrawnTakenOnceAndTheKilledPlayerRespawnsAtTheS
                                              "+420 quit\n"));
     ASSERT_TRUE(run.server.WaitFor("testserver: player 7 spawned again", std::chrono::seconds(5)))
         << run.server.output;
-    run.server.ReadAvailable();
+    ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
     const std::string& log = run.server.output;
 
     // Drawn before the walk, gone after it.
@@ -94,7 +94,7 @@ TEST(ClientPickup, AShotgunPickupArmsThePlayerAndTheShopSellsItOnlyForItsPrice)
         ASSERT_NO_FATAL_FAILURE(run.Start(flags));
         ASSERT_NO_FATAL_FAILURE(
             run.Play("walk-and-fire", "1 wait spawned 3600\n+45 key W 50\n+80 key Ctrl 40\n+80 quit\n"));
-        run.server.ReadAvailable();
+        ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
         const std::string& log = run.server.output;
         EXPECT_EQ(CountOf(log, "testserver: pickup 0 taken"), c.taken ? 1u : 0u) << log;
         if (c.taken)

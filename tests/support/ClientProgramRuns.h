@@ -103,6 +103,23 @@ public:
                 return false;
         return true;
     }
+    // Once the client has ended, all it sent is in the server's socket: the server is told
+    // (SIGUSR1) to read and log what has arrived, and its line saying so is waited for (as
+    // long as a line the client's message makes), and what came before it read. A test of
+    // the records the client sent reads them so, never once at the client's end.
+    bool WaitForArrivals(std::chrono::seconds limit = std::chrono::seconds(5))
+    {
+        const std::string line = "testserver: what had arrived is logged\n";
+        ReadAvailable();
+        const size_t seen = output.rfind(line);
+        if (pid <= 0 || kill(pid, SIGUSR1) != 0)
+            return false;
+        const auto deadline = Clock::now() + limit;
+        while (output.rfind(line) == seen)
+            if (Clock::now() >= deadline || !ReadSome())
+                return false;
+        return true;
+    }
     // Reads what the server wrote so far without waiting.
     void ReadAvailable()
     {

@@ -216,6 +216,8 @@ void TestServer::Pass() {
     if (!networkThread) peer->UpdateCycle();
 }
 
+void TestServer::Drain() { peer->UpdateCycle(); }
+
 void TestServer::RegisterCall(uint8_t id, CallHandler handler) {
     if (id == 0) return;
     handlers[id] = std::move(handler);

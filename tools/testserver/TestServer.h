@@ -75,6 +75,10 @@ public:
 
     // One update cycle; only without a network thread.
     void Pass();
+    // One update cycle now, beside the network thread's (each takes the slots' lock for its
+    // whole pass): every datagram already in the socket is read and its messages queued for
+    // Poll.
+    void Drain();
 
     void RegisterCall(uint8_t id, CallHandler handler);
     // The handler registered for the id (empty when none).

@@ -51,6 +51,9 @@ namespace {
 std::atomic<bool> gStop{false};
 constexpr uint8_t kGuiJsonPacket = 252;
 void OnSignal(int) { gStop.store(true); }
+// SIGUSR1: what has arrived is logged, then a line saying so.
+std::atomic<bool> gDrain{false};
+void OnDrainSignal(int) { gDrain.store(true); }
 
 // The sender's vehicle is at rest when a record of it is still and at the place of the one
 // before (the first record, sent as it is made, is still too, but before its fall); then the
@@ -569,7 +572,13 @@ int main(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+    std::signal(SIGUSR1, OnDrainSignal);
     while (!gStop) {
+        // Datagrams are read in their order of arrival and each pass logs all it takes, so a
+        // pass that reads the socket after the signal logs everything sent before it.
+        const bool draining = gDrain.exchange(false);
+        if (draining)
+            server.Drain();
         join.Poll();
         relay.Update();
         const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -636,6 +645,8 @@ int main(int argc, char** argv) {
                          packet.data.empty() ? 0u : packet.data[0], packet.bitSize);
         }
         join.Others().clear();
+        if (draining)
+            DebugLog("[Debug]: testserver: what had arrived is logged\n");
         Skel_Sleep(5000);
     }
     server.Stop();
