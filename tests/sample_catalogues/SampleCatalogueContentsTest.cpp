@@ -153,10 +153,16 @@ TEST_F(SampleCatalogueContents, TheServersFactionsFamilyAndInteractionLists)
     EXPECT_FALSE(family->Upgrade.empty());
     EXPECT_FALSE(family->RewardTop.empty());
     EXPECT_FALSE(family->Colors.empty());
-    ASSERT_FALSE(family->Shop.empty());
-    for (const auto& g : family->Shop) {
+    ASSERT_GT(family->Shop.size(), 1u);
+    // The store draws its first good as the case, the others as their models.
+    EXPECT_EQ(family->Shop.front().type, 0) << family->Shop.front().title << " is not the case";
+    for (size_t k = 0; k < family->Shop.size(); ++k) {
+        const auto& g = family->Shop[k];
         EXPECT_GT(g.price, 0) << g.title;
-        EXPECT_TRUE(Prop(g.object_id)) << g.title;
+        if (k > 0) {
+            EXPECT_NE(g.type, 0) << g.title << ": a second case";
+            EXPECT_TRUE(Prop(g.object_id)) << g.title;
+        }
     }
 
     const auto social = a.socialActions();

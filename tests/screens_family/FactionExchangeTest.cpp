@@ -167,3 +167,24 @@ TEST(FactionExchange, SnapshotAt1280x720)
     auto r = g.f.h.snapshot("faction_exchange_1280x720");
     EXPECT_TRUE(r.ok) << r.message;
 }
+
+// The hint beside the title ends within the cards' span, its frame and its ink, at every fit size.
+TEST(FactionExchange, TheHintKeepsWithinTheCardsAtEveryFitSize)
+{
+    for (const uiharness::WindowPixels px :
+         {uiharness::WindowPixels{640, 360}, uiharness::WindowPixels{800, 600}, uiharness::WindowPixels{700, 620},
+          uiharness::WindowPixels{1280, 720}, uiharness::WindowPixels{1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        ExchangeScreen g(px);
+        ASSERT_NE(g.e, nullptr);
+        g.f.h.settle();
+        auto* hint = dynamic_cast<ui::Label*>(g.e->view().viewWithName("exHint"));
+        ASSERT_NE(hint, nullptr);
+        double cardsEnd = 0;
+        for (const ui::CollectionViewCell* c : g.e->collectionView->visibleCells())
+            cardsEnd = std::max(cardsEnd, g.f.h.frameInWindow(c).maxX());
+        ASSERT_GT(cardsEnd, 0);
+        EXPECT_LE(g.f.h.frameInWindow(hint).maxX(), cardsEnd);
+        EXPECT_LE(hint->convertRectTo(hint->drawnTextRect(), nullptr).maxX(), cardsEnd);
+    }
+}
