@@ -337,6 +337,38 @@ TEST(SpawnChoice, SnapshotsOfPhoneAndTabletReadWell)
     }
 }
 
+// The strip scrolls: a card past the window's edge at the strip's start comes whole into
+// sight when the player drags the strip towards it, in every window.
+TEST(SpawnChoice, ADragBringsACardPastTheEdgeWholeIntoSight)
+{
+    for (uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        SpawnChoice g(R"({"o":1,"m":[1,2,3,4,7]})", px);
+        g.strip().setContentOffset({0, 0});
+        g.h.settle();
+        const int item = SpawnChoice::itemOf("Гараж");
+        auto* c = g.strip().cellForItem({0, item});
+        ASSERT_NE(c, nullptr);
+        const ui::Rect window = g.h.window().bounds();
+        const ui::Rect strip = g.h.frameInWindow(&g.strip());
+        const double right = std::min(window.maxX(), strip.maxX());
+        const ui::Rect before = g.h.frameInWindow(c);
+        if (before.maxX() > right) {
+            // From the card's middle to the strip's.
+            const ui::Point from{before.midX(), strip.midY()};
+            g.h.drag(from, {strip.midX(), from.y}, 1.0, 20);
+            g.h.settle();
+            c = g.strip().cellForItem({0, item});
+            ASSERT_NE(c, nullptr);
+        }
+        const ui::Rect after = g.h.frameInWindow(c);
+        EXPECT_GE(after.minX(), std::max(window.minX(), strip.minX()) - 0.01);
+        EXPECT_LE(after.maxX(), right + 0.01);
+        EXPECT_GE(after.minY(), window.minY() - 0.01);
+        EXPECT_LE(after.maxY(), window.maxY() + 0.01);
+    }
+}
+
 // The most the opening message carries: every place usable, and ids the screen does not
 // know up to the largest 32-bit one. The strip at its start, and scrolled to its end in
 // each window (an offset kept from a wider window stands short of a narrower one's end),

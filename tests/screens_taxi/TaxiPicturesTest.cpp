@@ -495,6 +495,26 @@ TEST(TaxiLayouts, TheAddressButtonKeepsClearOfThePaymentPanel)
     }
 }
 
+// The cash icon stands as far in from the payment panel's left edge as the card icon
+// from its right one, in every window.
+TEST(TaxiLayouts, ThePaymentIconsStandEquallyFarIn)
+{
+    for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        TaxiPictures g(px);
+        auto s = g.open<OrderTaxiViewController>(GUIID::DIALOG_TAXI_ORDER, kPicturesOpening);
+        ASSERT_NE(s, nullptr);
+        const ui::Rect panel = g.h.frameInWindow(s->payView.get());
+        const ui::Rect cash = g.h.frameInWindow(s->moneyWayImageView.get());
+        const ui::Rect card = g.h.frameInWindow(s->cardWayImageView.get());
+        const ui::Rect toggle = g.h.frameInWindow(s->chooseWaySwitch.get());
+        EXPECT_GT(cash.minX() - panel.minX(), 0) << "flush with the panel's edge";
+        EXPECT_NEAR(cash.minX() - panel.minX(), panel.maxX() - card.maxX(), 0.5);
+        EXPECT_LE(cash.maxX(), toggle.minX()) << "over the switch";
+        EXPECT_LE(toggle.maxX(), card.minX()) << "over the switch";
+    }
+}
+
 // A long town in the player's address reads whole in every window, as it does in the
 // smallest, wrapped or shrunk, never below the least readable size.
 TEST(TaxiLayouts, ALongOwnAddressReadsWholeInEveryWindow)

@@ -331,7 +331,9 @@ void OrderTaxiViewController::layoutCard()
         cardWayImageView->centerYAnchor().equalTo(chooseWaySwitch->centerYAnchor()),
         cardWayImageView->widthAnchor().equalTo(root.widthAnchor(), tall ? 0.03 : 0.0244792, 0),
         cardWayImageView->heightAnchor().equalTo(root.heightAnchor(), tall ? 0.0541667 : 0.0489583, 0),
-        moneyWayImageView->trailingAnchor().equalTo(chooseWaySwitch->leadingAnchor(), -3.5),
+        // Off the tablet the two icons stand equally far in from the box's sides.
+        tall ? moneyWayImageView->trailingAnchor().equalTo(chooseWaySwitch->leadingAnchor(), -3.5)
+             : moneyWayImageView->leadingAnchor().equalTo(payView->leadingAnchor(), 5),
         moneyWayImageView->centerYAnchor().equalTo(chooseWaySwitch->centerYAnchor()),
         moneyWayImageView->widthAnchor().equalTo(root.widthAnchor(), tall ? 0.03 : 0.0270833, 0),
         moneyWayImageView->heightAnchor().equalTo(root.heightAnchor(), 0.0541667, 0),
