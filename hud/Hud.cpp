@@ -164,13 +164,17 @@ constexpr float kHudWhiteText[4] = {1, 1, 1, 1};
 
 // Text of the panel: measured at 18 pixels with font slot 1, centred on x (units). A text
 // raised to the least size keeps the middle of its line where the scaled size puts it.
-void HudPanelText(const HudScreen& s, float centreX, float y, const char* text)
+// With `afterX` (units) it starts no further left than that plus a fifth of its size.
+void HudPanelText(const HudScreen& s, float centreX, float y, const char* text, float afterX = -1.0f)
 {
     float w = 0.0f, h = 0.0f;
     ImGuiOverlay_CalcTextSizeWithFont(1, text, 18.0f, &w, &h);
     const float size = Hud_PanelTextSize(s);
     const float top = s.SY(y) - (size - s.SY(12.0f)) / 2.0f;
-    ImGuiOverlay_AddTextWithFont(1, s.X(centreX) - w / 2.0f, top, kHudWhiteText, true, size, text);
+    float left = s.X(centreX) - w / 2.0f;
+    if (afterX >= 0.0f)
+        left = std::fmax(left, s.X(afterX) + size * kHudPanelTextGap);
+    ImGuiOverlay_AddTextWithFont(1, left, top, kHudWhiteText, true, size, text);
 }
 
 }  // namespace
@@ -507,7 +511,8 @@ void HudDrawPanel(const HudScreen& s, const HudPedView& ped, const HudWeaponView
     char text[32];
     if (showNumbers) {
         Hud_FormatMoney(gHudWorld->Money(), text, sizeof text);
-        HudPanelText(s, 86, 35, text);
+        // The sign's right edge at 39 units; the digits keep clear of it.
+        HudPanelText(s, 86, 35, text, 39);
         at(kHudSpriteRuble, 27, 33, 12, 15);
     }
     if (showNumbers && CHud::ms_waterShown) {

@@ -129,6 +129,8 @@ const char* Hud_SpriteName(int32_t index);
 // shrinks with it, so the texts keep to the panel's corner.
 struct HudScreen;
 inline constexpr float kHudLeastPanelTextSize = 15.0f;
+// The least gap between the money's sign and its digits, in parts of the text size.
+inline constexpr float kHudPanelTextGap = 0.2f;
 float Hud_PanelTextSize(const HudScreen& s);
 
 // Money as the panel writes it: "%d" with "." between groups of three characters

@@ -1734,7 +1734,11 @@ void DrawBuildLine()
     if (!ImGuiOverlay_InFrame())
         return;
     const HudScreen s = HudCurrentScreen();
-    const float fontSize = 9.0f * s.width / 640.0f * (4.0f / 3.0f) / s.aspect;
+    // 9 units across, but never below the size at which the default font's capitals stand
+    // 8 pixels high (on a screen lower than 360 pixels that least size shrinks with it).
+    constexpr float kLeastSize = 13.5f;
+    const float fontSize = std::fmax(9.0f * s.width / 640.0f * (4.0f / 3.0f) / s.aspect,
+                                     std::fmin(kLeastSize, s.height * kLeastSize / 360.0f));
     char line[64];
     std::snprintf(line, sizeof line, "Native Build: %s", Game_BuildDateTime());
     float textWidth = 0.0f, textHeight = 0.0f;

@@ -17,11 +17,12 @@ using namespace clientruns;
 bool Digit(const unsigned char* p) { return p[0] > 110 && p[1] > 110 && p[2] > 110; }
 bool White(const unsigned char* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
 
-// A shot of width x height once spawned, the server giving the player 25 000 at the spawn.
-ShotImage SpawnedShot(const std::string& name, int width, int height)
+// A shot of width x height once spawned, the server giving the player `money` (the call's
+// little-endian bytes; 25 000 by default) at the spawn.
+ShotImage SpawnedShot(const std::string& name, int width, int height, const std::string& money = "a8610000")
 {
     ClientRun run{"client-hud-corners-test"};
-    EXPECT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--call", "18:a8610000"}));
+    EXPECT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--call", "18:" + money}));
     if (testing::Test::HasFatalFailure())
         return ShotImage(nullptr, nullptr);
     return ShotOnceSpawned(run.home, run.port, name, width, height);
@@ -39,6 +40,41 @@ TEST(ClientHudCorners, TheMoneysDigitsStandEightPixelsHighInASmallWindow)
     EXPECT_GE(digits.maxY - digits.minY + 1, 8) << "the money's digits from row " << digits.minY << " to "
                                                  << digits.maxY;
     EXPECT_GT(digits.maxX - digits.minX, 30) << "the HUD's money is narrower than \"25.000\"";
+}
+
+// "99.999.999" at 640 x 360, the widest money: raised to its least size, its first digit
+// reached the rouble sign (27 to 39 units across, pixels 20 to 29).
+TEST(ClientHudCorners, TheMoneysSignStandsApartFromItsDigitsInASmallWindow)
+{
+    const ShotImage shot = SpawnedShot("hud-money-wide-640x360", 640, 360, "ffe0f505");
+    ASSERT_NE(shot, nullptr);
+    // The yellow sign and the grey-white digits, on the plate's rows between its light edges.
+    const Pixels sign = CountPixels(shot.get(), 640, {18, 22, 60, 38},
+                                    [](const unsigned char* p) { return p[0] > 200 && p[2] < 120; });
+    const Pixels digits = CountPixels(shot.get(), 640, {18, 22, 100, 38},
+                                      [](const unsigned char* p) { return Digit(p) && p[2] + 40 > p[0]; });
+    ASSERT_GT(sign.count, 10) << "no rouble sign";
+    ASSERT_GT(digits.count, 30) << "no money on the HUD";
+    EXPECT_GE(digits.minX - sign.maxX, 2) << "the first digit from column " << digits.minX
+                                          << ", the sign to column " << sign.maxX;
+}
+
+// Capitals of "Native Build" at least 8 pixels high, the N's left stem read just above the
+// logo: at 640 x 360 (9 units gave them 5) and at 1280 x 720 (already above that).
+TEST(ClientHudCorners, TheBuildLinesCapitalsStandEightPixelsHigh)
+{
+    for (const auto& [width, height] : {std::pair{640, 360}, std::pair{1280, 720}}) {
+        SCOPED_TRACE(testing::Message() << width << " x " << height);
+        const ShotImage shot =
+            SpawnedShot("build-caps-" + std::to_string(width) + "x" + std::to_string(height), width, height);
+        ASSERT_NE(shot, nullptr);
+        const int logoTop = int(395.17786f * float(height) / 448.0f), logoRight = 105 * width / 640;
+        const int top = logoTop - height / 12;
+        const Pixels line = CountPixels(shot.get(), width, {0, top, logoRight, logoTop}, White);
+        ASSERT_GT(line.count, 10) << "no build line above the logo";
+        const Pixels stem = CountPixels(shot.get(), width, {line.minX, top, line.minX + 2, logoTop}, Digit);
+        EXPECT_GE(stem.maxY - stem.minY + 1, 8) << "the N from row " << stem.minY << " to " << stem.maxY;
+    }
 }
 
 // The logo takes the bottom-left corner from 395 of 448 units down, 105 units across; the

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -77,13 +78,15 @@ protected:
 // The panel's text as the HUD places it: centred on 86 units (43 pixels) by its width at
 // 18 pixels; at the least size of a 240-pixel screen (10 pixels: 15 on a 360-pixel one),
 // above its 12 units (6 pixels), the middle of its line where a 6-pixel line 35 units
-// (17.5 pixels) down has it.
+// (17.5 pixels) down has it; no further left than the rouble sign's right edge (39 units,
+// 19.5 pixels) and a fifth of its size.
 void PanelText(const char* text)
 {
     float w = 0, h = 0;
     ImGuiOverlay_CalcTextSizeWithFont(1, text, 18.0f, &w, &h);
     const float white[4] = {1, 1, 1, 1}, size = kHudLeastPanelTextSize * kHudFrameHeight / 360.0f;
-    ImGuiOverlay_AddTextWithFont(1, 43.0f - w / 2.0f, 17.5f - (size - 6.0f) / 2.0f, white, true, size, text);
+    const float left = std::fmax(43.0f - w / 2.0f, 19.5f + size * kHudPanelTextGap);
+    ImGuiOverlay_AddTextWithFont(1, left, 17.5f - (size - 6.0f) / 2.0f, white, true, size, text);
 }
 
 // The rows above the weapon icon (which the panel draws only with its texts).
