@@ -49,6 +49,9 @@ constexpr PictureCase kCases[] = {
 // Behind the car its exhaust smoke puffs from the frame the server seats the player,
 // which varies by a few frames: that box of the car's shots is not compared.
 constexpr Box kExhaust = {100, 60, 240, 180};
+// The build line above the logo carries the build's date and time, which every build
+// writes anew: its box is not compared (its letters are checked in the HUD corner tests).
+constexpr Box kBuildLine = {0, 149, 120, 161};
 
 struct Difference {
     int differentPixels = 0;
@@ -62,6 +65,8 @@ Difference Compare(const unsigned char* picture, const unsigned char* golden, bo
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
             if (inCar && x >= kExhaust.x0 && x < kExhaust.x1 && y >= kExhaust.y0 && y < kExhaust.y1)
+                continue;
+            if (x >= kBuildLine.x0 && x < kBuildLine.x1 && y >= kBuildLine.y0 && y < kBuildLine.y1)
                 continue;
             const size_t i = (static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4;
             int worst = 0;
