@@ -234,33 +234,7 @@ Rect ShownImage(const ImageView& v)
     const ImageRef image = v.image();
     if (!image || image->isMissing() || image->size().width <= 0 || image->size().height <= 0)
         return v.convertRectTo(b, nullptr);
-    const Size s = image->size();
-    Rect dst = b;
-    const double sx = b.width() / s.width, sy = b.height() / s.height;
-    switch (v.contentMode()) {
-    case ContentMode::ScaleAspectFit:
-    case ContentMode::ScaleAspectFill: {
-        const double k = v.contentMode() == ContentMode::ScaleAspectFit ? std::min(sx, sy) : std::max(sx, sy);
-        dst = {b.midX() - s.width * k / 2, b.midY() - s.height * k / 2, s.width * k, s.height * k};
-        break;
-    }
-    case ContentMode::ScaleToFill:
-    case ContentMode::Redraw:
-        break;
-    default: {
-        const ContentMode m = v.contentMode();
-        double x = b.midX() - s.width / 2, y = b.midY() - s.height / 2;
-        if (m == ContentMode::Left || m == ContentMode::TopLeft || m == ContentMode::BottomLeft)
-            x = b.x();
-        if (m == ContentMode::Right || m == ContentMode::TopRight || m == ContentMode::BottomRight)
-            x = b.maxX() - s.width;
-        if (m == ContentMode::Top || m == ContentMode::TopLeft || m == ContentMode::TopRight)
-            y = b.y();
-        if (m == ContentMode::Bottom || m == ContentMode::BottomLeft || m == ContentMode::BottomRight)
-            y = b.maxY() - s.height;
-        dst = {x, y, s.width, s.height};
-    }
-    }
+    Rect dst = v.imageRect(image->size());
     const int w = image->pixelWidth(), h = image->pixelHeight();
     const std::vector<uint8_t> px = image->rgba();
     if (w > 0 && h > 0 && px.size() >= static_cast<size_t>(w) * h * 4) {

@@ -43,21 +43,11 @@ Size ImageView::intrinsicContentSize() const
     return image_->size();
 }
 
-void ImageView::draw(Canvas& canvas, const Rect&)
+Rect ImageView::imageRect(Size s) const
 {
-    ImageRef img = highlighted_ && highlightedImage_ ? highlightedImage_ : image_;
-    if (!img)
-        return;
-    Rect b = bounds();
-    if (img->isMissing()) {
-        DrawMissingImagePlaceholder(canvas, b);
-        return;
-    }
-    Size s = img->size();
-    if (s.width <= 0 || s.height <= 0 || b.isEmpty())
-        return;
+    const Rect b = bounds();
     Rect dst = b;
-    double sx = b.width() / s.width, sy = b.height() / s.height;
+    const double sx = b.width() / s.width, sy = b.height() / s.height;
     switch (contentMode()) {
     case ContentMode::ScaleAspectFit:
     case ContentMode::ScaleAspectFill: {
@@ -82,6 +72,23 @@ void ImageView::draw(Canvas& canvas, const Rect&)
         dst = {x, y, s.width, s.height};
     }
     }
+    return dst;
+}
+
+void ImageView::draw(Canvas& canvas, const Rect&)
+{
+    ImageRef img = highlighted_ && highlightedImage_ ? highlightedImage_ : image_;
+    if (!img)
+        return;
+    Rect b = bounds();
+    if (img->isMissing()) {
+        DrawMissingImagePlaceholder(canvas, b);
+        return;
+    }
+    Size s = img->size();
+    if (s.width <= 0 || s.height <= 0 || b.isEmpty())
+        return;
+    const Rect dst = imageRect(s);
     if (img->renderingMode() == Image::RenderingMode::AlwaysTemplate)
         canvas.drawImageTinted(*img, dst, tintColor());
     else

@@ -22,6 +22,8 @@ public:
     void setHighlighted(bool h);
 
     Size intrinsicContentSize() const override;
+    // Where in the bounds an image of size s is drawn, as the content mode places it.
+    Rect imageRect(Size s) const;
     void draw(Canvas& canvas, const Rect& rect) override;
     bool drawsContent() const override { return true; }
 
