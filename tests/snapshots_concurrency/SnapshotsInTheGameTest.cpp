@@ -253,6 +253,30 @@ protected:
             order.push_back(index);
         };
     }
+
+    // The preview of the sample inventory catalogue's item of a model, asked for as an
+    // inventory cell asks (its angles and zoom).
+    static std::shared_ptr<ui::Image> SampleInventoryPreview(int modelId)
+    {
+        std::ifstream file(GAME_SOURCE_DIR "/tools/webapi/sample/client/inventory.json");
+        std::stringstream text;
+        text << file.rdbuf();
+        const auto catalogue = launcher::DecodeWebJson<launcher::ArrayForInventory>(text.str());
+        EXPECT_TRUE(catalogue);
+        if (!catalogue)
+            return nullptr;
+        const auto entry = std::find_if(catalogue->array.begin(), catalogue->array.end(),
+                                        [&](const launcher::ItemForInventoryJSON& e) { return e.modelid == modelId; });
+        EXPECT_NE(entry, catalogue->array.end());
+        if (entry == catalogue->array.end())
+            return nullptr;
+        Answer answer;
+        std::vector<int> order;
+        inventory::RequestItemPreview(7, ItemForInventoryWithCount{*entry, int64_t{1}}, true, Into(answer, order, 0));
+        EXPECT_TRUE(FramesUntil([&] { return answer.done; }));
+        EXPECT_NE(answer.image, nullptr);
+        return answer.image;
+    }
 };
 
 }  // namespace
@@ -432,21 +456,10 @@ TEST_F(SnapshotsInTheGame, TheInventorysCharacterStandsUpright)
 // three gold dots on the cell).
 TEST_F(SnapshotsInTheGame, TheSampleCataloguesGlassesFaceTheCamera)
 {
-    std::ifstream file(GAME_SOURCE_DIR "/tools/webapi/sample/client/inventory.json");
-    std::stringstream text;
-    text << file.rdbuf();
-    const auto catalogue = launcher::DecodeWebJson<launcher::ArrayForInventory>(text.str());
-    ASSERT_TRUE(catalogue);
-    const auto entry = std::find_if(catalogue->array.begin(), catalogue->array.end(),
-                                    [](const launcher::ItemForInventoryJSON& e) { return e.modelid == 19022; });
-    ASSERT_NE(entry, catalogue->array.end());
-    Answer answer;
-    std::vector<int> order;
-    inventory::RequestItemPreview(7, ItemForInventoryWithCount{*entry, int64_t{1}}, true, Into(answer, order, 0));
-    ASSERT_TRUE(FramesUntil([&] { return answer.done; }));
-    ASSERT_NE(answer.image, nullptr);
-    ShotPicture("glasses", answer.image);
-    const ui::Image& image = *answer.image;
+    const std::shared_ptr<ui::Image> picture = SampleInventoryPreview(19022);
+    ASSERT_NE(picture, nullptr);
+    ShotPicture("glasses", picture);
+    const ui::Image& image = *picture;
     const int w = image.pixelWidth(), h = image.pixelHeight();
     const std::vector<uint8_t> px = image.rgba();
     const auto gold = [](const uint8_t* p) { return p[3] > 200 && p[0] > 120 && p[1] > 100 && p[2] < p[1] - 40; };
@@ -476,21 +489,10 @@ TEST_F(SnapshotsInTheGame, TheSampleCataloguesGlassesFaceTheCamera)
 // out white, lost on a light ground).
 TEST_F(SnapshotsInTheGame, TheSampleCataloguesWaterBottleReadsOnItsGround)
 {
-    std::ifstream file(GAME_SOURCE_DIR "/tools/webapi/sample/client/inventory.json");
-    std::stringstream text;
-    text << file.rdbuf();
-    const auto catalogue = launcher::DecodeWebJson<launcher::ArrayForInventory>(text.str());
-    ASSERT_TRUE(catalogue);
-    const auto entry = std::find_if(catalogue->array.begin(), catalogue->array.end(),
-                                    [](const launcher::ItemForInventoryJSON& e) { return e.modelid == 1484; });
-    ASSERT_NE(entry, catalogue->array.end());
-    Answer answer;
-    std::vector<int> order;
-    inventory::RequestItemPreview(7, ItemForInventoryWithCount{*entry, int64_t{1}}, true, Into(answer, order, 0));
-    ASSERT_TRUE(FramesUntil([&] { return answer.done; }));
-    ASSERT_NE(answer.image, nullptr);
-    ShotPicture("bottle", answer.image);
-    const ui::Image& image = *answer.image;
+    const std::shared_ptr<ui::Image> picture = SampleInventoryPreview(1484);
+    ASSERT_NE(picture, nullptr);
+    ShotPicture("bottle", picture);
+    const ui::Image& image = *picture;
     const int w = image.pixelWidth();
     const std::vector<uint8_t> px = image.rgba();
     int x0 = w, x1 = -1, y0 = image.pixelHeight(), y1 = -1;
