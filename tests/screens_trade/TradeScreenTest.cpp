@@ -43,6 +43,15 @@ struct TradeScreen : InventoryScreen {
         return grid.cellForItem({0, row});
     }
     bool tapCell(ui::CollectionView& grid, int row) { return h.tap(cell(grid, row)); }
+    // The player offers his fourth item (the server agrees) and the partner offers one.
+    bool offerOneEachWay()
+    {
+        if (!tapCell(*t->collectionView2, 3) || !tapCell(*t->collectionView1, 0))
+            return false;
+        reply(R"({"t":5,"s":1})");
+        reply(R"({"t":0,"ga":12,"s":3})");
+        return true;
+    }
     std::string offerAt(int key) const
     {
         auto it = t->dataForTrade.find(key);
@@ -372,10 +381,7 @@ TEST(TradeScreen, MessagesThatDoNotDecodeChangeNothingButTheWeight)
 TEST(TradeScreen, AnOfferedItemShowsItsDirectionAndStateMarksAsRealPictures)
 {
     TradeScreen g;
-    ASSERT_TRUE(g.tapCell(*g.t->collectionView2, 3));
-    ASSERT_TRUE(g.tapCell(*g.t->collectionView1, 0));
-    g.reply(R"({"t":5,"s":1})");
-    g.reply(R"({"t":0,"ga":12,"s":3})");
+    ASSERT_TRUE(g.offerOneEachWay());
     g.h.settle();
     struct Case {
         const char* side;
@@ -403,10 +409,7 @@ TEST(TradeScreen, AnOfferedItemShowsItsDirectionAndStateMarksAsRealPictures)
 TEST(TradeScreen, SnapshotMidTrade)
 {
     TradeScreen g;
-    ASSERT_TRUE(g.tapCell(*g.t->collectionView2, 3));
-    ASSERT_TRUE(g.tapCell(*g.t->collectionView1, 0));
-    g.reply(R"({"t":5,"s":1})");
-    g.reply(R"({"t":0,"ga":12,"s":3})");
+    ASSERT_TRUE(g.offerOneEachWay());
     g.reply(R"({"t":3,"gm":700})");
     g.reply(R"({"t":31,"tx":"Привет"})");
     g.t->text = "1500";
@@ -1054,10 +1057,7 @@ TEST(TradeScreen, TheOfferMarksStandClearOfThePictureInEveryWindow)
         SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
         TradeScreen g(px, inventoryfixture::kOpening);
         ASSERT_NE(g.t, nullptr);
-        ASSERT_TRUE(g.tapCell(*g.t->collectionView2, 3));
-        ASSERT_TRUE(g.tapCell(*g.t->collectionView1, 0));
-        g.reply(R"({"t":5,"s":1})");
-        g.reply(R"({"t":0,"ga":12,"s":3})");
+        ASSERT_TRUE(g.offerOneEachWay());
         g.h.settle();
         struct Side {
             const char* name;
