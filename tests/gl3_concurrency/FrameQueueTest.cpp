@@ -190,9 +190,11 @@ TEST_F(FrameQueue, AnIdleDrawCallWaitsUntilTheGameThreadRecordsAsksForAFlushOrEn
         // Each step once the draw call waits in the kernel for the queue, not in a sleep.
         auto untilWaiting = [&] {
             const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (DrawThreadSystemCall() != SYS_futex && std::chrono::steady_clock::now() < giveUp)
+            // Counted as seen: read again, a draw call just woken by this step is already running.
+            bool waiting = false;
+            while (!(waiting = DrawThreadSystemCall() == SYS_futex) && std::chrono::steady_clock::now() < giveUp)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            waits += DrawThreadSystemCall() == SYS_futex;
+            waits += waiting;
         };
         untilWaiting();
         RecordClear(0, 1, 1, 1);
