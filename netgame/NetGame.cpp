@@ -19,6 +19,7 @@
 #include "netgame/NetVehiclePool.h"
 #include "netgame/NetWorldPools.h"
 #include "netgame/SyncPackets.h"
+#include "src/camera/Camera.h"
 #include "src/camera/ScreenAspect.h"
 #include "src/core/CountedLogLine.h"
 #include "src/core/DebugLog.h"
@@ -53,6 +54,7 @@ std::atomic<uint32_t> gPublishedOthers{0};
 // The local player's character: spawned in the game, and seated in a vehicle.
 std::atomic<bool> gPublishedSpawned{false};
 std::atomic<bool> gPublishedSeated{false};
+std::atomic<bool> gPublishedCameraPlaced{false};
 
 const char kChatConnecting[] = "Соединение к KESTREL VALE";
 const char kChatConnectFailed[] =
@@ -105,6 +107,7 @@ CNetGame::~CNetGame()
         gPublishedOthers.store(0, std::memory_order_release);
         gPublishedSpawned.store(false, std::memory_order_release);
         gPublishedSeated.store(false, std::memory_order_release);
+        gPublishedCameraPlaced.store(false, std::memory_order_release);
     }
 }
 
@@ -256,6 +259,7 @@ void CNetGame::Process()
         const CPed* ped = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
         gPublishedSpawned.store(spawned, std::memory_order_release);
         gPublishedSeated.store(spawned && ped && ped->m_inVehicle, std::memory_order_release);
+        gPublishedCameraPlaced.store(spawned && Camera_ServerShotInPlace(), std::memory_order_release);
     }
     if (GetState() != NETSTATE_CONNECTED)
         services->HoldOutOfGameView();
@@ -465,6 +469,7 @@ void NetGame_CreateOnce(NetGameOptions options)
     gPublishedOthers.store(0, std::memory_order_release);
     gPublishedSpawned.store(false, std::memory_order_release);
     gPublishedSeated.store(false, std::memory_order_release);
+    gPublishedCameraPlaced.store(false, std::memory_order_release);
     gPublishedState.store(pNetGame->GetState(), std::memory_order_release);
 }
 
@@ -484,6 +489,7 @@ NetGameProgress NetGame_GetProgress()
     progress.othersInGame = gPublishedOthers.load(std::memory_order_acquire);
     progress.localSpawned = gPublishedSpawned.load(std::memory_order_acquire);
     progress.localSeated = gPublishedSeated.load(std::memory_order_acquire);
+    progress.cameraPlaced = gPublishedCameraPlaced.load(std::memory_order_acquire);
     return progress;
 }
 

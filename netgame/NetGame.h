@@ -239,6 +239,7 @@ struct NetGameProgress {
     uint32_t othersInGame = 0;
     bool localSpawned = false;  // the local player's character is in the game
     bool localSeated = false;   // and sits in a vehicle
+    bool cameraPlaced = false;  // and the camera shows the fixed point the server gave
 };
 NetGameProgress NetGame_GetProgress();
 // The game files' config/protocol.json, opened through the data folder's resolver (a

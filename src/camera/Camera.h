@@ -315,6 +315,8 @@ void Camera_OnServerSetPosition(float x, float y, float z);
 void Camera_OnServerLookAt(float x, float y, float z);
 void Camera_OnServerBehind();
 void Camera_OnServerMove(bool lookAt, const float from[3], const float to[3], uint32_t ms, uint8_t ease);
+// The camera shows a fixed point the server gave, the switch to it made.
+bool Camera_ServerShotInPlace();
 // The fixed shot shown while the player is not in the game.
 void Camera_HoldOutOfGameView();
 

@@ -199,6 +199,11 @@ void Camera_OnServerLookAt(float x, float y, float z)
         gCamera.SwitchToFixedMode(CVector(x, y, z), 2, 1);
 }
 
+bool Camera_ServerShotInPlace()
+{
+    return gCamera.serverControl != 0 && gCamera.lookAtFixedPoint && !gCamera.switchPending;
+}
+
 void Camera_OnServerBehind()
 {
     gCamera.lookAtInterp.hold = 0;

@@ -455,7 +455,7 @@ struct NearbyPedEffect {
     const CVector* from;
     uint8_t least;  // the lowest probability that counts
     bool found = false;
-    CVector position;
+    CVector position{};
     float heading = 0.0f;
     uint8_t behaviour = 0;
     uint8_t probability = 0;

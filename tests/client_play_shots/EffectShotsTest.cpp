@@ -35,7 +35,7 @@ void ShootShore(const std::filesystem::path& home, const std::string& name, Shot
     int port = 0;
     ASSERT_NO_FATAL_FAILURE(
         StartServer(server, {"--hour", "12", "--weather", "0", "--camera", "120,0,40,320,0,0"}, &port));
-    *out = ShotOnceSpawned(home, port, name, 320, 180);
+    *out = ShotOnceSpawned(home, port, name, 320, 180, "", "placed");
     KeepBesideProgram((home / (name + ".png")).string());
     ASSERT_NE(*out, nullptr);
 }
@@ -77,7 +77,7 @@ TEST(EffectShots, TheWaterLiesBeyondTheTownsEasternEdge)
 
 // The sample world's buoy, placed in the sea with its middle at the water's level, is an
 // object near the player swimming beside it: it floats. Seen from a camera just above the
-// water, its orange stands out of the sea two seconds after the player is in the game; an
+// water, its orange stands out of the sea two seconds after the camera shows it; an
 // object the water did not hold up would have fallen through the bottomless sea by then.
 TEST(EffectShots, TheBuoyFloatsInTheSea)
 {
@@ -87,7 +87,7 @@ TEST(EffectShots, TheBuoyFloatsInTheSea)
     ClientRun run{"client-buoy-test"};
     ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", spawn, "--camera", camera}));
     const std::string path = run.File("buoy.png");
-    ASSERT_NO_FATAL_FAILURE(run.Play("buoy", "1 wait spawned 3600\n+120 shot " + path + "\n+1 quit\n"));
+    ASSERT_NO_FATAL_FAILURE(run.Play("buoy", "1 wait placed 3600\n+120 shot " + path + "\n+1 quit\n"));
     KeepBesideProgram(path);
     const ShotImage shot = LoadShot(path);
     ASSERT_NE(shot, nullptr);
@@ -111,7 +111,7 @@ void ShootTownFromTheSea(const std::filesystem::path& home, const std::string& n
     int port = 0;
     ASSERT_NO_FATAL_FAILURE(
         StartServer(server, {"--hour", "12", "--weather", "0", "--camera", "320,0,6,150,0,2"}, &port));
-    *out = ShotOnceSpawned(home, port, name, 320, 180, ReflectionSettings(reflection));
+    *out = ShotOnceSpawned(home, port, name, 320, 180, ReflectionSettings(reflection), "placed");
     KeepBesideProgram((home / (name + ".png")).string());
     ASSERT_NE(*out, nullptr);
 }
@@ -236,7 +236,7 @@ void ShootSkyInWeather(const std::filesystem::path& home, const std::string& nam
     ASSERT_TRUE(server.Start({"--hour", "12", "--weather", weather, "--camera", "0,-20,3,0,40,30"}));
     const int port = ListeningPort(server);
     ASSERT_GT(port, 0) << server.output;
-    *out = ShotOnceSpawned(home, port, name, 320, 180);
+    *out = ShotOnceSpawned(home, port, name, 320, 180, "", "placed");
     KeepBesideProgram((home / (name + ".png")).string());
     ASSERT_NE(*out, nullptr);
 }
@@ -298,7 +298,7 @@ void ShootParkedCar(const std::filesystem::path& home, const std::string& name, 
                                         {"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--vehicle",
                                          "400,3,-20,1,0", "--vehicle-colours", "0,0", "--camera", "3,-27,5,3,-20,1"},
                                         &port));
-    *out = ShotOnceSpawned(home, port, name, 320, 180, ReflectionSettings(reflection));
+    *out = ShotOnceSpawned(home, port, name, 320, 180, ReflectionSettings(reflection), "placed");
     KeepBesideProgram((home / (name + ".png")).string());
     ASSERT_NE(*out, nullptr);
 }

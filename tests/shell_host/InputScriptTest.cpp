@@ -24,6 +24,7 @@ public:
     bool othersInGame = false;
     bool spawned = false;
     bool seated = false;
+    bool placed = false;
     bool shotsWork = true;
 
     void touch(bool down, int x, int y) override
@@ -53,6 +54,7 @@ public:
         case GameMoment::Spawned: return spawned;
         case GameMoment::Seated: return seated;
         case GameMoment::AnotherPlayer: return othersInGame;
+        case GameMoment::CameraPlaced: return placed;
         }
         return false;
     }
@@ -214,6 +216,15 @@ TEST(InputScript, AWaitHoldsTheStepsAfterItAndFailsWhenItRunsOut)
     joining.seated = true;
     EXPECT_EQ(RunScript(seat, joining, 9, 20), InputScript::Status::Finished);
     EXPECT_EQ(joining.done, std::vector<std::string>{"11: shot /tmp/seated.png"});
+    // Nor for the camera the server places after the spawn.
+    InputScript shot = Parsed("1 wait spawned\n+1 wait placed 50\n+3 shot /tmp/placed.png\n");
+    RecordingTarget placing;
+    placing.inGame = placing.spawned = true;
+    EXPECT_EQ(RunScript(shot, placing, 1, 7), InputScript::Status::Running);
+    EXPECT_TRUE(placing.done.empty());
+    placing.placed = true;
+    EXPECT_EQ(RunScript(shot, placing, 8, 20), InputScript::Status::Finished);
+    EXPECT_EQ(placing.done, std::vector<std::string>{"11: shot /tmp/placed.png"});
     InputScript alone = Parsed("1 wait player 4\n+1 quit\n");
     RecordingTarget nobody;
     nobody.inGame = true;

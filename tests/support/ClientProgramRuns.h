@@ -356,7 +356,8 @@ inline ShotImage ShootFedScreen(ClientRun& run, const std::string& name, const F
 }
 
 // The client run against the server until the player's character is in the game (or,
-// with moment "seated", sits in its vehicle), then 150 frames on, its picture of width x
+// with moment "seated", sits in its vehicle, or with "placed", the camera shows the fixed
+// point the server placed it at), then 150 frames on, its picture of width x
 // height taken (as name.png in the home) and loaded; settings, when given, is the game's
 // settings text (--settings). With KESTREL_TEST_SHOTS naming a folder the picture is kept
 // there too.

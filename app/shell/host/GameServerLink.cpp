@@ -174,6 +174,7 @@ bool GameServerLink::reached(GameMoment moment) const
     case GameMoment::Spawned: return progress.localSpawned;
     case GameMoment::Seated: return progress.localSeated;
     case GameMoment::AnotherPlayer: return progress.othersInGame > 0;
+    case GameMoment::CameraPlaced: return progress.cameraPlaced;
     }
     return false;
 }

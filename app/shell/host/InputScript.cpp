@@ -71,7 +71,8 @@ std::optional<GameMoment> GameMomentNamed(const std::string& word)
     static constexpr std::pair<std::string_view, GameMoment> kMoments[] = {{"playing", GameMoment::Playing},
                                                                           {"spawned", GameMoment::Spawned},
                                                                           {"seated", GameMoment::Seated},
-                                                                          {"player", GameMoment::AnotherPlayer}};
+                                                                          {"player", GameMoment::AnotherPlayer},
+                                                                          {"placed", GameMoment::CameraPlaced}};
     for (const auto& [name, moment] : kMoments)
         if (word == name)
             return moment;
@@ -184,7 +185,7 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
         } else if (command == "wait") {
             const auto most = optionalFrames(3, kDefaultWait);
             if (args < 1 || args > 2 || !most)
-                return fail("wait wants SCREEN [FRAMES] (a screen's class, playing, spawned, seated or player) and at "
+                return fail("wait wants SCREEN [FRAMES] (a screen's class, playing, spawned, seated, player or placed) and at "
                             "most how many frames");
             step.kind = Step::Kind::Wait;
             step.text = std::string(words[2]);

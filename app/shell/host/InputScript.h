@@ -33,8 +33,9 @@
 class ApplicationHost;
 
 // What a script's game waits wait for: the player in the game, its character in it, that
-// character seated in a vehicle, another player in the game with this one.
-enum class GameMoment { Playing, Spawned, Seated, AnotherPlayer };
+// character seated in a vehicle, another player in the game with this one, the camera at
+// the fixed point the server placed it at.
+enum class GameMoment { Playing, Spawned, Seated, AnotherPlayer, CameraPlaced };
 
 // What a script acts on: the app as the window would drive it.
 class InputScriptTarget {
@@ -49,7 +50,7 @@ public:
     // A view controller of that class is on screen (the window's root, its children and
     // what they present, at any depth).
     virtual bool screenShown(const std::string& className) = 0;
-    // How far the game has got (the waits "playing", "spawned", "seated" and "player").
+    // How far the game has got (the waits "playing", "spawned", "seated", "player" and "placed").
     virtual bool reached(GameMoment moment) = 0;
 };
 
