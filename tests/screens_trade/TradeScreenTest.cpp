@@ -1130,3 +1130,83 @@ TEST(TradeScreen, EveryCountIsDrawnAtTheLeastReadablePixelsIn640x360)
     g.cell(*g.t->collectionView2, 0);
     pixelfloor::ExpectEveryTextAtTheFloor(g.h);
 }
+
+// A 32-bit count in both offer grids reads whole at every fit window: no ellipsis, its
+// label's frame holds the text, drawn no smaller than the least readable size.
+TEST(TradeScreen, AThirtyTwoBitCountReadsWholeInTheOfferCellsInEveryWindow)
+{
+    const std::string opening = R"({"o":1,"i":0,"n":"Ivan_Petrov","lv":12,"id":7,"w":12,"mw":30,"s":64,"v":2,)"
+                                R"("ai":[13,1,6,20,2,0,134,287,3],"sl":40,"m":15000,"nm":0,"ps":78,"it":[12,)" +
+                                longest::kCountText + R"(,0]})";
+    for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        TradeScreen g(px, opening);
+        ASSERT_NE(g.t, nullptr);
+        ASSERT_TRUE(g.tapCell(*g.t->collectionView2, 0));
+        ASSERT_TRUE(g.tapCell(*g.t->collectionView1, 0));
+        g.h.advance(0.3);
+        auto* p = g.popUp();
+        ASSERT_NE(p, nullptr);
+        p->slider->setValue(p->slider->maximumValue());
+        p->sliderValueDidChanged();
+        ASSERT_TRUE(g.h.tap(p->applyButton.get()));
+        g.h.advance(0.1);
+        g.reply(R"({"t":5,"s":1})");
+        ASSERT_EQ(g.offerAt(0), "12:" + longest::kCountText);
+        g.reply(R"({"t":0,"ga":12,"s":)" + longest::kCountText + "}");
+        struct Side {
+            const char* name;
+            ui::CollectionView* grid;
+            const ui::View* indicator;
+        } sides[] = {{"own offer", g.t->collectionView1.get(), g.t->indicator1.get()},
+                     {"partner's offer", g.t->collectionView3.get(), g.t->indicator3.get()}};
+        for (const Side& side : sides) {
+            SCOPED_TRACE(side.name);
+            if (side.grid == g.t->collectionView3.get()) {
+                g.h.tap(g.t->viewReload.get());
+                g.h.advance(0.5);
+                ASSERT_FALSE(side.grid->isHidden());
+            }
+            auto* cell = dynamic_cast<CustomCollectionViewCells1*>(g.cell(*side.grid, 0));
+            ASSERT_NE(cell, nullptr);
+            const ui::Label& label = *cell->countLabel;
+            std::string read;
+            for (const std::string& line : label.drawnLines())
+                read += line;
+            EXPECT_EQ(read, longest::kCountText) << "not read whole";
+            const ui::Rect text = label.convertRectTo(label.drawnTextRect(), nullptr);
+            const ui::Rect frame = g.h.frameInWindow(&label);
+            EXPECT_TRUE(text.minX() >= frame.minX() - 0.01 && text.maxX() <= frame.maxX() + 0.01 &&
+                        text.minY() >= frame.minY() - 0.01 && text.maxY() <= frame.maxY() + 0.01)
+                << "the text runs out of its label";
+            slotcell::ExpectCountReadsWhole(g.h, *cell, longest::kCountText, side.grid, side.indicator);
+        }
+    }
+}
+
+// In both offer grids at every fit window the arrow and the check mark stand clear above
+// the count badge: at least 3 points between the lower mark and the badge's top.
+TEST(TradeScreen, TheOfferMarksKeepAGapAboveTheCountBadgeInEveryWindow)
+{
+    for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        TradeScreen g(px, inventoryfixture::kOpening);
+        ASSERT_NE(g.t, nullptr);
+        ASSERT_TRUE(g.offerOneEachWay());
+        for (ui::CollectionView* grid : {g.t->collectionView1.get(), g.t->collectionView3.get()}) {
+            SCOPED_TRACE(grid == g.t->collectionView1.get() ? "own offer" : "partner's offer");
+            if (grid == g.t->collectionView3.get()) {
+                g.h.tap(g.t->viewReload.get());
+                g.h.advance(0.5);
+            }
+            auto* cell = dynamic_cast<CustomCollectionViewCells1*>(g.cell(*grid, 0));
+            ASSERT_NE(cell, nullptr);
+            ASSERT_TRUE(g.h.isVisible(cell->stateImageView.get()) && g.h.isVisible(cell->countView.get()));
+            const double badgeTop = g.h.frameInWindow(cell->countView.get()).minY();
+            for (const ui::ImageView* mark : {cell->downAndUpImageView.get(), cell->stateImageView.get()}) {
+                SCOPED_TRACE(mark->name());
+                EXPECT_GE(badgeTop - g.h.frameInWindow(mark).maxY(), 3.0 - 1e-6) << "the mark runs into the badge";
+            }
+        }
+    }
+}
