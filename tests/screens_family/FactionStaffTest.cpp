@@ -449,3 +449,38 @@ TEST(FactionStaff, ThePortraitStandsOnItsGlow)
             EXPECT_NEAR(drawn.midX(), glow->midX(), 0.01);
         }
 }
+
+// The details' lines read at one size in every window, no smaller than the least readable
+// size, each whole: as the server sends them and after it changes the member's rank.
+TEST(FactionStaff, TheDetailsLinesReadAtOneSize)
+{
+    const std::vector<std::string> changes = {
+        "", R"({"page":9,"type":3,"new_rank":5,"new_rank_name":"Старший прапорщик"})"};
+    for (const std::string& change : changes)
+        for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+            SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height) + " " + change);
+            StaffScreen g(px);
+            ASSERT_NE(g.staff, nullptr);
+            g.reply(familyfixture::StaffDetails("Иван_Орлов", 4, 1, "Старшина"));
+            if (!change.empty())
+                g.reply(change);
+            g.f.h.advance(0.5);
+            std::optional<double> size;
+            for (const ui::Label* line : {g.staff->level.get(), g.staff->rankName.get(), g.staff->rank.get(),
+                                          g.staff->reprimand.get(), g.staff->phone.get()}) {
+                SCOPED_TRACE(line->name());
+                ASSERT_TRUE(g.f.h.isVisible(line));
+                EXPECT_TRUE(line->textFitsBounds());
+                const double drawn = line->effectiveFontSize();
+                EXPECT_GE(drawn, ui::LeastReadableFontSize(*line) - 0.01);
+                if (!size)
+                    size = drawn;
+                EXPECT_NEAR(drawn, *size, 0.01);
+                // Each run is drawn as its label shrinks it.
+                if (line->attributedText())
+                    for (const auto& run : line->attributedText()->runs())
+                        if (run.attributes.font)
+                            EXPECT_NEAR(run.attributes.font->size * drawn / line->font().size, *size, 0.01);
+            }
+        }
+}
