@@ -415,3 +415,72 @@ TEST(FactionStaff, NicksReadAtOneSizeAndAreNeverBroken)
         }
     }
 }
+
+// The portrait stands on its glow in every window, opened there or laid out again there
+// after opening at 1280x720: the picture's foot lies on the glow's lower half, between its
+// centre and its bottom, as it does at 1280x720.
+TEST(FactionStaff, ThePortraitStandsOnItsGlow)
+{
+    for (const bool resized : {false, true})
+        for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+            SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height) + (resized ? " laid out again" : ""));
+            StaffScreen g(resized ? uiharness::WindowPixels{1280, 720} : px);
+            ASSERT_NE(g.staff, nullptr);
+            g.reply(familyfixture::StaffDetails("Иван_Орлов", 4, 1, "Старшина"));
+            AnswerPreviews();
+            g.f.h.advance(0.5);
+            if (resized) {
+                g.f.h.resizeWindow(px);
+                g.f.h.advance(0.5);
+            }
+            const ui::ImageView& portrait = *g.staff->imageOfPers;
+            ASSERT_TRUE(portrait.image());
+            ui::View* box = g.staff->viewForSkin.get();
+            std::optional<ui::Rect> glow;
+            for (const auto& l : box->layer().sublayers())
+                if (l->name() == "skinGlow")
+                    glow = l->frame();
+            ASSERT_TRUE(glow.has_value());
+            const ui::Rect drawn = portrait.convertRectTo(portrait.imageRect(portrait.image()->size()), box);
+            const double foot = (drawn.maxY() - glow->minY()) / glow->height();
+            EXPECT_GE(foot, 0.5) << "the foot " << glow->maxY() - drawn.maxY() << " points above the glow's bottom";
+            EXPECT_LE(foot, 1.0 + 1e-9);
+            EXPECT_GE(drawn.minY(), -1e-9) << "the portrait stands whole in its box";
+            EXPECT_NEAR(drawn.midX(), glow->midX(), 0.01);
+        }
+}
+
+// The details' lines read at one size in every window, no smaller than the least readable
+// size, each whole: as the server sends them and after it changes the member's rank.
+TEST(FactionStaff, TheDetailsLinesReadAtOneSize)
+{
+    const std::vector<std::string> changes = {
+        "", R"({"page":9,"type":3,"new_rank":5,"new_rank_name":"Старший прапорщик"})"};
+    for (const std::string& change : changes)
+        for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+            SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height) + " " + change);
+            StaffScreen g(px);
+            ASSERT_NE(g.staff, nullptr);
+            g.reply(familyfixture::StaffDetails("Иван_Орлов", 4, 1, "Старшина"));
+            if (!change.empty())
+                g.reply(change);
+            g.f.h.advance(0.5);
+            std::optional<double> size;
+            for (const ui::Label* line : {g.staff->level.get(), g.staff->rankName.get(), g.staff->rank.get(),
+                                          g.staff->reprimand.get(), g.staff->phone.get()}) {
+                SCOPED_TRACE(line->name());
+                ASSERT_TRUE(g.f.h.isVisible(line));
+                EXPECT_TRUE(line->textFitsBounds());
+                const double drawn = line->effectiveFontSize();
+                EXPECT_GE(drawn, ui::LeastReadableFontSize(*line) - 0.01);
+                if (!size)
+                    size = drawn;
+                EXPECT_NEAR(drawn, *size, 0.01);
+                // Each run is drawn as its label shrinks it.
+                if (line->attributedText())
+                    for (const auto& run : line->attributedText()->runs())
+                        if (run.attributes.font)
+                            EXPECT_NEAR(run.attributes.font->size * drawn / line->font().size, *size, 0.01);
+            }
+        }
+}

@@ -21,6 +21,8 @@ namespace {
 constexpr int64_t kStaffPage = 9;
 // The rows stand this far inside the list's sides (the scroll indicator runs in the left one).
 constexpr double kRowInset = 10;
+// A details line is measured by its width alone, in a frame taller than its lines need.
+constexpr double kTallerThanAnyLines = 1e4;
 const Color kFilterIdle = Color::rgb(68, 71, 84);
 const Color kFilterChosen = Color::rgb(101, 115, 147);
 }  // namespace
@@ -95,6 +97,8 @@ void StaffViewController::viewDidLoad()
                       rankName, rank, reprimand, phone, nickName, rankChange, reprimandChange, imageOfPers))
         DebugLog("[Error]: StaffViewController: the interface file did not give every view\n");
     FactionScreen::viewDidLoad();
+    if (level)
+        detailsFont_ = level->font();
     if (nickName)
         screens::ShowAsNick(*nickName);
     collectionView->setBounces(false);
@@ -157,10 +161,10 @@ void StaffViewController::showDetails(const faction::AddInfoAboutPlayer& d)
     const ui::TraitCollection traits = view().traitCollection();
     const bool regular = traits.horizontal == ui::SizeClass::Regular && traits.vertical == ui::SizeClass::Regular;
     const ui::Font value = ui::Font::system(regular ? 22 : 12);
-    auto line = [&value](ui::Label& label, const std::string& heading, const std::string& v) {
-        ui::AttributedString text(heading, ui::TextAttributes(label.font(), label.textColor()));
+    auto line = [this, &value](ui::Label& label, const std::string& heading, const std::string& v) {
+        ui::AttributedString text(heading, ui::TextAttributes(detailsFont_, label.textColor()));
         text.append(v, ui::TextAttributes(value, label.textColor()));
-        label.setAttributedText(text);
+        setDetailsLine(label, std::move(text));
     };
     const std::string name = CutServerText(d.nickname, 64, "[Faction] a member's name");
     line(*level, "Уровень: ", std::to_string(d.level));
@@ -168,6 +172,7 @@ void StaffViewController::showDetails(const faction::AddInfoAboutPlayer& d)
     line(*rank, "Ранг: ", std::to_string(d.rank));
     line(*reprimand, "Выговоров: " + std::to_string(d.reprimand) + " из ", "3");
     line(*phone, "Телефон: ", CutServerText(d.phone, 32, "[Faction] a phone number"));
+    showDetailsAtOneSize();
     nickName->setText(name);
     rankChange->setText(std::to_string(d.rank));
     reprimandChange->setText(std::to_string(d.reprimand));
@@ -181,6 +186,52 @@ void StaffViewController::showDetails(const faction::AddInfoAboutPlayer& d)
                 self->imageOfPers->setImage(image);
         },
         0, -180, 0, 0, 0, 0, 1);
+}
+
+ui::AttributedString StaffViewController::plainLine(const ui::Label& label, const std::string& text) const
+{
+    return ui::AttributedString(text, ui::TextAttributes(detailsFont_, label.textColor()));
+}
+
+void StaffViewController::setDetailsLine(ui::Label& label, ui::AttributedString text)
+{
+    auto it = std::find_if(details_.begin(), details_.end(),
+                           [&label](const ui::OneSizeText& t) { return t.label == &label; });
+    if (it == details_.end())
+        details_.push_back({&label, std::move(text)});
+    else
+        it->text = std::move(text);
+}
+
+void StaffViewController::showDetailsAtOneSize()
+{
+    if (details_.empty() || !infoBlock)
+        return;
+    // The lines' frames span the block's width whatever their text; each is measured across
+    // that width as tall as its lines need, not by the height a smaller size left it.
+    infoBlock->layoutIfNeeded();
+    double size = detailsFont_.size;
+    for (const ui::OneSizeText& t : details_) {
+        ui::Label probe(ui::Rect{0, 0, t.label->bounds().width(), kTallerThanAnyLines});
+        probe.setNumberOfLines(t.label->numberOfLines());
+        probe.setLineBreakMode(t.label->lineBreakMode());
+        size = std::min(size, ui::FittingSize(probe, t.text, detailsFont_, ui::LeastReadableFontSize(*t.label)));
+    }
+    const double k = size / detailsFont_.size;
+    const ui::Font font = detailsFont_.withSize(size);
+    for (const ui::OneSizeText& t : details_) {
+        ui::AttributedString shown(t.text.string());
+        for (const ui::AttributedString::Run& run : t.text.runs()) {
+            ui::TextAttributes attributes = run.attributes;
+            if (attributes.font)
+                attributes.font->size *= k;
+            shown.addAttributes(run.start, run.length, attributes);
+        }
+        if (t.label->font() != font)
+            t.label->setFont(font);
+        if (t.label->attributedText() != shown)
+            t.label->setAttributedText(std::move(shown));
+    }
 }
 
 void StaffViewController::applyStatus(const faction::PlayerStatusChanged& c)
@@ -197,14 +248,18 @@ void StaffViewController::applyStatus(const faction::PlayerStatusChanged& c)
                 it->rank = *c.new_rank;
         }
         if (isViewLoaded()) {
-            rank->setText("Ранг: " + std::to_string(*c.new_rank));
-            rankName->setText(CutServerText(*c.new_rank_name, 64, "[Faction] a rank's name"));
+            setDetailsLine(*rank, plainLine(*rank, "Ранг: " + std::to_string(*c.new_rank)));
+            const std::string post = CutServerText(*c.new_rank_name, 64, "[Faction] a rank's name");
+            setDetailsLine(*rankName, plainLine(*rankName, post));
             rankChange->setText(std::to_string(*c.new_rank));
+            showDetailsAtOneSize();
         }
     } else if (c.new_reprimand) {
         if (isViewLoaded()) {
-            reprimand->setText("Выговоров: " + std::to_string(*c.new_reprimand) + " из 3");
+            const std::string count = std::to_string(*c.new_reprimand);
+            setDetailsLine(*reprimand, plainLine(*reprimand, "Выговоров: " + count + " из 3"));
             reprimandChange->setText(std::to_string(*c.new_reprimand));
+            showDetailsAtOneSize();
         }
     } else if (c.dismissed_account_id) {
         const int64_t id = *c.dismissed_account_id;
@@ -389,6 +444,7 @@ void StaffViewController::viewDidLayoutSubviews()
         if (want && !(l->frame() == *want))
             l->setFrame(*want);
     }
+    showDetailsAtOneSize();
     if (!viewForSkin)
         return;
     const ui::Rect glow = glowFrame();

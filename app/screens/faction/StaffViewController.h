@@ -19,6 +19,7 @@
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/OneSize.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 
@@ -73,11 +74,19 @@ public:
 private:
     ui::Rect glowFrame() const;
     void showDetails(const faction::AddInfoAboutPlayer& details);
+    // Keeps a line of the details at full size; showDetailsAtOneSize draws them all at the
+    // largest size at which each fits its label's width.
+    void setDetailsLine(ui::Label& label, ui::AttributedString text);
+    ui::AttributedString plainLine(const ui::Label& label, const std::string& text) const;
+    void showDetailsAtOneSize();
     void applyStatus(const faction::PlayerStatusChanged& change);
     void redraw();
     ui::Rect bandFrame() const;
     // Only the portrait asked for last may land.
     int portraitAsked_ = 0;
+    // The details' lines as set, at the interface file's size (their labels' font then).
+    std::vector<ui::OneSizeText> details_;
+    ui::Font detailsFont_;
     // Every member's nick: the rows, searched or not, share their size.
     std::shared_ptr<screens::NickList> nicks_ = std::make_shared<screens::NickList>();
 };
