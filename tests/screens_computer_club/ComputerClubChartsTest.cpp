@@ -587,3 +587,46 @@ TEST(ComputerClubCharts, AResizeToAnotherClassLaysTheChartsOutAsAnOpeningThere)
         EXPECT_EQ(now, want);
     }
 }
+
+// A window that turns to another class (a split screen's tablet traits with a resize, and
+// back) sets the place badge's texts in that class's fonts, as an opening there does.
+TEST(ComputerClubCharts, AResizeToAnotherClassSetsTheBadgesFontsAsAnOpeningThere)
+{
+    const ui::TraitCollection tablet{ui::SizeClass::Regular, ui::SizeClass::Regular, 1};
+    struct Window {
+        uiharness::WindowPixels pixels;
+        std::optional<ui::TraitCollection> traits;
+    };
+    const Window phone{{1280, 720}, std::nullopt}, wideTablet{{1600, 640}, tablet};
+    const auto read = [](ClubHarness& f) {
+        auto* c = f.club();
+        std::string s = "size " + std::to_string(c->size) + " | fonts";
+        for (const auto& l : {c->youTakeLabel, c->youTakeTextLabel, c->inGameLabel, c->inGameTextLabel})
+            s += " " + std::to_string(l->font().size);
+        return s;
+    };
+    const auto set = [](ClubHarness& f, const Window& w) {
+        f.h.window().overrideTraits(w.traits);
+        f.h.resizeWindow(w.pixels);
+    };
+    for (const auto& [from, to] : {std::pair{phone, wideTablet}, std::pair{wideTablet, phone}}) {
+        SCOPED_TRACE(to.traits ? "to the tablet's class" : "to the phone's class");
+        std::string want;
+        {
+            ClubHarness fresh(to.pixels);
+            fresh.h.window().overrideTraits(to.traits);
+            ASSERT_NE(fresh.openCharts(R"({"yt":[7],"yg":[3]})"), nullptr);
+            want = read(fresh);
+        }
+        ClubHarness resized(from.pixels);
+        set(resized, from);
+        auto* c = resized.openCharts(R"({"yt":[7],"yg":[3]})");
+        ASSERT_NE(c, nullptr);
+        ASSERT_TRUE(Shown(c->youTakeLabel, *c));
+        const std::string before = read(resized);
+        set(resized, to);
+        resized.h.advance(0.5);
+        EXPECT_NE(before, want) << "the two classes set the badge in two sizes";
+        EXPECT_EQ(read(resized), want);
+    }
+}

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include <map>
@@ -622,6 +624,73 @@ TEST(DonatePass, RatingNicksReadAtOneSizeAndAreNeverBroken)
         EXPECT_EQ(nicks[0]->text(), "     " + longest::kNick);
         EXPECT_EQ(nicks[1]->text(), "     Oleg_Petrov");
         nickrows::ExpectOneSizeUnbroken(nicks);
+    }
+}
+
+// The WCAG contrast ratio of the most contrasting colour drawn in the view's frame (its text)
+// against the colour drawn most there (its background), read off the window's pixels.
+double DrawnContrast(uiharness::UiHarness& h, const ui::View& v)
+{
+    h.pixelAt(0, 0);  // drawn
+    const ui::Rect f = v.convertRectTo(v.bounds(), nullptr);
+    const double scale = h.window().scale();
+    const int w = h.window().pixelWidth();
+    const int x0 = std::max(0, static_cast<int>(std::floor(f.minX() * scale)));
+    const int x1 = std::min(w, static_cast<int>(std::ceil(f.maxX() * scale)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(f.minY() * scale)));
+    const int y1 = std::min(h.window().pixelHeight(), static_cast<int>(std::ceil(f.maxY() * scale)));
+    const auto luminance = [](const uint8_t* p) {
+        double l = 0;
+        const double weights[] = {0.2126, 0.7152, 0.0722};
+        for (int i = 0; i < 3; ++i) {
+            const double c = p[i] / 255.0;
+            l += weights[i] * (c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+        }
+        return l;
+    };
+    std::map<uint32_t, int> counts;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t* p = h.window().pixels() + (static_cast<size_t>(y) * w + x) * 4;
+            ++counts[(uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2]];
+        }
+    if (counts.empty())
+        return 0;
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    const uint8_t back[] = {static_cast<uint8_t>(most->first >> 16), static_cast<uint8_t>(most->first >> 8),
+                            static_cast<uint8_t>(most->first)};
+    const double lb = luminance(back);
+    double best = 1;
+    for (const auto& [colour, n] : counts) {
+        const uint8_t c[] = {static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8),
+                             static_cast<uint8_t>(colour)};
+        const double l = luminance(c);
+        best = std::max(best, (std::max(l, lb) + 0.05) / (std::min(l, lb) + 0.05));
+    }
+    return best;
+}
+
+// A locked prize's name reads against the strip, dimmer than an open one's. Its text is
+// small (8 to 12 points), so it is held to WCAG's 4.5:1 for text of that size.
+TEST(DonatePass, ALockedMarathonPrizesNameReadsDimmedAgainstTheStrip)
+{
+    PassScene s;
+    s.tap(s.pass().maraphonButton.get());
+    s.server(R"({"t":-1,"la":2,"ty":0,"tm":5400,"mtd":259200,"tc":3,"cl":3,"it":3})");
+    MaraphonView& marathon = *s.pass().maraphonView;
+    ASSERT_TRUE(s.shows(&marathon));
+    auto* open = dynamic_cast<MaraphonCell*>(marathon.maraphonCollectionView->cellForItem({0, 0}));
+    ASSERT_NE(open, nullptr);
+    const double openContrast = DrawnContrast(s.h, open->nameLabel->titleLabel());
+    for (int item = 3; item < 7; ++item) {
+        SCOPED_TRACE(item);
+        auto* locked = dynamic_cast<MaraphonCell*>(marathon.maraphonCollectionView->cellForItem({0, item}));
+        ASSERT_NE(locked, nullptr);
+        ASSERT_FALSE(locked->lockViewPremium->isHidden());
+        const double contrast = DrawnContrast(s.h, locked->nameLabel->titleLabel());
+        EXPECT_GE(contrast, 4.5);
+        EXPECT_LT(contrast, openContrast) << "the open name reads " << openContrast;
     }
 }
 

@@ -225,6 +225,34 @@ TEST(TuningConfirmation, TheRingsPercentageStaysOnTheRingAtEveryWindowSize)
     }
 }
 
+// The ring's glow stays centred on the ring, over the whole view, when the window changes
+// size between the ring's ticks (it stayed where it was first laid).
+TEST(TuningConfirmation, TheRingsGlowStaysOnTheRingAtEveryWindowSize)
+{
+    TuningWorld w(uiharness::WindowPixels{1280, 720});
+    auto card = ShowConfirmation(*w.host);
+    card->configureForDiagnostic("20000");
+    w.h.advance(0.1);
+    auto ring = card->progressView;
+    ASSERT_TRUE(ring);
+    w.tap(card->fixButton.get());
+    w.h.advance(4.3);
+    ASSERT_EQ(ring->gradient1->superlayer(), &ring->layer());
+    auto sizes = uiharness::UiHarness::fitWindows();
+    sizes.push_back({1280, 720});
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        w.h.resizeWindow(size);
+        const ui::Rect glow = ring->convertRectTo(ring->gradient1->frame(), nullptr);
+        const ui::Rect whole = ring->convertRectTo(ring->bounds(), nullptr);
+        const ui::Rect disc = ring->progressView->convertRectTo(ring->progressView->bounds(), nullptr);
+        EXPECT_NEAR(glow.midX(), disc.midX(), 1e-6);
+        EXPECT_NEAR(glow.midY(), disc.midY(), 1e-6);
+        EXPECT_NEAR(glow.width(), whole.width(), 1e-6);
+        EXPECT_NEAR(glow.height(), whole.height(), 1e-6);
+    }
+}
+
 // A price as high as the server's 32-bit sums reads whole in every window.
 TEST(TuningConfirmation, TheHighestPriceFitsEveryWindow)
 {

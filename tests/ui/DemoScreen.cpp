@@ -212,16 +212,19 @@ public:
         rep->addSublayer(dot);
         shapes->layer().addSublayer(rep);
         root.addSubview(shapes);
-        // The right-hand column keeps its distance from the right edge in a narrower window.
-        auto column = make<View>(Rect{640, 10, 160, 160});
-        column->setAutoresizingMask(kFlexibleLeftMargin);
-        root.addSubview(column);
-        auto masked = make<View>(Rect{0, 0, 60, 60});
+        // The masked view stands in the gap beside the shrinking label, clear of the column
+        // at the narrowest window.
+        auto masked = make<View>(Rect{340, 105, 60, 60});
+        masked->setName("circle");
         masked->setBackgroundColor(Color::rgb(226, 49, 12));
         auto mask = std::make_shared<ShapeLayer>();
         mask->setPath(BezierPath::ovalIn({0, 0, 60, 60}));
         masked->layer().setMask(mask);
-        column->addSubview(masked);
+        root.addSubview(masked);
+        // The right-hand column keeps its distance from the right edge in a narrower window.
+        auto column = make<View>(Rect{640, 10, 160, 160});
+        column->setAutoresizingMask(kFlexibleLeftMargin);
+        root.addSubview(column);
         // y-flipped and rotated labels (transforms).
         auto flipped = make<Label>(Rect{0, 70, 80, 20});
         flipped->setText("Отражение");

@@ -40,6 +40,46 @@ TEST(Render, AnAlertOverTheDemoMatchesItsSnapshot)
     EXPECT_TRUE(r.ok) << r.message;
 }
 
+// The demo's masked circle lies over no other view (the text view, the card) in any window:
+// the right-hand column slides left in a narrower one, the circle stays where it was put.
+TEST(Render, TheDemosMaskedCircleKeepsClearOfTheOtherViewsInEveryWindow)
+{
+    uiharness::UiHarness h(800, 450);
+    h.show(uitest::MakeDemoScreen());
+    View* circle = h.find("circle");
+    ASSERT_NE(circle, nullptr);
+    auto sizes = uiharness::UiHarness::fitWindows();
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        h.resizeWindow(size);
+        const Rect c = circle->convertRectTo(circle->bounds(), nullptr);
+        const Rect window = h.window().bounds();
+        EXPECT_EQ(c.intersection(window), c) << "inside the window";
+        std::vector<const View*> others;
+        const auto walk = [&](const auto& self, const View& v) -> void {
+            for (const auto& s : v.subviews()) {
+                if (s.get() == circle)
+                    continue;
+                if (!s->isHidden())
+                    others.push_back(s.get());
+                self(self, *s);
+            }
+        };
+        walk(walk, h.window());
+        for (const View* o : others) {
+            // The views it stands in hold it.
+            bool holds = false;
+            for (const View* up = circle->superview(); up; up = up->superview())
+                holds = holds || up == o;
+            if (holds)
+                continue;
+            const Rect r = o->convertRectTo(o->bounds(), nullptr);
+            EXPECT_FALSE(c.intersects(r)) << "over " << o->className() << " " << o->name() << " at " << r.x() << ", "
+                                          << r.y() << " " << r.width() << "x" << r.height();
+        }
+    }
+}
+
 TEST(Render, OnlyTheChangedAreaIsRedrawn)
 {
     uiharness::UiHarness h(400, 200);

@@ -177,12 +177,15 @@ void ComputereClubViewController::setupPlaceView()
     }
     view().addSubview(inGameLabel);
     view().addSubview(inGameTextLabel);
-    if (size == 2) {
-        youTakeLabel->setFont(ui::Font::named("Montserrat-Bold", 35));
-        inGameLabel->setFont(ui::Font::named("Montserrat-Bold", 20));
-        inGameTextLabel->setFont(ui::Font::named("Montserrat-Bold", 20));
-        youTakeTextLabel->setFont(ui::Font::named("Montserrat-Bold", 25));
-    }
+}
+
+void ComputereClubViewController::setupPlaceFonts()
+{
+    const bool tablet = size == 2;
+    youTakeLabel->setFont(ui::Font::named("Montserrat-Bold", tablet ? 35 : 20));
+    youTakeTextLabel->setFont(ui::Font::named("Montserrat-Bold", tablet ? 25 : 20));
+    inGameLabel->setFont(ui::Font::named("Montserrat-Bold", tablet ? 20 : 15));
+    inGameTextLabel->setFont(ui::Font::named("Montserrat-Bold", tablet ? 20 : 15));
 }
 
 void ComputereClubViewController::gameButtonTapped()

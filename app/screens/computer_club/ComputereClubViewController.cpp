@@ -203,6 +203,7 @@ void ComputereClubViewController::detectScreenSize()
 {
     size = UIView::layoutClass(view());
     titleLabel->setFont(ui::Font::named("Montserrat-Bold", size == 2 ? 35 : 20));
+    setupPlaceFonts();
 }
 
 void ComputereClubViewController::setupLobbyUI()

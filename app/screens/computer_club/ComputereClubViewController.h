@@ -72,6 +72,8 @@ public:
     void setupChartsConstraints();
     void setupSortTable();
     void setupPlaceView();
+    // The badge's texts in the class's fonts (at each reading of the class).
+    void setupPlaceFonts();
     // The top list of a game (game 0's for any other id).
     std::vector<std::string>& topPlayers(int64_t game);
     bool inCharts() const { return titleTableView->superview() != nullptr; }

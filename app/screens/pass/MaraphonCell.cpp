@@ -18,6 +18,9 @@ using ui::Color;
 namespace {
 const Color kBar = Color::rgb(32, 33, 42);   // #20212A
 const Color kCard = Color::rgb(86, 96, 126);  // #56607E
+// A prize's name that takes no tap: a light slate grey, dimmer than an open name's white
+// and still read at its small size on the strip.
+const Color kDimmedName = Color::rgb(210, 213, 222);  // #D2D5DE
 }  // namespace
 
 MaraphonCell::MaraphonCell()
@@ -44,6 +47,7 @@ MaraphonCell::MaraphonCell()
     cornerLabel->layer().setZPosition(2);
     nameLabel = ui::make<ui::Button>();
     nameLabel->setTitleColor(Color::white());
+    nameLabel->setTitleColor(kDimmedName, ui::kStateDisabled);
     nameLabel->titleLabel().setNumberOfLines(0);
     nameLabel->titleLabel().setTextAlignment(ui::TextAlignment::Center);
     nameLabel->layer().setCornerRadius(7.5);

@@ -89,6 +89,9 @@ void ProgressView::layoutSubviews()
     ui::View::layoutSubviews();
     if (progressView && label->superview() == this)
         placeLabel();
+    // The glow covers the view wherever the window laid it.
+    if (gradient1->superlayer() == &layer())
+        gradient1->setFrame(bounds());
 }
 
 // The percentage at the window's size, on the ring's centre wherever the ring is laid.
