@@ -329,7 +329,7 @@ TEST_F(RegistrationTest, OnlyAPlayerLineOneLineCannotHoldReadablyBreaksAtItsSpac
         std::set<int> wrapsAt;  // the widths of the fit windows it wraps in
         std::set<int> cutAt;    // and of those where its nickname is cut
     };
-    const std::set<int> everywhere = {640, 700, 800, 1280, 1920};
+    const std::set<int> everywhere = {640, 700, 800, 1280, 1920, 2520};
     const Case cases[] = {{13, "Ivan", {}, {}},
                           {13, "Nick_Name", {640}, {}},
                           {kLocalPlayerIdNone - 1, longest::kNick, everywhere, everywhere}};

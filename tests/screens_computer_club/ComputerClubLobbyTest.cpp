@@ -331,3 +331,14 @@ TEST(ComputerClubLobby, DragsBringEachRowWholeIntoSight)
         }
     }
 }
+// Opened on a 21:9 phone (910 points wide), the lobby takes the wide phone's layout and fits.
+TEST(ComputerClubLobby, FitsAWidePhone)
+{
+    ClubHarness f(uiharness::WindowPixels{2520, 1080});
+    auto* c = f.open();
+    ASSERT_NE(c, nullptr);
+    f.reply(R"({"pa":[12,4,0,8,3,27],"t":1,"g":0})");
+    f.h.advance(0.5);
+    EXPECT_EQ(c->size, 1);
+    EXPECT_EQ(f.h.fitReport(), "");
+}

@@ -125,4 +125,14 @@ TEST(EventBanner, TextsAreWhiteWithThePassNameInGold)
     EXPECT_TRUE(r.ok) << r.message;
 }
 
+// Opened on a 21:9 phone (910 points wide) the banner takes the wide phone's layout and
+// fits it.
+TEST(EventBanner, FitsAWidePhone)
+{
+    BannerScene s({2520, 1080});
+    ASSERT_NE(s.banner(), nullptr);
+    EXPECT_EQ(s.banner()->bannerView->size, 1);
+    EXPECT_EQ(s.h.fitReport(), "");
+}
+
 }  // namespace

@@ -463,4 +463,13 @@ TEST(DonateScreen, SnapshotsOfTheInputPopUps)
     EXPECT_TRUE(r.ok) << r.message;
 }
 
+// Opened on a 21:9 phone (910 points wide), the store's offers and packs fit.
+TEST(DonateScreen, FitsAWidePhone)
+{
+    StoreScene s(donatefixture::kOpening, donatefixture::Catalogue(), {2520, 1080});
+    EXPECT_EQ(s.h.fitReport(), "");
+    OpenPacks(s);
+    EXPECT_EQ(s.h.fitReport(), "");
+}
+
 }  // namespace

@@ -249,7 +249,10 @@ TEST(OfferCard, TheTitleStandsApartFromTheSaleBadgeAtEverySize)
             const ui::Window& window = s.h.window();
             const double scale = window.scale();
             int lit = 0;
-            for (int y = static_cast<int>(std::ceil(top * scale)); y < static_cast<int>(bottom * scale); ++y)
+            // Only a gap in the window is drawn: one past its edge (a card standing there in the
+            // 21:9 phone's window) shows nothing to read.
+            const bool gapShown = badge.minX() <= window.bounds().maxX();
+            for (int y = static_cast<int>(std::ceil(top * scale)); gapShown && y < static_cast<int>(bottom * scale); ++y)
                 for (int x = static_cast<int>(std::ceil((badge.minX() - 5) * scale));
                      x < static_cast<int>(badge.minX() * scale) - 1; ++x) {
                     const uint8_t* p = window.pixels() + (static_cast<size_t>(y) * window.pixelWidth() + x) * 4;

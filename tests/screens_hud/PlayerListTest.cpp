@@ -309,3 +309,17 @@ TEST(PlayerList, ANewListResizesTheRowsNicks)
     g.event({1, 2, 3}, "Red_Fox|Blue_Owl|Olga", {12, 3, 45}, {34, 40, 87}, 1);
     EXPECT_EQ(sizes(), std::vector<double>(3, 15));
 }
+
+// Opened on a 21:9 phone (910 points wide), the list takes the wide phone's rows and fits.
+TEST(PlayerList, FitsAWidePhone)
+{
+    PlayerList g(uiharness::WindowPixels{2520, 1080});
+    g.event({0, 3, 7, 12, 25, 44, 101, 256, 999},
+            "Алексей_Смирнов|Red_Fox|Екатерина_Волкова|Дмитрий_Козлов|blue_k|Ольга_Новикова|Сергей_Морозов|"
+            "Mike_Brown|Анастасия_Соколова",
+            {12, 3, 45, 8, 1, 27, 60, 5, 99}, {34, 40, 87, 120, 56, 48, 210, 65, 999}, 0);
+    auto s = g.screen();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->size, 1);
+    EXPECT_EQ(g.h.fitReport(), "");
+}

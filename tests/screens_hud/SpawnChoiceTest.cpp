@@ -74,6 +74,18 @@ struct SpawnChoice : HudHarness {
     std::shared_ptr<SpawnLocationViewController> s;
 };
 
+// Opened on a 21:9 phone (910 points wide), the strip takes the wide phone's cards and fits,
+// at its start and scrolled to its end.
+TEST(SpawnChoice, FitsAWidePhone)
+{
+    SpawnChoice g(R"({"o":1,"m":[0,1,2,3,4,5,6,7]})", uiharness::WindowPixels{2520, 1080});
+    ASSERT_EQ(g.s->size, 1);
+    EXPECT_EQ(g.h.fitReport(), "");
+    g.strip().scrollToItem({0, static_cast<int>(kStripOrder.size()) - 1}, ui::ScrollPosition::Right, false);
+    g.h.settle();
+    EXPECT_EQ(g.h.fitReport(), "");
+}
+
 }  // namespace
 
 TEST(SpawnChoice, ShowsTheEightPlacesInDisplayOrder)
@@ -252,7 +264,8 @@ TEST(SpawnChoice, CaptionsKeepASideMarginInTheirCards)
     };
     for (uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
         SpawnChoice g(opening, px);
-        ASSERT_EQ(g.s->size, 0);
+        // The 21:9 phone's window is horizontally regular: the wide phone's cards.
+        ASSERT_EQ(g.s->size, g.h.window().windowTraits().horizontal == ui::SizeClass::Regular ? 1 : 0);
         check(g, std::to_string(px.width) + "x" + std::to_string(px.height));
     }
     SpawnChoice tablet(opening, 1180, 820);
@@ -354,8 +367,9 @@ TEST(SpawnChoice, ADragBringsACardPastTheEdgeWholeIntoSight)
         const double right = std::min(window.maxX(), strip.maxX());
         const ui::Rect before = g.h.frameInWindow(c);
         if (before.maxX() > right) {
-            // From the card's middle to the strip's.
-            const ui::Point from{before.midX(), strip.midY()};
+            // From the middle of the card's part in sight (a wide phone's card stands mostly
+            // past the edge) to the strip's.
+            const ui::Point from{(std::max(before.minX(), strip.minX()) + right) / 2, strip.midY()};
             g.h.drag(from, {strip.midX(), from.y}, 1.0, 20);
             g.h.settle();
             c = g.strip().cellForItem({0, item});

@@ -229,3 +229,15 @@ TEST(FuelScreen, EveryTextIsDrawnAtTheLeastReadablePixelsIn640x360)
         EXPECT_GE(pixelfloor::ExpectEveryTextAtTheFloor(g.h), 10) << "the five grades' names and prices";
     }
 }
+
+// Opened on a wide phone, the fuel screen takes its wide layout and fits it there and in the
+// 21:9 phone's window.
+TEST(FuelScreen, FitsAWidePhone)
+{
+    JobDialog d(1000, 390);
+    auto s = d.open<FuelFillViewController>(GUIID::DIALOG_FUELFILL, kOpening);
+    d.h.settle();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->size, 1);
+    EXPECT_EQ(d.h.fitReport(), "");
+}

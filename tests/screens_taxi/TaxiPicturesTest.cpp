@@ -283,6 +283,16 @@ TEST(TaxiLayouts, TheOrderCardFollowsTheSizeClass)
     }
 }
 
+// Opened on a wide phone, the order card takes its wide layout and fits it there and in the
+// 21:9 phone's window.
+TEST(TaxiLayouts, TheOrderCardFitsAWidePhone)
+{
+    TaxiHarness g(900, 390);
+    auto s = g.open<OrderTaxiViewController>(GUIID::DIALOG_TAXI_ORDER, kPicturesOpening);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->layout, OrderTaxiViewController::Layout::Wide);
+    EXPECT_EQ(g.h.fitReport(), "");
+}
 
 // The captions that stand together on the taxi screens read at one size in every window:
 // the driver's day figures, the four lines of his order, the two captions beside them

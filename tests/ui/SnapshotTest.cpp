@@ -167,4 +167,51 @@ TEST_F(SnapshotTest, ASnapshotFailsWhenTheScreenDoesNotFitAtItsSizeOrInTheFitWin
     EXPECT_TRUE(fits.ok) << fits.message;
 }
 
+// The fit windows hold both phone layouts: the phone's (compact both ways) and the wide
+// phone's (horizontally regular). No window at the app's screen scale is a tablet's (it is
+// 390 points tall or 568 wide): a tablet's layout is held to the rules in a window of a
+// tablet's size in points.
+TEST(FitWindows, CoverThePhoneTheWidePhoneAndThroughPointsTheTablet)
+{
+    using ui::SizeClass;
+    auto classesOf = [](uiharness::UiHarness& h) {
+        const ui::TraitCollection t = h.window().windowTraits();
+        return std::pair{t.horizontal, t.vertical};
+    };
+    const std::pair phone{SizeClass::Compact, SizeClass::Compact};
+    const std::pair widePhone{SizeClass::Regular, SizeClass::Compact};
+    const std::pair tablet{SizeClass::Regular, SizeClass::Regular};
+    int phones = 0, widePhones = 0;
+    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
+        uiharness::UiHarness h(w);
+        const auto c = classesOf(h);
+        phones += c == phone;
+        widePhones += c == widePhone;
+        EXPECT_TRUE(c == phone || c == widePhone) << w.width << "x" << w.height;
+    }
+    EXPECT_GE(phones, 1);
+    EXPECT_EQ(widePhones, 1);
+    uiharness::UiHarness inPoints(1180, 820);
+    EXPECT_TRUE(classesOf(inPoints) == tablet);
+}
+
+// A screen opened in a wide phone's window is laid out again in the fit window of its
+// classes, the 21:9 phone's (910 points wide), and not in the narrower phones'.
+TEST_F(SnapshotTest, AWidePhonesScreenIsHeldToTheRulesInTheWidePhonesFitWindow)
+{
+    uiharness::UiHarness widePhone(932, 430);
+    widePhone.setGoldenDirectory(dir_.string());
+    auto button = ui::make<ui::Button>(ui::Rect{820, 10, 100, 30});
+    button->setTitle("Закрыть");
+    widePhone.showView(button);
+    const std::string report = widePhone.fitReport();
+    EXPECT_NE(report.find("2520x1080 pixels: outside the safe area: Button \"Закрыть\""), std::string::npos)
+        << report;
+    EXPECT_EQ(report.find("1280x720 pixels"), std::string::npos) << report;
+    EXPECT_EQ(report.find("932x430 points"), std::string::npos) << report;
+
+    button->setFrame({780, 10, 100, 30});
+    EXPECT_EQ(widePhone.fitReport(), "");
+}
+
 }  // namespace

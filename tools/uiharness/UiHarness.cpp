@@ -256,7 +256,7 @@ std::array<uint8_t, 4> UiHarness::pixelAt(double x, double y)
 
 std::vector<WindowPixels> UiHarness::fitWindows()
 {
-    return {{640, 360}, {800, 600}, {700, 620}, {1280, 720}, {1920, 1080}};
+    return {{640, 360}, {800, 600}, {700, 620}, {1280, 720}, {1920, 1080}, {2520, 1080}};
 }
 
 void UiHarness::resizeWindow(WindowPixels pixels)

@@ -112,7 +112,9 @@ public:
     // The windows every snapshot's fit check lays the screen out in besides its own: 16:9
     // small, common and large (640x360, 1280x720, 1920x1080), the narrowest the app takes
     // (4:3, 800x600, which the screen scale makes 568 points wide,
-    // ui::Window::kMinScreenWidthPoints) and a near-square one (700x620).
+    // ui::Window::kMinScreenWidthPoints), a near-square one (700x620) and a 21:9 phone's
+    // (2520x1080, 910 points wide: the one of them wide enough for the horizontally
+    // regular phone layout; a 20:9 phone's 2400x1080 is 866 points wide).
     static std::vector<WindowPixels> fitWindows();
     // The fit issues of the window as it stands, and in each of fitWindows() (laid out
     // there, then back), each line starting with the window it was seen in; with a name,

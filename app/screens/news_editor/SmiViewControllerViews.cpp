@@ -292,10 +292,11 @@ void SmiViewController::layoutAdvertFrame()
         adtView->leadingAnchor().equalTo(root.leadingAnchor(), 29.5),
         adtView->trailingAnchor().equalTo(root.trailingAnchor(), -25),
         adtView->topAnchor().equalTo(topView->bottomAnchor(), 26.5),
-        // In the phone layout the panel ends where the manual field begins (as the first
-        // editor's does).
-        v == Variant::Compact ? adtView->bottomAnchor().equalTo(handEditAdtTextField->topAnchor())
-                              : adtView->bottomAnchor().equalTo(root.bottomAnchor(), wide ? -98 : -150),
+        // In the phone layouts the panel ends where the manual field begins (as the first
+        // editor's does): a wide phone is as low as a phone, and its property list shows as
+        // many rows.
+        v != Variant::Regular ? adtView->bottomAnchor().equalTo(handEditAdtTextField->topAnchor())
+                              : adtView->bottomAnchor().equalTo(root.bottomAnchor(), -150),
         // The tab hangs off the right edge: its 6 points past it are left out and its right
         // corners square, so that all of it stands on the screen and it looks the same.
         continueButton->trailingAnchor().equalTo(root.trailingAnchor()),

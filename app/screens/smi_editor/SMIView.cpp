@@ -366,6 +366,8 @@ void SMIView::layoutForState()
     } else {
         c.push_back(costLabel->centerXAnchor().equalTo(continueButton->centerXAnchor()));
         c.push_back(costLabel->widthAnchor().equalTo(widthAnchor(), 0.18, 0));
+        // A wide phone's panel is as low as a phone's: the two lines shrink to its height.
+        costLabel->setAdjustsFontSizeToFitWidth(true);
     }
     LayoutConstraint::activate(c);
     indicatorLastTable->attachHidden(*lastTable);
