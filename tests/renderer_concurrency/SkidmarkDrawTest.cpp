@@ -105,6 +105,17 @@ TEST_F(SkidmarkDraw, AMarkIsDrawnWhileSomeOfItIsInTheView)
         });
         EXPECT_EQ(inView, c.inView) << c.what;
     }
+    // A mark 0.025 inside the edge x = z darkens the edge's column (world x = 1 is the
+    // first column) at its middle point.
+    Frame([&] { CSkidmarks::Initialise(); });
+    bool special = false;
+    for (float y : {-1.0f, 0.0f, 1.0f}) {
+        CSkidmarks::ExtendMark(1, CVector(1.1f, y, 0.9f), 0, &special, 0.0f, 1.0f);
+        CTimer::SetTimeInMilliseconds(CTimer::GetTimeInMilliseconds() + 101);
+    }
+    const std::vector<uint8_t> pixels = Draw();
+    EXPECT_TRUE(Near(PixelAt(pixels, 0, kSize / 2), {127, 127, 127, 255}, 4));
+    EXPECT_TRUE(Near(PixelAt(pixels, 1, kSize / 2), {255, 255, 255, 255}));
 }
 
 }  // namespace
