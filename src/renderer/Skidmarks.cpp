@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "src/core/Timer.h"
+#include "platform/rw/Camera.h"
+#include "platform/rw/Engine.h"
 #include "src/fakerw/fake.h"
 #include "src/rw/RwHelper.h"
 #include "src/rw/TxdStore.h"
@@ -43,6 +45,14 @@ void Normalise2D(float& x, float& y)
         x = 1.0f;
         y = 0.0f;
     }
+}
+
+// The strip's corners raised as drawn: point k's are 2k and 2k + 1.
+void StripCorners(const CSkidmark& m, int32_t k, rw::V3d* left, rw::V3d* right)
+{
+    const CVector& p = m.points[k];
+    *left = {p.x + m.sideX[k], p.y + m.sideY[k], p.z + 0.1f};
+    *right = {p.x - m.sideX[k], p.y - m.sideY[k], p.z + 0.1f};
 }
 
 // The cars' wheels: the bloody byte is the special flag.
@@ -163,6 +173,25 @@ void CSkidmarks::Update()
     }
 }
 
+bool CSkidmarks::IsInView(const CSkidmark& mark, rw::Camera* camera)
+{
+    if (!camera)
+        return true;
+    camera->updateFrustum();
+    for (const rw::FrustumPlane& plane : camera->frustumPlanes) {
+        bool outside = true;
+        for (int32_t k = 0; outside && k <= mark.lastPoint; ++k) {
+            rw::V3d corner[2];
+            StripCorners(mark, k, &corner[0], &corner[1]);
+            outside = rw::dot(plane.normal, corner[0]) > plane.distance &&
+                      rw::dot(plane.normal, corner[1]) > plane.distance;
+        }
+        if (outside)
+            return false;
+    }
+    return true;
+}
+
 void CSkidmarks::Render()
 {
     RwHelper_DebugGroupMarker("CSkidmarks::Render");
@@ -172,9 +201,10 @@ void CSkidmarks::Render()
     RwRenderStateSet(rwRENDERSTATEDESTBLEND, SkidState(rwBLENDINVSRCALPHA));
     RwRenderStateSet(rwRENDERSTATETEXTURERASTER, gSkidTexture ? RwTextureGetRaster(gSkidTexture) : nullptr);
     const uint32_t now = CTimer::GetTimeInMilliseconds();
+    rw::Camera* camera = rw::Engine::currentCamera();
     for (const CSkidmark& m : ms_marks) {
         const int32_t n = m.lastPoint;
-        if (m.state == CSkidmark::kFree || n < 1)
+        if (m.state == CSkidmark::kFree || n < 1 || !IsInView(m, camera))
             continue;
         const bool fading = m.state == CSkidmark::kFading && now >= m.fadeStart;
         uint32_t fade = 255;
@@ -186,11 +216,9 @@ void CSkidmarks::Render()
             uint8_t alpha = k == 0 ? 0 : inner;
             if (k == n && m.state == CSkidmark::kFading)
                 alpha = 0;
-            const CVector& p = m.points[k];
             RwIm3DVertex* left = &gStripVertices[2 * k];
             RwIm3DVertex* right = left + 1;
-            RwIm3DVertexSetPos(left, p.x + m.sideX[k], p.y + m.sideY[k], p.z + 0.1f);
-            RwIm3DVertexSetPos(right, p.x - m.sideX[k], p.y - m.sideY[k], p.z + 0.1f);
+            StripCorners(m, k, &left->position, &right->position);
             for (RwIm3DVertex* v : {left, right}) {
                 RwIm3DVertexSetRGBA(v, colour[0], colour[1], colour[2], alpha);
                 RwIm3DVertexSetV(v, float(k) * 5.01f);

@@ -7,6 +7,10 @@
 
 #include "src/core/Vector.h"
 
+namespace rw {
+struct Camera;
+}
+
 struct CSkidmark {
     enum : uint8_t { kFree = 0, kGrowing = 1, kFading = 2 };
     enum : int32_t { kPoints = 16 };
@@ -38,5 +42,10 @@ public:
     static void ExtendMark(uintptr_t owner, const CVector& position, int32_t kind, bool* special, float headingX,
                            float headingY);
     static void Update();
+    // Draws the marks the camera can see some of: a mark wholly beyond one side of the
+    // current camera's frustum gives no pixel and is left out.
     static void Render();
+    // Whether some of the mark's strip lies inside every plane of the camera's frustum
+    // (a null camera sees every mark).
+    static bool IsInView(const CSkidmark& mark, rw::Camera* camera);
 };

@@ -62,4 +62,60 @@ TEST_F(SkidmarkDraw, ASidewaysMarkIsHalfDarkAcrossItsWidth)
     EXPECT_TRUE(Near(PixelAt(faded, kSize / 2, kSize / 2), {255, 255, 255, 255}));
 }
 
+// A mark is drawn while some of its strip (the points 0.125 either side, raised by 0.1)
+// is inside the frustum, and left out once all of it lies beyond one plane: the sides at
+// |x| = z and |y| = z, near 0.1, far 100. Each mark is two points 1 apart.
+TEST_F(SkidmarkDraw, AMarkIsDrawnWhileSomeOfItIsInTheView)
+{
+    struct Case {
+        const char* what;
+        CVector from, to;
+        bool inView;
+    };
+    const Case cases[] = {
+        {"along y, its inner edge 0.025 inside x = z", {1.1f, -0.5f, 0.9f}, {1.1f, 0.5f, 0.9f}, true},
+        {"along y, its inner edge 0.025 beyond x = z", {1.15f, -0.5f, 0.9f}, {1.15f, 0.5f, 0.9f}, false},
+        {"along y, inside -x = z", {-1.1f, -0.5f, 0.9f}, {-1.1f, 0.5f, 0.9f}, true},
+        {"along y, beyond -x = z", {-1.15f, -0.5f, 0.9f}, {-1.15f, 0.5f, 0.9f}, false},
+        {"along x, inside y = z", {-0.5f, 1.1f, 0.9f}, {0.5f, 1.1f, 0.9f}, true},
+        {"along x, beyond y = z", {-0.5f, 1.15f, 0.9f}, {0.5f, 1.15f, 0.9f}, false},
+        {"along x, inside -y = z", {-0.5f, -1.1f, 0.9f}, {0.5f, -1.1f, 0.9f}, true},
+        {"along x, beyond -y = z", {-0.5f, -1.15f, 0.9f}, {0.5f, -1.15f, 0.9f}, false},
+        {"raised to 0.15, past the near plane", {0.0f, -0.5f, 0.05f}, {0.0f, 0.5f, 0.05f}, true},
+        {"raised to 0.05, short of the near plane", {0.0f, -0.5f, -0.05f}, {0.0f, 0.5f, -0.05f}, false},
+        {"behind the camera", {0.0f, -0.5f, -3.0f}, {0.0f, 0.5f, -3.0f}, false},
+        {"raised to 99.95, short of the far plane", {0.0f, -0.5f, 99.85f}, {0.0f, 0.5f, 99.85f}, true},
+        {"raised to 100.1, past the far plane", {0.0f, -0.5f, 100.0f}, {0.0f, 0.5f, 100.0f}, false},
+        {"from the middle out past x = z", {0.5f, 0.0f, 0.9f}, {3.0f, 0.0f, 0.9f}, true},
+    };
+    for (const Case& c : cases) {
+        Frame([&] { CSkidmarks::Initialise(); });
+        const CVector step = c.to - c.from;
+        bool special = false;
+        for (const CVector& point : {c.from, c.to}) {
+            CSkidmarks::ExtendMark(1, point, 0, &special, step.x, step.y);
+            CTimer::SetTimeInMilliseconds(CTimer::GetTimeInMilliseconds() + 101);
+        }
+        ASSERT_EQ(CSkidmarks::ms_marks[0].lastPoint, 1) << c.what;
+        bool inView = false;
+        Frame([&] {
+            camera->beginUpdate();
+            inView = CSkidmarks::IsInView(CSkidmarks::ms_marks[0], rw::Engine::currentCamera());
+            camera->endUpdate();
+        });
+        EXPECT_EQ(inView, c.inView) << c.what;
+    }
+    // A mark 0.025 inside the edge x = z darkens the edge's column (world x = 1 is the
+    // first column) at its middle point.
+    Frame([&] { CSkidmarks::Initialise(); });
+    bool special = false;
+    for (float y : {-1.0f, 0.0f, 1.0f}) {
+        CSkidmarks::ExtendMark(1, CVector(1.1f, y, 0.9f), 0, &special, 0.0f, 1.0f);
+        CTimer::SetTimeInMilliseconds(CTimer::GetTimeInMilliseconds() + 101);
+    }
+    const std::vector<uint8_t> pixels = Draw();
+    EXPECT_TRUE(Near(PixelAt(pixels, 0, kSize / 2), {127, 127, 127, 255}, 4));
+    EXPECT_TRUE(Near(PixelAt(pixels, 1, kSize / 2), {255, 255, 255, 255}));
+}
+
 }  // namespace
