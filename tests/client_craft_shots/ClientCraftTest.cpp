@@ -177,8 +177,8 @@ TEST(ClientCraft, ThePlaneTakesOffFromTheStreet)
 
 // The town's generator's spot seen from a camera 12 north of it and above, looking down at
 // it, the player spawned 10 north-east of it: count shots, the first one the given frames
-// after the game starts and the others a frame apart.
-std::vector<ShotImage> ShotsOfTheGeneratorsSpot(const char* name, int first, int count)
+// after the moment ("spawned", or "placed": the camera there) and the others a frame apart.
+std::vector<ShotImage> ShotsOfTheGeneratorsSpot(const char* name, const char* moment, int first, int count)
 {
     ClientRun run{name};
     const float gx = kSampleWorldCarGeneratorX, gy = kSampleWorldCarGeneratorY;
@@ -189,7 +189,8 @@ std::vector<ShotImage> ShotsOfTheGeneratorsSpot(const char* name, int first, int
     if (run.port <= 0)
         return {};
     std::vector<std::string> shots;
-    run.Play("look", "1 wait spawned 3600\n" + run.ShotSteps(name, count, first, 1, shots) + "+1 quit\n");
+    run.Play("look", std::string("1 wait ") + moment + " 3600\n" + run.ShotSteps(name, count, first, 1, shots) +
+                         "+1 quit\n");
     return LoadShots(shots);
 }
 
@@ -200,7 +201,7 @@ bool CarRed(const unsigned char* p) { return p[0] > 120 && p[0] > p[1] + 60 && p
 // player spawned beside it sees it.
 TEST(ClientCraft, TheTownsCarGeneratorParksItsCarNearThePlayer)
 {
-    const std::vector<ShotImage> pictures = ShotsOfTheGeneratorsSpot("client-generator-test", 150, 1);
+    const std::vector<ShotImage> pictures = ShotsOfTheGeneratorsSpot("client-generator-test", "placed", 150, 1);
     ASSERT_EQ(pictures.size(), 1u);
     int red = 0, redX = 0;
     for (int py = 40; py < 150; ++py)
@@ -219,7 +220,9 @@ TEST(ClientCraft, TheTownsCarGeneratorParksItsCarNearThePlayer)
 TEST(ClientCraft, TheGeneratorsCarFadesInRatherThanAppearingAtOnce)
 {
     constexpr int kShots = 90;
-    const std::vector<ShotImage> pictures = ShotsOfTheGeneratorsSpot("client-generator-fade-test", 1, kShots);
+    // Counted from the spawn: the generator makes its car as the player comes, whenever the
+    // server's camera comes; the pictures before the camera is there are left out below.
+    const std::vector<ShotImage> pictures = ShotsOfTheGeneratorsSpot("client-generator-fade-test", "spawned", 1, kShots);
     ASSERT_EQ(pictures.size(), static_cast<size_t>(kShots));
     // Where the last picture shows the opaque paint; per picture, how red that place is
     // (red over the mean of green and blue), and how bright the street beside the car is.
@@ -293,13 +296,14 @@ std::vector<ShotImage> FiringShots(const char* name, const std::vector<std::stri
 }
 
 // A gunship (447 or 425) on the ground 12 south of a low block's south wall, the player
-// beside it under a camera behind it on the left; he gets in (F) and fires with the key.
+// beside it under a camera behind it on the left; once the camera is there (and the gunship
+// with it) he gets in (F) and fires with the key.
 std::vector<ShotImage> GunshipShots(const char* name, int model, const char* key, int frames)
 {
     return FiringShots(name,
                        {"--hour", "12", "--weather", "0", "--spawn", "20,79.5,-40,1,0", "--camera",
                         "77,-47,4,82,-30,0.5", "--vehicle", std::to_string(model) + ",82,-40,1,0"},
-                       "+15 key F 10\n", key, frames);
+                       "+1 wait placed 3600\n+15 key F 10\n", key, frames);
 }
 
 // Per shot, the pixels of a box (x0, y0 to x1, y1) that the test finds changed since the

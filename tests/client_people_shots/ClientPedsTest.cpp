@@ -261,7 +261,7 @@ TEST(ClientPeds, ADeadPedBleedsAPoolUnderItself)
                                        "0,-18,7,0,-13.5,0", "--call", DeadServerPedCall(0, 20, 0.0f, -14.0f)}));
     const std::string early = run.File("early.png"), late = run.File("late.png");
     ASSERT_NO_FATAL_FAILURE(
-        run.Play("pool", "1 wait spawned 3600\n+30 shot " + early + "\n+420 shot " + late + "\n+1 quit\n", "640x360"));
+        run.Play("pool", "1 wait placed 3600\n+30 shot " + early + "\n+420 shot " + late + "\n+1 quit\n", "640x360"));
     const GunShot before = LoadGunShot(early), after = LoadGunShot(late);
     ASSERT_TRUE(before.image && after.image);
     KeepShot(late, "blood-pool.png");

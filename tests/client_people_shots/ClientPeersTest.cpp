@@ -554,15 +554,16 @@ struct PeerRun {
 constexpr int kPeerShotEvery = 5;
 using PeerActions = std::vector<std::pair<int, std::string>>;
 
-// The script of a run: the actions, each at a frame after both players are in the game,
-// and a shot every kPeerShotEvery frames. The second client starts only once the first has
-// joined: counted from its own start of play, the first would act long before the second
-// could see it on a loaded machine.
+// The script of a run: the actions, each at a frame after this client's camera stands where
+// the server placed it and both players are in the game, and a shot every kPeerShotEvery
+// frames. The second client starts only once the first has joined: counted from its own
+// start of play, the first would act long before the second could see it on a loaded
+// machine.
 std::string PeerScript(const std::filesystem::path& home, PeerRun& run, const PeerActions& actions, int shots)
 {
     const std::string script = (home / (run.name + ".txt")).string();
     std::ofstream out(script);
-    out << "1 wait spawned 3600\n+1 wait player 30000\n";
+    out << "1 wait placed 3600\n+1 wait player 30000\n";
     int frame = 0;
     size_t next = 0;
     for (int k = 0; k < shots; ++k) {

@@ -77,13 +77,14 @@ TEST(ClientFire, TheScorchMarkOfAMolotovIsGoneOnceTheKilledPlayerRespawns)
                                        "0,-8,5,0,-20,0", "--call", "79:000000000000a0c10000803f010000000000a040",
                                        "--call", "14:00000000"}));
 
-    // The mark while he is dead: the molotov's smoke has cleared about 40 frames after he is
-    // in the game and the screen starts to fade out about 110 frames after; the shot is
-    // taken midway, so a server call that comes some frames earlier or later changes
-    // nothing. Then the street ahead once he is back, behind him.
+    // The mark while he is dead: the molotov's smoke has cleared about 40 frames after the
+    // camera stands where the server put it (the server's calls come just after the
+    // camera's) and the screen starts to fade out about 110 frames after; the shot is taken
+    // midway, so a server call that comes some frames earlier or later changes nothing.
+    // Then the street ahead once he is back, behind him.
     const std::string scorched = run.File("scorched.png"), respawned = run.File("respawned.png");
     ASSERT_NO_FATAL_FAILURE(
-        run.Play("scorch", "1 wait spawned 3600\n+75 shot " + scorched + "\n+265 shot " + respawned + "\n+1 quit\n"));
+        run.Play("scorch", "1 wait placed 3600\n+75 shot " + scorched + "\n+265 shot " + respawned + "\n+1 quit\n"));
     ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
     ASSERT_NE(run.server.output.find("testserver: player 7 spawned again"), std::string::npos) << run.server.output;
     KeepShot(scorched, "scorched.png");

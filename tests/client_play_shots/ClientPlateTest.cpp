@@ -58,7 +58,7 @@ std::vector<unsigned char> ShootCarBack(const char* name, const char* number)
     run.Start(flags);
     if (run.port <= 0)
         return {};
-    const ShotImage picture = ShotOnceSpawned(run.home, run.port, name, kShotWidth, kShotHeight);
+    const ShotImage picture = ShotOnceSpawned(run.home, run.port, name, kShotWidth, kShotHeight, "", "placed");
     EXPECT_TRUE(picture);
     if (!picture)
         return {};

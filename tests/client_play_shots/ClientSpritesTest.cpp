@@ -50,7 +50,7 @@ TEST(ClientSprites, AFireBurnsInFlameColoursUnderGreySmoke)
     std::vector<std::string> shots;
     constexpr int kShots = 30;
     const std::string steps = run.ShotSteps("fire", kShots, 60, 1, shots);
-    ASSERT_NO_FATAL_FAILURE(run.Play("fire", "1 wait spawned 3600\n" + steps + "+1 quit\n"));
+    ASSERT_NO_FATAL_FAILURE(run.Play("fire", "1 wait placed 3600\n" + steps + "+1 quit\n"));
 
     // The fire and the smoke above it, clear of the HUD.
     constexpr Box kFire = {110, 35, 210, 135};

@@ -86,7 +86,7 @@ ShotImage ShootCar(const char* name, const std::string& camera, const std::vecto
     run.Start(flags);
     if (run.port <= 0)
         return none;
-    ShotImage picture = ShotOnceSpawned(run.home, run.port, name, kDetailShotWidth, kDetailShotHeight, settings);
+    ShotImage picture = ShotOnceSpawned(run.home, run.port, name, kDetailShotWidth, kDetailShotHeight, settings, "placed");
     EXPECT_TRUE(picture);
     return picture;
 }

@@ -64,7 +64,7 @@ TEST(Client, ScreenshotsAtNoonAndMidnightShowTheTownUnderTheSkyOfTheHour)
         int port = 0;
         ASSERT_NO_FATAL_FAILURE(StartServer(
             server, {"--hour", std::to_string(shot.hour), "--weather", "0", "--camera", "0,-170,45,0,-40,0"}, &port));
-        const ShotImage picture = ShotOnceSpawned(home, port, "shot" + std::to_string(shot.hour), 320, 180);
+        const ShotImage picture = ShotOnceSpawned(home, port, "shot" + std::to_string(shot.hour), 320, 180, "", "placed");
         ASSERT_TRUE(server.WaitFor("testserver: player", std::chrono::seconds(5))) << server.output;
         ASSERT_NE(picture, nullptr);
         const unsigned char* image = picture.get();
@@ -185,7 +185,7 @@ ShotImage ShootCar(const std::filesystem::path& home, const std::string& name, i
     EXPECT_GT(port, 0) << server.output;
     if (port <= 0)
         return ShotImage(nullptr, free);
-    ShotImage picture = ShotOnceSpawned(home, port, name, 320, 180, settings);
+    ShotImage picture = ShotOnceSpawned(home, port, name, 320, 180, settings, "placed");
     EXPECT_TRUE(server.WaitFor("testserver: player 7 spawned", std::chrono::seconds(5))) << server.output;
     return picture;
 }

@@ -53,14 +53,15 @@ double GroundRedness(const unsigned char* image, Box box)
     return sum / ((box.x1 - box.x0) * (box.y1 - box.y0));
 }
 
-// One 640 x 360 picture of the server's scene, 150 frames after the player is in the game.
+// One 640 x 360 picture of the server's scene, 150 frames after the camera stands where the
+// server placed it.
 ShotImage ShootGround(const std::string& name, const std::vector<std::string>& flags, const std::string& settings = "")
 {
     ClientRun run{"client-" + name + "-test"};
     EXPECT_NO_FATAL_FAILURE(run.Start(flags));
     if (run.port == 0)
         return ShotImage(nullptr, stbi_image_free);
-    ShotImage picture = ShotOnceSpawned(run.home, run.port, name, kGroundShotWidth, kGroundShotHeight, settings);
+    ShotImage picture = ShotOnceSpawned(run.home, run.port, name, kGroundShotWidth, kGroundShotHeight, settings, "placed");
     EXPECT_TRUE(run.server.WaitFor("testserver: player 7 spawned", std::chrono::seconds(5))) << run.server.output;
     return picture;
 }

@@ -35,7 +35,7 @@ void ShootStreet(const std::filesystem::path& home, int hour, const std::string&
     ASSERT_NO_FATAL_FAILURE(StartServer(server, {"--hour", std::to_string(hour), "--weather", "0", "--spawn",
                                                  "0,-10,58,1,0", "--camera", "-10,10,40,-10,58,0"},
                                         &port));
-    const ShotImage picture = ShotOnceSpawned(home, port, "street" + std::to_string(hour), 320, 180, settings);
+    const ShotImage picture = ShotOnceSpawned(home, port, "street" + std::to_string(hour), 320, 180, settings, "placed");
     ASSERT_TRUE(server.WaitFor("testserver: player 7 spawned", std::chrono::seconds(5))) << server.output;
     ASSERT_NE(picture, nullptr);
     const auto mean = [image = picture.get()](const int box[4]) {
@@ -124,7 +124,7 @@ TEST(Client, AtNightAStreetLampLightsAPoolOnThePavementBelowIt)
     ClientRun run{"client-lamp-test"};
     ASSERT_NO_FATAL_FAILURE(
         run.Start({"--hour", "1", "--weather", "0", "--spawn", "0,-10,58,1,0", "--camera", "50,-25,10,37,-25,0"}));
-    const ShotImage picture = ShotOnceSpawned(run.home, run.port, "lamp", 320, 180);
+    const ShotImage picture = ShotOnceSpawned(run.home, run.port, "lamp", 320, 180, "", "placed");
     ASSERT_NE(picture, nullptr);
     const unsigned char* image = picture.get();
     const double pool = MeanBrightness(image, 140, 95, 180, 110);
