@@ -1073,8 +1073,9 @@ private:
     }
 
     // The text of a text field (its placeholder when empty) or a text view, cut by the area
-    // it is drawn in or shrunk below the least size. What the player is typing is not
-    // checked: a field scrolls to show its end.
+    // it is drawn in, by a clipping superview or the window's edge, or shrunk below the least
+    // size. What the player is typing is not checked: a field scrolls to show its end. A
+    // control's text area is cut with it, and reported so.
     void editable(const View& v, const Rect& area, bool fits, double size, double fullSize, bool oneLine,
                   const Place& at)
     {
@@ -1088,10 +1089,16 @@ private:
                           least_);
             add(item, FitIssue::Kind::TextTooSmall, buf);
         }
-        if (!fits)
+        if (!fits) {
             add(item, FitIssue::Kind::TextCut,
                 oneLine ? "wider than its text area " + RectText(box)
                         : "needs more height than its text area " + RectText(box) + " gives");
+            return;
+        }
+        if (IsControl(v))
+            return;
+        if (std::string why = unreachable(box, at); !why.empty())
+            add(item, FitIssue::Kind::TextCut, why);
     }
 
     void painted(const View& v, const Rect& box, const Place& at)

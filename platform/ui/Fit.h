@@ -5,7 +5,8 @@
 // (shrunk to fit, or a run of attributed text set or shrunk smaller than the label's font),
 // or set in a font below the window's least readable size (a fixed size shrinks no further);
 // text fields and text views whose text (a field's placeholder when empty) their text area
-// cuts, but for one being typed in; controls that
+// cuts, or whose text area a clipping superview or the window's edge cuts, but for one being
+// typed in; controls that
 // stand outside the window's safe area or are cut by a superview; labels, controls and
 // pictures over a region the game keeps clear for its own drawing (the HUD's money, the
 // touch buttons); controls that overlap another control or a text; a control's picture that

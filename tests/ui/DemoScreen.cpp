@@ -181,18 +181,26 @@ public:
         search->searchTextField().setTextColor(Color::white());
         search->searchTextField().setFont(Font::named("Montserrat-Regular", 13));
         root.addSubview(search);
-        auto text = make<TextView>(Rect{480, 10, 150, 70});
+        // The right-hand side keeps its distance from the right edge, one view under the
+        // other, so that it stays inside the window and clear of the rows at the left in the
+        // narrowest one.
+        const double right = root.bounds().width();
+        auto text = make<TextView>(Rect{right - 128, 10, 118, 56});
+        text->setName("notes");
         text->setText("Многострочный\nтекст в поле");
         text->setFont(Font::named("Montserrat-Regular", 12));
         text->setEditable(false);
         text->layer().setCornerRadius(6);
+        text->setAutoresizingMask(kFlexibleLeftMargin);
         root.addSubview(text);
 
         // Shape layer with a partial stroke, a replicator and a masked view.
-        auto shapes = make<View>(Rect{480, 90, 150, 60});
+        auto shapes = make<View>(Rect{right - 128, 74, 118, 50});
+        shapes->setName("shapes");
+        shapes->setAutoresizingMask(kFlexibleLeftMargin);
         auto arc = std::make_shared<ShapeLayer>();
         BezierPath p;
-        p.addArc({30, 30}, 22, -M_PI / 2, 3 * M_PI / 2, true);
+        p.addArc({24, 25}, 18, -M_PI / 2, 3 * M_PI / 2, true);
         arc->setPath(p);
         arc->setFillColor(std::nullopt);
         arc->setStrokeColor(Color::rgb(255, 186, 8));
@@ -201,9 +209,9 @@ public:
         arc->setStrokeEnd(0.7);
         shapes->layer().addSublayer(arc);
         auto rep = std::make_shared<ReplicatorLayer>();
-        rep->setFrame({70, 20, 80, 20});
+        rep->setFrame({50, 15, 68, 20});
         rep->setInstanceCount(5);
-        rep->setInstanceTransform(Transform3D::translation(15, 0));
+        rep->setInstanceTransform(Transform3D::translation(14, 0));
         rep->setInstanceAlphaOffset(-0.18);
         auto dot = std::make_shared<Layer>();
         dot->setFrame({0, 4, 12, 12});
@@ -221,18 +229,19 @@ public:
         mask->setPath(BezierPath::ovalIn({0, 0, 60, 60}));
         masked->layer().setMask(mask);
         root.addSubview(masked);
-        // The right-hand column keeps its distance from the right edge in a narrower window.
-        auto column = make<View>(Rect{640, 10, 160, 160});
+        // The column under the shapes, right of the slider and the search bar.
+        auto column = make<View>(Rect{right - 88, 130, 78, 150});
+        column->setName("column");
         column->setAutoresizingMask(kFlexibleLeftMargin);
         root.addSubview(column);
         // y-flipped and rotated labels (transforms).
-        auto flipped = make<Label>(Rect{0, 70, 80, 20});
+        auto flipped = make<Label>(Rect{0, 0, 78, 20});
         flipped->setText("Отражение");
         flipped->setFont(Font::named("Montserrat-Regular", 12));
         flipped->setTextColor(Color::white());
         flipped->setTransform(AffineTransform::scale(1, -1));
         column->addSubview(flipped);
-        auto rotated = make<Label>(Rect{93, 110, 80, 20});
+        auto rotated = make<Label>(Rect{4, 110, 70, 20});
         rotated->setText("Поворот");
         rotated->setFont(Font::named("Montserrat-Regular", 12));
         rotated->setTextColor(Color::white());
@@ -241,13 +250,14 @@ public:
 
         // Blur over a striped area, with a label inside.
         for (int i = 0; i < 6; ++i) {
-            auto stripe = make<View>(Rect{i * 12.0, 100, 6, 60});
+            auto stripe = make<View>(Rect{i * 12.0, 24, 6, 60});
             stripe->setBackgroundColor(i % 2 ? Color::rgb(255, 186, 8) : Color::rgb(109, 121, 153));
             column->addSubview(stripe);
         }
         auto blur = make<VisualEffectView>(BlurStyle::Dark);
-        blur->setFrame({10, 110, 80, 40});
-        auto blurLabel = make<Label>(Rect{0, 0, 80, 40});
+        blur->setName("blur");
+        blur->setFrame({3, 34, 60, 40});
+        auto blurLabel = make<Label>(Rect{0, 0, 60, 40});
         blurLabel->setText("Блюр");
         blurLabel->setTextAlignment(TextAlignment::Center);
         blurLabel->setTextColor(Color::white());

@@ -412,6 +412,24 @@ TEST(Fit, ReadsTheTextOfFieldsAndTextViews)
          [&](ui::View& r) { return add(r, Notes("Продам дом", {10, 10, 200, 60})); }, {}},
         {"a text view whose lines run past its bottom",
          [&](ui::View& r) { return add(r, Notes(std::string(400, 'w'), {10, 10, 200, 60})); }, {Kind::TextCut}},
+        {"a text view past the window's right edge",
+         [&](ui::View& r) { return add(r, Notes("Продам дом", {200, 10, 150, 60})); }, {Kind::TextCut}},
+        {"a text view cut by the container that clips it",
+         [&](ui::View& r) {
+             auto t = Notes("Продам дом", {0, 0, 150, 60});
+             Stack(r, {Clipping({10, 10, 100, 60}, t)});
+             return static_cast<ui::View*>(t.get());
+         },
+         {Kind::TextCut}},
+        {"a text view in a list that scrolls it into sight",
+         [&](ui::View& r) {
+             auto t = Notes("Продам дом", {10, 80, 150, 60});
+             Stack(r, {List({200, 300}, t)});
+             return static_cast<ui::View*>(t.get());
+         },
+         {}},
+        {"a field past the window's edge is a control outside it, once",
+         [&](ui::View& r) { return add(r, Field("888MMM", "", {200, 10, 150, 40})); }, {Kind::OutsideSafeArea}},
         {"a field under an opaque view",
          [&](ui::View& r) {
              auto f = Field("888MMM", "", {10, 10, 60, 40});

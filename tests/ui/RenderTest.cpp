@@ -80,6 +80,33 @@ TEST(Render, TheDemosMaskedCircleKeepsClearOfTheOtherViewsInEveryWindow)
     }
 }
 
+// In every window the demo's right-hand side stands inside the window, the stripes and the
+// blur clear of the arc and the dots (the shape layers paint no frame the fit check sees).
+TEST(Render, TheDemosRightHandSideStaysInsideAndApartInEveryWindow)
+{
+    uiharness::UiHarness h(800, 450);
+    h.show(uitest::MakeDemoScreen());
+    View* notes = h.find("notes");
+    View* shapes = h.find("shapes");
+    View* column = h.find("column");
+    ASSERT_TRUE(notes && shapes && column);
+    for (const auto& size : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        h.resizeWindow(size);
+        const Rect window = h.window().bounds();
+        for (const View* v : {notes, shapes, column}) {
+            const Rect r = v->convertRectTo(v->bounds(), nullptr);
+            EXPECT_EQ(r.intersection(window), r) << v->name() << " inside the window";
+        }
+        const Rect arcAndDots = shapes->convertRectTo(shapes->bounds(), nullptr);
+        for (const auto& s : column->subviews()) {
+            const Rect r = s->convertRectTo(s->bounds(), nullptr);
+            EXPECT_FALSE(r.intersects(arcAndDots)) << s->className() << " " << s->name() << " at " << r.x() << ", "
+                                                   << r.y() << " over the arc and the dots";
+        }
+    }
+}
+
 TEST(Render, OnlyTheChangedAreaIsRedrawn)
 {
     uiharness::UiHarness h(400, 200);
