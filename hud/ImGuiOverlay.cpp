@@ -94,9 +94,19 @@ std::vector<std::string> OverlayFontPaths(const OverlayFontChoice& choice)
     return paths;
 }
 
+// A font's settings when its glyphs are rasterised at raster times the overlay size: one
+// sample a pixel (the larger raster already places glyphs between pixels), else ImGui's.
+ImFontConfig OverlayFontConfig(int raster)
+{
+    ImFontConfig config;
+    if (raster > 1)
+        config.OversampleH = config.OversampleV = 1;
+    return config;
+}
+
 // The slot's font from the game's file in the data folder, or null when there is none or
 // it is not a font the atlas can read (one log line). The atlas owns the copy it is given.
-ImFont* OverlayGameFont(int slot, float size, const ImWchar* ranges)
+ImFont* OverlayGameFont(int slot, float size, int raster, const ImWchar* ranges)
 {
     std::vector<uint8_t> buffer(kOverlayFontFileBytes);
     CFileManager::SetDir("");
@@ -112,7 +122,49 @@ ImFont* OverlayGameFont(int slot, float size, const ImWchar* ranges)
     if (!copy)
         return nullptr;
     std::memcpy(copy, buffer.data(), size_t(length));
-    return ImGui::GetIO().Fonts->AddFontFromMemoryTTF(copy, length, size, nullptr, ranges);
+    const ImFontConfig config = OverlayFontConfig(raster);
+    return ImGui::GetIO().Fonts->AddFontFromMemoryTTF(copy, length, size, &config, ranges);
+}
+
+// The atlas rounds a font's ascent to whole pixels of the size it rasterises, and stands
+// its glyphs that far below the line's top: at twice the overlay size that can be half a
+// pixel of the overlay size off where the overlay size stood them. Each rasterised font
+// (scaled[slot]) takes the overlay size's ascent, read off an atlas of one glyph a font,
+// and its glyphs move by the difference.
+void OverlayKeepBaselines(int raster, const bool scaled[kOverlayFontSlots])
+{
+    static const ImWchar kSpace[] = {0x0020, 0x0020, 0};
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    ImFontAtlas probe;
+    ImFont* probed[kOverlayFontSlots] = {};
+    for (int slot = 0; slot < kOverlayFontSlots; ++slot) {
+        for (const ImFontConfig& source : atlas.ConfigData) {
+            if (!scaled[slot] || source.DstFont != gOverlay.fonts[slot])
+                continue;
+            ImFontConfig config = source;
+            config.FontDataOwnedByAtlas = false;
+            config.DstFont = nullptr;  // a font of the probe's own
+            config.SizePixels = source.SizePixels / float(raster);
+            config.GlyphRanges = kSpace;
+            probed[slot] = probe.AddFont(&config);
+            break;
+        }
+    }
+    if (!probe.Build())
+        return;
+    for (int slot = 0; slot < kOverlayFontSlots; ++slot) {
+        ImFont* font = gOverlay.fonts[slot];
+        if (!probed[slot])
+            continue;
+        const float ascent = probed[slot]->Ascent * float(raster), descent = probed[slot]->Descent * float(raster);
+        const float shift = ascent - font->Ascent;
+        for (ImFontGlyph& glyph : font->Glyphs) {
+            glyph.Y0 += shift;
+            glyph.Y1 += shift;
+        }
+        font->Ascent = ascent;
+        font->Descent = descent;
+    }
 }
 
 // Longer texts measure as nothing (and keep measuring bounded).
@@ -155,6 +207,52 @@ bool OverlayUploadAtlas()
     return true;
 }
 
+// Glyphs are rasterised at this many times the overlay size (a power of two: a metric
+// scaled by it and back is the same float).
+constexpr int kOverlayFontRaster = 2;
+// The largest atlas side taken: what every GLES 3 device can sample.
+constexpr int kOverlayAtlasLimit = 2048;
+
+// The four slots' fonts into the atlas, glyphs rasterised at raster times size, and the
+// atlas built; false when it came out larger than kOverlayAtlasLimit a side at a raster
+// above 1 (the atlas is left to be cleared and built again).
+bool OverlayBuildFonts(float size, int raster, const ImWchar* ranges)
+{
+    ImGuiIO& io = ImGui::GetIO();
+    const float rasterSize = size * float(raster);
+    bool scaled[kOverlayFontSlots] = {};
+    for (int slot = 0; slot < kOverlayFontSlots; ++slot) {
+        gOverlay.fonts[slot] = OverlayGameFont(slot, rasterSize, raster, ranges);
+        for (const std::string& path : OverlayFontPaths(kOverlayFontChoices[slot])) {
+            if (gOverlay.fonts[slot])
+                break;
+            if (!OverlayFileExists(path.c_str()))
+                continue;
+            // Font files are read by ImGui itself; it refuses what it cannot parse.
+            const ImFontConfig config = OverlayFontConfig(raster);
+            gOverlay.fonts[slot] = io.Fonts->AddFontFromFileTTF(path.c_str(), rasterSize, &config, ranges);
+        }
+        scaled[slot] = gOverlay.fonts[slot] != nullptr;
+        if (!gOverlay.fonts[slot]) {
+            DebugLog("[Error]: overlay: no file for font slot %d, using the built-in font\n", slot);
+            gOverlay.fonts[slot] = io.Fonts->AddFontDefault();
+        }
+    }
+    gOverlay.font = gOverlay.fonts[0];
+    // ImGui's own windows draw at the overlay size too (the built-in font has its own).
+    io.FontGlobalScale = scaled[0] ? 1.0f / float(raster) : 1.0f;
+
+    if (!io.Fonts->Build()) {
+        DebugLog("[Error]: overlay: font atlas could not be built\n");
+        return true;
+    }
+    if (raster > 1 && (io.Fonts->TexWidth > kOverlayAtlasLimit || io.Fonts->TexHeight > kOverlayAtlasLimit))
+        return false;
+    if (raster > 1)
+        OverlayKeepBaselines(raster, scaled);
+    return true;
+}
+
 }  // namespace
 
 bool ImGuiOverlay_Initialise()
@@ -172,28 +270,17 @@ bool ImGuiOverlay_Initialise()
     // Latin, Cyrillic and the punctuation, currency and letter-like signs of server texts.
     static const ImWchar kRanges[] = {0x0020, 0x0080, 0x00A0, 0x00C0, 0x0400, 0x0460, 0x0490, 0x04A0,
                                       0x2010, 0x2040, 0x20A0, 0x20B0, 0x2110, 0x2130, 0};
-    // The atlas is made once at the overlay size (15 px of a 480-pixel screen); sizes
-    // drawn larger scale it. Without a screen yet, 32 px keeps measuring possible.
+    // The atlas is made once for the overlay size (15 px of a 480-pixel screen; 32 px
+    // before a screen is known) and sizes drawn scale it. Its glyphs are rasterised at
+    // kOverlayFontRaster times that size, so the HUD's larger texts scale them down and
+    // stay sharp; a power of two keeps every advance, width and line height exactly those
+    // of the overlay size. A screen whose atlas would pass kOverlayAtlasLimit pixels a side
+    // takes the overlay size's glyphs as they are.
     const float size = SkelGlobals.height > 0 ? float(SkelGlobals.height) * 15.0f / 480.0f : 32.0f;
-    for (int slot = 0; slot < kOverlayFontSlots; ++slot) {
-        gOverlay.fonts[slot] = OverlayGameFont(slot, size, kRanges);
-        for (const std::string& path : OverlayFontPaths(kOverlayFontChoices[slot])) {
-            if (gOverlay.fonts[slot])
-                break;
-            if (!OverlayFileExists(path.c_str()))
-                continue;
-            // Font files are read by ImGui itself; it refuses what it cannot parse.
-            gOverlay.fonts[slot] = io.Fonts->AddFontFromFileTTF(path.c_str(), size, nullptr, kRanges);
-        }
-        if (!gOverlay.fonts[slot]) {
-            DebugLog("[Error]: overlay: no file for font slot %d, using the built-in font\n", slot);
-            gOverlay.fonts[slot] = io.Fonts->AddFontDefault();
-        }
+    if (!OverlayBuildFonts(size, kOverlayFontRaster, kRanges)) {
+        io.Fonts->Clear();
+        OverlayBuildFonts(size, 1, kRanges);
     }
-    gOverlay.font = gOverlay.fonts[0];
-
-    if (!io.Fonts->Build())
-        DebugLog("[Error]: overlay: font atlas could not be built\n");
     // Texture atlas now when the engine runs, else at the first frame; measuring needs
     // only the font.
     OverlayUploadAtlas();

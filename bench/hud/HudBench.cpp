@@ -1,8 +1,10 @@
 // The overlay's per-line and per-frame work: laying out chat lines (tags, encoding,
-// run widths) and recording coloured labels into the debug-window layer's draw list.
+// run widths) and recording coloured labels into the debug-window layer's draw list; and
+// the font atlas made at a screen's start.
 // No GL here: the engine is not started, so a frame records and draws nothing at its end.
 
 #include <benchmark/benchmark.h>
+#include <imgui.h>
 
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "hud/ChatLog.h"
 #include "hud/ImGuiOverlay.h"
 #include "src/core/DebugLog.h"
+#include "src/skel/apple/MainThread.h"
 
 namespace {
 
@@ -54,5 +57,28 @@ void BM_DrawThousandColouredLabels(benchmark::State& state)
     ImGuiOverlay_Shutdown();
 }
 BENCHMARK(BM_DrawThousandColouredLabels)->Unit(benchmark::kMillisecond);
+
+// The overlay's start at a screen height of range(0) pixels: its four fonts read and the
+// atlas rasterised; the atlas's sides and its RGBA bytes as counters.
+void BM_OverlayFontAtlas(benchmark::State& state)
+{
+    DebugLog_SetSink([](const char*) {});
+    const int32_t height = SkelGlobals.height;
+    SkelGlobals.height = int32_t(state.range(0));
+    int width = 0, high = 0;
+    for (auto _ : state) {
+        ImGuiOverlay_Initialise();
+        unsigned char* pixels = nullptr;
+        ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &width, &high);
+        benchmark::DoNotOptimize(pixels);
+        ImGuiOverlay_Shutdown();
+    }
+    state.counters["width"] = width;
+    state.counters["height"] = high;
+    state.counters["MiB"] = double(width) * high * 4 / (1024.0 * 1024.0);
+    SkelGlobals.height = height;
+    DebugLog_SetSink(nullptr);
+}
+BENCHMARK(BM_OverlayFontAtlas)->Arg(180)->Arg(360)->Arg(720)->Arg(1080)->Arg(1440)->Arg(2160)->Unit(benchmark::kMillisecond);
 
 }  // namespace

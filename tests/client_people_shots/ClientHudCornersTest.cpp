@@ -1,7 +1,7 @@
 // The client program against the testserver program, its corners as the player sees them
 // once spawned: the HUD's money at the top left, read at the least readable size in a small
-// window and as before in a large one, and the build line at the bottom left, kept clear of
-// the server logo in that corner.
+// window and as before in a large one, its digits sharp, and the build line at the bottom
+// left, kept clear of the server logo in that corner.
 
 #include <gtest/gtest.h>
 
@@ -40,6 +40,20 @@ TEST(ClientHudCorners, TheMoneysDigitsStandEightPixelsHighInASmallWindow)
     EXPECT_GE(digits.maxY - digits.minY + 1, 8) << "the money's digits from row " << digits.minY << " to "
                                                  << digits.maxY;
     EXPECT_GT(digits.maxX - digits.minX, 30) << "the HUD's money is narrower than \"25.000\"";
+}
+
+// "25.000" at 640 x 360 is drawn a third larger than the overlay's font size: glyphs of
+// that size scaled up left barely one lit pixel in a hundred at the text's white (1 of
+// 105), glyphs rasterised at twice it and scaled down about one in five (21 of 109).
+TEST(ClientHudCorners, TheMoneysDigitsAreSharpInASmallWindow)
+{
+    const ShotImage shot = SpawnedShot("hud-money-sharp-640x360", 640, 360);
+    ASSERT_NE(shot, nullptr);
+    const Pixels lit = CountPixels(shot.get(), 640, {40, 20, 95, 40}, Digit);
+    const Pixels full = CountPixels(shot.get(), 640, {40, 20, 95, 40}, White);
+    ASSERT_GT(lit.count, 30) << "no money on the HUD";
+    EXPECT_GE(full.count * 10, lit.count) << full.count << " of the digits' " << lit.count
+                                          << " lit pixels at the text's white";
 }
 
 // "99.999.999" at 640 x 360, the widest money: raised to its least size, its first digit
