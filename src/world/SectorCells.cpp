@@ -193,6 +193,14 @@ void SectorCells::Forget(const CEntity* entity)
     grid.filings.erase(found);
 }
 
+void SectorCells::Clear()
+{
+    Grid& grid = TheGrid();
+    for (auto& [entity, filed] : grid.filings)
+        Unfile(grid, filed);
+    grid.filings.clear();
+}
+
 const SectorCells::Filed* SectorCells::Find(const CEntity* entity)
 {
     const Grid& grid = TheGrid();

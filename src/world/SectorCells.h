@@ -32,6 +32,8 @@ struct Filed
 void File(CEntity* entity, int32_t list);
 // Out of every cell.
 void Forget(const CEntity* entity);
+// Every entity out of every cell, as the world's lists are emptied.
+void Clear();
 const Filed* Find(const CEntity* entity);
 
 // The entities of list filed in the cells the segment's ground track passes, an entity

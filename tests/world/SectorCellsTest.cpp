@@ -237,7 +237,8 @@ TEST_F(SectorCellsLines, ALineMeetsThroughTheCellsWhatItMeetsInTheSectorLists)
 }
 
 // A body removed from the world, or deleted, is out of the cells in the same step; one
-// moved is in the cells of where it stands, and no more in those it left.
+// moved is in the cells of where it stands, and no more in those it left; the world shut
+// down leaves the cells empty.
 TEST_F(SectorCellsLines, RemovedAndDeletedBodiesLeaveTheCellsMovedOnesLeaveTheirOldCells)
 {
     const CVector a(-60.0f, 5.0f, 0.5f), b(60.0f, 5.0f, 0.5f);
@@ -266,6 +267,21 @@ TEST_F(SectorCellsLines, RemovedAndDeletedBodiesLeaveTheCellsMovedOnesLeaveTheir
     CWorld::Remove(car);
     delete car;
     EXPECT_EQ(SectorCells::Find(car), nullptr);
+
+    // The world shut down empties its lists and the cells with them (a plain entity: a
+    // physical would keep its node of the emptied moving list).
+    auto* ped = new CEntity;
+    ped->SetType(ENTITY_TYPE_PED);
+    ped->SetModelIndexNoCreate(kSmallModel);
+    ped->SetPosition(CVector(15.0f, 25.0f, 0.0f));
+    CWorld::Add(ped);
+    ASSERT_NE(SectorCells::Find(ped), nullptr);
+    CWorld::ShutDown();
+    EXPECT_EQ(SectorCells::Find(ped), nullptr);
+    along.clear();
+    SectorCells::Along(SECTOR_PEDS, CVector(15.0f, 20.0f, 0.5f), CVector(15.0f, 30.0f, 0.5f), along);
+    EXPECT_TRUE(along.empty());
+    delete ped;
 }
 
 }  // namespace
