@@ -90,16 +90,16 @@ CRect ReachOf(CEntity* entity, const CRect& bound)
 {
     CRect rect = bound;
     if (const CColModel* col = entity->GetColModel()) {
-        const CVector& lo = col->boundingBox.min;
-        const CVector& hi = col->boundingBox.max;
-        for (int32_t i = 0; i < 8; ++i) {
-            const CVector corner(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z);
-            const CVector at = MultiplyMatrixVector(entity->m_matrix, corner);
-            rect.left = std::min(rect.left, at.x);
-            rect.right = std::max(rect.right, at.x);
-            rect.top = std::min(rect.top, at.y);
-            rect.bottom = std::max(rect.bottom, at.y);
-        }
+        // The box's ground extent: its centre placed, and each axis's reach along x and y.
+        const CMatrix& m = entity->m_matrix;
+        const CVector half = (col->boundingBox.max - col->boundingBox.min) * 0.5f;
+        const CVector at = MultiplyMatrixVector(m, (col->boundingBox.max + col->boundingBox.min) * 0.5f);
+        const float ex = std::fabs(m.right.x) * half.x + std::fabs(m.up.x) * half.y + std::fabs(m.at.x) * half.z;
+        const float ey = std::fabs(m.right.y) * half.x + std::fabs(m.up.y) * half.y + std::fabs(m.at.y) * half.z;
+        rect.left = std::min(rect.left, at.x - ex);
+        rect.right = std::max(rect.right, at.x + ex);
+        rect.top = std::min(rect.top, at.y - ey);
+        rect.bottom = std::max(rect.bottom, at.y + ey);
     }
     return rect;
 }
