@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <unordered_map>
 
 #include "src/core/Matrix.h"
 #include "src/core/Rect.h"
@@ -51,7 +50,7 @@ int32_t CellIndex(float f)
 struct Grid
 {
     Cell** cells = nullptr;
-    std::unordered_map<const CEntity*, Filed> filings;  // its values stay put
+    std::vector<Filed*> filed;  // every entity filed
 
     Cell*& At(int32_t x, int32_t y)
     {
@@ -160,20 +159,24 @@ void SectorCells::File(CEntity* entity, int32_t list)
             cut(CWorld::GetSectorIndexX(bound.left)),
             cut(CWorld::GetSectorIndexY(bound.top)),
             cut(CWorld::GetSectorIndexX(bound.right)),
-            cut(CWorld::GetSectorIndexY(bound.bottom))};
-    auto found = grid.filings.find(entity);
-    if (found != grid.filings.end()) {
-        Filed& old = found->second;
-        const bool sameCells = old.slot == f.slot && old.x0 == f.x0 && old.y0 == f.y0 && old.x1 == f.x1 && old.y1 == f.y1;
+            cut(CWorld::GetSectorIndexY(bound.bottom)),
+            0};
+    Filed* filed = entity->m_cellsFiled;
+    if (filed) {
+        f.at = filed->at;
+        const bool sameCells =
+            filed->slot == f.slot && filed->x0 == f.x0 && filed->y0 == f.y0 && filed->x1 == f.x1 && filed->y1 == f.y1;
         if (!sameCells)
-            Unfile(grid, old);
-        old = f;
+            Unfile(grid, *filed);
+        *filed = f;
         if (sameCells)
             return;
     } else {
-        found = grid.filings.emplace(entity, f).first;
+        f.at = grid.filed.size();
+        filed = new Filed(f);
+        grid.filed.push_back(filed);
+        entity->m_cellsFiled = filed;
     }
-    const Filed* filed = &found->second;
     for (int32_t y = f.y0; y <= f.y1; ++y)
         for (int32_t x = f.x0; x <= f.x1; ++x) {
             Cell*& cell = grid.At(x, y);
@@ -183,30 +186,32 @@ void SectorCells::File(CEntity* entity, int32_t list)
         }
 }
 
-void SectorCells::Forget(const CEntity* entity)
+void SectorCells::Forget(CEntity* entity)
 {
-    Grid& grid = TheGrid();
-    auto found = grid.filings.find(entity);
-    if (found == grid.filings.end())
+    Filed* filed = entity->m_cellsFiled;
+    if (!filed)
         return;
-    Unfile(grid, found->second);
-    grid.filings.erase(found);
+    Grid& grid = TheGrid();
+    Unfile(grid, *filed);
+    grid.filed.back()->at = filed->at;
+    grid.filed[filed->at] = grid.filed.back();
+    grid.filed.pop_back();
+    entity->m_cellsFiled = nullptr;
+    delete filed;
 }
 
 void SectorCells::Clear()
 {
     Grid& grid = TheGrid();
-    for (auto& [entity, filed] : grid.filings)
-        Unfile(grid, filed);
-    grid.filings.clear();
+    for (Filed* filed : grid.filed) {
+        Unfile(grid, *filed);
+        filed->entity->m_cellsFiled = nullptr;
+        delete filed;
+    }
+    grid.filed.clear();
 }
 
-const SectorCells::Filed* SectorCells::Find(const CEntity* entity)
-{
-    const Grid& grid = TheGrid();
-    auto found = grid.filings.find(entity);
-    return found == grid.filings.end() ? nullptr : &found->second;
-}
+const SectorCells::Filed* SectorCells::Find(const CEntity* entity) { return entity->m_cellsFiled; }
 
 void SectorCells::Along(int32_t list, const CVector& start, const CVector& end, std::vector<const Filed*>& out)
 {

@@ -3,6 +3,7 @@
 // in the sector lists, so a line asks only the cells it passes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct Filed
     int32_t slot;
     int32_t x0, y0, x1, y1;      // cells
     int32_t sx0, sy0, sx1, sy1;  // sectors, cut as the sector walk cuts them
+    size_t at;                   // its place among all filed
 
     // Whether the lists of sector (x, y) of the grid have it (those past the far edges are
     // kept in sector (0, 0)).
@@ -31,7 +33,7 @@ struct Filed
 // SECTOR_OBJECTS) by where it stands now, out of any it was in before.
 void File(CEntity* entity, int32_t list);
 // Out of every cell.
-void Forget(const CEntity* entity);
+void Forget(CEntity* entity);
 // Every entity out of every cell, as the world's lists are emptied.
 void Clear();
 const Filed* Find(const CEntity* entity);

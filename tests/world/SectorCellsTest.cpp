@@ -265,8 +265,8 @@ TEST_F(SectorCellsLines, RemovedAndDeletedBodiesLeaveTheCellsMovedOnesLeaveTheir
     EXPECT_NE(SectorCells::Find(car), nullptr);
     bodies.clear();
     CWorld::Remove(car);
-    delete car;
     EXPECT_EQ(SectorCells::Find(car), nullptr);
+    delete car;
 
     // The world shut down empties its lists and the cells with them (a plain entity: a
     // physical would keep its node of the emptied moving list).
