@@ -28,6 +28,7 @@
 #include "src/modelinfo/SimpleModelInfo.h"
 #include "src/modelinfo/SpecialModels.h"
 #include "src/camera/Camera.h"
+#include "src/world/SectorCells.h"
 #include "src/peds/Ped.h"
 #include "src/renderer/Coronas.h"
 #include "src/renderer/Renderer.h"
@@ -153,6 +154,7 @@ CEntity::~CEntity()
     // The net game's player record forgets its ped or vehicle when those kinds exist;
     // here the link is only dropped.
     m_netOwner = nullptr;
+    SectorCells::Forget(this);
     CEntity::DeleteRwObject();
     ResolveReferences();
 }
@@ -329,6 +331,12 @@ void CEntity::LinkIntoSectors(bool add)
     }
     EntitySectorWalk walk{this, listIndex, add};
     CWorld::ForEachSectorOfRect(GetBoundRect(), EntityVisitSector, &walk);
+    if (listIndex == SECTOR_VEHICLES || listIndex == SECTOR_PEDS || listIndex == SECTOR_OBJECTS) {
+        if (add)
+            SectorCells::File(this, listIndex);
+        else
+            SectorCells::Forget(this);
+    }
 }
 
 // 5. Pre-render, drawing, big buildings ---------------------------------------------

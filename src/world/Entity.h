@@ -20,6 +20,9 @@ struct Object;
 class CColModel;
 class CColPoint;
 struct CReference;
+namespace SectorCells {
+struct Filed;
+}
 
 enum eEntityType : uint8_t {
     ENTITY_TYPE_NOTHING = 0,
@@ -193,6 +196,7 @@ public:
     uint8_t m_area = 0;
     CReference* m_references = nullptr;
     void* m_netOwner = nullptr;  // the net game's player record owning this ped or vehicle
+    SectorCells::Filed* m_cellsFiled = nullptr;  // where src/world/SectorCells has it
     CEntity* m_hidingEntity = nullptr;
     uint64_t m_dummyLink = 0;
 

@@ -15,6 +15,7 @@
 #include "src/core/PtrNode.h"
 #include "src/core/Rect.h"
 #include "src/core/Timer.h"
+#include "src/world/SectorCells.h"
 #include "streaming/ColModel.h"
 #include "streaming/Collision.h"
 
@@ -128,9 +129,14 @@ void CPhysical::Add()
         return;
     PhysicalSectorWalk walk{this, list, nullptr};
     CWorld::ForEachSectorOfRect(GetBoundRect(), PhysicalVisitAdd, &walk);
+    SectorCells::File(this, list);
 }
 
-void CPhysical::Remove() { m_entryInfoList.Flush(); }
+void CPhysical::Remove()
+{
+    m_entryInfoList.Flush();
+    SectorCells::Forget(this);
+}
 
 void CPhysical::RelinkInSectors()
 {
@@ -139,6 +145,7 @@ void CPhysical::RelinkInSectors()
         return;
     PhysicalSectorWalk walk{this, list, m_entryInfoList.first};
     CWorld::ForEachSectorOfRect(GetBoundRect(), PhysicalVisitRelink, &walk);
+    SectorCells::File(this, list);
     // Entries left over cover sectors the entity has left.
     while (CEntryInfoNode* entry = walk.reuse) {
         walk.reuse = entry->m_next;

@@ -18,6 +18,7 @@
 #include "src/vehicles/Vehicle.h"
 #include "src/world/Entity.h"
 #include "src/world/Object.h"
+#include "src/world/SectorCells.h"
 #include "src/world/Physical.h"
 #include "src/world/References.h"
 #include "src/world/Zones.h"
@@ -288,6 +289,7 @@ void CWorld::ShutDown()
     for (int32_t s = kNumSectorsX * kNumSectorsY - 1; s >= 0; --s)
         for (int32_t l = NUM_SECTOR_LISTS - 1; l >= 0; --l)
             ms_aSectors[s].m_lists[l].Flush();
+    SectorCells::Clear();
     ms_nCurrentScanCode = 0;
 }
 

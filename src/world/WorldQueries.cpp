@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/rw/Clump.h"
 #include "src/core/DebugLog.h"
@@ -26,6 +28,7 @@
 #include "src/world/Dummy.h"
 #include "src/world/Entity.h"
 #include "src/world/Physical.h"
+#include "src/world/SectorCells.h"
 #include "src/world/WorldQueries.h"
 #include "src/world/World.h"
 #include "streaming/ColModel.h"
@@ -170,6 +173,17 @@ bool WorldQueryWalkSegment(CVector start, CVector end, Visit&& visit)
     return true;
 }
 
+// Whether a line of sight is stopped by an entity met for the first time in this query
+// (marked as met); one the query ignores stops nothing.
+bool WorldQueryLineBlockedBy(CEntity* entity, const CColLine& line, bool ignoreSeeThrough, bool ignoreSomeObjects)
+{
+    entity->m_scanCode = CWorld::GetCurrentScanCode();
+    if (entity == CWorld::ms_pIgnoredEntity || (ignoreSomeObjects && WorldQueryCreatorKind(entity) != 1))
+        return false;
+    CColModel* col = entity->GetColModel();
+    return col && CCollision::TestLineAgainstColModel(line, entity->m_matrix, *col, ignoreSeeThrough, false);
+}
+
 // Marks the entity for this query; false when it was already visited.
 bool WorldQueryVisit(CEntity* entity)
 {
@@ -235,18 +249,41 @@ bool CWorld::IsLineOfSightClear(const CVector& start, const CVector& end, bool b
     AdvanceScanCode();
     CColLine line;
     line.Set(start, end);
+    // Buildings and dummies are asked sector by sector; vehicles, peds and objects through
+    // the cells the line passes, each of those met that stands in a sector passed.
+    static std::vector<std::pair<int32_t, int32_t>> passed;
+    passed.clear();
     auto clear = [&](int32_t x, int32_t y) {
-        return IsLineOfSightSectorClear(*GetSector(x, y), line, buildings, vehicles, peds, objects, dummies,
-                                        ignoreSeeThrough, ignoreSomeObjects);
+        passed.emplace_back(x, y);
+        return IsLineOfSightSectorClear(*GetSector(x, y), line, buildings, false, false, false, dummies, ignoreSeeThrough,
+                                        false);
     };
     if (!WorldQueryWalkSegment(start, end, clear))
         return false;
     // Entities beyond the grid's far edges are kept in sector (0, 0) (see
     // ForEachSectorOfRect); a segment reaching past 159 looks there once as well.
-    if (GetSectorIndexX(start.x) >= kNumSectorsX || GetSectorIndexX(end.x) >= kNumSectorsX ||
-        GetSectorIndexY(start.y) >= kNumSectorsY || GetSectorIndexY(end.y) >= kNumSectorsY)
-        return clear(0, 0);
-    return true;
+    if ((GetSectorIndexX(start.x) >= kNumSectorsX || GetSectorIndexX(end.x) >= kNumSectorsX ||
+         GetSectorIndexY(start.y) >= kNumSectorsY || GetSectorIndexY(end.y) >= kNumSectorsY) &&
+        !clear(0, 0))
+        return false;
+    static std::vector<const SectorCells::Filed*> met;
+    const auto cellsClear = [&](int32_t list, bool someObjects) {
+        met.clear();
+        SectorCells::Along(list, start, end, met);
+        for (const SectorCells::Filed* filed : met) {
+            CEntity* entity = filed->entity;
+            if (entity->m_scanCode == GetCurrentScanCode() || !entity->m_flags.usesCollision)
+                continue;
+            bool inPassed = false;
+            for (size_t i = 0; i < passed.size() && !inPassed; ++i)
+                inPassed = filed->InSector(passed[i].first, passed[i].second);
+            if (inPassed && WorldQueryLineBlockedBy(entity, line, ignoreSeeThrough, someObjects))
+                return false;
+        }
+        return true;
+    };
+    return (!vehicles || cellsClear(SECTOR_VEHICLES, false)) && (!peds || cellsClear(SECTOR_PEDS, false)) &&
+           (!objects || cellsClear(SECTOR_OBJECTS, ignoreSomeObjects));
 }
 
 bool CWorld::ProcessLineOfSightSector(CSector& sector, const CColLine& line, CColPoint& point, float& minFraction,
@@ -396,11 +433,7 @@ bool CWorld::IsLineOfSightObjectListClear(CPtrList& list, const CColLine& line, 
         auto* entity = static_cast<CEntity*>(node->m_item);
         if (entity->m_scanCode == GetCurrentScanCode() || !entity->m_flags.usesCollision)
             continue;
-        entity->m_scanCode = GetCurrentScanCode();
-        if (entity == ms_pIgnoredEntity || (ignoreSomeObjects && WorldQueryCreatorKind(entity) != 1))
-            continue;
-        CColModel* col = entity->GetColModel();
-        if (col && CCollision::TestLineAgainstColModel(line, entity->m_matrix, *col, ignoreSeeThrough, false))
+        if (WorldQueryLineBlockedBy(entity, line, ignoreSeeThrough, ignoreSomeObjects))
             return false;
     }
     return true;
