@@ -34,9 +34,13 @@
 #include "app/shell/host/GameServerLink.h"
 #include "netgame/NetGame.h"
 #include "src/core/DebugLog.h"
+#include "src/core/GameSteps.h"
+#include "src/core/PlayerInfo.h"
+#include "src/peds/PlayerPed.h"
 #include "src/skel/apple/MainThread.h"
 #include "src/skel/apple/ios.h"
 #include "src/renderer/TimeCycle.h"
+#include "src/vehicles/Vehicle.h"
 #include "tests/support/ClientProgramRuns.h"
 #include "tools/testserver/VehicleScript.h"
 #include "tools/worldgen/SampleTimeCycle.h"
@@ -236,11 +240,55 @@ bool RunsItselfInAChild(const char* testName)
     return true;
 }
 
+// The car the local player drives, as the game last saw it: read on the game thread by a step
+// observer, handed to the test's thread under the lock.
+struct DrivenCar {
+    std::mutex mutex;
+    int32_t model = -1;
+    bool seated = false;
+    std::array<float, 3> position{};
+    float speed = 0.0f;  // of the car's move speed, per time step
+    int frames = 0;      // the game frames seen since the last look
+};
+DrivenCar* gDriven = new DrivenCar;
+
+void ObserveDrivenCar(GameStep step, const char*, void*)
+{
+    if (step != GameStep::Weapons_Update)
+        return;
+    std::lock_guard<std::mutex> lock(gDriven->mutex);
+    const CPlayerPed* player = GetLocalPlayerPed();
+    const CVehicle* car = player && player->m_inVehicle ? player->m_vehicle : nullptr;
+    gDriven->seated = car && car->m_modelIndex == gDriven->model;
+    if (gDriven->seated) {
+        gDriven->position = {car->GetPosition().x, car->GetPosition().y, car->GetPosition().z};
+        gDriven->speed = car->m_moveSpeed.Magnitude();
+    }
+    ++gDriven->frames;
+}
+
+struct DrivenCarLook {
+    bool seated;
+    std::array<float, 3> position;
+    float speed;
+    int frames;
+};
+
+DrivenCarLook LookAtDrivenCar()
+{
+    std::lock_guard<std::mutex> lock(gDriven->mutex);
+    const DrivenCarLook look{gDriven->seated, gDriven->position, gDriven->speed, gDriven->frames};
+    gDriven->frames = 0;
+    return look;
+}
+
 // The app as the run command starts it, put by the server into the driver seat of the
 // sample car (or of another model made at the same place), then sent the server's calls
 // given (--call ID:HEX each): the accelerate key, posted as the window posts it, drives the
 // car forward (north, the way it faces), and the driver records the server receives say
-// so, every one of them a place in the world. Then afterDrive reads the server's output.
+// so, every one of them a place in the world. The keys are let go by where the game has
+// the car, then it rolls to a stop, and once the server has it standing the app ends;
+// afterDrive reads all the server got.
 void DriveTheSampleCarNorth(const std::vector<std::string>& calls, int model = 400,
                             const std::function<void(const std::string&)>& afterDrive = {}, char turnKey = 0)
 {
@@ -259,6 +307,11 @@ void DriveTheSampleCarNorth(const std::vector<std::string>& calls, int model = 4
     const char* oldHome = getenv("KESTREL_DATA_HOME");
     const std::string savedHome = oldHome ? oldHome : "";
     setenv("KESTREL_DATA_HOME", home.c_str(), 1);
+    {
+        std::lock_guard<std::mutex> lock(gDriven->mutex);
+        gDriven->model = model;
+    }
+    GameSteps_SetObserver(ObserveDrivenCar, nullptr);
 
     {
         ApplicationOptions options;
@@ -267,70 +320,102 @@ void DriveTheSampleCarNorth(const std::vector<std::string>& calls, int model = 4
         options.headless = true;
         auto app =
             ApplicationHost::launch(options, std::make_shared<AppDelegate>(AppDelegate::LaunchSettings{"Driver", "{}"}));
-        if (!app)
+        if (!app) {
+            GameSteps_SetObserver(nullptr, nullptr);
             GTEST_SKIP() << "no OpenGL ES 3 context on this machine";
+        }
         const auto address = ParseGameServerAddress("127.0.0.1:" + std::to_string(port));
         ASSERT_TRUE(address);
         GameServerLink link(*address);
+        const auto frame = [&] {
+            const bool ran = app->runFrame();
+            link.Poll();
+            server.ReadAvailable();
+            return ran;
+        };
         // Until the seated player's records arrive: the car standing where it was made.
         auto deadline = Clock::now() + std::chrono::seconds(90);
-        while (Clock::now() < deadline && DriverPositions(server.output).size() < 3) {
-            ASSERT_TRUE(app->runFrame());
+        while (Clock::now() < deadline && !(DriverPositions(server.output).size() >= 3 && LookAtDrivenCar().seated)) {
+            ASSERT_TRUE(frame());
             ASSERT_FALSE(Skel_MainThreadFinished()) << "the native game failed to start";
-            link.Poll();
-            server.ReadAvailable();
         }
-        const auto standing = DriverPositions(server.output);
-        ASSERT_GE(standing.size(), 3u) << server.output;
-        const std::array<float, 3> start = standing.back();
-        EXPECT_NEAR(start[0], 0.0f, 1.0f);
-        EXPECT_NEAR(start[1], -16.0f, 1.0f);
+        ASSERT_GE(DriverPositions(server.output).size(), 3u) << server.output;
+        DrivenCarLook car = LookAtDrivenCar();
+        ASSERT_TRUE(car.seated);
+        const std::array<float, 3> from = car.position;
+        // Runs frames until the game has the car where done says (the deadline only ends a hang).
+        const auto driveUntil = [&](const std::function<bool(const std::array<float, 3>&)>& done, int seconds) {
+            const auto until = Clock::now() + std::chrono::seconds(seconds);
+            while (Clock::now() < until && !(car.seated && done(car.position))) {
+                if (!frame())
+                    return false;
+                car = LookAtDrivenCar();
+            }
+            return car.seated && done(car.position);
+        };
 
         ASSERT_EQ(Skel_PostKey(1, 'W'), 1);
-        deadline = Clock::now() + std::chrono::seconds(30);
-        std::array<float, 3> last = start;
-        // The server logs positions to the centimetre, so exactly 5 m can arrive.
-        while (Clock::now() < deadline && last[1] - start[1] < 5.0f) {
-            ASSERT_TRUE(app->runFrame());
-            link.Poll();
-            server.ReadAvailable();
-            last = DriverPositions(server.output).back();
-        }
-        EXPECT_GE(last[1] - start[1], 5.0f) << "driven north";
-        EXPECT_NEAR(last[0], start[0], 1.5f) << "straight on";
+        EXPECT_TRUE(driveUntil([&](const auto& p) { return p[1] - from[1] >= 5.0f; }, 30)) << "driven north";
         // Then, when asked, on round a sharp bend until the car has gone 8 m sideways, and
         // on out of it for 5 m more.
         if (turnKey) {
             ASSERT_EQ(Skel_PostKey(1, turnKey), 1);
-            deadline = Clock::now() + std::chrono::seconds(60);
-            while (Clock::now() < deadline && std::fabs(last[0] - start[0]) < 8.0f) {
-                ASSERT_TRUE(app->runFrame());
-                link.Poll();
-                server.ReadAvailable();
-                last = DriverPositions(server.output).back();
-            }
+            EXPECT_TRUE(driveUntil([&](const auto& p) { return std::fabs(p[0] - from[0]) >= 8.0f; }, 60))
+                << "round the bend";
             Skel_PostKey(0, turnKey);
-            EXPECT_GE(std::fabs(last[0] - start[0]), 8.0f) << "round the bend";
-            const std::array<float, 3> bend = last;
-            const auto gone = [&] { return std::hypot(last[0] - bend[0], last[1] - bend[1]); };
-            deadline = Clock::now() + std::chrono::seconds(30);
-            while (Clock::now() < deadline && gone() < 5.0f) {
-                ASSERT_TRUE(app->runFrame());
-                link.Poll();
-                server.ReadAvailable();
-                last = DriverPositions(server.output).back();
-            }
-            EXPECT_GE(gone(), 5.0f) << "out of the bend";
+            const std::array<float, 3> bend = car.position;
+            EXPECT_TRUE(driveUntil([&](const auto& p) { return std::hypot(p[0] - bend[0], p[1] - bend[1]) >= 5.0f; },
+                                   30))
+                << "out of the bend";
         }
         Skel_PostKey(0, 'W');
-        // Every record a place on the sample world's ground, near where the car was made.
-        for (const auto& p : DriverPositions(server.output))
-            EXPECT_TRUE(std::fabs(p[0]) < 100.0f && std::fabs(p[1]) < 100.0f && std::fabs(p[2]) < 100.0f)
-                << p[0] << "," << p[1] << "," << p[2];
-        if (afterDrive)
-            afterDrive(server.output);
+        // The car rolls to a stop: under a millimetre a time step.
+        deadline = Clock::now() + std::chrono::seconds(60);
+        while (Clock::now() < deadline && !(car.frames > 0 && car.speed < 0.001f)) {
+            ASSERT_TRUE(frame());
+            car = LookAtDrivenCar();
+        }
+        EXPECT_LT(car.speed, 0.001f) << "rolled to a stop";
+        // What the client sends can wait on its way while the server lags: the app runs on
+        // until the server has the car where it stands (logged to the centimetre).
+        const auto serverHasItStanding = [&] {
+            const auto records = DriverPositions(server.output);
+            return !records.empty() &&
+                   std::hypot(records.back()[0] - car.position[0], records.back()[1] - car.position[1]) < 0.01f;
+        };
+        deadline = Clock::now() + std::chrono::seconds(60);
+        while (Clock::now() < deadline && !serverHasItStanding()) {
+            ASSERT_TRUE(frame());
+            car = LookAtDrivenCar();
+        }
+        EXPECT_TRUE(serverHasItStanding()) << "the server got the car at rest";
         app.reset();
     }
+    GameSteps_SetObserver(nullptr, nullptr);
+    // All the client sent is in the server's socket: the server logs it, and the records
+    // read are all the drive made.
+    ASSERT_TRUE(server.WaitForArrivals(std::chrono::seconds(30))) << server.output;
+    const std::vector<std::array<float, 3>> records = DriverPositions(server.output);
+    ASSERT_GE(records.size(), 3u) << server.output;
+    const std::array<float, 3> start = records.front();
+    EXPECT_NEAR(start[0], 0.0f, 1.0f);
+    EXPECT_NEAR(start[1], -16.0f, 1.0f);
+    const auto north = std::find_if(records.begin(), records.end(), [&](const auto& p) { return p[1] - start[1] >= 5.0f; });
+    ASSERT_NE(north, records.end()) << "driven north";
+    EXPECT_NEAR((*north)[0], start[0], 1.5f) << "straight on";
+    if (turnKey) {
+        const auto bend =
+            std::find_if(north, records.end(), [&](const auto& p) { return std::fabs(p[0] - start[0]) >= 8.0f; });
+        ASSERT_NE(bend, records.end()) << "round the bend";
+        EXPECT_GE(std::hypot(records.back()[0] - (*bend)[0], records.back()[1] - (*bend)[1]), 5.0f)
+            << "out of the bend";
+    }
+    // Every record a place on the sample world's ground, near where the car was made.
+    for (const auto& p : records)
+        EXPECT_TRUE(std::fabs(p[0]) < 100.0f && std::fabs(p[1]) < 100.0f && std::fabs(p[2]) < 100.0f)
+            << p[0] << "," << p[1] << "," << p[2];
+    if (afterDrive)
+        afterDrive(server.output);
     if (oldHome)
         setenv("KESTREL_DATA_HOME", savedHome.c_str(), 1);
     else
