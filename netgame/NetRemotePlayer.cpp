@@ -10,6 +10,7 @@
 
 #include "netgame/NetGame.h"
 #include "netgame/NetGameServices.h"
+#include "netgame/NetLocalPlayer.h"
 #include "netgame/NetObjectPools.h"
 #include "netgame/NetPlayerPool.h"
 #include "netgame/NetVehiclePool.h"
@@ -197,9 +198,10 @@ void CNetRemotePlayer::Process(uint32_t now)
     } else if (state == kStateDriver) {
         CVehicle* vehicle = DrivenVehicle();
         if (vehicle) {
-            if (newRecord == kRecordDriver)
-                NetVehicle_ApplyDriverRecord(vehicle, driverSync);
-            else if (driverSync.moveSpeed.x == 0.0f && driverSync.moveSpeed.y == 0.0f &&
+            if (newRecord == kRecordDriver) {
+                if (NetVehicle_ApplyDriverRecord(vehicle, driverSync))
+                    CarryLocalSurfer(vehicle);
+            } else if (driverSync.moveSpeed.x == 0.0f && driverSync.moveSpeed.y == 0.0f &&
                      driverSync.moveSpeed.z == 0.0f)
                 vehicle->m_moveSpeed = CVector(0.0f, 0.0f, 0.0f);
             // Also on a record's frame: records that come every frame still turn the car.
@@ -316,6 +318,15 @@ CVehicle* CNetRemotePlayer::DrivenVehicle() const
     const CPlayerPed* local = GetLocalPlayerPed();
     return local && local->m_inVehicle && local->m_vehicle == vehicle && vehicle->m_driver == local ? nullptr
                                                                                                   : vehicle;
+}
+
+void CNetRemotePlayer::CarryLocalSurfer(CVehicle* vehicle)
+{
+    CNetPlayerPool* players = pNetGame ? pNetGame->GetPlayerPool() : nullptr;
+    CNetVehiclePool* vehicles = pNetGame ? pNetGame->GetVehiclePool() : nullptr;
+    CNetLocalPlayer* local = players ? players->GetLocalPlayer() : nullptr;
+    if (local && vehicles && local->IsSurfing() && vehicles->GetAt(local->GetSurfEntityId()) == vehicle)
+        local->UpdateSurfing(*pNetGame, GetLocalPlayerPed());
 }
 
 void CNetRemotePlayer::ClearPads()

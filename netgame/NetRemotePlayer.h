@@ -114,6 +114,10 @@ private:
     void SmoothOnFootRotation();
     // The vehicle this player drives when its ped sits in it (not the local player's car).
     CVehicle* DrivenVehicle() const;
+    // The local player standing on the vehicle is carried with it now, as the world's frame
+    // would carry him after its passes: a vehicle put far ahead by a late record has left
+    // nothing under him by then.
+    static void CarryLocalSurfer(CVehicle* vehicle);
     void EndVehicleLink();
 
     uint16_t skin = 7;

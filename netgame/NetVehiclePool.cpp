@@ -413,19 +413,21 @@ void CNetVehiclePool::ApplySoundState(uint16_t id, uint8_t soundState)
         DMAudio::Instance().QueueEntitySound(vehicle->m_audioEntity, soundState == 3 ? 20 : 19, 1.0f);
 }
 
-void NetVehicle_ApplyDriverRecord(CVehicle* vehicle, const NetDriverSync& record)
+bool NetVehicle_ApplyDriverRecord(CVehicle* vehicle, const NetDriverSync& record)
 {
     if (!vehicle || !NetVehicleFinite(record.position) || !NetVehicleFinite(record.moveSpeed) ||
         !std::isfinite(record.vehicleHealth))
-        return;
+        return false;
     CMatrix copy(vehicle->GetMatrix());
     const CVector speed(record.moveSpeed.x, record.moveSpeed.y, record.moveSpeed.z);
     vehicle->m_moveSpeed = speed;
-    if (NetVehiclePullTo(vehicle, copy, record.position, kNetVehicleDriverCorrection,
-                         kNetVehicleDriverCorrection.tolerance))
+    const bool placed = NetVehiclePullTo(vehicle, copy, record.position, kNetVehicleDriverCorrection,
+                                         kNetVehicleDriverCorrection.tolerance);
+    if (placed)
         vehicle->m_moveSpeed = speed;
     NetVehicleTakeMatrix(vehicle, copy);
     vehicle->m_health = record.vehicleHealth;
+    return placed;
 }
 
 void NetVehicle_TurnTowardRecord(CVehicle* vehicle, const SyncQuat& rotation)

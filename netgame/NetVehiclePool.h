@@ -91,8 +91,8 @@ private:
 
 // What a remote driver's records do to its vehicle (the remote player calls them).
 // On the frame a driver record arrives: the vehicle takes its speed and health and is
-// pulled (or, far off, put) to its position.
-void NetVehicle_ApplyDriverRecord(CVehicle* vehicle, const NetDriverSync& record);
+// pulled (or, far off, put) to its position; true when it was put there.
+bool NetVehicle_ApplyDriverRecord(CVehicle* vehicle, const NetDriverSync& record);
 // Each frame: a quarter of the remaining turn toward the record's rotation, the turn
 // speed held within 0.02 on each axis.
 void NetVehicle_TurnTowardRecord(CVehicle* vehicle, const SyncQuat& rotation);

@@ -1414,6 +1414,52 @@ TEST_F(NetVehicles, APedStandingOnACarSurfsItUnlessItHasJustLeftAVehicle)
     }
 }
 
+// A driver record come late puts the remote driver's car far ahead (beyond what its pull
+// reaches): the local player standing on the roof goes with it at once, so that the world's
+// frame that follows finds the car under him, not the road.
+TEST_F(NetVehicles, ACarALateDriverRecordPutsAheadTakesThePlayerOnItsRoofAlong)
+{
+    Join();
+    CVehicle* car = CreateAt(61, 120.0f, 70.0f, 2.0f);
+    ASSERT_NE(car, nullptr);
+    ASSERT_NE(JoinRemote(120.0f, 67.0f, 2.0f), nullptr);
+    NetDriverSync record;
+    record.vehicleId = 61;
+    record.position = {120.0f, 70.0f, 2.0f};
+    record.rotation = {-1.0f, 0.0f, 0.0f, 0.0f};
+    record.vehicleHealth = 1000.0f;
+    record.driverHealth = 100;
+    SendDriverRecord(record);
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    ASSERT_EQ(car->m_driver, game->GetPlayerPool()->GetAt(kRemotePlayer)->GetPed());
+    CNetLocalPlayer* local = game->GetPlayerPool()->GetLocalPlayer();
+    CPlayerPed* ped = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
+    ped->m_leftVehicleTime = CTimer::GetTimeInMilliseconds() - 5000u;
+    CWorld::Remove(ped);
+    ped->GetMatrix().position = CVector(car->GetPosition().x, car->GetPosition().y, 3.5f);
+    ped->GetMatrix().UpdateRW();
+    CWorld::Add(ped);
+    // The net game's frame, then the world's carrying the surfer.
+    for (int i = 0; i < 6; ++i) {
+        Frame();
+        local->UpdateSurfing(*game, ped);
+    }
+    ASSERT_TRUE(local->IsSurfing());
+    ASSERT_EQ(local->GetSurfEntityId(), 61);
+    const CVector onTheCar = ped->GetPosition() - car->GetPosition();
+    const float carX = car->GetPosition().x;
+    record.position.x = carX + 12.0f;
+    SendDriverRecord(record);
+    for (int i = 0; i < 6 && car->GetPosition().x == carX; ++i)
+        Frame();
+    ASSERT_NEAR(car->GetPosition().x, carX + 12.0f, 0.01f) << "the car is put at the record";
+    EXPECT_EQ(ped->GetVehicleBelow(), car);
+    EXPECT_NEAR((ped->GetPosition() - car->GetPosition() - onTheCar).Magnitude(), 0.0f, 0.01f);
+    local->UpdateSurfing(*game, ped);
+    EXPECT_NEAR((ped->GetPosition() - car->GetPosition() - onTheCar).Magnitude(), 0.0f, 0.01f);
+}
+
 // The game's player services: the enter/exit button beside a car seats the local player
 // as its driver and the server hears of it once; in the car the button does nothing while
 // it moves and, once stopped, puts the player down beside it and the server hears of that.
