@@ -1,7 +1,6 @@
 // The client program against the testserver program, keys held by an input script: W walks
 // the player north, the server's input dialog comes after a few metres, and once its field
-// takes the keyboard the player stops, although the script lets go of W only while the
-// field still has it.
+// takes the keyboard the player stops, although the script holds W on past the quit.
 
 #include <gtest/gtest.h>
 
@@ -50,8 +49,8 @@ TEST(ClientKeys, AKeyHeldWhenATextFieldTakesTheKeyboardIsLetGo)
     ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--call",
                                        InputDialogCall(), "--calls-after", "2"}));
 
-    // W held for 900 frames; the dialog's placeholder tapped once it shows (the field takes
-    // the keyboard), so W's release comes while the field has it; 300 frames more to walk.
+    // W held for 900 frames, past the quit; the dialog's placeholder tapped once it shows
+    // (the field takes the keyboard); 300 frames more to walk.
     ASSERT_NO_FATAL_FAILURE(run.Play("keys",
                                      "1 wait spawned 3600\n+30 key W 900\n+1 wait UIHostingController 900\n"
                                      "+15 tap 320 183\n+300 quit\n",
@@ -61,16 +60,33 @@ TEST(ClientKeys, AKeyHeldWhenATextFieldTakesTheKeyboardIsLetGo)
 
     const size_t called = log.find("testserver: calls sent after ");
     ASSERT_NE(called, std::string::npos) << "W walked the player to the dialog: " << log;
-    const std::vector<std::array<float, 3>> after = OnFootAfter(log, called);
-    ASSERT_FALSE(after.empty()) << log;
-    // It walks on while the dialog comes and until its field is tapped (a few metres on a
-    // loaded machine), then stands; walking on to the quit takes it some 50 metres north.
-    const float walked = std::hypot(after.back()[0] - after.front()[0], after.back()[1] - after.front()[1]);
-    EXPECT_LT(walked, 15.0f) << "the player walked on after typing began: " << log;
+    // Each on-foot record after the call: its place and whether it holds the forward axis.
+    // A change of keys goes out at once, so the first record without it is where the game
+    // let go of W, however many frames the dialog took to come.
+    struct Record {
+        float x, y;
+        bool held;
+    };
+    std::vector<Record> after;
+    const std::string tag = "testserver: on foot at ";
+    for (size_t at = log.find(tag, called); at != std::string::npos; at = log.find(tag, at + 1)) {
+        float x = 0, y = 0, z = 0;
+        if (std::sscanf(log.c_str() + at + tag.size(), "%f,%f,%f", &x, &y, &z) == 3)
+            after.push_back({x, y, log.compare(log.find('\n', at) - 12, 12, "up-down held") == 0});
+    }
     ASSERT_GE(after.size(), 3u) << log;
-    const auto& last = after.back();
-    const auto& before = after[after.size() - 3];
-    EXPECT_LT(std::hypot(last[0] - before[0], last[1] - before[1]), 0.1f) << "it stands at the end: " << log;
+    EXPECT_TRUE(after.front().held) << "W walks it on after the call: " << log;
+    size_t letGo = 0;
+    while (letGo < after.size() && after[letGo].held)
+        ++letGo;
+    ASSERT_LT(letGo, after.size()) << "W is let go before the quit: " << log;
+    // From there it only slows to a stand (some 1.1 m from a run, whatever the load: the
+    // records keep the game's time) and stays; walking on it would cover 0.5 m a record.
+    const Record& last = after.back();
+    EXPECT_LT(std::hypot(last.x - after[letGo].x, last.y - after[letGo].y), 1.5f)
+        << "it walked on once typing began: " << log;
+    const Record& before = after[after.size() - 3];
+    EXPECT_LT(std::hypot(last.x - before.x, last.y - before.y), 0.1f) << "it stands at the end: " << log;
 }
 
 }  // namespace

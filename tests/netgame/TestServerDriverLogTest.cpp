@@ -54,7 +54,7 @@ TEST(TestServerDriverLog, NamesTheVehiclePositionAndDriversHealthOfAWholeDriverR
         EXPECT_EQ(TestServer_DescribeDriverSync(data), "") << data.size();
 }
 
-TEST(TestServerDriverLog, NamesThePositionAndTheDuckOfAWholeOnFootRecordOnly)
+TEST(TestServerDriverLog, NamesThePositionTheDuckAndTheHeldUpDownOfAWholeOnFootRecordOnly)
 {
     NetFootSync record;
     record.leftRight = -128;
@@ -75,6 +75,10 @@ TEST(TestServerDriverLog, NamesThePositionAndTheDuckOfAWholeOnFootRecordOnly)
     ducking.specialAction = 1;
     EXPECT_EQ(TestServer_DescribeFootSync(SyncPacket(PACKET_FOOT_SYNC, ducking)),
               "on foot at -7.25,1500.50,13.00 health 100 ducking");
+    NetFootSync walking = record;
+    walking.upDown = -128;
+    EXPECT_EQ(TestServer_DescribeFootSync(SyncPacket(PACKET_FOOT_SYNC, walking)),
+              "on foot at -7.25,1500.50,13.00 health 100 up-down held");
 
     std::vector<unsigned char> otherId = whole;
     otherId[0] = PACKET_VEHICLE_SYNC;

@@ -13,6 +13,7 @@ constexpr size_t kDriverSyncPosition = 1 + 24;  // after the id, vehicle, axes, 
 constexpr size_t kDriverSyncHealth = kDriverSyncPosition + 28;  // after the place, speed and car's health
 constexpr unsigned char kFootSyncId = 207;
 constexpr size_t kFootSyncBytes = 1 + 68;
+constexpr size_t kFootSyncUpDown = 1 + 2;    // the forward-back axis, after the left-right one
 constexpr size_t kFootSyncPosition = 1 + 6;  // after the id, axes and keys
 constexpr size_t kFootSyncHealth = kFootSyncPosition + 12 + 16;  // after the position and rotation
 constexpr size_t kFootSyncSpecialAction = kFootSyncHealth + 3;      // 1 while the player ducks
@@ -75,9 +76,11 @@ std::string TestServer_DescribeFootSync(const std::vector<unsigned char>& data, 
         return {};
     if (pos)
         std::memcpy(pos, p, sizeof p);
-    char line[96];
-    std::snprintf(line, sizeof line, "on foot at %.2f,%.2f,%.2f health %u%s", p[0], p[1], p[2],
-                  unsigned{data[kFootSyncHealth]}, data[kFootSyncSpecialAction] == 1 ? " ducking" : "");
+    const bool upDownHeld = data[kFootSyncUpDown] != 0 || data[kFootSyncUpDown + 1] != 0;
+    char line[112];
+    std::snprintf(line, sizeof line, "on foot at %.2f,%.2f,%.2f health %u%s%s", p[0], p[1], p[2],
+                  unsigned{data[kFootSyncHealth]}, data[kFootSyncSpecialAction] == 1 ? " ducking" : "",
+                  upDownHeld ? " up-down held" : "");
     return line;
 }
 
