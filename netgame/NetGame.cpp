@@ -55,6 +55,8 @@ std::atomic<uint32_t> gPublishedOthers{0};
 std::atomic<bool> gPublishedSpawned{false};
 std::atomic<bool> gPublishedSeated{false};
 std::atomic<bool> gPublishedCameraPlaced{false};
+// A player list from the server has come in.
+std::atomic<bool> gPublishedPlayerList{false};
 
 const char kChatConnecting[] = "Соединение к KESTREL VALE";
 const char kChatConnectFailed[] =
@@ -108,6 +110,7 @@ CNetGame::~CNetGame()
         gPublishedSpawned.store(false, std::memory_order_release);
         gPublishedSeated.store(false, std::memory_order_release);
         gPublishedCameraPlaced.store(false, std::memory_order_release);
+        gPublishedPlayerList.store(false, std::memory_order_release);
     }
 }
 
@@ -470,6 +473,7 @@ void NetGame_CreateOnce(NetGameOptions options)
     gPublishedSpawned.store(false, std::memory_order_release);
     gPublishedSeated.store(false, std::memory_order_release);
     gPublishedCameraPlaced.store(false, std::memory_order_release);
+    gPublishedPlayerList.store(false, std::memory_order_release);
     gPublishedState.store(pNetGame->GetState(), std::memory_order_release);
 }
 
@@ -490,8 +494,11 @@ NetGameProgress NetGame_GetProgress()
     progress.localSpawned = gPublishedSpawned.load(std::memory_order_acquire);
     progress.localSeated = gPublishedSeated.load(std::memory_order_acquire);
     progress.cameraPlaced = gPublishedCameraPlaced.load(std::memory_order_acquire);
+    progress.playerListIn = gPublishedPlayerList.load(std::memory_order_acquire);
     return progress;
 }
+
+void NetGame_PublishPlayerListIn() { gPublishedPlayerList.store(true, std::memory_order_release); }
 
 namespace {
 

@@ -240,8 +240,11 @@ struct NetGameProgress {
     bool localSpawned = false;  // the local player's character is in the game
     bool localSeated = false;   // and sits in a vehicle
     bool cameraPlaced = false;  // and the camera shows the fixed point the server gave
+    bool playerListIn = false;  // a player list from the server has come in
 };
 NetGameProgress NetGame_GetProgress();
+// The net game's thread, as the server's player list comes in.
+void NetGame_PublishPlayerListIn();
 // The game files' config/protocol.json, opened through the data folder's resolver (a
 // link out of the data folder is refused like any other settings file). Any thread.
 // False with ProtocolSettings::Load's sentence (or the refusal) in *reason.

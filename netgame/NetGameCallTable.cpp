@@ -1058,6 +1058,7 @@ void NetGame_OnPlayerList(const NetCallFields& fields)
     }
     if (!pNetGame)
         return;
+    NetGame_PublishPlayerListIn();
     const NetPlayerList list = NetGame_PlayerList();
     OnTabEvent(static_cast<uint32_t>(list.ids.size()), list.ids.data(), list.names.c_str(), list.levels.data(),
                list.pings.data(), 1);

@@ -59,7 +59,7 @@ TEST(ClientTabList, SlashTabTypedInTheChatListsTheOthersWithTheirFullNicknamesLe
     std::string steps = "1 wait spawned 3600\n+1 wait player 3000\n+30 tap " + std::string(kChatArea) + "\n";
     for (const char* key : {kKeySlash, kKeyT, kKeyA, kKeyB, kKeyEnter})
         steps += "+8 tap " + std::string(key) + "\n";
-    steps += "+1 wait TabViewController 600\n+30 shot " + list + "\n+1 tap " + kSearchField +
+    steps += "+1 wait TabViewController 600\n+1 wait listed 600\n+30 shot " + list + "\n+1 tap " + kSearchField +
              "\n+10 text владимирович\n+20 shot " + found + "\n+1 quit\n";
     ASSERT_NO_FATAL_FAILURE(run.Play("tab", steps, "640x360"));
     KeepShot(list, "tab-list.png");

@@ -25,6 +25,7 @@ public:
     bool spawned = false;
     bool seated = false;
     bool placed = false;
+    bool listed = false;
     bool shotsWork = true;
 
     void touch(bool down, int x, int y) override
@@ -55,6 +56,7 @@ public:
         case GameMoment::Seated: return seated;
         case GameMoment::AnotherPlayer: return othersInGame;
         case GameMoment::CameraPlaced: return placed;
+        case GameMoment::PlayerListIn: return listed;
         }
         return false;
     }
@@ -225,6 +227,15 @@ TEST(InputScript, AWaitHoldsTheStepsAfterItAndFailsWhenItRunsOut)
     placing.placed = true;
     EXPECT_EQ(RunScript(shot, placing, 8, 20), InputScript::Status::Finished);
     EXPECT_EQ(placing.done, std::vector<std::string>{"11: shot /tmp/placed.png"});
+    // Nor for the server's answer to the player list's request.
+    InputScript list = Parsed("1 wait spawned\n+1 wait listed 50\n+3 shot /tmp/listed.png\n");
+    RecordingTarget asking;
+    asking.inGame = asking.spawned = true;
+    EXPECT_EQ(RunScript(list, asking, 1, 7), InputScript::Status::Running);
+    EXPECT_TRUE(asking.done.empty());
+    asking.listed = true;
+    EXPECT_EQ(RunScript(list, asking, 8, 20), InputScript::Status::Finished);
+    EXPECT_EQ(asking.done, std::vector<std::string>{"11: shot /tmp/listed.png"});
     InputScript alone = Parsed("1 wait player 4\n+1 quit\n");
     RecordingTarget nobody;
     nobody.inGame = true;

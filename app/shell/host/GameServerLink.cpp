@@ -175,6 +175,7 @@ bool GameServerLink::reached(GameMoment moment) const
     case GameMoment::Seated: return progress.localSeated;
     case GameMoment::AnotherPlayer: return progress.othersInGame > 0;
     case GameMoment::CameraPlaced: return progress.cameraPlaced;
+    case GameMoment::PlayerListIn: return progress.playerListIn;
     }
     return false;
 }

@@ -72,7 +72,8 @@ std::optional<GameMoment> GameMomentNamed(const std::string& word)
                                                                           {"spawned", GameMoment::Spawned},
                                                                           {"seated", GameMoment::Seated},
                                                                           {"player", GameMoment::AnotherPlayer},
-                                                                          {"placed", GameMoment::CameraPlaced}};
+                                                                          {"placed", GameMoment::CameraPlaced},
+                                                                          {"listed", GameMoment::PlayerListIn}};
     for (const auto& [name, moment] : kMoments)
         if (word == name)
             return moment;

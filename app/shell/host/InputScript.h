@@ -35,7 +35,7 @@ class ApplicationHost;
 // What a script's game waits wait for: the player in the game, its character in it, that
 // character seated in a vehicle, another player in the game with this one, the camera at
 // the fixed point the server placed it at.
-enum class GameMoment { Playing, Spawned, Seated, AnotherPlayer, CameraPlaced };
+enum class GameMoment { Playing, Spawned, Seated, AnotherPlayer, CameraPlaced, PlayerListIn };
 
 // What a script acts on: the app as the window would drive it.
 class InputScriptTarget {
