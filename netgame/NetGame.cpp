@@ -102,6 +102,8 @@ CNetGame::~CNetGame()
     if (ownsTransforms)
         SocketLayer::SetOutgoingTransforms(nullptr, nullptr);
     if (pNetGame == this) {
+        // The server's flags end with its game: the next one starts without them.
+        ResetServerFlags();
         pNetGame = nullptr;
         gPublishedState.store(-1, std::memory_order_release);
         gPublishedAttempts.store(0, std::memory_order_release);
@@ -274,6 +276,15 @@ void CNetGame::Process()
     }
 }
 
+// The server-controlled flags: the interior it put the player in among them.
+void CNetGame::ResetServerFlags()
+{
+    CGame::currArea = 0;
+    ScreenEffects_Set(255);
+    ResetTouchWidgetFlags();
+    NetServerFlags_Reset();
+}
+
 void CNetGame::ResetPools()
 {
     // A spectator is spawned again, and the players take one last pass before they go.
@@ -281,13 +292,9 @@ void CNetGame::ResetPools()
         playerPool->GetLocalPlayer()->SetSpectating(*this, false);
         playerPool->Process(*this);
     }
-    // The server-controlled flags: the interior it put the player in among them.
-    CGame::currArea = 0;
     if (CPlayerPed* ped = GetLocalPlayerPed())
         ped->m_area = 0;
-    ScreenEffects_Set(255);
-    ResetTouchWidgetFlags();
-    NetServerFlags_Reset();
+    ResetServerFlags();
     services->ResetChatState();
     DestroyPools();
     CreatePools();

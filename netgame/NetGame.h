@@ -166,6 +166,7 @@ public:
     uint16_t GetWantedLevel() const { return wantedLevel; }
 
 private:
+    void ResetServerFlags();
     void HandlePacket(const Packet* packet);
     void PublishNotice(int32_t notice);
     void CreatePools();

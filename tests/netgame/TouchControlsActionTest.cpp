@@ -210,6 +210,32 @@ TEST_F(TouchControlsActions, TheServersCustomCommandsSwitchTheControlsFlags)
     EXPECT_FALSE(gNetServerFlags.weaponsBlocked || gNetServerFlags.override2On || gNetServerFlags.menuFlag);
 }
 
+// The server's flags end with its net game: the next game starts without them.
+TEST_F(TouchControlsActions, TheServersFlagsEndWithItsNetGame)
+{
+    JoinAndSpawn();
+    const uint16_t self = game->GetLocalPlayerId();
+    SendCustom([self](BitStream& b) {
+        BitStream_WriteU8(b, 6);
+        BitStream_WriteU16(b, self);
+        BitStream_WriteU8(b, 1);
+    });
+    SendCustom(Bytes({30, 4}));
+    SendCustom(Bytes({32, 7}));
+    SendCustom(Bytes({34, 1}));
+    SendCustom(Bytes({8, 1}));
+    ASSERT_TRUE(gNetServerFlags.weaponsBlocked && gNetServerFlags.override1On && gNetServerFlags.override2On &&
+                gNetServerFlags.menuFlag && gTouchShowBaton);
+    game.reset();
+    EXPECT_EQ(pNetGame, nullptr);
+    StartGame();
+    EXPECT_FALSE(gNetServerFlags.weaponsBlocked || gNetServerFlags.override1On || gNetServerFlags.override2On ||
+                 gNetServerFlags.menuFlag);
+    EXPECT_EQ(gNetServerFlags.override1Value, 0);
+    EXPECT_EQ(gNetServerFlags.override2Value, 0);
+    EXPECT_FALSE(gTouchShowBaton);
+}
+
 // The menu screen the button opens on foot, as the app receives it.
 class MenuScreen : public ui::ViewController, public GUIInterface {
 public:
