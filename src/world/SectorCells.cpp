@@ -8,6 +8,7 @@
 #include "src/core/Rect.h"
 #include "src/world/Entity.h"
 #include "src/world/World.h"
+#include "src/world/WorldQueries.h"
 #include "streaming/ColModel.h"
 
 namespace {
@@ -101,30 +102,6 @@ CRect ReachOf(CEntity* entity, const CRect& bound)
         rect.bottom = std::max(rect.bottom, at.y + ey);
     }
     return rect;
-}
-
-// Whether the segment's ground track comes into the rect (inclusive).
-bool SegmentMeetsRect(float ax, float ay, float bx, float by, float left, float top, float right, float bottom)
-{
-    float t0 = 0.0f, t1 = 1.0f;
-    const float dx = bx - ax, dy = by - ay;
-    const float ps[4] = {-dx, dx, -dy, dy};
-    const float qs[4] = {ax - left, right - ax, ay - top, bottom - ay};
-    for (int32_t i = 0; i < 4; ++i) {
-        if (ps[i] == 0.0f) {
-            if (qs[i] < 0.0f)
-                return false;
-            continue;
-        }
-        const float r = qs[i] / ps[i];
-        if (ps[i] < 0.0f)
-            t0 = std::max(t0, r);
-        else
-            t1 = std::min(t1, r);
-        if (t0 > t1)
-            return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -234,7 +211,9 @@ void SectorCells::Along(int32_t list, const CVector& start, const CVector& end, 
             const float right = x >= kCellsAcross - 2 ? 1.0e30f : kWorldMin + static_cast<float>(x + 1) * kCellSize + kRounding;
             const float top = y <= -1 ? -1.0e30f : kWorldMin + static_cast<float>(y) * kCellSize - kRounding;
             const float bottom = y >= kCellsAcross - 2 ? 1.0e30f : kWorldMin + static_cast<float>(y + 1) * kCellSize + kRounding;
-            if (!straight && !SegmentMeetsRect(start.x, start.y, end.x, end.y, left, top, right, bottom))
+            float t0 = 0.0f, t1 = 1.0f;
+            if (!straight &&
+                !WorldQueryClipSegment(start.x, start.y, end.x, end.y, left, top, right, bottom, &t0, &t1))
                 continue;
             out.insert(out.end(), cell->items[slot].begin(), cell->items[slot].end());
         }

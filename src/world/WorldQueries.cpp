@@ -46,6 +46,34 @@ GAME_HOOK("CWorld::ms_objectCreatorKind", CWorld::ms_objectCreatorKind);
 
 // 1. Shared helpers -----------------------------------------------------------------
 
+bool WorldQueryClipSegment(float ax, float ay, float bx, float by, float left, float top, float right, float bottom,
+                           float* t0, float* t1)
+{
+    float lo = 0.0f, hi = 1.0f;
+    const float ps[4] = {ax - bx, bx - ax, ay - by, by - ay};
+    const float qs[4] = {ax - left, right - ax, ay - top, bottom - ay};
+    for (int32_t i = 0; i < 4; ++i) {
+        if (ps[i] == 0.0f) {
+            if (qs[i] < 0.0f)
+                return false;
+            continue;
+        }
+        const float r = qs[i] / ps[i];
+        if (ps[i] < 0.0f) {
+            if (r > hi)
+                return false;
+            lo = std::fmax(lo, r);
+        } else {
+            if (r < lo)
+                return false;
+            hi = std::fmin(hi, r);
+        }
+    }
+    *t0 = lo;
+    *t1 = hi;
+    return true;
+}
+
 namespace {
 
 // Room for a vehicle's wheels in the line tests' wheel model: four, or six with middle wheels.
@@ -91,25 +119,8 @@ bool WorldQueryClipToGrid(CVector& start, CVector& end)
     constexpr float kHigh = kWorldMin + kSectorSize * static_cast<float>(kNumSectorsX);
     const CVector d = end - start;
     float t0 = 0.0f, t1 = 1.0f;
-    const float ps[4] = {-d.x, d.x, -d.y, d.y};
-    const float qs[4] = {start.x - kLow, kHigh - start.x, start.y - kLow, kHigh - start.y};
-    for (int32_t i = 0; i < 4; ++i) {
-        if (ps[i] == 0.0f) {
-            if (qs[i] < 0.0f)
-                return false;
-            continue;
-        }
-        const float r = qs[i] / ps[i];
-        if (ps[i] < 0.0f) {
-            if (r > t1)
-                return false;
-            t0 = std::fmax(t0, r);
-        } else {
-            if (r < t0)
-                return false;
-            t1 = std::fmin(t1, r);
-        }
-    }
+    if (!WorldQueryClipSegment(start.x, start.y, end.x, end.y, kLow, kLow, kHigh, kHigh, &t0, &t1))
+        return false;
     const CVector s = start;
     if (t0 > 0.0f)
         start = s + d * t0;

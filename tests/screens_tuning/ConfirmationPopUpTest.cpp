@@ -200,18 +200,25 @@ TEST(TuningConfirmation, DiagnosisRingLooksAt1280x720)
     EXPECT_TRUE(w.h.snapshot("tuning_diagnosis_ring").ok);
 }
 
+// The diagnosis ring of a confirmation in a 1280x720 window, turned to 43%.
+void TurnTheDiagnosisRing(TuningWorld& w, std::shared_ptr<ProgressView>* ring)
+{
+    auto card = ShowConfirmation(*w.host);
+    card->configureForDiagnostic("20000");
+    w.h.advance(0.1);
+    *ring = card->progressView;
+    ASSERT_TRUE(*ring);
+    w.tap(card->fixButton.get());
+    w.h.advance(4.3);
+}
+
 // The percentage stays on the ring's centre when the window changes size between the
 // ring's ticks (it stayed where it was first centred).
 TEST(TuningConfirmation, TheRingsPercentageStaysOnTheRingAtEveryWindowSize)
 {
     TuningWorld w(uiharness::WindowPixels{1280, 720});
-    auto card = ShowConfirmation(*w.host);
-    card->configureForDiagnostic("20000");
-    w.h.advance(0.1);
-    auto ring = card->progressView;
-    ASSERT_TRUE(ring);
-    w.tap(card->fixButton.get());
-    w.h.advance(4.3);
+    std::shared_ptr<ProgressView> ring;
+    ASSERT_NO_FATAL_FAILURE(TurnTheDiagnosisRing(w, &ring));
     ASSERT_EQ(ring->label->text(), "43%");
     auto sizes = uiharness::UiHarness::fitWindows();
     sizes.push_back({1280, 720});
@@ -230,13 +237,8 @@ TEST(TuningConfirmation, TheRingsPercentageStaysOnTheRingAtEveryWindowSize)
 TEST(TuningConfirmation, TheRingsGlowStaysOnTheRingAtEveryWindowSize)
 {
     TuningWorld w(uiharness::WindowPixels{1280, 720});
-    auto card = ShowConfirmation(*w.host);
-    card->configureForDiagnostic("20000");
-    w.h.advance(0.1);
-    auto ring = card->progressView;
-    ASSERT_TRUE(ring);
-    w.tap(card->fixButton.get());
-    w.h.advance(4.3);
+    std::shared_ptr<ProgressView> ring;
+    ASSERT_NO_FATAL_FAILURE(TurnTheDiagnosisRing(w, &ring));
     ASSERT_EQ(ring->gradient1->superlayer(), &ring->layer());
     auto sizes = uiharness::UiHarness::fitWindows();
     sizes.push_back({1280, 720});
