@@ -36,6 +36,7 @@ void File(CEntity* entity, int32_t list);
 void Forget(CEntity* entity);
 // Every entity out of every cell, as the world's lists are emptied.
 void Clear();
+// Where the entity is filed (null when it is not): for tests.
 const Filed* Find(const CEntity* entity);
 
 // The entities of list filed in the cells the segment's ground track passes, an entity
