@@ -1210,3 +1210,52 @@ TEST(TradeScreen, TheOfferMarksKeepAGapAboveTheCountBadgeInEveryWindow)
         }
     }
 }
+
+// The server opens the inventory for a trade and names the partner, who offers three items,
+// all before the window's next frame (the inventory appears under a trade already made):
+// no scroll indicator in the window (the inventory grid's behind the trade either) lies
+// over a count of a cell in sight, at the fit check's window sizes. Counts and slots as a
+// player met them; the items are the fixture catalogue's.
+TEST(TradeScreen, NoScrollIndicatorLiesOverACountInSight)
+{
+    using GUIID = GUIManager::GUIID;
+    const std::string opening =
+        R"({"o":1,"i":1,"n":"Aleksandr_Konstantinovic","lv":99,"id":999,"w":29,"mw":30,"s":100,"v":2,)"
+        R"("ai":[1,1,0,3,2,1],"sl":30,"m":99999999,"nm":5553535,"ps":100,)"
+        R"("it":[1,1,0,5,99999,3,12,2400,2,13,99999,7,20,1,4,27,2400,5,41,1,6,1,1,1,12,99999,8,5,1,9,59,"А777АА 77",10]})";
+    for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        uiharness::ScreenHarness h(px);
+        GameRender::shared().reset();
+        RegisterInventoryScreens();
+        SetInventoryCatalogueSource([] { return inventoryfixture::Catalogue(); });
+        for (const std::string& message :
+             {opening, std::string(R"({"t":17,"en":"Aleksandr_Konstantinovic"})"),
+              std::string(R"({"t":0,"ga":27,"s":2147483647})"), std::string(R"({"t":0,"ga":5,"s":99999})"),
+              std::string(R"({"t":0,"ga":59,"s":1,"nt":"А777АА 77"})"), std::string(R"({"t":3,"gm":99999999})")})
+            GUIManager::shared().onJsonData(GUIID::DIALOG_USER_INVENTORY, message);
+        h.settle();
+        h.advance(1);
+        auto s = std::dynamic_pointer_cast<InventoryViewController>(
+            GUIManager::shared().interfaces[GUIManager::rawValue(GUIID::DIALOG_USER_INVENTORY)]);
+        ASSERT_NE(s, nullptr);
+        ASSERT_NE(s->tradeVc, nullptr);
+        h.tap(s->tradeVc->viewReload.get());
+        h.advance(0.5);
+        int counts = 0;
+        for (auto* cell : h.findAll<CustomCollectionViewCells1>()) {
+            if (!h.isVisible(cell->countLabel.get()) || cell->countLabel->text().empty())
+                continue;
+            ++counts;
+            const ui::Rect count = h.frameInWindow(cell->countLabel.get());
+            for (auto* indicator : h.findAll<CustomScrollIndicator>())
+                if (h.isVisible(indicator))
+                    EXPECT_FALSE(h.frameInWindow(indicator).intersects(count))
+                        << "an indicator at x " << h.frameInWindow(indicator).x() << " covers the count "
+                        << cell->countLabel->text() << " at x " << count.x();
+        }
+        EXPECT_GE(counts, 14) << "the player's eleven items and the partner's three";
+        SetInventoryCatalogueSource(nullptr);
+        GameRender::shared().reset();
+    }
+}

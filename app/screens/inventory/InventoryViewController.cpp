@@ -367,6 +367,10 @@ void InventoryViewController::viewDidLoad()
 void InventoryViewController::viewDidAppear(bool)
 {
     UIScrollView::pinIndicatorRight(*collectionView_, *indicator, 0);
+    // A trade made before the screen appeared lies over the grid: the grid's indicator,
+    // pinned only now, stays hidden with the rest of the inventory's views.
+    if (tradeVc && tradeVc->viewRef()->superview() == &view())
+        indicator->setHidden(true);
     styled_ = true;
     styleViews();
     if (i && *i == 1) {
