@@ -52,6 +52,24 @@ struct TradeScreen : InventoryScreen {
         reply(R"({"t":0,"ga":12,"s":3})");
         return true;
     }
+    // The player offers the whole stack of his slot into the offer key: the pop-up's
+    // slider at its maximum, applied, and the server agrees.
+    bool offerWholeStack(int slot, int key)
+    {
+        if (!tapCell(*t->collectionView2, slot) || !tapCell(*t->collectionView1, key))
+            return false;
+        h.advance(0.3);
+        auto* p = popUp();
+        if (p == nullptr)
+            return false;
+        p->slider->setValue(p->slider->maximumValue());
+        p->sliderValueDidChanged();
+        if (!h.tap(p->applyButton.get()))
+            return false;
+        h.advance(0.1);
+        reply(R"({"t":5,"s":1})");
+        return true;
+    }
     std::string offerAt(int key) const
     {
         auto it = t->dataForTrade.find(key);
@@ -688,18 +706,8 @@ TEST(TradeScreen, CountsOfThousandsReadInFull)
         {
             SCOPED_TRACE("own offer");
             // Each stack goes whole into the next offer key: 2400, 12345, 99999, 99999.
-            for (const int row : {0, 6, 7, 3}) {
-                ASSERT_TRUE(g.tapCell(*g.t->collectionView2, row));
-                ASSERT_TRUE(g.tapCell(*g.t->collectionView1, 39));
-                g.h.advance(0.3);
-                auto* p = g.popUp();
-                ASSERT_NE(p, nullptr);
-                p->slider->setValue(p->slider->maximumValue());
-                p->sliderValueDidChanged();
-                ASSERT_TRUE(g.h.tap(p->applyButton.get()));
-                g.h.advance(0.1);
-                g.reply(R"({"t":5,"s":1})");
-            }
+            for (const int row : {0, 6, 7, 3})
+                ASSERT_TRUE(g.offerWholeStack(row, 39));
             expectWhole(*g.t->collectionView1, *g.t->indicator1, {{0, "2400"}, {1, "12345"}, {2, "99999"}, {3, "99999"}});
         }
         {
@@ -1142,16 +1150,7 @@ TEST(TradeScreen, AThirtyTwoBitCountReadsWholeInTheOfferCellsInEveryWindow)
         SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
         TradeScreen g(px, opening);
         ASSERT_NE(g.t, nullptr);
-        ASSERT_TRUE(g.tapCell(*g.t->collectionView2, 0));
-        ASSERT_TRUE(g.tapCell(*g.t->collectionView1, 0));
-        g.h.advance(0.3);
-        auto* p = g.popUp();
-        ASSERT_NE(p, nullptr);
-        p->slider->setValue(p->slider->maximumValue());
-        p->sliderValueDidChanged();
-        ASSERT_TRUE(g.h.tap(p->applyButton.get()));
-        g.h.advance(0.1);
-        g.reply(R"({"t":5,"s":1})");
+        ASSERT_TRUE(g.offerWholeStack(0, 0));
         ASSERT_EQ(g.offerAt(0), "12:" + longest::kCountText);
         g.reply(R"({"t":0,"ga":12,"s":)" + longest::kCountText + "}");
         struct Side {
