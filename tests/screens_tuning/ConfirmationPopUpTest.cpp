@@ -268,6 +268,17 @@ TEST(TuningConfirmation, TheHighestPriceFitsEveryWindow)
     }
 }
 
+// The diagnosis card holds the fit rules in every window, as the purchase card's
+// snapshot holds them.
+TEST(TuningConfirmation, TheDiagnosisCardFitsEveryWindow)
+{
+    TuningWorld w(uiharness::WindowPixels{1280, 720});
+    auto card = ShowConfirmation(*w.host);
+    card->configureForDiagnostic(longest::kCountText);
+    w.h.advance(0.5);
+    EXPECT_EQ(w.h.fitReport(), "");
+}
+
 // The title stays clear of the close cross at every fit size, in each of its texts (the
 // diagnosis's long one ran under the cross at 800x600 and 700x620).
 TEST(TuningConfirmation, TheTitleKeepsClearOfTheCloseCross)
