@@ -104,26 +104,36 @@ ImFontConfig OverlayFontConfig(int raster)
     return config;
 }
 
-// The slot's font from the game's file in the data folder, or null when there is none or
-// it is not a font the atlas can read (one log line). The atlas owns the copy it is given.
-ImFont* OverlayGameFont(int slot, float size, int raster, const ImWchar* ranges)
+// The slot's game file from the data folder, read and checked once a start: empty when
+// there is none or it is not a font the atlas can read (one log line).
+std::vector<uint8_t> OverlayReadGameFont(int slot, const ImWchar* ranges)
 {
     std::vector<uint8_t> buffer(kOverlayFontFileBytes);
     CFileManager::SetDir("");
     const int32_t length = CFileManager::LoadFile(kOverlayGameFontFiles[slot], buffer.data(), kOverlayFontFileBytes, "rb");
     if (length < 0)
-        return nullptr;  // no such file (or too large, logged by the file manager)
+        return {};  // no such file (or too large, logged by the file manager)
     if (!OverlayFontFileUsable(buffer.data(), size_t(length), ranges)) {
         DebugLog("[Error]: overlay: %s is not a font the overlay can read; font slot %d uses a stand-in\n",
                  kOverlayGameFontFiles[slot], slot);
-        return nullptr;
+        return {};
     }
-    void* copy = ImGui::MemAlloc(size_t(length));
+    buffer.resize(size_t(length));
+    return buffer;
+}
+
+// The slot's font from its game file's bytes (read by OverlayReadGameFont), or null when
+// there are none. The atlas owns the copy it is given.
+ImFont* OverlayGameFont(const std::vector<uint8_t>& file, float size, int raster, const ImWchar* ranges)
+{
+    if (file.empty())
+        return nullptr;
+    void* copy = ImGui::MemAlloc(file.size());
     if (!copy)
         return nullptr;
-    std::memcpy(copy, buffer.data(), size_t(length));
+    std::memcpy(copy, file.data(), file.size());
     const ImFontConfig config = OverlayFontConfig(raster);
-    return ImGui::GetIO().Fonts->AddFontFromMemoryTTF(copy, length, size, &config, ranges);
+    return ImGui::GetIO().Fonts->AddFontFromMemoryTTF(copy, int(file.size()), size, &config, ranges);
 }
 
 // The atlas rounds a font's ascent to whole pixels of the size it rasterises, and stands
@@ -213,16 +223,19 @@ constexpr int kOverlayFontRaster = 2;
 // The largest atlas side taken: what every GLES 3 device can sample.
 constexpr int kOverlayAtlasLimit = 2048;
 
-// The four slots' fonts into the atlas, glyphs rasterised at raster times size, and the
-// atlas built; false when it came out larger than kOverlayAtlasLimit a side at a raster
-// above 1 (the atlas is left to be cleared and built again).
-bool OverlayBuildFonts(float size, int raster, const ImWchar* ranges)
+// The four slots' fonts into the atlas, glyphs rasterised at raster times size (a slot's
+// game file from gameFiles, else its stand-in), and the atlas built; builtIn[slot] tells
+// which slots found no file and took the built-in font. False when the atlas came out
+// larger than kOverlayAtlasLimit a side at a raster above 1 (the atlas is left to be
+// cleared and built again).
+bool OverlayBuildFonts(float size, int raster, const ImWchar* ranges,
+                       const std::vector<uint8_t> (&gameFiles)[kOverlayFontSlots], bool (&builtIn)[kOverlayFontSlots])
 {
     ImGuiIO& io = ImGui::GetIO();
     const float rasterSize = size * float(raster);
     bool scaled[kOverlayFontSlots] = {};
     for (int slot = 0; slot < kOverlayFontSlots; ++slot) {
-        gOverlay.fonts[slot] = OverlayGameFont(slot, rasterSize, raster, ranges);
+        gOverlay.fonts[slot] = OverlayGameFont(gameFiles[slot], rasterSize, raster, ranges);
         for (const std::string& path : OverlayFontPaths(kOverlayFontChoices[slot])) {
             if (gOverlay.fonts[slot])
                 break;
@@ -233,10 +246,9 @@ bool OverlayBuildFonts(float size, int raster, const ImWchar* ranges)
             gOverlay.fonts[slot] = io.Fonts->AddFontFromFileTTF(path.c_str(), rasterSize, &config, ranges);
         }
         scaled[slot] = gOverlay.fonts[slot] != nullptr;
-        if (!gOverlay.fonts[slot]) {
-            DebugLog("[Error]: overlay: no file for font slot %d, using the built-in font\n", slot);
+        builtIn[slot] = !gOverlay.fonts[slot];
+        if (!gOverlay.fonts[slot])
             gOverlay.fonts[slot] = io.Fonts->AddFontDefault();
-        }
     }
     gOverlay.font = gOverlay.fonts[0];
     // ImGui's own windows draw at the overlay size too (the built-in font has its own).
@@ -277,10 +289,18 @@ bool ImGuiOverlay_Initialise()
     // of the overlay size. A screen whose atlas would pass kOverlayAtlasLimit pixels a side
     // takes the overlay size's glyphs as they are.
     const float size = SkelGlobals.height > 0 ? float(SkelGlobals.height) * 15.0f / 480.0f : 32.0f;
-    if (!OverlayBuildFonts(size, kOverlayFontRaster, kRanges)) {
+    // The game's files are read and checked once, however many times the atlas is built.
+    std::vector<uint8_t> gameFiles[kOverlayFontSlots];
+    for (int slot = 0; slot < kOverlayFontSlots; ++slot)
+        gameFiles[slot] = OverlayReadGameFont(slot, kRanges);
+    bool builtIn[kOverlayFontSlots] = {};
+    if (!OverlayBuildFonts(size, kOverlayFontRaster, kRanges, gameFiles, builtIn)) {
         io.Fonts->Clear();
-        OverlayBuildFonts(size, 1, kRanges);
+        OverlayBuildFonts(size, 1, kRanges, gameFiles, builtIn);
     }
+    for (int slot = 0; slot < kOverlayFontSlots; ++slot)
+        if (builtIn[slot])
+            DebugLog("[Error]: overlay: no file for font slot %d, using the built-in font\n", slot);
     // Texture atlas now when the engine runs, else at the first frame; measuring needs
     // only the font.
     OverlayUploadAtlas();

@@ -1,6 +1,7 @@
 // The check a game font file from the data folder passes before the overlay's atlas takes
 // it: a real font passes; a cut one, one whose table lies past its end, one without a
-// character map and bytes that are no font do not.
+// character map and bytes that are no font do not. A refused file is logged once a start,
+// at every screen height.
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,13 @@
 #include <vector>
 
 #include <imgui.h>
+#include <stdlib.h>
 
+#include "hud/ImGuiOverlay.h"
 #include "hud/OverlayFontFile.h"
+#include "src/core/DebugLog.h"
+#include "src/skel/apple/CasePath.h"
+#include "src/skel/apple/MainThread.h"
 
 namespace {
 
@@ -189,4 +195,63 @@ TEST(OverlayFontFile, AFontDamagedAtRandomIsRefusedOrBuilds)
     }
     // Most bytes lie in outlines no range asks for: damage there still builds.
     EXPECT_GT(taken, 0);
+}
+
+namespace {
+
+int gRefusals = 0;
+
+void CountRefusals(const char* text)
+{
+    if (std::strstr(text, "FONTS\\ARIAL.TTF is not a font the overlay can read"))
+        ++gRefusals;
+}
+
+}  // namespace
+
+// A data folder whose ARIAL.TTF has a compound glyph made of itself: the overlay logs its
+// refusal once at each start, also at 2160 pixels high, where the atlas of glyphs at twice
+// the overlay size passes 2048 pixels and the fonts are built again at the overlay size.
+TEST(OverlayFontFile, ARefusedGameFileIsLoggedOnceAtEveryScreenHeight)
+{
+    std::vector<uint8_t> font = FontBytes();
+    if (font.empty())
+        GTEST_SKIP() << "no DejaVu font on this machine";
+    uint8_t* glyph = Table(font, "glyf") + Big32(Table(font, "loca") + 4 * 40);
+    PutBig16(glyph, 0xFFFF);   // compound
+    PutBig16(glyph + 10, 2);   // offsets as values, no more components
+    PutBig16(glyph + 12, 40);  // itself
+    ASSERT_FALSE(OverlayFontFileUsable(font.data(), font.size(), kRanges));
+
+    char pattern[] = "/tmp/overlayfonts-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path folder = pattern;
+    std::filesystem::create_directories(folder / "FONTS");
+    {
+        std::ofstream out(folder / "FONTS" / "ARIAL.TTF", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(font.data()), std::streamsize(font.size()));
+    }
+    const std::string previousFolder = Skel_GetDataDirectory();
+    Skel_SetDataDirectory(folder.c_str());
+    const int32_t previousHeight = SkelGlobals.height;
+    DebugLog_SetSink(CountRefusals);
+    const struct {
+        int32_t height;
+        bool doubled;  // glyphs rasterised at twice the overlay size
+    } cases[] = {{360, true}, {1080, true}, {2160, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        gRefusals = 0;
+        SkelGlobals.height = c.height;
+        EXPECT_TRUE(ImGuiOverlay_Initialise());
+        EXPECT_EQ(gRefusals, 1);
+        const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+        const float overlaySize = float(c.height) * 15.0f / 480.0f;
+        EXPECT_FLOAT_EQ(atlas.ConfigData[0].SizePixels, c.doubled ? 2 * overlaySize : overlaySize);
+        ImGuiOverlay_Shutdown();
+    }
+    DebugLog_SetSink(nullptr);
+    SkelGlobals.height = previousHeight;
+    Skel_SetDataDirectory(previousFolder.c_str());
+    std::filesystem::remove_all(folder);
 }

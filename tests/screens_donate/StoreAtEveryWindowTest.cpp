@@ -169,6 +169,30 @@ TEST(StoreAtEveryWindow, OfferNamesReadAtOneSize)
     });
 }
 
+// Each timed offer's name keeps its letters clear of the card's sale badge: a long name
+// ("Доп. слот для авто") reaching the badge's column goes below it, not under its time.
+TEST(StoreAtEveryWindow, AnOffersNameKeepsClearOfItsSaleBadge)
+{
+    const std::string opening = R"({"o":1,"r":2500000,"d":1250,"sv":3,"em":"ivan.petrov@mail.ru","ds":0,"p":5400,)"
+                                R"("s":[21,7200,20,52,86400,15,74,3600,10],"i":[23,1],"nm":"Ivan_Petrov"})";
+    AtEveryWindow(
+        [](ServedStoreScene& s) {
+            bool longName = false;
+            for (CardCollectionCell* card : OfferCards(s)) {
+                const ui::Label& name = *card->anotherLabel;
+                SCOPED_TRACE(name.text());
+                if (card->saleView->isHidden())
+                    continue;
+                longName = longName || name.text() == "Доп. слот для авто";
+                const ui::Rect both = Letters(s, name).intersection(s.h.frameInWindow(card->saleView.get()));
+                EXPECT_TRUE(both.isEmpty()) << both.width() << "x" << both.height() << " of the letters under the badge";
+                EXPECT_TRUE(name.textFitsBounds());
+            }
+            EXPECT_TRUE(longName) << "the long name in sight, timed";
+        },
+        nullptr, opening);
+}
+
 // The offers' titles read at one size: a two-line title ("АКЦИЯ / ДНЯ") beside the sale
 // badge is given the height its lines need rather than shrinking below its neighbours'.
 TEST(StoreAtEveryWindow, OfferTitlesReadAtOneSize)

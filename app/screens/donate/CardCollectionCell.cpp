@@ -132,14 +132,24 @@ void CardCollectionCell::layoutSubviews()
         std::ceil(ui::MeasureText(title, mainLabel->font(), titleWidth, titleLines, ui::LineBreakMode::WordWrap).height));
     mainLabel->setFrame({titleX, titleTop, titleWidth, titleHeight});
     // The name keeps its size: one too long for its line takes a second one below it.
-    const double lineTop = tablet ? mainLabel->frame().maxY() - 5 : mainLabel->frame().maxY() + 2.5;
+    double lineTop = tablet ? mainLabel->frame().maxY() - 5 : mainLabel->frame().maxY() + 2.5;
     const double nameWidth = W - 20;
-    const double nameHeight =
-        std::max(0.0688 * H, ui::MeasureText(ui::AttributedString(anotherLabel->text()), anotherLabel->font(), nameWidth,
-                                             2, ui::LineBreakMode::WordWrap)
-                                 .height);
-    anotherLabel->setFrame({10, lineTop, nameWidth, nameHeight});
+    const ui::Size nameSize = ui::MeasureText(ui::AttributedString(anotherLabel->text()), anotherLabel->font(),
+                                              nameWidth, 2, ui::LineBreakMode::WordWrap);
+    const double nameHeight = std::max(0.0688 * H, nameSize.height);
     saleView->setFrame({badgeX, upperView->frame().maxY() + 5, badge.width, badge.height});
+    // Centred, a name whose letters come within the title's gap of the sale badge's column
+    // on the badge's rows (the badge reaches lower than a short card's title) goes below the
+    // badge. Trailing spaces take part in the centring but draw nothing.
+    const std::string& nameText = anotherLabel->text();
+    const double trimmedWidth =
+        ui::MeasureText(ui::AttributedString(nameText.substr(0, nameText.find_last_not_of(' ') + 1)),
+                        anotherLabel->font(), nameWidth, 2, ui::LineBreakMode::WordWrap)
+            .width;
+    const double lettersEnd = W / 2 + std::min(nameWidth, nameSize.width) / 2 - (nameSize.width - trimmedWidth);
+    if (!saleView->isHidden() && lineTop < saleView->frame().maxY() && lettersEnd > badgeX - kTitleGap)
+        lineTop = saleView->frame().maxY() + 2.5;
+    anotherLabel->setFrame({10, lineTop, nameWidth, nameHeight});
     // The discount stands under the sale badge, clear of the name's lines.
     const double stockHeight = tablet ? 25 : badge.height;
     const double stockTop = std::max(saleView->frame().maxY() + 15, anotherLabel->frame().maxY() + 4);
