@@ -138,8 +138,8 @@ TEST(FuelScreen, TheRoutersCloseKeySendsNothing)
 // a short name is no larger than a long one and keeps above its price.
 TEST(FuelScreen, GradeCaptionsShareOneSizeAndKeepClearOfTheirPrices)
 {
-    for (const ui::Size window : {ui::Size{844, 390}, ui::Size{844, 600}}) {
-        SCOPED_TRACE(window.height);
+    for (const ui::Size window : {ui::Size{844, 390}, ui::Size{844, 600}, ui::Size{1000, 390}}) {
+        SCOPED_TRACE(std::to_string(int(window.width)) + " x " + std::to_string(int(window.height)));
         JobDialog d(window.width, window.height);
         auto s = d.open<FuelFillViewController>(GUIID::DIALOG_FUELFILL, R"({"o":1,"m":60,"ma":[50,55,60,70,1450],"h":"Топливо"})");
         d.h.settle();
@@ -240,4 +240,37 @@ TEST(FuelScreen, FitsAWidePhone)
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->size, 1);
     EXPECT_EQ(d.h.fitReport(), "");
+}
+
+// In the 21:9 phone's window (2520x1080 pixels, the wide layout) every price line is drawn
+// inside its button with room under it: the button's bottom 3 points hold none of its white.
+TEST(FuelScreen, ThePriceLinesStandInsideTheirButtonsOnA21By9Phone)
+{
+    JobDialog d(1000, 390);
+    auto s = d.open<FuelFillViewController>(GUIID::DIALOG_FUELFILL, kOpening);
+    d.h.settle();
+    ASSERT_NE(s, nullptr);
+    d.h.resizeWindow({2520, 1080});
+    d.h.advance(0.5);
+    ASSERT_EQ(s->size, 1);
+    ui::Window& w = d.h.window();
+    w.render();
+    const double scale = w.scale();
+    auto whiteIn = [&](const ui::Rect& r) {
+        int white = 0;
+        for (int y = int(std::ceil(r.y() * scale)); y < int(r.maxY() * scale); ++y)
+            for (int x = int(std::ceil(r.x() * scale)); x < int(r.maxX() * scale); ++x) {
+                const uint8_t* p = w.pixels() + (size_t(y) * size_t(w.pixelWidth()) + size_t(x)) * 4;
+                white += p[0] > 160 && p[1] > 160 && p[2] > 160;
+            }
+        return white;
+    };
+    for (LittleButton* b : s->fuelButtons()) {
+        SCOPED_TRACE(b->priceLabel->text());
+        const ui::Rect f = d.h.frameInWindow(b);
+        // Within the button's corners (7 points).
+        const ui::Rect inside{f.x() + 7, f.y(), f.width() - 14, f.height()};
+        EXPECT_GT(whiteIn(inside), 0) << "the button's texts are drawn";
+        EXPECT_EQ(whiteIn({inside.x(), f.maxY() - 3, inside.width(), 3}), 0) << "its price runs onto its bottom edge";
+    }
 }

@@ -247,6 +247,13 @@ TEST(LittleButton, LayoutFollowsTheSizeClassAtConstruction)
     EXPECT_EQ(regular->priceLabel->frame(), Rect(20, 60, 160, 20));
     EXPECT_EQ(compact->price, 0);
     EXPECT_EQ(compact->backgroundColor(), Color::rgb(0, 0, 0, 0.75));
+    // Too short for both lines under the name's margin: the margin gives way, the price
+    // ends on the button's bottom.
+    auto shortOne = make<LittleButton>();
+    shortOne->setFrame({0, 0, 200, 42});
+    shortOne->layoutIfNeeded();
+    EXPECT_NEAR(shortOne->priceLabel->frame().maxY(), 42, 1e-6);
+    EXPECT_NEAR(shortOne->nameLabel->frame().y(), 42 - 25 + 5 - 42 * 0.35, 1e-6);
     TraitCollection::setCurrent(saved);
 }
 

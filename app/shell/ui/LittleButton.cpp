@@ -32,9 +32,13 @@ LittleButton::LittleButton() : LittleButton(FromInterfaceFile{})
     addSubview(nameLabel);
     addSubview(priceLabel);
     bool compact = traitCollection().vertical == SizeClass::Compact;
+    // In a button too short for both lines under the name's top margin, the margin gives way:
+    // the price stays inside the button instead of running onto its bottom edge.
+    auto nameTop = nameLabel->topAnchor().equalTo(topAnchor(), compact ? 13 : 15);
+    nameTop->setPriority(kPriorityDefaultHigh);
     LayoutConstraint::activate({
         nameLabel->centerXAnchor().equalTo(centerXAnchor()),
-        nameLabel->topAnchor().equalTo(topAnchor(), compact ? 13 : 15),
+        nameTop,
         nameLabel->widthAnchor().equalTo(widthAnchor(), 0.464, 0),
         nameLabel->heightAnchor().equalTo(heightAnchor(), 0.35, 0),
         // The price is the longer text: it takes most of the button's width.
@@ -42,6 +46,7 @@ LittleButton::LittleButton() : LittleButton(FromInterfaceFile{})
         priceLabel->topAnchor().equalTo(nameLabel->bottomAnchor(), compact ? -5 : 10),
         priceLabel->widthAnchor().equalTo(widthAnchor(), 0.8, 0),
         priceLabel->heightAnchor().equalToConstant(compact ? 25 : 20),
+        priceLabel->bottomAnchor().lessThanOrEqualTo(bottomAnchor()),
     });
 }
 

@@ -11,7 +11,8 @@ struct FromInterfaceFile {};
 
 // Two-line priced button (fuel grades): name above, price below; `price` is the
 // screen's value, not shown by the button. Laid out once, by the vertical size class at
-// construction.
+// construction; the price never reaches past the button's bottom (in a short button the
+// name's top margin gives way).
 class LittleButton : public ui::Button {
 public:
     LittleButton();
