@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -228,29 +229,24 @@ TEST(EffectShots, AnIdlingCarsExhaustSmokeIsDimAtNight)
 }
 
 // The camera on the square at noon, looking north along the street and up into the sky,
-// in weather W, a while after the client got into the game.
+// in weather W, a while after the client got into the game, in a window of width x height.
 void ShootSkyInWeather(const std::filesystem::path& home, const std::string& name, const char* weather,
-                       ShotImage* out)
+                       ShotImage* out, int width = 320, int height = 180)
 {
     TestServerProcess server;
     ASSERT_TRUE(server.Start({"--hour", "12", "--weather", weather, "--camera", "0,-20,3,0,40,30"}));
     const int port = ListeningPort(server);
     ASSERT_GT(port, 0) << server.output;
-    *out = ShotOnceSpawned(home, port, name, 320, 180, "", "placed");
+    *out = ShotOnceSpawned(home, port, name, width, height, "", "placed");
     KeepBesideProgram((home / (name + ".png")).string());
     ASSERT_NE(*out, nullptr);
 }
 
-// In weather 2 the rain's streaks fall around the camera: drawn additively in a bluish
-// white (blue 256 to red and green 200), they lighten the sky wide and far, blue at least
-// as much as red where blue has not reached white (where many streaks cross, blue stops at
-// 255 and red goes on); without them nothing lightens it. The dry view is weather 6 with weather 2's colours (the
-// time cycle's file in the data folder), so what differs is the rain's doing; its drops
-// and splashes are small, the streaks wide.
-TEST(EffectShots, RainStreaksFallInWeatherTwo)
+// The sky in weather 2 and dry, width x height: the dry view is weather 6 with weather 2's
+// colours (the time cycle's file in the data folder), so what differs is the rain's doing.
+void ShootSkyWetAndDry(const std::filesystem::path& home, const std::string& name, int width, int height,
+                       ShotImage* rain, ShotImage* dry)
 {
-    const clienttest::TempHome temp{"client-rain-test"};
-    const std::filesystem::path& home = temp.path();
     ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     const std::filesystem::path cycle = home / "files" / "data" / "timecyc.json";
     std::ifstream in(cycle);
@@ -260,10 +256,20 @@ TEST(EffectShots, RainStreaksFallInWeatherTwo)
     ASSERT_EQ(weathers.size(), 22u);
     weathers[6] = weathers[2];
     std::ofstream(cycle) << weathers.dump();
+    ASSERT_NO_FATAL_FAILURE(ShootSkyInWeather(home, name, "2", rain, width, height));
+    ASSERT_NO_FATAL_FAILURE(ShootSkyInWeather(home, name + "-dry", "6", dry, width, height));
+}
 
+// In weather 2 the rain's streaks fall around the camera: drawn additively in a bluish
+// white (blue 256 to red and green 200), they lighten the sky wide and far, blue at least
+// as much as red where blue has not reached white (where many streaks cross, blue stops at
+// 255 and red goes on); without them nothing lightens it. Its drops and splashes are
+// small, the streaks many.
+TEST(EffectShots, RainStreaksFallInWeatherTwo)
+{
+    const clienttest::TempHome temp{"client-rain-test"};
     ShotImage rain{nullptr, free}, dry{nullptr, free};
-    ASSERT_NO_FATAL_FAILURE(ShootSkyInWeather(home, "rain", "2", &rain));
-    ASSERT_NO_FATAL_FAILURE(ShootSkyInWeather(home, "rain-dry", "6", &dry));
+    ASSERT_NO_FATAL_FAILURE(ShootSkyWetAndDry(temp.path(), "rain", 320, 180, &rain, &dry));
 
     // The sky above the street's buildings, clear of the HUD.
     constexpr int kSky[4] = {40, 8, 280, 60};
@@ -286,6 +292,82 @@ TEST(EffectShots, RainStreaksFallInWeatherTwo)
     EXPECT_GT(lighter, kSkyPixels / 5) << "the streaks lighten the sky";
     EXPECT_GT(unsaturated, lighter / 2) << "most streaks lie apart";
     EXPECT_GT(bluish, unsaturated * 9 / 10) << "in a bluish white";
+}
+
+// The patches of a mask (4-connected), each's pixel count and bounds.
+std::vector<Pixels> Patches(std::vector<uint8_t> mask, int width, int height)
+{
+    std::vector<Pixels> patches;
+    std::vector<int> stack;
+    for (int start = 0; start < width * height; ++start) {
+        if (!mask[size_t(start)])
+            continue;
+        Pixels patch;
+        mask[size_t(start)] = 0;
+        stack.push_back(start);
+        while (!stack.empty()) {
+            const int at = stack.back();
+            stack.pop_back();
+            const int x = at % width, y = at / width;
+            ++patch.count;
+            patch.minX = std::min(patch.minX, x);
+            patch.maxX = std::max(patch.maxX, x);
+            patch.minY = std::min(patch.minY, y);
+            patch.maxY = std::max(patch.maxY, y);
+            const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+            for (const auto& n : next)
+                if (n[0] >= 0 && n[0] < width && n[1] >= 0 && n[1] < height && mask[size_t(n[1] * width + n[0])]) {
+                    mask[size_t(n[1] * width + n[0])] = 0;
+                    stack.push_back(n[1] * width + n[0]);
+                }
+        }
+        patches.push_back(patch);
+    }
+    return patches;
+}
+
+// In a 1280 x 720 window the streaks are rain's thin falling lines: every patch of sky the
+// rain lightens is far taller than wide, and the patches lie across the whole sky, not
+// bunched on one side.
+TEST(EffectShots, RainStreaksAreThinLinesAcrossTheSkyAt1280x720)
+{
+    const clienttest::TempHome temp{"client-rain-lines-test"};
+    constexpr int kWidth = 1280, kHeight = 720;
+    ShotImage rain{nullptr, free}, dry{nullptr, free};
+    ASSERT_NO_FATAL_FAILURE(ShootSkyWetAndDry(temp.path(), "rain-1280", kWidth, kHeight, &rain, &dry));
+
+    // The sky between the HUD's corner and its buttons, above the street's buildings; lit
+    // where the rain's blue is 4 or more above the dry view's.
+    constexpr Box kSky = {330, 130, 1180, 480};
+    constexpr int kSkyWidth = kSky.x1 - kSky.x0, kSkyHeight = kSky.y1 - kSky.y0;
+    std::vector<uint8_t> lit(size_t(kSkyWidth) * kSkyHeight);
+    for (int y = 0; y < kSkyHeight; ++y)
+        for (int x = 0; x < kSkyWidth; ++x) {
+            const size_t i = (size_t(y + kSky.y0) * kWidth + size_t(x + kSky.x0)) * 4 + 2;
+            lit[size_t(y) * kSkyWidth + size_t(x)] = int(rain.get()[i]) - int(dry.get()[i]) >= 4;
+        }
+    // Patches that reach the box's top or bottom may be cut short there: only the others
+    // are measured, by their pixels, so that a short piece of a streak where its quad ends
+    // weighs little.
+    int patches = 0, pixels = 0, thinPixels = 0;
+    for (const Pixels& p : Patches(lit, kSkyWidth, kSkyHeight)) {
+        if (p.minY == 0 || p.maxY == kSkyHeight - 1)
+            continue;
+        ++patches;
+        pixels += p.count;
+        thinPixels += p.maxY - p.minY + 1 >= 3 * (p.maxX - p.minX + 1) ? p.count : 0;
+    }
+    EXPECT_GE(patches, 10) << "whole streaks in the sky";
+    EXPECT_GT(thinPixels, pixels * 9 / 10) << "thin lines, not blobs";
+    // Each third of the sky, left to right, holds a fair share of what the rain lights (a
+    // third, where the streaks fall at random: an eighth at the least).
+    int thirds[3] = {0, 0, 0};
+    for (int y = 0; y < kSkyHeight; ++y)
+        for (int x = 0; x < kSkyWidth; ++x)
+            thirds[x * 3 / kSkyWidth] += lit[size_t(y) * kSkyWidth + size_t(x)];
+    const int allLit = thirds[0] + thirds[1] + thirds[2];
+    for (int c = 0; c < 3; ++c)
+        EXPECT_GT(thirds[c], allLit / 8) << "the rain in the sky's third " << c;
 }
 
 // The sample car parked on the square at noon, black all over, seen from behind and

@@ -411,6 +411,23 @@ TouchTextureImage FlashSprite(const std::string& name, int seed)
     });
 }
 
+// Falling drops' streaks (32 x 32): two thin white lines, 2 texels wide, one a quarter
+// of the way across and one three quarters, each 22 texels long, the second 8 lower than
+// the first; each brightens towards its lower end, and the rest is clear. The rain's
+// streaks tile it many times over their large quads, so that it shows as many thin lines
+// of rain, staggered, never as the quad's own outline.
+TouchTextureImage RainStreakSprite(const std::string& name)
+{
+    return PaintSprite(name, 32, [](float dx, float dy) {
+        // A line's top and bottom, -1..1 down the texture.
+        const float top = dx < 0.0f ? -0.9375f : -0.4375f, bottom = top + 1.375f;
+        if (std::fabs(std::fabs(dx) - 0.5f) > 0.07f || dy < top || dy > bottom)
+            return EffectTexel{1.0f, 1.0f, 1.0f, 0.0f};
+        const float light = 0.4f + 0.6f * (dy - top) / (bottom - top);
+        return EffectTexel{light, light, light, 1.0f};
+    });
+}
+
 }  // namespace
 
 std::vector<TouchTextureImage> SampleWorld_EffectTextures()
@@ -452,8 +469,9 @@ std::vector<TouchTextureImage> SampleWorld_EffectTextures()
     static const char* const kSpots[] = {"rainsmall", "blood", "gameleaf01_64", "letter", "bloodsplat2", "gunge",
                                          "gunshell", "pointlight", "raindrop4", "spark", "newspaper02_64", "dot",
                                          "beastie", "raindrip64", "raindripb64", "raindrip64_d", "raindripb64_d"};
+    // But the falling drops' "raindrop4", which the rain's streaks tile: a thin line.
     for (const char* name : kSpots)
-        out.push_back(SoftSpot(name, 16, 0xFFFFFF, 4.0f));
+        out.push_back(std::string(name) == "raindrop4" ? RainStreakSprite(name) : SoftSpot(name, 16, 0xFFFFFF, 4.0f));
     out.push_back(WaterTexture());
     out.push_back(WaterDuDvTexture());
     return out;
