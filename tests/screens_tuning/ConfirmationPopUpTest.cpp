@@ -267,3 +267,26 @@ TEST(TuningConfirmation, TheHighestPriceFitsEveryWindow)
         EXPECT_EQ(w.h.fitReport(), "");
     }
 }
+
+// The title stays clear of the close cross at every fit size, in each of its texts (the
+// diagnosis's long one ran under the cross at 800x600 and 700x620).
+TEST(TuningConfirmation, TheTitleKeepsClearOfTheCloseCross)
+{
+    const std::pair<const char*, std::function<void(PopUpViewController&)>> modes[] = {
+        {"diagnosis", [](PopUpViewController& c) { c.configureForDiagnostic("20000"); }},
+        {"purchase", [](PopUpViewController& c) { c.configureForTuning("11000", Part(57, 37)); }},
+    };
+    auto sizes = uiharness::UiHarness::fitWindows();
+    sizes.push_back({1280, 720});
+    for (const auto& size : sizes)
+        for (const auto& [what, configure] : modes) {
+            SCOPED_TRACE(std::string(what) + " " + std::to_string(size.width) + "x" + std::to_string(size.height));
+            TuningWorld w(size);
+            auto card = ShowConfirmation(*w.host);
+            configure(*card);
+            w.h.advance(0.5);
+            const ui::Rect title = card->titleLabel->convertRectTo(card->titleLabel->bounds(), nullptr);
+            const ui::Rect cross = card->closeButton->convertRectTo(card->closeButton->bounds(), nullptr);
+            EXPECT_FALSE(title.intersects(cross)) << title.maxX() << " past " << cross.minX();
+        }
+}
