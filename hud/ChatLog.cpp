@@ -7,6 +7,7 @@
 
 #include "hud/ChatLog.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <string_view>
 
 #include "hud/ColourTags.h"
+#include "hud/Hud.h"
 #include "hud/ImGuiOverlay.h"
 #include "src/core/DebugLog.h"
 #include "src/core/PauseMenu.h"
@@ -85,9 +87,13 @@ static void ChatApplyLayout()
     gChatView.suppressed = false;
 }
 
+// The line height (and font size): 14 units of a 480-pixel screen, but never below the HUD
+// panel texts' least size, which shrinks with a screen lower than 360 pixels.
 void Chat_Initialise()
 {
-    gChatView.lineHeight = gChatScreenHeight * 14.0f / 480.0f;
+    const float h = gChatScreenHeight;
+    gChatView.lineHeight =
+        std::fmax(h * 14.0f / 480.0f, std::fmin(kHudLeastPanelTextSize, h * kHudLeastPanelTextSize / 360.0f));
     ChatApplyLayout();
 }
 

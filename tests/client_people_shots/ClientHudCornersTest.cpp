@@ -1,10 +1,12 @@
 // The client program against the testserver program, its corners as the player sees them
 // once spawned: the HUD's money at the top left, read at the least readable size in a small
 // window and as before in a large one, its digits sharp, and the build line at the bottom
-// left, kept clear of the server logo in that corner.
+// left, kept clear of the server logo in that corner; the chat's connection lines readable
+// in a small window.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/support/ClientProgramRuns.h"
@@ -106,6 +108,45 @@ TEST(ClientHudCorners, TheBuildLineStandsAboveTheServerLogo)
         const int lowest = height - (height - logoTop) / 10;
         const Pixels over = CountPixels(shot.get(), width, {0, lowest, logoRight, height}, White);
         EXPECT_EQ(over.count, 0) << "white over the logo's lowest rows, from " << over.minX << "," << over.minY;
+    }
+}
+
+// The chat lines' black rims, and the grey of their letters within them.
+bool Rim(const unsigned char* p) { return p[0] < 60 && p[1] < 60 && p[2] < 60; }
+bool LetterGrey(const unsigned char* p)
+{
+    const int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
+    return lo > 80 && hi - lo < 24;
+}
+
+// Both of the chat's connection lines begin with a capital С. The first one's grey, read
+// down its left half from the top of its rim, stands at least 8 rows high at 640 x 360 (14
+// units of a 480-pixel screen gave it 6, its rim merging with the next line's) and at
+// 1280 x 720 (13 before and after).
+TEST(ClientHudCorners, TheChatsCapitalsStandEightPixelsHigh)
+{
+    for (const auto& [width, height] : {std::pair{640, 360}, std::pair{1280, 720}}) {
+        SCOPED_TRACE(testing::Message() << width << " x " << height);
+        const ShotImage shot =
+            SpawnedShot("chat-caps-" + std::to_string(width) + "x" + std::to_string(height), width, height);
+        ASSERT_NE(shot, nullptr);
+        // Right of the radar disc, above the street; the sky and the buildings behind the
+        // lines have no black.
+        const Box area{width * 17 / 64, 0, width * 3 / 4, height / 5};
+        const Pixels rims = CountPixels(shot.get(), width, area, Rim);
+        ASSERT_GT(rims.count, 40) << "no chat line";
+        // The letter's left half, from its rim's first column.
+        const int half = height / 60;
+        const auto greyInRow = [&, w = width](int y) {
+            return CountPixels(shot.get(), w, {rims.minX, y, rims.minX + half, y + 1}, LetterGrey).count > 0;
+        };
+        int top = rims.minY;
+        while (top < area.y1 && !greyInRow(top))
+            ++top;
+        int rows = 0;
+        while (top + rows < area.y1 && greyInRow(top + rows))
+            ++rows;
+        EXPECT_GE(rows, 8) << "the C's grey from row " << top << ", its rim from column " << rims.minX;
     }
 }
 

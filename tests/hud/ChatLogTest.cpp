@@ -22,8 +22,8 @@ protected:
     {
         ImGuiOverlay_Initialise();
         Chat_Clear();
-        // 20 lines high at a line height of 14: 18 visible lines.
-        Chat_SetWidgetRect({10, 20, 300, 280}, 480);
+        // 20 lines high at a line height of 21 (14 units of 480): 18 visible lines.
+        Chat_SetWidgetRect({10, 20, 300, 420}, 720);
         Chat_Initialise();
     }
     void TearDown() override
@@ -127,6 +127,20 @@ TEST_F(ChatLog, Utf8IsCheckedSequenceBySequence)
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsValidUtf8(c.text), c.valid) << testing::PrintToString(std::string(c.text));
+}
+
+// 14 units of a 480-pixel screen, raised to the HUD panel texts' least size (15 pixels on
+// a 360-pixel screen, shrinking with a lower one) where that is smaller.
+TEST_F(ChatLog, TheLineHeightNeverFallsBelowTheHudsLeastTextSize)
+{
+    const struct {
+        float screenHeight, lineHeight;
+    } cases[] = {{240, 10}, {360, 15}, {480, 15}, {720, 21}, {1080, 31.5f}};
+    for (const auto& c : cases) {
+        Chat_SetWidgetRect({10, 20, 300, 420}, c.screenHeight);
+        Chat_Initialise();
+        EXPECT_FLOAT_EQ(Chat_View().lineHeight, c.lineHeight) << c.screenHeight;
+    }
 }
 
 TEST_F(ChatLog, AFingerScrollsOneLinePerTenPixelsWithinTheStoredLines)
