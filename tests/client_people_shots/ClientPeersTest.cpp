@@ -643,15 +643,21 @@ TEST(ClientPeers, TwoClientsSeeEachOtherWalkAndDriveATractorWithItsTrailerTurnin
     // about 37 units. Both turn left so that each stays in its half of the screen: the first
     // out west, the second towards the middle (a right turn takes the second into the HUD
     // area on the right that the counts leave out).
-    const PeerActions actions = {{60, "key W 40"}, {105, "key S 40"}, {160, "key F 10"}, {300, "key W 45"},
-                                 {303, "key A 45"}};
+    // The other client shows the driver climbing in at its own pace, and until its copy of him
+    // sits in the tractor it takes no driver records: a tractor driven off before that is left
+    // to its trailer's records to drag it about, then pulled after them. In a good run that
+    // seat comes some 50 frames before the drive; so each drives off only 240 of its frames
+    // after it sits in its own tractor (its climb-in some 75 frames), which a client drawing
+    // a fifth of the other's frames still shows him seated for.
+    const PeerActions actions = {{60, "key W 40"},          {105, "key S 40"},  {160, "key F 10"},
+                                 {170, "wait seated 1800"}, {410, "key W 45"}, {413, "key A 45"}};
     ASSERT_NO_FATAL_FAILURE(RunTwoPeers(home, server, "0,-38,22,0,-6,0",
                                         {"--vehicle", "403,-6,-17,0.8,0", "--vehicle-colours", "5,5",
                                          "--vehicle", "435,-6,-22.75,0.9,0", "--vehicle-colours", "7,7",
                                          "--vehicle", "403,10,-17,0.8,0", "--vehicle-colours", "5,5",
                                          "--vehicle", "435,10,-22.75,0.9,0", "--vehicle-colours", "7,7",
                                          "--call", "148:02000100", "--call", "148:04000300"},
-                                        first, actions, second, actions, 170));
+                                        first, actions, second, actions, 210));
 
     // The server brought each to the other and passed their records and calls on.
     const size_t firstJoin = server.output.find("join from port ");
