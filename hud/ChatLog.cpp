@@ -92,8 +92,7 @@ static void ChatApplyLayout()
 void Chat_Initialise()
 {
     const float h = gChatScreenHeight;
-    gChatView.lineHeight =
-        std::fmax(h * 14.0f / 480.0f, std::fmin(kHudLeastPanelTextSize, h * kHudLeastPanelTextSize / 360.0f));
+    gChatView.lineHeight = std::fmax(h * 14.0f / 480.0f, Hud_LeastPanelTextSize(h));
     ChatApplyLayout();
 }
 

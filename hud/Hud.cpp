@@ -179,10 +179,12 @@ void HudPanelText(const HudScreen& s, float centreX, float y, const char* text, 
 
 }  // namespace
 
-float Hud_PanelTextSize(const HudScreen& s)
+float Hud_LeastPanelTextSize(float height)
 {
-    return std::fmax(s.SY(12.0f), std::fmin(kHudLeastPanelTextSize, s.height * kHudLeastPanelTextSize / 360.0f));
+    return std::fmin(kHudLeastPanelTextSize, height * kHudLeastPanelTextSize / 360.0f);
 }
+
+float Hud_PanelTextSize(const HudScreen& s) { return std::fmax(s.SY(12.0f), Hud_LeastPanelTextSize(s.height)); }
 
 // ---- 3. The default world ----
 

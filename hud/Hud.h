@@ -132,6 +132,8 @@ inline constexpr float kHudLeastPanelTextSize = 15.0f;
 // The least gap between the money's sign and its digits, in parts of the text size.
 inline constexpr float kHudPanelTextGap = 0.2f;
 float Hud_PanelTextSize(const HudScreen& s);
+// That least size on a screen of the given height in pixels.
+float Hud_LeastPanelTextSize(float height);
 
 // Money as the panel writes it: "%d" with "." between groups of three characters
 // counted from the right (a minus sign counts). Returns the length written.
