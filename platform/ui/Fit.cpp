@@ -444,8 +444,7 @@ public:
                 if (const Rect seen = box.intersection(at.seen); !seen.isEmpty() && DrawsItsGround(*l, alpha))
                     tags_.push_back(itemAt(v, seen, at));
                 label(*l, at);
-            }
-            else if (auto* f = dynamic_cast<const TextField*>(&v); f && !f->isEditing())
+            } else if (auto* f = dynamic_cast<const TextField*>(&v); f && !f->isEditing())
                 editable(*f, f->textRect(), f->textFitsBounds(), f->effectiveFontSize(), f->shownFontSize(), true, at);
             else if (auto* t = dynamic_cast<const TextView*>(&v); t && !t->isFirstResponder())
                 editable(*t, t->textRect(), t->textFitsBounds(), t->font().size, t->font().size, false, at);
@@ -709,9 +708,9 @@ private:
 
     // A label that paints its own ground (a tag, a sale badge) painted over another label's
     // text, the two meeting where both show by more than a hair: the ground hides what of the
-    // text's line it covers, however little (a name's letters butting on a badge's edge). Not one of the other's views (a tag's own text), nor what
-    // a third view paints over, what a pop-up's backdrop puts out of play, or what scrolls
-    // apart.
+    // text's line it covers, however much or little (a name's letters butting on a badge's
+    // foot). Not one of the other's views (a tag's own text), nor what a third view paints
+    // over, what a pop-up's backdrop puts out of play, or what scrolls apart.
     std::optional<FitIssue> tagOver(const Item& tag, const Item& text) const
     {
         if (tag.order <= text.order || tag.view->isDescendantOf(text.view) || text.view->isDescendantOf(tag.view))
@@ -786,7 +785,7 @@ private:
     }
 
     // Where what shows of two views that do not scroll apart meets, by more than the
-    // tolerance each way.
+    // tolerance (or the least given) each way.
     template <class A, class B>
     std::optional<Rect> shownTogether(const A& a, const B& b, std::optional<double> by = std::nullopt) const
     {
