@@ -149,6 +149,15 @@ bool HoldsAControl(const View& v)
     return false;
 }
 
+// Whether a label draws a ground of its own under its text (a tag, a badge): a colour that
+// shows, or a picture.
+bool DrawsItsGround(const Label& l, double alpha)
+{
+    if (auto bg = l.backgroundColor(); bg && bg->a * alpha > 0.05)
+        return true;
+    return l.layer().contents() != nullptr;
+}
+
 // A picture: an image view showing one, or a control that takes no taps and draws (a
 // button left as a mark).
 bool IsPicture(const View& v)
@@ -362,6 +371,8 @@ constexpr double kPictureMargin = 2;
 constexpr double kOutOfShape = 1.2;
 // How many times longer than thick a bar (a track, a line) is.
 constexpr double kBarShape = 3;
+// How far (points) two frames laid out in fractions may meet by rounding alone.
+constexpr double kHair = 0.01;
 // The least opacity of a backdrop that dims the screen under a pop-up.
 constexpr double kBackdropDim = 0.2;
 // Tap frames hold their pictures with a margin: two controls that share less than this
@@ -429,9 +440,11 @@ public:
             if (auto* l = dynamic_cast<const Label*>(&v))
                 lostIn(*l, at);
         } else {
-            if (auto* l = dynamic_cast<const Label*>(&v))
+            if (auto* l = dynamic_cast<const Label*>(&v)) {
+                if (const Rect seen = box.intersection(at.seen); !seen.isEmpty() && DrawsItsGround(*l, alpha))
+                    tags_.push_back(itemAt(v, seen, at));
                 label(*l, at);
-            else if (auto* f = dynamic_cast<const TextField*>(&v); f && !f->isEditing())
+            } else if (auto* f = dynamic_cast<const TextField*>(&v); f && !f->isEditing())
                 editable(*f, f->textRect(), f->textFitsBounds(), f->effectiveFontSize(), f->shownFontSize(), true, at);
             else if (auto* t = dynamic_cast<const TextView*>(&v); t && !t->isFirstResponder())
                 editable(*t, t->textRect(), t->textFitsBounds(), t->font().size, t->font().size, false, at);
@@ -501,6 +514,11 @@ public:
         for (size_t i = 0; i < shown.size(); ++i)
             for (size_t j = i + 1; j < shown.size(); ++j)
                 if (auto issue = runTogether(*shown[i], *shown[j]))
+                    out.push_back(std::move(*issue));
+        // Tags painted over another label's text.
+        for (const Item& tag : tags_)
+            for (const Item& t : texts_)
+                if (auto issue = tagOver(tag, t))
                     out.push_back(std::move(*issue));
         // The pairs a control is reported over (either way round).
         std::vector<std::pair<const View*, const View*>> reported;
@@ -602,12 +620,14 @@ private:
         bool scrolls = false;
     };
 
-    bool covered(const Item& item) const
+    // Whether a later opaque view (other than the one left out and its own views) covers
+    // the most of the item.
+    bool covered(const Item& item, const View* besides = nullptr) const
     {
         const double area = item.box.width() * item.box.height();
         const Point mid{item.box.midX(), item.box.midY()};
         for (const Cover& c : covers_) {
-            if (c.order <= item.order || c.view->isDescendantOf(item.view))
+            if (c.order <= item.order || c.view->isDescendantOf(item.view) || (besides && c.view->isDescendantOf(besides)))
                 continue;
             // A box with no area is covered where its middle is.
             if (area <= 0) {
@@ -686,6 +706,23 @@ private:
         return FitIssue{FitIssue::Kind::TextsRunTogether, &la, ra, Describe(la), buf + Describe(lb) + " " + RectText(rb)};
     }
 
+    // A label that paints its own ground (a tag, a sale badge) painted over another label's
+    // text, the two meeting where both show by more than a hair: the ground hides what of the
+    // text's line it covers, however much or little (a name's letters butting on a badge's
+    // foot). Not one of the other's views (a tag's own text), nor what a third view paints
+    // over, what a pop-up's backdrop puts out of play, or what scrolls apart.
+    std::optional<FitIssue> tagOver(const Item& tag, const Item& text) const
+    {
+        if (tag.order <= text.order || tag.view->isDescendantOf(text.view) || text.view->isDescendantOf(tag.view))
+            return std::nullopt;
+        const auto met = shownTogether(tag, text, kHair);
+        if (!met || covered(text, tag.view) || outOfPlay(text) || hidden(*met, text, tag))
+            return std::nullopt;
+        return FitIssue{FitIssue::Kind::Overlaps, tag.view, tag.box, Describe(*tag.view),
+                        "its ground over the text of " + Describe(*text.view) + " " + RectText(text.box) +
+                            " where both show " + RectText(*met)};
+    }
+
     Item itemAt(const View& v, const Rect& box, const Place& at) const
     {
         const bool scrolls = at.scroll && (at.shiftMin.x != at.shiftMax.x || at.shiftMin.y != at.shiftMax.y);
@@ -748,14 +785,15 @@ private:
     }
 
     // Where what shows of two views that do not scroll apart meets, by more than the
-    // tolerance each way.
+    // tolerance (or the least given) each way.
     template <class A, class B>
-    std::optional<Rect> shownTogether(const A& a, const B& b) const
+    std::optional<Rect> shownTogether(const A& a, const B& b, std::optional<double> by = std::nullopt) const
     {
         if (a.scroll != b.scroll && (a.scrolls || b.scrolls))
             return std::nullopt;
         const Rect both = a.box.intersection(b.box);
-        if (both.width() <= rules_.tolerance || both.height() <= rules_.tolerance)
+        const double least = by.value_or(rules_.tolerance);
+        if (both.width() <= least || both.height() <= least)
             return std::nullopt;
         return both;
     }
@@ -1168,6 +1206,7 @@ private:
     int order_ = 0;  // the painting order of the view being visited
     std::vector<Found> found_;
     std::vector<Item> texts_;
+    std::vector<Item> tags_;  // labels that paint their own ground
     std::vector<Item> controls_;
     std::vector<Item> plains_;
     std::vector<Item> grounds_;  // what paints a ground: plain views, blurs

@@ -9,7 +9,8 @@
 // typed in; controls that
 // stand outside the window's safe area or are cut by a superview; labels, controls and
 // pictures over a region the game keeps clear for its own drawing (the HUD's money, the
-// touch buttons); controls that overlap another control or a text; a control's picture that
+// touch buttons); controls that overlap another control or a text; labels painting their own
+// ground (a tag, a badge) over another label's text; a control's picture that
 // reaches out of its control; controls and texts a panel painted after them (its colour or
 // its own layers, a gradient) covers in part; controls and texts laid across the edge of a
 // panel or picture painted before them, part on it and part off it; pictures stretched out of their image's shape

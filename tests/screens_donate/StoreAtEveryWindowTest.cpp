@@ -169,12 +169,14 @@ TEST(StoreAtEveryWindow, OfferNamesReadAtOneSize)
     });
 }
 
+// The offers page with three timed sales, the long name ("Доп. слот для авто") among them.
+const std::string kTimedSales = R"({"o":1,"r":2500000,"d":1250,"sv":3,"em":"ivan.petrov@mail.ru","ds":0,"p":5400,)"
+                                R"("s":[21,7200,20,52,86400,15,74,3600,10],"i":[23,1],"nm":"Ivan_Petrov"})";
+
 // Each timed offer's name keeps its letters clear of the card's sale badge: a long name
 // ("Доп. слот для авто") reaching the badge's column goes below it, not under its time.
 TEST(StoreAtEveryWindow, AnOffersNameKeepsClearOfItsSaleBadge)
 {
-    const std::string opening = R"({"o":1,"r":2500000,"d":1250,"sv":3,"em":"ivan.petrov@mail.ru","ds":0,"p":5400,)"
-                                R"("s":[21,7200,20,52,86400,15,74,3600,10],"i":[23,1],"nm":"Ivan_Petrov"})";
     AtEveryWindow(
         [](ServedStoreScene& s) {
             bool longName = false;
@@ -190,7 +192,17 @@ TEST(StoreAtEveryWindow, AnOffersNameKeepsClearOfItsSaleBadge)
             }
             EXPECT_TRUE(longName) << "the long name in sight, timed";
         },
-        nullptr, opening);
+        nullptr, kTimedSales);
+}
+
+// The fit check holds the timed sales' badges to the names under them in every window: the
+// phone's, and the wide phone's, which lays the cards out for its own size class.
+TEST(StoreAtEveryWindow, TheTimedSalesFitEveryWindow)
+{
+    ServedStoreScene s(kTimedSales);
+    EXPECT_EQ(s.h.fitReport(), "") << "the phone's windows";
+    s.h.resizeWindow({2520, 1080});
+    EXPECT_EQ(s.h.fitReport(), "") << "the wide phone's window";
 }
 
 // The offers' titles read at one size: a two-line title ("АКЦИЯ / ДНЯ") beside the sale

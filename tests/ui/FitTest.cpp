@@ -692,6 +692,117 @@ ui::View* Under(ui::View& root, std::shared_ptr<ui::View> view, std::shared_ptr<
     return view.get();
 }
 
+// An offer's name, centred on two lines across a card 300 points wide.
+std::shared_ptr<ui::Label> OfferName()
+{
+    auto name = TextLabel("Доп. слот для авто", {10, 40, 280, 40}, 14);
+    name->setTextAlignment(ui::TextAlignment::Center);
+    name->setNumberOfLines(2);
+    return name;
+}
+
+// A sale badge at the given origin: its word on red over its time on white, each a label on
+// its own colour; names the time.
+ui::View* SaleBadge(ui::View& root, ui::Point at)
+{
+    auto badge = ui::make<ui::View>(ui::Rect{at.x, at.y, 50, 30});
+    auto word = TextLabel("АКЦИЯ", {0, 0, 50, 15}, 9);
+    word->setBackgroundColor(ui::Color::rgb(230, 30, 30));
+    auto time = TextLabel("01:00", {0, 15, 50, 15}, 11);
+    time->setBackgroundColor(ui::Color::white());
+    time->setTextColor(ui::Color::black());
+    for (const auto& l : {word, time}) {
+        l->setTextAlignment(ui::TextAlignment::Center);
+        badge->addSubview(l);
+    }
+    root.addSubview(badge);
+    return time.get();
+}
+
+TEST(Fit, ALabelsGroundPaintedOverAnotherLabelsTextIsReported)
+{
+    // The view named is the label that paints its ground.
+    const std::vector<Case> cases = {
+        {"a sale badge over the name's letters",
+         [](ui::View& r) {
+             r.addSubview(OfferName());
+             return SaleBadge(r, {190, 30});
+         },
+         {Kind::Overlaps}},
+        {"a sale badge whose foot stands 0.4 points into the name's line",
+         [](ui::View& r) {
+             auto name = OfferName();
+             r.addSubview(name);
+             const double lineTop = name->frame().minY() + name->drawnTextRect().minY();
+             return SaleBadge(r, {190, lineTop + 0.4 - 30});
+         },
+         {Kind::Overlaps}},
+        {"a sale badge whose foot stands on the name's line",
+         [](ui::View& r) {
+             auto name = OfferName();
+             r.addSubview(name);
+             const double lineTop = name->frame().minY() + name->drawnTextRect().minY();
+             return SaleBadge(r, {190, lineTop - 30});
+         },
+         {}},
+        {"a sale badge beside the name",
+         [](ui::View& r) {
+             r.addSubview(TextLabel("Kia Rio", {10, 40, 100, 20}));
+             return SaleBadge(r, {190, 30});
+         },
+         {}},
+        {"a sale badge under a name painted after it",
+         [](ui::View& r) {
+             ui::View* time = SaleBadge(r, {190, 30});
+             r.addSubview(OfferName());
+             return time;
+         },
+         {}},
+        {"a tag over the whole of a text",
+         [](ui::View& r) {
+             auto tag = TextLabel("NEW", {5, 5, 80, 30});
+             tag->setBackgroundColor(ui::Color::rgb(230, 30, 30));
+             return Stack(r, {TextLabel("0", {10, 10, 20, 20}), tag});
+         },
+         {Kind::Overlaps}},
+        {"a tag on a faint colour over a text's end, below its line",
+         [](ui::View& r) {
+             auto tag = TextLabel("-20%", {50, 20, 40, 20}, 11);
+             tag->setBackgroundColor(ui::Color::rgb(255, 200, 0, 0.3));
+             return Stack(r, {TextLabel("1500000", {10, 10, 80, 20}), tag});
+         },
+         {Kind::Overlaps}},
+        {"a tag on a picture over a text's end, below its line",
+         [](ui::View& r) {
+             auto tag = TextLabel("-20%", {50, 20, 40, 20}, 11);
+             tag->layer().setContents(ui::Image::solid(ui::Color::white(), {8, 8}));
+             return Stack(r, {TextLabel("1500000", {10, 10, 80, 20}), tag});
+         },
+         {Kind::Overlaps}},
+        {"a text over a text's end, below its line, on no ground",
+         [](ui::View& r) { return Stack(r, {TextLabel("1500000", {10, 10, 80, 20}), TextLabel("-20%", {50, 20, 40, 20}, 11)}); },
+         {}},
+        {"a tag holding its own text",
+         [](ui::View& r) {
+             auto tag = TextLabel("", {10, 10, 120, 30});
+             tag->setBackgroundColor(ui::Color::rgb(230, 30, 30));
+             tag->addSubview(TextLabel("Гараж", {10, 5, 100, 20}));
+             r.addSubview(tag);
+             return tag.get();
+         },
+         {}},
+        {"a tag and the text under it both under a later panel",
+         [](ui::View& r) {
+             auto tag = TextLabel("-20%", {50, 10, 40, 20}, 11);
+             tag->setBackgroundColor(ui::Color::white());
+             Stack(r, {TextLabel("1500000", {10, 10, 80, 20}), tag, Opaque({0, 0, 300, 100})});
+             return tag.get();
+         },
+         {}},
+    };
+    ExpectKinds(cases, true);
+}
+
 TEST(Fit, ReportsWhatAPanelPaintedAfterItCoversInPart)
 {
     // The view named is the one under the panel, where a part covered is reported.

@@ -16,6 +16,11 @@
 
 namespace tuning {
 
+namespace {
+// The least room (points) between the money's badge and the car's name bar.
+constexpr double kMoneyToNameGap = 4;
+}  // namespace
+
 // ---- 1. catalogue entries ----
 
 std::vector<Entry> CatalogueEntries(int64_t type, int64_t screenId, int64_t carPrice)
@@ -86,6 +91,15 @@ void TuningFirstScreen::viewDidLoad()
     if (EnsureOutlets(viewWithButtons, viewCarName, reviewView, exitView, carName, moneyLabel))
         DebugLog("[Error]: %s: the interface file did not give every view\n", className());
     ObserveMoneyAndTouches(*this);
+    // In a window so narrow that the money's badge would reach the car's name bar (4:3), the
+    // badge narrows to end clear of it: its ground would lie over the bar and the name.
+    if (moneyLabel && viewCarName) {
+        for (ui::LayoutConstraint* c : moneyLabel->referencingConstraints())
+            if (c->firstItem() == moneyLabel.get() && c->firstAttribute() == ui::LayoutAttribute::Width &&
+                !c->secondItem())
+                c->setPriority(ui::kPriorityDefaultHigh);
+        moneyLabel->rightAnchor().lessThanOrEqualTo(viewCarName->leftAnchor(), -kMoneyToNameGap)->setActive(true);
+    }
     carName->setText(car() ? car()->n() : "");
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     ui::MainQueue::asyncAfter(0.25, [weak] {
