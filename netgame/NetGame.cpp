@@ -55,6 +55,7 @@ std::atomic<uint32_t> gPublishedOthers{0};
 std::atomic<bool> gPublishedSpawned{false};
 std::atomic<bool> gPublishedSeated{false};
 std::atomic<bool> gPublishedCameraPlaced{false};
+std::atomic<bool> gPublishedPickupMade{false};
 // A player list from the server has come in.
 std::atomic<bool> gPublishedPlayerList{false};
 
@@ -112,6 +113,7 @@ CNetGame::~CNetGame()
         gPublishedSpawned.store(false, std::memory_order_release);
         gPublishedSeated.store(false, std::memory_order_release);
         gPublishedCameraPlaced.store(false, std::memory_order_release);
+        gPublishedPickupMade.store(false, std::memory_order_release);
         gPublishedPlayerList.store(false, std::memory_order_release);
     }
 }
@@ -265,6 +267,7 @@ void CNetGame::Process()
         gPublishedSpawned.store(spawned, std::memory_order_release);
         gPublishedSeated.store(spawned && ped && ped->m_inVehicle, std::memory_order_release);
         gPublishedCameraPlaced.store(spawned && Camera_ServerShotInPlace(), std::memory_order_release);
+        gPublishedPickupMade.store(spawned && pickupPool && pickupPool->UsedCount() > 0, std::memory_order_release);
     }
     if (GetState() != NETSTATE_CONNECTED)
         services->HoldOutOfGameView();
@@ -480,6 +483,7 @@ void NetGame_CreateOnce(NetGameOptions options)
     gPublishedSpawned.store(false, std::memory_order_release);
     gPublishedSeated.store(false, std::memory_order_release);
     gPublishedCameraPlaced.store(false, std::memory_order_release);
+    gPublishedPickupMade.store(false, std::memory_order_release);
     gPublishedPlayerList.store(false, std::memory_order_release);
     gPublishedState.store(pNetGame->GetState(), std::memory_order_release);
 }
@@ -501,6 +505,7 @@ NetGameProgress NetGame_GetProgress()
     progress.localSpawned = gPublishedSpawned.load(std::memory_order_acquire);
     progress.localSeated = gPublishedSeated.load(std::memory_order_acquire);
     progress.cameraPlaced = gPublishedCameraPlaced.load(std::memory_order_acquire);
+    progress.pickupMade = gPublishedPickupMade.load(std::memory_order_acquire);
     progress.playerListIn = gPublishedPlayerList.load(std::memory_order_acquire);
     return progress;
 }

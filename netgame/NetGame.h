@@ -241,6 +241,7 @@ struct NetGameProgress {
     bool localSpawned = false;  // the local player's character is in the game
     bool localSeated = false;   // and sits in a vehicle
     bool cameraPlaced = false;  // and the camera shows the fixed point the server gave
+    bool pickupMade = false;    // and a pickup the server made is in its pool
     bool playerListIn = false;  // a player list from the server has come in
 };
 NetGameProgress NetGame_GetProgress();

@@ -43,6 +43,8 @@ public:
     // The pickup handle of a slot; kNoPickup for free slots and slots out of range.
     int32_t GetHandle(uint32_t slot) const { return slot < kSlots ? handles[slot] : kNoPickup; }
     bool IsInUse(uint32_t slot) const { return GetHandle(slot) != kNoPickup; }
+    // Slots that hold a pickup.
+    uint32_t UsedCount() const { return used; }
 
     // record: s32 model, s32 type, f32 x, y, z (the server's 20 bytes). A model without
     // model info or one that does not load makes no pickup (chat line).
@@ -56,6 +58,7 @@ private:
     NetGameServices* services;
     int32_t handles[kSlots];
     uint32_t lastTakenMs[kSlots] = {};
+    uint32_t used = 0;
 };
 
 // Loads a model at once for a server call: up to 1001 attempts of a request (with

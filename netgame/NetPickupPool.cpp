@@ -63,6 +63,8 @@ void CNetPickupPool::Create(uint32_t slot, const uint8_t (&record)[20])
     handles[slot] = services->AddPickup(model, type, position[0], position[1], position[2]);
     if (handles[slot] == kNoPickup)
         CountedLogLine("pickup table full", "[Error]: net game: the pickup table is full; pickup %u not made\n", slot);
+    else
+        ++used;
 }
 
 void CNetPickupPool::Destroy(uint32_t slot)
@@ -72,6 +74,7 @@ void CNetPickupPool::Destroy(uint32_t slot)
     if (services)
         services->RemovePickup(handles[slot]);
     handles[slot] = kNoPickup;
+    --used;
 }
 
 void CNetPickupPool::SendPickedUp(int32_t handle)

@@ -3,7 +3,9 @@
 // the take once and the pickup goes, and the server's health call then kills the player,
 // who comes back at the server's spawn through the game logic. A server's shotgun pickup
 // arms the player who walks into it, and the shots he fires then are the shotgun's; the
-// shop's shotgun is refused to a player without its price.
+// shop's shotgun is refused to a player without its price. The server makes its pickup
+// once it hears of the spawn, so a slow server's pickup comes any number of frames after
+// it: the scripts count from the pickup's coming (wait pickup).
 
 #include <gtest/gtest.h>
 
@@ -38,6 +40,7 @@ TEST(ClientPickup, AServerPickupIsDrawnTakenOnceAndTheKilledPlayerRespawnsAtTheS
 
     const std::string before = run.File("before.png"), after = run.File("after.png");
     ASSERT_NO_FATAL_FAILURE(run.Play("walk", "1 wait spawned 3600\n"
+                                             "+1 wait pickup\n"
                                              "+45 shot " + before + "\n"
                                              "+1 key W 90\n"
                                              "+30 shot " + after + "\n"
@@ -92,8 +95,8 @@ TEST(ClientPickup, AShotgunPickupArmsThePlayerAndTheShopSellsItOnlyForItsPrice)
             flags.push_back(std::string("18:") + c.money);
         }
         ASSERT_NO_FATAL_FAILURE(run.Start(flags));
-        ASSERT_NO_FATAL_FAILURE(
-            run.Play("walk-and-fire", "1 wait spawned 3600\n+45 key W 50\n+80 key Ctrl 40\n+80 quit\n"));
+        ASSERT_NO_FATAL_FAILURE(run.Play(
+            "walk-and-fire", "1 wait spawned 3600\n+1 wait pickup\n+45 key W 50\n+80 key Ctrl 40\n+80 quit\n"));
         ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
         const std::string& log = run.server.output;
         EXPECT_EQ(CountOf(log, "testserver: pickup 0 taken"), c.taken ? 1u : 0u) << log;

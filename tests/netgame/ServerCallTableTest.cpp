@@ -400,6 +400,8 @@ TEST(ServerCallTable, RefusesEveryKindOfBadConditionalBlockWithOneErrorLine) {
         EXPECT_EQ(gLog[0].rfind("[Error]: ", 0), 0u) << c.what;
         EXPECT_NE(gLog[0].find(c.logged), std::string::npos) << c.what << ": " << gLog[0];
     }
+    // Nor is the last kind left counted for the next test.
+    CountedLogLine_Flush();
     DebugLog_SetSink(nullptr);
 }
 

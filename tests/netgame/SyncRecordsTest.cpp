@@ -13,12 +13,20 @@
 #include <vector>
 
 #include "netgame/SyncRecords.h"
+#include "src/core/CountedLogLine.h"
 #include "transport/BitStream.h"
 
 namespace {
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
+
+// The refusals are counted by kind for the whole process, and only a net game's end forgets
+// them: a test that reads bad records with no net game forgets them as it ends, or the next
+// test's first refusal of a kind would only be counted, never logged.
+struct ForgetRefusals {
+    ~ForgetRefusals() { CountedLogLine_Flush(); }
+};
 
 NetFootSync FootRecord()
 {
@@ -402,6 +410,7 @@ TEST(SyncRecords, APackedVectorOfLengthZeroTakesThirtyTwoBits)
 
 TEST(SyncRecords, BadFixedRecordsAreRefused)
 {
+    const ForgetRefusals forget;
     struct Case {
         const char* what;
         std::function<bool()> reads;
@@ -453,6 +462,7 @@ TEST(SyncRecords, BadFixedRecordsAreRefused)
 
 TEST(SyncRecords, BadCompressedRecordsAreRefused)
 {
+    const ForgetRefusals forget;
     struct Case {
         const char* what;
         std::function<void(BitStream&)> write;

@@ -291,7 +291,11 @@ TEST_F(WorldCalls, ServerPedsOfUnknownUnloadableOrNonPedSkinsAreNotMade)
 
 TEST_F(WorldCalls, PickupsAreMadeReplacedAndRemovedBySlot)
 {
+    // The app's thread sees whether the spawned player's game holds a pickup of the server's.
+    ASSERT_TRUE(NetGame_GetProgress().localSpawned);
+    EXPECT_FALSE(NetGame_GetProgress().pickupMade);
     CreatePickup(4095, kHealthModel, 2, 1.0f, 2.0f, 3.0f);
+    EXPECT_TRUE(NetGame_GetProgress().pickupMade);
     ASSERT_EQ(world.pickups.size(), 1u);
     EXPECT_EQ(world.pickups[0].model, kHealthModel);
     EXPECT_EQ(world.pickups[0].type, 2);
@@ -313,6 +317,7 @@ TEST_F(WorldCalls, PickupsAreMadeReplacedAndRemovedBySlot)
     Send(RPC_PICKUP_DESTROY, destroy);
     EXPECT_EQ(world.removedPickups, (std::vector<int>{101, 102}));
     EXPECT_FALSE(game->GetPickupPool()->IsInUse(4095));
+    EXPECT_FALSE(NetGame_GetProgress().pickupMade) << "the replaced and the refused ones counted none";
 }
 
 TEST_F(WorldCalls, APickupTakenReachesTheServerOncePer300Ms)

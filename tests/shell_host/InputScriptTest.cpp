@@ -26,6 +26,7 @@ public:
     bool seated = false;
     bool placed = false;
     bool listed = false;
+    bool pickup = false;
     bool shotsWork = true;
 
     void touch(bool down, int x, int y) override
@@ -57,6 +58,7 @@ public:
         case GameMoment::AnotherPlayer: return othersInGame;
         case GameMoment::CameraPlaced: return placed;
         case GameMoment::PlayerListIn: return listed;
+        case GameMoment::PickupMade: return pickup;
         }
         return false;
     }
@@ -236,6 +238,16 @@ TEST(InputScript, AWaitHoldsTheStepsAfterItAndFailsWhenItRunsOut)
     asking.listed = true;
     EXPECT_EQ(RunScript(list, asking, 8, 20), InputScript::Status::Finished);
     EXPECT_EQ(asking.done, std::vector<std::string>{"11: shot /tmp/listed.png"});
+    // Nor for a pickup the server makes after the spawn.
+    InputScript walk = Parsed("1 wait spawned\n+1 wait pickup 50\n+3 key W 2\n");
+    RecordingTarget walking;
+    walking.inGame = walking.spawned = true;
+    EXPECT_EQ(RunScript(walk, walking, 1, 7), InputScript::Status::Running);
+    EXPECT_TRUE(walking.done.empty());
+    walking.pickup = true;
+    EXPECT_EQ(RunScript(walk, walking, 8, 20), InputScript::Status::Finished);
+    EXPECT_EQ(walking.done, (std::vector<std::string>{"11: keydown " + std::to_string('W'),
+                                                      "13: keyup " + std::to_string('W')}));
     InputScript alone = Parsed("1 wait player 4\n+1 quit\n");
     RecordingTarget nobody;
     nobody.inGame = true;

@@ -176,6 +176,7 @@ bool GameServerLink::reached(GameMoment moment) const
     case GameMoment::AnotherPlayer: return progress.othersInGame > 0;
     case GameMoment::CameraPlaced: return progress.cameraPlaced;
     case GameMoment::PlayerListIn: return progress.playerListIn;
+    case GameMoment::PickupMade: return progress.pickupMade;
     }
     return false;
 }

@@ -73,7 +73,8 @@ std::optional<GameMoment> GameMomentNamed(const std::string& word)
                                                                           {"seated", GameMoment::Seated},
                                                                           {"player", GameMoment::AnotherPlayer},
                                                                           {"placed", GameMoment::CameraPlaced},
-                                                                          {"listed", GameMoment::PlayerListIn}};
+                                                                          {"listed", GameMoment::PlayerListIn},
+                                                                          {"pickup", GameMoment::PickupMade}};
     for (const auto& [name, moment] : kMoments)
         if (word == name)
             return moment;

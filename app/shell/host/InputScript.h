@@ -34,8 +34,9 @@ class ApplicationHost;
 
 // What a script's game waits wait for: the player in the game, its character in it, that
 // character seated in a vehicle, another player in the game with this one, the camera at
-// the fixed point the server placed it at.
-enum class GameMoment { Playing, Spawned, Seated, AnotherPlayer, CameraPlaced, PlayerListIn };
+// the fixed point the server placed it at, the server's player list in, a pickup the
+// server made in the game.
+enum class GameMoment { Playing, Spawned, Seated, AnotherPlayer, CameraPlaced, PlayerListIn, PickupMade };
 
 // What a script acts on: the app as the window would drive it.
 class InputScriptTarget {
@@ -50,7 +51,8 @@ public:
     // A view controller of that class is on screen (the window's root, its children and
     // what they present, at any depth).
     virtual bool screenShown(const std::string& className) = 0;
-    // How far the game has got (the waits "playing", "spawned", "seated", "player" and "placed").
+    // How far the game has got (the waits "playing", "spawned", "seated", "player", "placed",
+    // "listed" and "pickup").
     virtual bool reached(GameMoment moment) = 0;
 };
 
