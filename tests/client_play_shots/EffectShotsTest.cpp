@@ -2,19 +2,22 @@
 // the water east of the town (and the town seen in it with the reflections on), the buoy
 // afloat in it, the smoke and dust of the driven car, the idling car's exhaust at night and the rain's streaks. Each is compared with the same view without the effect
 // (the setting off, or a data folder that lacks it: a plain file in the data folder takes
-// the place of the archive's entry), so what differs is the effect's doing.
+// the place of the archive's entry), so what differs is the effect's doing; a running
+// player's dust at 1280 x 720, and a parked car's flashing headlight's pool on the road.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "tests/support/ClientProgramRuns.h"
+#include "tools/worldgen/SampleEffects.h"
 #include "tools/worldgen/SampleWorld.h"
 
 namespace {
@@ -368,6 +371,143 @@ TEST(EffectShots, RainStreaksAreThinLinesAcrossTheSkyAt1280x720)
     const int allLit = thirds[0] + thirds[1] + thirds[2];
     for (int c = 0; c < 3; ++c)
         EXPECT_GT(thirds[c], allLit / 8) << "the rain in the sky's third " << c;
+}
+
+// The sample world's particle file with one kind's alpha (its column 14) at 0: that kind
+// is never drawn.
+std::string ParticleFileWithout(int kind)
+{
+    std::istringstream in(SampleWorld_ParticleFile());
+    std::string out, line;
+    int index = -1;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] != ';' && ++index == kind) {
+            std::vector<std::string> columns;
+            std::istringstream cells(line);
+            for (std::string cell; std::getline(cells, cell, '\t');)
+                columns.push_back(cell);
+            columns.at(14) = "0";
+            line.clear();
+            for (const std::string& c : columns)
+                line += (line.empty() ? "" : "\t") + c;
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
+// The player runs north across the square at noon for two seconds, seen at 1280 x 720 from
+// a camera standing behind and beside the path.
+void ShootRunner(const std::filesystem::path& home, const std::string& name, ShotImage* out)
+{
+    TestServerProcess server;
+    int port = 0;
+    ASSERT_NO_FATAL_FAILURE(StartServer(
+        server, {"--hour", "12", "--weather", "0", "--spawn", "20,0,-24,1,0", "--camera", "3,-32,2.5,0,-18,0.3"}, &port));
+    const std::string path = (home / (name + ".png")).string(), script = (home / (name + ".txt")).string();
+    std::ofstream(script) << "1 wait placed 3600\n+30 key W 120\n+60 shot " << path << "\n+1 quit\n";
+    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script, "", "1280x720"));
+    KeepBesideProgram(path);
+    *out = LoadShot(path, 1280, 720);
+    ASSERT_NE(*out, nullptr);
+}
+
+// A running player on the square's dry ground kicks up dust at every step (kind 53, four
+// at the foot): small wisps at his feet, each patch it lightens narrower than his own
+// height on the picture (some 90 pixels at this distance), where a puff that grows to a
+// metre and a half would make patches of a hundred pixels.
+TEST(EffectShots, ARunningPlayersStepsRaiseSmallDustAt1280x720)
+{
+    const clienttest::TempHome temp{"client-step-dust-test"};
+    const std::filesystem::path& home = temp.path();
+    constexpr int kWidth = 1280;
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    ShotImage dusty{nullptr, free}, clean{nullptr, free};
+    ASSERT_NO_FATAL_FAILURE(ShootRunner(home, "runner", &dusty));
+    WritePlainDataFile(home, "PARTICLE.CFG", ParticleFileWithout(53));
+    ASSERT_NO_FATAL_FAILURE(ShootRunner(home, "runner-clean", &clean));
+
+    // The ground between the HUD's corner and its buttons, below the horizon: dust is grey,
+    // lighter than the same ground without it.
+    constexpr Box kGround = {250, 245, 990, 620};
+    constexpr int kGroundWidth = kGround.x1 - kGround.x0, kGroundHeight = kGround.y1 - kGround.y0;
+    std::vector<uint8_t> lit(size_t(kGroundWidth) * kGroundHeight);
+    for (int y = 0; y < kGroundHeight; ++y)
+        for (int x = 0; x < kGroundWidth; ++x) {
+            const size_t i = (size_t(y + kGround.y0) * kWidth + size_t(x + kGround.x0)) * 4;
+            const unsigned char* p = dusty.get() + i;
+            const unsigned char* q = clean.get() + i;
+            const int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
+            lit[size_t(y) * kGroundWidth + size_t(x)] = lo >= std::min({q[0], q[1], q[2]}) + 12 && hi - lo < 24;
+        }
+    int pixels = 0, widest = 0;
+    for (const Pixels& p : Patches(lit, kGroundWidth, kGroundHeight)) {
+        pixels += p.count;
+        widest = std::max(widest, p.maxX - p.minX + 1);
+    }
+    EXPECT_GT(pixels, 15) << "dust at the runner's feet";
+    EXPECT_LT(widest, 40) << "small wisps, not clouds";
+}
+
+// The tractor parked on the square at noon, its headlights flashing one after the other
+// (the server's light sequence 0), seen from above and behind by a camera at 640 x 360;
+// with --light-sequence 5 its lights stay off.
+void ShootParkedTractor(const std::filesystem::path& home, const std::string& name, const char* sequence,
+                        ShotImage* out)
+{
+    TestServerProcess server;
+    int port = 0;
+    ASSERT_NO_FATAL_FAILURE(StartServer(server,
+                                        {"--hour", "12", "--weather", "0", "--spawn", "20,8,-30,1,0", "--vehicle",
+                                         "403,0,-20,0.8,0", "--light-sequence", sequence, "--camera",
+                                         "0,-27,16,0,-13,0"},
+                                        &port));
+    const std::string path = (home / (name + ".png")).string(), script = (home / (name + ".txt")).string();
+    std::ofstream(script) << "1 wait placed 3600\n+60 shot " << path << "\n+1 quit\n";
+    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script, "", "640x360"));
+    KeepBesideProgram(path);
+    *out = LoadShot(path, 640, 360);
+    ASSERT_NE(*out, nullptr);
+}
+
+// A single lit headlight throws its pool of light (10 m long, 6 m wide) on the road ahead
+// of the car: the beam of one lamp, narrow where it leaves the car and widening ahead, not
+// a round pale cloud in front of it. Measured row by row over the road ahead of the car
+// (the car faces up the picture), where the lit view is lighter than the unlit one: the
+// third of the lit rows nearest the car is on average well narrower than the farthest third.
+TEST(EffectShots, AFlashingHeadlightsPoolIsABeamWideningAheadOfTheCar)
+{
+    const clienttest::TempHome temp{"client-headlight-pool-test"};
+    const std::filesystem::path& home = temp.path();
+    constexpr int kWidth = 640;
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    ShotImage lit{nullptr, free}, unlit{nullptr, free};
+    ASSERT_NO_FATAL_FAILURE(ShootParkedTractor(home, "headlight-pool", "0", &lit));
+    ASSERT_NO_FATAL_FAILURE(ShootParkedTractor(home, "headlight-pool-off", "5", &unlit));
+
+    // Between the radar and the touch buttons, from the top of the view down to the car.
+    constexpr Box kRoad = {180, 60, 480, 290};
+    std::vector<int> widths;  // of the lit rows, top (far) to bottom (near)
+    for (int y = kRoad.y0; y < kRoad.y1; ++y) {
+        int n = 0;
+        for (int x = kRoad.x0; x < kRoad.x1; ++x) {
+            const unsigned char* p = lit.get() + (size_t(y) * kWidth + size_t(x)) * 4;
+            const unsigned char* q = unlit.get() + (size_t(y) * kWidth + size_t(x)) * 4;
+            const int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
+            n += lo >= std::min({q[0], q[1], q[2]}) + 4 && hi - lo < 20;
+        }
+        if (n > 3)
+            widths.push_back(n);
+    }
+    ASSERT_GE(widths.size(), 30u) << "the pool of light on the road";
+    const size_t third = widths.size() / 3;
+    double far = 0, near = 0;
+    for (size_t k = 0; k < third; ++k) {
+        far += widths[k];
+        near += widths[widths.size() - 1 - k];
+    }
+    EXPECT_LT(near, far * 0.75) << "a beam widening ahead (near " << near / double(third) << " pixels, far "
+                                << far / double(third) << ")";
 }
 
 // The sample car parked on the square at noon, black all over, seen from behind and

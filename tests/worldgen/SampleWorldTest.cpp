@@ -42,6 +42,7 @@
 #include "src/vehicles/HandlingMgr.h"
 #include "src/world/PathNodes.h"
 #include "src/world/RouteNodes.h"
+#include "tools/worldgen/EffectTextures.h"
 #include "tools/worldgen/SampleEffects.h"
 #include "src/tdb/TexDbImage.h"
 #include "hud/FontWidths.h"
@@ -504,6 +505,54 @@ TEST_F(SampleWorldTest, ParticleKindsAndWaterLoadFromTheDataArchive)
     EXPECT_FALSE(CWaterLevel::GetWaterLevel(&level, false, 150.0f, 0.0f, 0.0f)) << "the town's ground";
     CWaterLevel::Shutdown();
     mod_ParticleSystemManager.LoadText(nullptr);
+}
+
+// A step's dust (kind 53, four at the foot of a running player each step) is a small wisp:
+// read through the game's loader, it starts 20 cm across, lives 0.6 s, has faded out by
+// the end of its life at 30 frames a second and is then at most 50 cm across (its growth
+// per frame, still air).
+TEST_F(SampleWorldTest, AStepsDustIsASmallShortLivedWisp)
+{
+    ASSERT_TRUE(LoadParticleData(mod_ParticleSystemManager.m_aParticles));
+    const tParticleSystemData& dust = mod_ParticleSystemManager.m_aParticles[53];
+    EXPECT_STREQ(dust.name, "FOOT_DUST");
+    EXPECT_LE(dust.initialSize, 0.1f);
+    EXPECT_LE(dust.lifeSpan, 600);
+    const float frames = float(dust.lifeSpan) * 30.0f / 1000.0f;
+    ASSERT_GT(dust.alphaFadeAmount, 0);
+    EXPECT_LE(float(dust.alphaFadeTime) * float(dust.initialAlpha) / float(dust.alphaFadeAmount), frames)
+        << "faded out within its life";
+    EXPECT_LE(dust.initialSize + dust.expansionRate * frames, 0.25f);
+    mod_ParticleSystemManager.LoadText(nullptr);
+}
+
+// "headlight1", the pool of one lit headlight, is a beam: its bottom edge lies at the lamp
+// (the pool's front points ahead), and the lit part of its rows widens from there to the
+// far end; its light is strongest in the half nearest the lamp.
+TEST_F(SampleWorldTest, TheSingleHeadlightsPoolIsABeamWideningFromTheLamp)
+{
+    const std::vector<TouchTextureImage> textures = SampleWorld_ShadowAndCoronaTextures();
+    const auto beam = std::find_if(textures.begin(), textures.end(),
+                                   [](const TouchTextureImage& t) { return t.name == "headlight1"; });
+    ASSERT_NE(beam, textures.end());
+    const int size = beam->width;
+    const auto row = [&](int y) {
+        int lit = 0, light = 0;
+        for (int x = 0; x < size; ++x) {
+            const uint8_t c = beam->rgba[(size_t(y) * size_t(size) + size_t(x)) * 4];
+            lit += c > 0;
+            light += c;
+        }
+        return std::pair<int, int>{lit, light};
+    };
+    // An eighth of the way from the lamp, half way and three quarters of the way.
+    const auto [nearLit, nearLight] = row(size * 7 / 8);
+    const auto [midLit, midLight] = row(size / 2);
+    const auto [farLit, farLight] = row(size / 4);
+    EXPECT_GT(nearLit, 0);
+    EXPECT_LT(nearLit, midLit);
+    EXPECT_LT(midLit, farLit);
+    EXPECT_GT(nearLight / std::max(nearLit, 1), farLight / std::max(farLit, 1)) << "brighter near the lamp";
 }
 
 // The HUD's database carries the effect sprites once each: the particles' and the water's

@@ -55,6 +55,19 @@ float EffectBox(float x, float y, float bx, float by, float soft)
     return EffectFalloff(std::sqrt(dx * dx + dy * dy), 0.0f, soft);
 }
 
+// One headlight's light on the road: the pool's front vector points ahead of the car, so
+// the picture's bottom edge (y 1) lies at the lamp and its top (y -1) at the far end. The
+// beam is narrow at the lamp and widens ahead, brightest a little way out and fading
+// towards the far end, soft at its sides.
+float HeadlightBeam(float x, float y)
+{
+    const float t = (1.0f - y) / 2.0f;  // 0 at the lamp, 1 at the far end
+    const float halfWidth = 0.12f + 0.78f * t;
+    const float across = EffectFalloff(std::fabs(x), 0.5f * halfWidth, halfWidth);
+    const float along = std::min(t / 0.1f, 1.0f) * std::pow(1.0f - t, 1.5f);
+    return across * along;
+}
+
 }  // namespace
 
 std::vector<TouchTextureImage> SampleWorld_ShadowAndCoronaTextures()
@@ -84,7 +97,7 @@ std::vector<TouchTextureImage> SampleWorld_ShadowAndCoronaTextures()
         EffectPaint("shad_exp", 64, true, disc(0.0f, 1.0f)),
         EffectPool("lamppool_64", 64, disc(0.0f, 1.0f)),
         EffectPaint("headlight", 64, true, [](float x, float y) { return EffectBox(x, y, 0.5f, 0.6f, 0.4f); }),
-        EffectPaint("headlight1", 64, true, disc(0.2f, 1.0f)),
+        EffectPaint("headlight1", 64, true, HeadlightBeam),
         EffectPaint("reflection01", 64, true, disc(0.3f, 1.0f)),
         EffectPaint("walk_dont", 32, true, [](float x, float y) { return std::fabs(x) < 0.7f && std::fabs(y) < 0.7f ? 1.0f : 0.0f; }),
         EffectPaint("coronastar", 64, true, [](float x, float y) {

@@ -139,7 +139,16 @@ std::vector<SampleKind> SampleKinds()
     k.push_back(Puff("SMOKE_50", 140, 120, 0.4f, 0.015f, 2000));
     k.push_back(Puff("SMOKE_51", 140, 120, 0.4f, 0.015f, 2000));
     k.push_back(Puff("CAR_SPLASH_2", 220, 140, 0.3f, 0.02f, 700));
-    k.push_back(Puff("SMOKE_53", 200, 100, 0.3f, 0.01f, 1500));
+    // A step's dust: four of these at the foot of a player on dry ground each step, so
+    // each is a small low wisp, some 20 cm across and 40 at the most, gone within 0.6 s
+    // (its fade spread over the 18 frames it lives at 30 frames a second).
+    {
+        SampleKind dust = Puff("FOOT_DUST", 190, 130, 0.1f, 0.006f, 600);
+        dust.alphaFadeTime = 18;
+        dust.gravity = -0.0005f;
+        dust.positionError = 0.02f;
+        k.push_back(dust);
+    }
     k.push_back(Puff("SMOKE_54", 200, 100, 0.3f, 0.01f, 1500));
     k.push_back(Puff("ROTOR_DUST", 180, 120, 0.5f, 0.02f, 1200));
     k.push_back(Bit("RAIN_ON_ROOF", 200, 210, 230, 0.05f, 0.0f, 800, 0x2));
