@@ -27,6 +27,7 @@
 #include "src/core/PlayerInfo.h"
 #include "src/core/Timer.h"
 #include "src/peds/PlayerPed.h"
+#include "src/peds/WeaponInfo.h"
 #include "src/skel/apple/AppBridge.h"
 #include "src/skel/apple/CasePath.h"
 #include "src/skel/apple/ios.h"
@@ -46,6 +47,14 @@ namespace {
 
 uint32_t TimerNow() { return CTimer::GetTimeInMilliseconds(); }
 
+bool HoldsAWeapon(const CPed& ped)
+{
+    for (const CWeapon& weapon : ped.m_weapons)
+        if (weapon.m_type != WEAPONTYPE_UNARMED)
+            return true;
+    return false;
+}
+
 // Copies of the process's net game's state and attempt count for other threads.
 std::atomic<int32_t> gPublishedState{-1};
 std::atomic<uint32_t> gPublishedAttempts{0};
@@ -56,6 +65,8 @@ std::atomic<bool> gPublishedSpawned{false};
 std::atomic<bool> gPublishedSeated{false};
 std::atomic<bool> gPublishedCameraPlaced{false};
 std::atomic<bool> gPublishedPickupMade{false};
+// The character holds a weapon (the server gives them: its calls and its pickups).
+std::atomic<bool> gPublishedArmed{false};
 // A player list from the server has come in.
 std::atomic<bool> gPublishedPlayerList{false};
 
@@ -114,6 +125,7 @@ CNetGame::~CNetGame()
         gPublishedSeated.store(false, std::memory_order_release);
         gPublishedCameraPlaced.store(false, std::memory_order_release);
         gPublishedPickupMade.store(false, std::memory_order_release);
+        gPublishedArmed.store(false, std::memory_order_release);
         gPublishedPlayerList.store(false, std::memory_order_release);
     }
 }
@@ -268,6 +280,7 @@ void CNetGame::Process()
         gPublishedSeated.store(spawned && ped && ped->m_inVehicle, std::memory_order_release);
         gPublishedCameraPlaced.store(spawned && Camera_ServerShotInPlace(), std::memory_order_release);
         gPublishedPickupMade.store(spawned && pickupPool && pickupPool->UsedCount() > 0, std::memory_order_release);
+        gPublishedArmed.store(spawned && ped && HoldsAWeapon(*ped), std::memory_order_release);
     }
     if (GetState() != NETSTATE_CONNECTED)
         services->HoldOutOfGameView();
@@ -484,6 +497,7 @@ void NetGame_CreateOnce(NetGameOptions options)
     gPublishedSeated.store(false, std::memory_order_release);
     gPublishedCameraPlaced.store(false, std::memory_order_release);
     gPublishedPickupMade.store(false, std::memory_order_release);
+    gPublishedArmed.store(false, std::memory_order_release);
     gPublishedPlayerList.store(false, std::memory_order_release);
     gPublishedState.store(pNetGame->GetState(), std::memory_order_release);
 }
@@ -506,6 +520,7 @@ NetGameProgress NetGame_GetProgress()
     progress.localSeated = gPublishedSeated.load(std::memory_order_acquire);
     progress.cameraPlaced = gPublishedCameraPlaced.load(std::memory_order_acquire);
     progress.pickupMade = gPublishedPickupMade.load(std::memory_order_acquire);
+    progress.armed = gPublishedArmed.load(std::memory_order_acquire);
     progress.playerListIn = gPublishedPlayerList.load(std::memory_order_acquire);
     return progress;
 }

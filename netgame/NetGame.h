@@ -242,6 +242,7 @@ struct NetGameProgress {
     bool localSeated = false;   // and sits in a vehicle
     bool cameraPlaced = false;  // and the camera shows the fixed point the server gave
     bool pickupMade = false;    // and a pickup the server made is in its pool
+    bool armed = false;         // and the character holds a weapon
     bool playerListIn = false;  // a player list from the server has come in
 };
 NetGameProgress NetGame_GetProgress();

@@ -106,7 +106,8 @@ TEST(ClientPeds, AnArmedPlayerHoldsAimsAndFiresThePistolAndTheEnterKeyHeldSendsO
     // row while it is held hold the flashes of two shots, wherever the laps fall.
     const std::string rest = run.File("rest.png");
     std::vector<std::string> firing;
-    const std::string script = "1 wait spawned 3600\n+60 shot " + rest + "\n+1 key Delete 150\n+40 key Ctrl 60\n" +
+    const std::string script = "1 wait spawned 3600\n+1 wait armed\n"
+                               "+60 shot " + rest + "\n+1 key Delete 150\n+40 key Ctrl 60\n" +
                                run.ShotSteps("fire", 30, 20, 1, firing);
     const std::string output = run.File("client-output.txt");
     ASSERT_NO_FATAL_FAILURE(run.Play("gun", script + "+120 key F 12\n+150 quit\n", "640x360", output));
@@ -157,7 +158,8 @@ TEST(ClientPeds, TheServersChainsawIsGivenAndHeldInTheHand)
         run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", "9,1"}));
     const std::string held = run.File("held.png"), output = run.File("client-output.txt");
     ASSERT_NO_FATAL_FAILURE(
-        run.Play("chainsaw", "1 wait spawned 3600\n+60 shot " + held + "\n+1 quit\n", "640x360", output));
+        run.Play("chainsaw", "1 wait spawned 3600\n+1 wait armed\n"
+                             "+60 shot " + held + "\n+1 quit\n", "640x360", output));
     const std::string printed = testfiles::ReadFile(output);
     EXPECT_EQ(CountOf(printed, "weapon 9 has no model"), 0u) << printed;
 
@@ -196,7 +198,8 @@ TEST(ClientPeds, TheRocketLaunchersRocketLightsTheStreetInFlight)
         run.Start({"--hour", "0", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", "35,5"}));
     const std::string sight = run.File("sight.png"), output = run.File("client-output.txt");
     std::vector<std::string> flight;
-    const std::string script = "1 wait spawned 3600\n+60 key Delete 120\n+40 shot " + sight + "\n+1 key Ctrl 3\n" +
+    const std::string script = "1 wait spawned 3600\n+1 wait armed\n"
+                               "+60 key Delete 120\n+40 shot " + sight + "\n+1 key Ctrl 3\n" +
                                run.ShotSteps("flight", 10, 3, 3, flight) + "+60 quit\n";
     ASSERT_NO_FATAL_FAILURE(run.Play("rocket", script, "640x360", output));
     const std::string printed = testfiles::ReadFile(output);
@@ -342,7 +345,7 @@ TEST(ClientPeds, TheAimingCrosshairIsAsWideAsThePistolsSpreadAndGrowsWhileFiring
         run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", "22,50"}));
     const std::string aim = run.File("aim.png"), firing = run.File("firing.png");
     ASSERT_NO_FATAL_FAILURE(run.Play("aim",
-                                     "1 wait spawned 3600\n+60 key Delete 200\n+90 shot " + aim +
+                                     "1 wait spawned 3600\n+1 wait armed\n+60 key Delete 200\n+90 shot " + aim +
                                          "\n+1 key Ctrl 60\n+50 shot " + firing + "\n+80 quit\n",
                                      "640x360"));
     const GunShot still = LoadGunShot(aim), spread = LoadGunShot(firing);
@@ -371,7 +374,7 @@ TEST(ClientPeds, ShotsThroughACarsWindscreenCrackIt)
                                        "22,50", "--vehicle", "400,2,-2.2,1,180", "--vehicle-colours", "3,3"}));
     const std::string before = run.File("before.png"), after = run.File("after.png");
     ASSERT_NO_FATAL_FAILURE(run.Play("windscreen",
-                                     "1 wait spawned 3600\n+60 shot " + before +
+                                     "1 wait spawned 3600\n+1 wait armed\n+60 shot " + before +
                                          "\n+1 key Delete 150\n+40 key Ctrl 60\n+150 shot " + after + "\n+1 quit\n",
                                      "640x360"));
     ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
@@ -419,7 +422,8 @@ TEST(ClientPeds, ThePistolAimedAlongTheDraggedCameraShootsWhereTheViewLooks)
         run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", "22,50"}));
     const std::string down = run.File("down.png");
     ASSERT_NO_FATAL_FAILURE(run.Play("camera-aim",
-                                     "1 wait spawned 3600\n+60 key Delete 330\n+40 drag 430 100 430 300 20\n"
+                                     "1 wait spawned 3600\n+1 wait armed\n"
+                                     "+60 key Delete 330\n+40 drag 430 100 430 300 20\n"
                                      "+30 shot " + down + "\n+1 key Ctrl 60\n+60 drag 430 300 430 60 20\n"
                                      "+1 drag 430 300 430 60 20\n+30 key Ctrl 60\n+60 quit\n",
                                      "640x360"));
@@ -454,7 +458,8 @@ TEST(ClientPeds, TheShotgunIsRaisedAlongTheCameraWhileTheTargetButtonIsHeld)
         run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", "25,20"}));
     const std::string rest = run.File("rest.png"), aim = run.File("aim.png");
     ASSERT_NO_FATAL_FAILURE(run.Play("shotgun",
-                                     "1 wait spawned 3600\n+60 shot " + rest + "\n+1 key Delete 120\n+60 shot " +
+                                     "1 wait spawned 3600\n+1 wait armed\n"
+                                     "+60 shot " + rest + "\n+1 key Delete 120\n+60 shot " +
                                          aim + "\n+80 quit\n",
                                      "640x360"));
     const GunShot atRest = LoadGunShot(rest), aiming = LoadGunShot(aim);

@@ -130,7 +130,7 @@ TEST(ClientViews, TheLockOnViewLooksOverTheShoulderAtTheLockedPed)
 
     const std::string follow = run.File("follow.png");
     std::vector<std::string> locked;
-    std::string script = "1 wait spawned 3600\n+90 shot " + follow + "\n+1 key Delete 150\n";
+    std::string script = "1 wait spawned 3600\n+1 wait armed\n+90 shot " + follow + "\n+1 key Delete 150\n";
     for (int i = 0; i < 6; ++i) {
         locked.push_back(run.File("locked" + std::to_string(i) + ".png"));
         script += "+20 shot " + locked.back() + "\n";

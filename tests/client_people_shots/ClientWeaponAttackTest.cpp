@@ -34,7 +34,7 @@ TEST(ClientWeaponAttack, ANightstickBlowOnAPlayerFaceToFaceIsReportedToTheServer
                                        "--remote-player", "Target,20,0,-19.1,1:wait 600"}));
     std::ofstream(run.home / "files" / "settings.ini") << "[Controller]\nMethod = 1\n";  // the lock-on method
     ASSERT_NO_FATAL_FAILURE(
-        run.Play("nightstick", "1 wait spawned 3600\n+90 key Delete 60\n+20 key Ctrl 3\n+60 quit\n"));
+        run.Play("nightstick", "1 wait spawned 3600\n+1 wait armed\n+90 key Delete 60\n+20 key Ctrl 3\n+60 quit\n"));
     const std::string blow = "testserver: damage to player 500: ";
     EXPECT_TRUE(run.server.WaitForLine(blow, std::chrono::seconds(5))) << run.server.output;
     ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
@@ -53,7 +53,8 @@ TEST(ClientWeaponAttack, ALockedOnRifleShotHitsTheTargetPlayerAtChestHeight)
     ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", "31,90",
                                        "--remote-player", "Target,20,0,-14,1:wait 600"}));
     std::ofstream(run.home / "files" / "settings.ini") << "[Controller]\nMethod = 1\n";  // the lock-on method
-    ASSERT_NO_FATAL_FAILURE(run.Play("rifle-lock", "1 wait playing 3600\n+90 key Delete 90\n+40 key Ctrl 3\n+60 quit\n"));
+    ASSERT_NO_FATAL_FAILURE(run.Play("rifle-lock", "1 wait playing 3600\n+1 wait armed\n"
+                                                   "+90 key Delete 90\n+40 key Ctrl 3\n+60 quit\n"));
     ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
     const std::string& log = run.server.output;
     const size_t shot = log.find("testserver: shot of weapon 31 from ");
@@ -80,7 +81,7 @@ TEST(ClientWeaponAttack, ThePistolHeldOnTheFireKeyFiresOncePerLapOfItsFireAnimat
     ClientRun run{"client-pistol-held-test"};
     ASSERT_NO_FATAL_FAILURE(
         run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", "22,50"}));
-    ASSERT_NO_FATAL_FAILURE(run.Play("pistol-held", "1 wait spawned 3600\n+60 key Ctrl 90\n+90 quit\n"));
+    ASSERT_NO_FATAL_FAILURE(run.Play("pistol-held", "1 wait spawned 3600\n+1 wait armed\n+60 key Ctrl 90\n+90 quit\n"));
     ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
     EXPECT_EQ(CountOf(run.server.output, "testserver: shot of weapon 22 "), 5u) << run.server.output;
 }
@@ -116,7 +117,8 @@ TEST(ClientWeaponAttack, APistolShotAtAParkedCarsTyreBurstsItAndTheCarLeansOverT
     ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--weapon", "22,50", "--vehicle",
                                        "400,-0.7,-15,1,90"}));
     ASSERT_NO_FATAL_FAILURE(run.Play("tyre-shot",
-                                     "1 wait spawned 3600\n+60 key Delete 300\n+20 drag 420 150 420 260 10\n"
+                                     "1 wait spawned 3600\n+1 wait armed\n"
+                                     "+60 key Delete 300\n+20 drag 420 150 420 260 10\n"
                                      "+20 key Ctrl 120\n+270 key W 120\n+200 quit\n",
                                      "640x360"));
     ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;

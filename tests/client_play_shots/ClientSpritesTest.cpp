@@ -78,7 +78,7 @@ ShotImage HudShotHolding(const char* name, const char* weapon)
     if (::testing::Test::HasFatalFailure())
         return ShotImage(nullptr, stbi_image_free);
     const std::string path = run.File(std::string(name) + ".png");
-    run.Play("icon", "1 wait spawned 3600\n+60 shot " + path + "\n+1 quit\n");
+    run.Play("icon", "1 wait spawned 3600\n+1 wait armed\n+60 shot " + path + "\n+1 quit\n");
     if (::testing::Test::HasFatalFailure())
         return ShotImage(nullptr, stbi_image_free);
     KeepBesideProgram(path);

@@ -174,7 +174,8 @@ TEST(RadarShots, UnderTheCamerasViewfinderNoRadarIsDrawn)
     const std::string rest = run.File("camera-rest.png"), aim = run.File("camera-viewfinder.png");
     const std::string output = run.File("client-output.txt");
     ASSERT_NO_FATAL_FAILURE(run.Play("viewfinder",
-                                     "1 wait spawned 3600\n+60 shot " + rest + "\n+1 key Delete 120\n+60 shot " + aim +
+                                     "1 wait spawned 3600\n+1 wait armed\n"
+                                     "+60 shot " + rest + "\n+1 key Delete 120\n+60 shot " + aim +
                                          "\n+80 quit\n",
                                      "640x360", output));
     KeepBesideProgram(rest);

@@ -1360,8 +1360,12 @@ TEST_F(NetPlayers, TheServersWeaponCallsArmTheLocalPed)
         return false;
     };
 
+    // The app's thread sees the spawned player armed once the give lands, not before.
+    ASSERT_TRUE(NetGame_GetProgress().localSpawned);
+    EXPECT_FALSE(NetGame_GetProgress().armed);
     send(RPC_GIVE_WEAPON, {{32, WEAPONTYPE_PISTOL}, {32, 40}});
     EXPECT_EQ(localPed->GetWeapon().m_type, WEAPONTYPE_PISTOL);
+    EXPECT_TRUE(NetGame_GetProgress().armed);
     EXPECT_EQ(localPed->GetWeapon().m_ammoTotal, 40);
     send(RPC_SET_AMMO, {{8, WEAPONTYPE_PISTOL}, {16, 7}});
     EXPECT_EQ(localPed->GetWeapon().m_ammoTotal, 7);
@@ -1380,6 +1384,7 @@ TEST_F(NetPlayers, TheServersWeaponCallsArmTheLocalPed)
 
     send(RPC_RESET_WEAPONS, {});
     EXPECT_FALSE(hasType(WEAPONTYPE_PISTOL));
+    EXPECT_FALSE(NetGame_GetProgress().armed) << "the reset took them all";
 }
 
 // ---- Marker gates ---------------------------------------------------------------------

@@ -27,6 +27,7 @@ public:
     bool placed = false;
     bool listed = false;
     bool pickup = false;
+    bool armed = false;
     bool shotsWork = true;
 
     void touch(bool down, int x, int y) override
@@ -59,6 +60,7 @@ public:
         case GameMoment::CameraPlaced: return placed;
         case GameMoment::PlayerListIn: return listed;
         case GameMoment::PickupMade: return pickup;
+        case GameMoment::Armed: return armed;
         }
         return false;
     }
@@ -248,6 +250,16 @@ TEST(InputScript, AWaitHoldsTheStepsAfterItAndFailsWhenItRunsOut)
     EXPECT_EQ(RunScript(walk, walking, 8, 20), InputScript::Status::Finished);
     EXPECT_EQ(walking.done, (std::vector<std::string>{"11: keydown " + std::to_string('W'),
                                                       "13: keyup " + std::to_string('W')}));
+    // Nor for the weapon the server gives after the spawn.
+    InputScript fire = Parsed("1 wait spawned\n+1 wait armed 50\n+3 key Ctrl 2\n");
+    RecordingTarget firing;
+    firing.inGame = firing.spawned = true;
+    EXPECT_EQ(RunScript(fire, firing, 1, 7), InputScript::Status::Running);
+    EXPECT_TRUE(firing.done.empty());
+    firing.armed = true;
+    EXPECT_EQ(RunScript(fire, firing, 8, 20), InputScript::Status::Finished);
+    EXPECT_EQ(firing.done, (std::vector<std::string>{"11: keydown " + std::to_string(glview::kKeyLeftCtrl),
+                                                     "13: keyup " + std::to_string(glview::kKeyLeftCtrl)}));
     InputScript alone = Parsed("1 wait player 4\n+1 quit\n");
     RecordingTarget nobody;
     nobody.inGame = true;

@@ -177,6 +177,7 @@ bool GameServerLink::reached(GameMoment moment) const
     case GameMoment::CameraPlaced: return progress.cameraPlaced;
     case GameMoment::PlayerListIn: return progress.playerListIn;
     case GameMoment::PickupMade: return progress.pickupMade;
+    case GameMoment::Armed: return progress.armed;
     }
     return false;
 }

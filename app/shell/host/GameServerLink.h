@@ -49,7 +49,7 @@ public:
     // How far the game has got, as the input script's waits ask, as the game thread last
     // published it: in the game, the player's character spawned, seated in a vehicle,
     // another player's ped in this client's world, the camera placed, the player list in,
-    // a pickup the server made.
+    // a pickup the server made, a weapon in the character's hands.
     bool reached(GameMoment moment) const;
     // A connection attempt failed and none got through since.
     bool unreachable() const { return unreachable_; }

@@ -74,7 +74,8 @@ std::optional<GameMoment> GameMomentNamed(const std::string& word)
                                                                           {"player", GameMoment::AnotherPlayer},
                                                                           {"placed", GameMoment::CameraPlaced},
                                                                           {"listed", GameMoment::PlayerListIn},
-                                                                          {"pickup", GameMoment::PickupMade}};
+                                                                          {"pickup", GameMoment::PickupMade},
+                                                                          {"armed", GameMoment::Armed}};
     for (const auto& [name, moment] : kMoments)
         if (word == name)
             return moment;
