@@ -222,44 +222,31 @@ TEST(InputScript, AWaitHoldsTheStepsAfterItAndFailsWhenItRunsOut)
     joining.seated = true;
     EXPECT_EQ(RunScript(seat, joining, 9, 20), InputScript::Status::Finished);
     EXPECT_EQ(joining.done, std::vector<std::string>{"11: shot /tmp/seated.png"});
-    // Nor for the camera the server places after the spawn.
-    InputScript shot = Parsed("1 wait spawned\n+1 wait placed 50\n+3 shot /tmp/placed.png\n");
-    RecordingTarget placing;
-    placing.inGame = placing.spawned = true;
-    EXPECT_EQ(RunScript(shot, placing, 1, 7), InputScript::Status::Running);
-    EXPECT_TRUE(placing.done.empty());
-    placing.placed = true;
-    EXPECT_EQ(RunScript(shot, placing, 8, 20), InputScript::Status::Finished);
-    EXPECT_EQ(placing.done, std::vector<std::string>{"11: shot /tmp/placed.png"});
-    // Nor for the server's answer to the player list's request.
-    InputScript list = Parsed("1 wait spawned\n+1 wait listed 50\n+3 shot /tmp/listed.png\n");
-    RecordingTarget asking;
-    asking.inGame = asking.spawned = true;
-    EXPECT_EQ(RunScript(list, asking, 1, 7), InputScript::Status::Running);
-    EXPECT_TRUE(asking.done.empty());
-    asking.listed = true;
-    EXPECT_EQ(RunScript(list, asking, 8, 20), InputScript::Status::Finished);
-    EXPECT_EQ(asking.done, std::vector<std::string>{"11: shot /tmp/listed.png"});
-    // Nor for a pickup the server makes after the spawn.
-    InputScript walk = Parsed("1 wait spawned\n+1 wait pickup 50\n+3 key W 2\n");
-    RecordingTarget walking;
-    walking.inGame = walking.spawned = true;
-    EXPECT_EQ(RunScript(walk, walking, 1, 7), InputScript::Status::Running);
-    EXPECT_TRUE(walking.done.empty());
-    walking.pickup = true;
-    EXPECT_EQ(RunScript(walk, walking, 8, 20), InputScript::Status::Finished);
-    EXPECT_EQ(walking.done, (std::vector<std::string>{"11: keydown " + std::to_string('W'),
-                                                      "13: keyup " + std::to_string('W')}));
-    // Nor for the weapon the server gives after the spawn.
-    InputScript fire = Parsed("1 wait spawned\n+1 wait armed 50\n+3 key Ctrl 2\n");
-    RecordingTarget firing;
-    firing.inGame = firing.spawned = true;
-    EXPECT_EQ(RunScript(fire, firing, 1, 7), InputScript::Status::Running);
-    EXPECT_TRUE(firing.done.empty());
-    firing.armed = true;
-    EXPECT_EQ(RunScript(fire, firing, 8, 20), InputScript::Status::Finished);
-    EXPECT_EQ(firing.done, (std::vector<std::string>{"11: keydown " + std::to_string(glview::kKeyLeftCtrl),
-                                                     "13: keyup " + std::to_string(glview::kKeyLeftCtrl)}));
+    // Nor for what the server makes or sends after the spawn: the camera it places, its
+    // answer to the player list's request, a pickup, a weapon.
+    const std::string w = std::to_string('W'), ctrl = std::to_string(glview::kKeyLeftCtrl);
+    const struct {
+        const char* wait;
+        bool RecordingTarget::*flag;
+        const char* step;
+        std::vector<std::string> done;
+    } kAfterSpawn[] = {
+        {"placed", &RecordingTarget::placed, "shot /tmp/placed.png", {"11: shot /tmp/placed.png"}},
+        {"listed", &RecordingTarget::listed, "shot /tmp/listed.png", {"11: shot /tmp/listed.png"}},
+        {"pickup", &RecordingTarget::pickup, "key W 2", {"11: keydown " + w, "13: keyup " + w}},
+        {"armed", &RecordingTarget::armed, "key Ctrl 2", {"11: keydown " + ctrl, "13: keyup " + ctrl}},
+    };
+    for (const auto& c : kAfterSpawn) {
+        SCOPED_TRACE(c.wait);
+        InputScript after = Parsed(std::string("1 wait spawned\n+1 wait ") + c.wait + " 50\n+3 " + c.step + "\n");
+        RecordingTarget target;
+        target.inGame = target.spawned = true;
+        EXPECT_EQ(RunScript(after, target, 1, 7), InputScript::Status::Running);
+        EXPECT_TRUE(target.done.empty());
+        target.*c.flag = true;
+        EXPECT_EQ(RunScript(after, target, 8, 20), InputScript::Status::Finished);
+        EXPECT_EQ(target.done, c.done);
+    }
     InputScript alone = Parsed("1 wait player 4\n+1 quit\n");
     RecordingTarget nobody;
     nobody.inGame = true;
