@@ -562,6 +562,31 @@ TEST(DonatePass, TheNextLevelsArrowKeepsClearOfItsPrice)
     }
 }
 
+// The premium offer's "+20% ВЫГОДА" badge stands across the first benefit's top edge, its
+// foot a clear gap above that benefit's line of text in every window.
+TEST(DonatePass, ThePremiumBadgesFootKeepsAGapAboveTheFirstBenefit)
+{
+    PassScene s;
+    MainDonateViewController* store = s.store();
+    s.tap(s.pass().kestrelPassView->premiumView->activateButton.get());
+    s.server(R"({"t":-1,"la":4,"ty":0,"a":1,"p":299,"pp":1499,"s":20,"th":90000})");
+    ActivatePremiumLeftView& left = *store->activatePremiumView->activateLeftView;
+    int over = 0;
+    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(w.width) + "x" + std::to_string(w.height));
+        s.h.resizeWindow(w);
+        s.h.settle();
+        const ui::Label& text = *left.firstView->titleLabel;
+        const ui::Rect line = text.convertRectTo(text.drawnTextRect(), nullptr);
+        const ui::Rect badge = s.h.frameInWindow(left.stockLabel.get());
+        if (badge.minX() >= line.maxX())
+            continue;  // the line ends before the badge begins
+        ++over;
+        EXPECT_GE(line.minY() - badge.maxY(), 1.5) << "points between the badge's foot and the text";
+    }
+    EXPECT_GT(over, 0) << "no window puts the badge over the benefit's line";
+}
+
 // The pass's pop-ups no snapshot takes, held to the fit check in every window.
 TEST(DonatePass, WhatNoSnapshotTakesFitsEveryWindow)
 {

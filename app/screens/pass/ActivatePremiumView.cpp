@@ -141,15 +141,16 @@ void ActivatePremiumLeftView::layoutSubviews()
     leftTimeLabel->setFrame(CentredAt(mid, oldPriceLabel->frame().maxY() + k * gaps[7], titleW, 0.041 * h));
     redButton->setFrame(CentredAt(mid, h - buttonH / 2, 0.583 * w, buttonH));
     // In the row's own space: its trailing edge 31 past the card's, centred on the row's top;
-    // raised where its foot would stand on the line of the row's text under it.
-    const double badgeW = 0.307 * w, badgeH = 0.071 * h;
+    // raised where its foot would stand on the line of the row's text under it, 2 points
+    // clear of the letters.
+    const double badgeW = 0.307 * w, badgeH = 0.071 * h, footGap = 2;
     const double badgeX = (w + 31) - 18 - badgeW;
     double badgeY = -badgeH / 2;
     firstView->layoutIfNeeded();
     const ui::Label& text = *firstView->titleLabel;
     const ui::Rect line = text.drawnTextRect().offsetBy(text.frame().x(), text.frame().y());
     if (!text.text().empty() && line.maxX() > badgeX)
-        badgeY = std::min(badgeY, line.minY() - badgeH);
+        badgeY = std::min(badgeY, line.minY() - footGap - badgeH);
     stockLabel->setFrame({badgeX, badgeY, badgeW, badgeH});
 }
 
