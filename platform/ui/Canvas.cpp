@@ -211,10 +211,10 @@ namespace {
 // drawing puts each glyph's picture on a whole pixel, which at a window scale other than 1
 // spaces the letters unevenly and can eat a word's space.
 //
-// The lines through and under the text are drawn here too, from the metrics of the font as
-// the layout sizes it: the font drawn under the window's scale gives its line places and
-// thicknesses in pixels of that scale where points are meant, so Pango's own lines sit
-// too low and thin once the window is scaled.
+// The lines through and under the text are drawn here too, from the metrics of the font at
+// the size the layout asked for: the font drawn under the window's scale gives Pango line
+// places and thicknesses divided by that scale, so Pango's own lines sat too low and thin
+// (a struck price read as underlined) once the window was scaled.
 struct TextLine {
     PangoRenderPart part;
     double x0, x1, y, height;  // in the layout's points, from the origin drawn
