@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/ui/ImageInternal.h"
 #include "platform/ui/LayerInternal.h"
@@ -209,10 +210,23 @@ namespace {
 // Draws a layout's glyphs as outlines filled where the layout puts them. Cairo's own glyph
 // drawing puts each glyph's picture on a whole pixel, which at a window scale other than 1
 // spaces the letters unevenly and can eat a word's space.
+//
+// The lines through and under the text are drawn here too, from the metrics of the font at
+// the size the layout asked for: the font drawn under the window's scale gives Pango line
+// places and thicknesses divided by that scale, so Pango's own lines sat too low and thin
+// (a struck price read as underlined) once the window was scaled.
+struct TextLine {
+    PangoRenderPart part;
+    double x0, x1, y, height;  // in the layout's points, from the origin drawn
+    double r, g, b, a;
+};
 struct UiTextRenderer {
     PangoRenderer parent;
     cairo_t* cr;
     double x, y;  // where the layout's origin is drawn
+    PangoUnderline underline;  // of the run being drawn, taken from Pango
+    bool strikethrough;
+    std::vector<TextLine>* lines;  // drawn after the glyphs; neighbouring runs' lines joined
 };
 struct UiTextRendererClass {
     PangoRendererClass parent;
@@ -254,6 +268,70 @@ void DrawGlyphs(PangoRenderer* r, PangoFont* font, PangoGlyphString* glyphs, int
     cairo_move_to(cr, ox, oy);
     pango_cairo_glyph_string_path(cr, font, glyphs);
     cairo_fill(cr);
+
+    UiTextRenderer* self = Self(r);
+    if (!self->strikethrough && self->underline == PANGO_UNDERLINE_NONE)
+        return;
+    // The font drawn is sized in pixels of the window's scale; its metrics are wanted at
+    // the size the layout asked for, in points.
+    PangoFontDescription* described = pango_font_describe_with_absolute_size(font);
+    double sx = 1, sy = 1;
+    pango_matrix_get_font_scale_factors(r->matrix, &sx, &sy);
+    if (sy > 0)
+        pango_font_description_set_absolute_size(described, pango_font_description_get_size(described) / sy);
+    PangoContext* unscaled = SharedPangoContext();
+    PangoFont* sized = pango_font_map_load_font(pango_context_get_font_map(unscaled), unscaled, described);
+    pango_font_description_free(described);
+    if (!sized)
+        return;
+    PangoFontMetrics* m = pango_font_get_metrics(sized, nullptr);
+    int width = 0;
+    for (int i = 0; i < glyphs->num_glyphs; ++i)
+        width += glyphs->glyphs[i].geometry.width;
+    const double x0 = x / (double)PANGO_SCALE, x1 = (x + width) / (double)PANGO_SCALE;
+    const double base = y / (double)PANGO_SCALE;
+    auto add = [&](PangoRenderPart part, int position, int thickness, double below) {
+        const PangoColor* c = pango_renderer_get_color(r, part);
+        guint16 a = pango_renderer_get_alpha(r, part);
+        if (!c)
+            c = pango_renderer_get_color(r, PANGO_RENDER_PART_FOREGROUND);
+        if (!a)
+            a = pango_renderer_get_alpha(r, PANGO_RENDER_PART_FOREGROUND);
+        if (!c)
+            return;
+        const double h = thickness / (double)PANGO_SCALE;
+        TextLine line{part, x0, x1, base - position / (double)PANGO_SCALE + below * h, h,
+                      c->red / 65535.0, c->green / 65535.0, c->blue / 65535.0, a ? a / 65535.0 : 1.0};
+        for (TextLine& l : *self->lines)
+            if (l.part == line.part && l.y == line.y && l.height == line.height && l.x1 == line.x0 && l.r == line.r &&
+                l.g == line.g && l.b == line.b && l.a == line.a) {
+                l.x1 = line.x1;
+                return;
+            }
+        self->lines->push_back(line);
+    };
+    if (self->underline != PANGO_UNDERLINE_NONE) {
+        const int position = pango_font_metrics_get_underline_position(m);
+        const int thickness = pango_font_metrics_get_underline_thickness(m);
+        add(PANGO_RENDER_PART_UNDERLINE, position, thickness, 0);
+        if (self->underline == PANGO_UNDERLINE_DOUBLE)
+            add(PANGO_RENDER_PART_UNDERLINE, position, thickness, 3);
+    }
+    if (self->strikethrough)
+        add(PANGO_RENDER_PART_STRIKETHROUGH, pango_font_metrics_get_strikethrough_position(m),
+            pango_font_metrics_get_strikethrough_thickness(m), 0);
+    pango_font_metrics_unref(m);
+    g_object_unref(sized);
+}
+
+// Takes the run's lines over from Pango, which would draw them from the scaled font.
+void PrepareRun(PangoRenderer* r, PangoLayoutRun* run)
+{
+    PANGO_RENDERER_CLASS(ui_text_renderer_parent_class)->prepare_run(r, run);
+    Self(r)->underline = r->underline;
+    Self(r)->strikethrough = r->strikethrough;
+    r->underline = PANGO_UNDERLINE_NONE;
+    r->strikethrough = FALSE;
 }
 
 void DrawRectangle(PangoRenderer* r, PangoRenderPart part, int x, int y, int width, int height)
@@ -270,6 +348,9 @@ void ui_text_renderer_init(UiTextRenderer* r)
 {
     r->cr = nullptr;
     r->x = r->y = 0;
+    r->underline = PANGO_UNDERLINE_NONE;
+    r->strikethrough = false;
+    r->lines = nullptr;
 }
 
 void ui_text_renderer_class_init(UiTextRendererClass* k)
@@ -277,6 +358,7 @@ void ui_text_renderer_class_init(UiTextRendererClass* k)
     PangoRendererClass* base = PANGO_RENDERER_CLASS(k);
     base->draw_glyphs = DrawGlyphs;
     base->draw_rectangle = DrawRectangle;
+    base->prepare_run = PrepareRun;
 }
 }  // namespace
 
@@ -307,8 +389,16 @@ void Canvas::drawText(const AttributedString& text, const Font& font, Color colo
     renderer->cr = cr;
     renderer->x = x;
     renderer->y = y;
+    std::vector<TextLine> lines;
+    renderer->lines = &lines;
     pango_renderer_draw_layout(&renderer->parent, layout, 0, 0);
     g_object_unref(renderer);
+    for (const TextLine& l : lines) {
+        cairo_set_source_rgba(cr, l.r, l.g, l.b, l.a);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, x + l.x0, y + l.y, l.x1 - l.x0, l.height);
+        cairo_fill(cr);
+    }
     cairo_restore(cr);
     g_object_unref(layout);
 }
