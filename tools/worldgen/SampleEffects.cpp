@@ -492,7 +492,7 @@ std::vector<TouchTextureImage> SampleWorld_EffectTextures()
     static const char* const kSpots[] = {"rainsmall", "blood", "gameleaf01_64", "letter", "bloodsplat2", "gunge",
                                          "gunshell", "pointlight", "raindrop4", "spark", "newspaper02_64", "dot",
                                          "beastie", "raindrip64", "raindripb64", "raindrip64_d", "raindripb64_d"};
-    // But the falling drops' "raindrop4", which the rain's streaks tile: a thin line.
+    // But the falling drops' "raindrop4", which the rain's streaks tile: thin lines.
     for (const char* name : kSpots)
         out.push_back(std::string(name) == "raindrop4" ? RainStreakSprite(name) : SoftSpot(name, 16, 0xFFFFFF, 4.0f));
     out.push_back(WaterTexture());
