@@ -401,20 +401,30 @@ std::string ParticleFileWithout(int kind)
     return out;
 }
 
-// The player runs north across the square at noon for two seconds, seen at 1280 x 720 from
-// a camera standing behind and beside the path.
-void ShootRunner(const std::filesystem::path& home, const std::string& name, ShotImage* out)
+// The server started with these flags at noon in dry weather; once the camera is placed, the
+// script's steps, then a shot of width x height.
+void ShootOncePlaced(const std::filesystem::path& home, const std::string& name, std::vector<std::string> flags,
+                     const std::string& steps, int width, int height, ShotImage* out)
 {
     TestServerProcess server;
     int port = 0;
-    ASSERT_NO_FATAL_FAILURE(StartServer(
-        server, {"--hour", "12", "--weather", "0", "--spawn", "20,0,-24,1,0", "--camera", "3,-32,2.5,0,-18,0.3"}, &port));
+    flags.insert(flags.begin(), {"--hour", "12", "--weather", "0"});
+    ASSERT_NO_FATAL_FAILURE(StartServer(server, flags, &port));
     const std::string path = (home / (name + ".png")).string(), script = (home / (name + ".txt")).string();
-    std::ofstream(script) << "1 wait placed 3600\n+30 key W 120\n+60 shot " << path << "\n+1 quit\n";
-    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script, "", "1280x720"));
+    std::ofstream(script) << "1 wait placed 3600\n" << steps << " shot " << path << "\n+1 quit\n";
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script, "", size.c_str()));
     KeepBesideProgram(path);
-    *out = LoadShot(path, 1280, 720);
+    *out = LoadShot(path, width, height);
     ASSERT_NE(*out, nullptr);
+}
+
+// The player runs north across the square for two seconds, seen at 1280 x 720 from a camera
+// standing behind and beside the path.
+void ShootRunner(const std::filesystem::path& home, const std::string& name, ShotImage* out)
+{
+    ShootOncePlaced(home, name, {"--spawn", "20,0,-24,1,0", "--camera", "3,-32,2.5,0,-18,0.3"}, "+30 key W 120\n+60",
+                    1280, 720, out);
 }
 
 // A running player on the square's dry ground kicks up dust at every step (kind 53, four
@@ -460,19 +470,10 @@ TEST(EffectShots, ARunningPlayersStepsRaiseSmallDustAt1280x720)
 void ShootParkedTractor(const std::filesystem::path& home, const std::string& name, const char* sequence,
                         ShotImage* out)
 {
-    TestServerProcess server;
-    int port = 0;
-    ASSERT_NO_FATAL_FAILURE(StartServer(server,
-                                        {"--hour", "12", "--weather", "0", "--spawn", "20,8,-30,1,0", "--vehicle",
-                                         "403,0,-20,0.8,0", "--light-sequence", sequence, "--camera",
-                                         "0,-27,16,0,-13,0"},
-                                        &port));
-    const std::string path = (home / (name + ".png")).string(), script = (home / (name + ".txt")).string();
-    std::ofstream(script) << "1 wait placed 3600\n+60 shot " << path << "\n+1 quit\n";
-    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script, "", "640x360"));
-    KeepBesideProgram(path);
-    *out = LoadShot(path, 640, 360);
-    ASSERT_NE(*out, nullptr);
+    ShootOncePlaced(home, name,
+                    {"--spawn", "20,8,-30,1,0", "--vehicle", "403,0,-20,0.8,0", "--light-sequence", sequence, "--camera",
+                     "0,-27,16,0,-13,0"},
+                    "+60", 640, 360, out);
 }
 
 // A single lit headlight throws its pool of light (10 m long, 6 m wide) on the road ahead
