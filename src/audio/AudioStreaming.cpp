@@ -147,10 +147,12 @@ CAudioStream::CAudioStream(const char* name, int32_t startOffset, bool is3D_)
         const std::string path = StreamFilePath(copy);
         if (!path.empty())
             h = StreamLibrary::StreamCreateFile(path.c_str(), offset, flags);
-        // A stream refused for the count is logged once, by the library; one given up
-        // because the streams shut down is not logged.
+        // A stream refused for the count or for want of an output device is logged once,
+        // by the library; one given up because the streams shut down is not logged.
         const auto givenUp = [] {
-            return StreamLibrary::ErrorGetCode() == StreamLibrary::kErrorLimit || !StreamLibrary::IsUp();
+            const StreamLibrary::ErrorCode error = StreamLibrary::ErrorGetCode();
+            return error == StreamLibrary::kErrorLimit || error == StreamLibrary::kErrorDevice ||
+                   !StreamLibrary::IsUp();
         };
         if (h == 0 && !givenUp())
             h = StreamLibrary::StreamCreateURL(copy.c_str(), offset, flags);

@@ -195,10 +195,13 @@ bool EnsureService(Library& l)
         l.device = alcOpenDevice(nullptr);
         if (!l.device) {
             DebugLog("[Error]: audio streams: no output device\n");
+            tLastError = StreamLibrary::kErrorDevice;
             return false;
         }
         l.context = alcCreateContext(l.device, nullptr);
         if (!l.context) {
+            DebugLog("[Error]: audio streams: the output device gives no context\n");
+            tLastError = StreamLibrary::kErrorDevice;
             alcCloseDevice(l.device);
             l.device = nullptr;
             return false;

@@ -24,7 +24,7 @@ enum : uint32_t {
 };
 enum ActiveState : uint32_t { kStopped = 0, kPlaying = 1, kStalled = 2, kPaused = 3 };
 // Why the last open call of this thread gave 0.
-enum ErrorCode : uint32_t { kOk = 0, kErrorOpen = 1, kErrorLimit = 2 };
+enum ErrorCode : uint32_t { kOk = 0, kErrorOpen = 1, kErrorLimit = 2, kErrorDevice = 3 };
 
 // Streams open (or opening) at once; one more is refused with one log line.
 constexpr uint32_t kMaxStreams = 16;

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tests/audio/RadioPeer.h"
@@ -67,6 +69,44 @@ TEST(ClientStreams, TheServersRadioPlaysInTheGameAndTheClientEndsWhileItSends)
     // the stream's id and its place (four 32-bit fields).
     ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
     EXPECT_NE(run.server.output.find("called 98 with 128 bits"), std::string::npos) << run.server.output;
+}
+
+// Counts the lines of text that hold part.
+int LinesWith(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+TEST(ClientStreams, WithNoSoundDeviceEachOfTheServersStreamsSaysSoInOneLine)
+{
+    // Two streams the null device would play: an address and a name that is no file.
+    BitStream first, second;
+    TestAudio_WriteStreamPlay(first, 3, "http://127.0.0.1:1/radio.wav", 0, 1.0f);
+    TestAudio_WriteStreamPlay(second, 4, "radio.wav", 0, 1.0f);
+    ClientRun run{"client-streams-no-device-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--call", "41:" + Hex(first), "--call", "41:" + Hex(second)}));
+    // No output backend is there to open.
+    const char* drivers = getenv("ALSOFT_DRIVERS");
+    const std::string kept = drivers ? drivers : "";
+    setenv("ALSOFT_DRIVERS", "no-such-backend", 1);
+    const std::string output = run.File("client.out");
+    run.Play("silent", "1 wait spawned 3600\n+90 quit\n", "320x180", output);
+    if (drivers)
+        setenv("ALSOFT_DRIVERS", kept.c_str(), 1);
+    else
+        unsetenv("ALSOFT_DRIVERS");
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The default output, as the player sees it: the game runs silent, and each stream
+    // says once why it does not play.
+    std::ifstream in(output);
+    const std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_NE(printed.find("client: in the game"), std::string::npos) << printed;
+    EXPECT_EQ(LinesWith(printed, "[Error]: audio streams: no output device\n"), 2) << printed;
+    EXPECT_EQ(LinesWith(printed, "audio streams:"), 2) << printed;
 }
 
 }  // namespace
