@@ -90,11 +90,11 @@ std::shared_ptr<API> API::init(APIError* error)
             return std::make_shared<API>();
         }
         if (attempt == 0) {
-            LauncherLog(base + " is not reached, trying another");
+            LauncherError(base + " is not reached, trying another");
             std::lock_guard lock(gAddressMutex);
             gBaseAddress = gBackupAddress;
         } else {
-            LauncherLog(base + " is not reached, exiting...");
+            LauncherError(base + " is not reached, exiting...");
         }
     }
     if (error)
@@ -176,7 +176,7 @@ void Decode(const std::string& body, const API::Completion<T>& completion)
     std::string error;
     std::optional<T> value = DecodeWebJson<T>(body, &error);
     if (!value)
-        LauncherLog("Не удалось загрузить: " + error);
+        LauncherError("Не удалось загрузить: " + error);
     completion(std::move(value));
 }
 
@@ -186,12 +186,12 @@ void Fetch(const std::string& url, API::Completion<T> completion)
     NetworkUtil::post([url, completion = std::move(completion)] {
         const foundation::WebResponse r = NetworkUtil::session()->get(url);
         if (r.error != foundation::WebError::None) {
-            LauncherLog("Error took place " + r.errorText);
+            LauncherError("Error took place " + r.errorText);
             completion(std::nullopt);
             return;
         }
         if (r.status != 200) {
-            LauncherLog(API::StatusLogLine(r.status));
+            LauncherError(API::StatusLogLine(r.status));
             completion(std::nullopt);
             return;
         }
@@ -206,7 +206,7 @@ void ReadFileInto(const std::string& path, API::Completion<T> completion)
     NetworkUtil::post([path, completion = std::move(completion)] {
         std::ifstream file(path, std::ios::binary);
         if (!file) {
-            LauncherLog("Error took place " + path + " cannot be read");
+            LauncherError("Error took place " + path + " cannot be read");
             completion(std::nullopt);
             return;
         }

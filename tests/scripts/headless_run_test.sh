@@ -7,8 +7,8 @@
 # the background and leaves the prompt; last, the README's example script (docs/input-script.md)
 # closes the inventory the run command's feed opens before it drives. The test server's log holds what the client sent:
 # the player's walk and the car's drive.
-# The default output holds the client's lines, errors and chat only; --verbose lines are
-# whole.
+# The default output holds the client's lines, errors and chat only (the launcher's failed
+# fetches among the errors); --verbose lines are whole.
 #   headless_run_test.sh SOURCE_DIR CLIENT TESTSERVER WEBAPI MAKE_WEBAPI_ROOT
 set -uo pipefail
 source_dir="$1"
@@ -48,6 +48,8 @@ line_of() {
 webapi_pid=$!
 web="$(line_of "$t/webapi.log" "serving" | grep -o 'http://127.0.0.1:[0-9]*/')" ||
   { cat "$t/webapi.log"; echo "FAIL: the web API did not start"; exit 1; }
+# One catalogue the runs never open is broken: its failed fetch is for the player to see.
+printf '{"broken": ' >"$t/root/client/smi_editor_body.json"
 
 # The player's launcher settings point at it (the primary address answers nothing).
 mkdir -p "$t/home/files/config" "$t/shots"
@@ -130,6 +132,12 @@ if grep -a -q "no audio output" "$t/first.out"; then
   [ "$(grep -a -c "voice chat: no sound device, voice runs silent" "$t/first.out")" -eq 1 ] ||
     fail "first run: no sound device, and voice did not say once that it runs silent"
 fi
+# The launcher's failures show by default: the unreached primary address and the broken
+# catalogue, each in one line.
+[ "$(grep -a -c "^\[Error\]: http://127.0.0.1:1/ is not reached, trying another$" "$t/first.out")" -eq 1 ] ||
+  fail "first run: the unreached primary address is not one line of the default output: $(grep -a "not reached" "$t/first.out")"
+[ "$(grep -a -c "^\[Error\]: Не удалось загрузить: " "$t/first.out")" -eq 1 ] ||
+  fail "first run: the broken catalogue is not one line of the default output: $(grep -a "загрузить" "$t/first.out")"
 for f in 1-update-prompt 2-start-screen 3-named 4-in-the-game 5-walked; do
   [ -s "$t/shots/$f.png" ] || fail "first run: no screenshot $f"
 done
