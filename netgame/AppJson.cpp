@@ -11,6 +11,7 @@
 #include "netgame/NetVehiclePool.h"
 #include "netgame/TuningPreview.h"
 #include "src/core/PlayerInfo.h"
+#include "src/core/CountedLogLine.h"
 #include "src/core/DebugLog.h"
 #include "transport/BitStream.h"
 #include "transport/RakClientInterface.h"
@@ -200,7 +201,9 @@ void NetGame_OnGuiJsonPacket(const Packet* packet)
         return;
     }
     if (length >= kGuiJsonBufferSize) {
-        DebugLog("[Debug]: length >= sizeof(buffGUI) CNetGame\n");
+        // A screen's data the player never sees: shown by default, repeats counted.
+        CountedLogLine("GUI-JSON too long", "[Error]: length >= sizeof(buffGUI) CNetGame (%u bytes for screen %u)\n",
+                       length, screen);
         return;
     }
     static char buffer[kGuiJsonBufferSize];

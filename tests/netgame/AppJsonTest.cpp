@@ -154,7 +154,7 @@ TEST_F(AppMessages, ServerJsonReachesTheAppOnlyInTheGameAndBelowTheSizeLimit) {
             EXPECT_EQ(services.toApp[0].second, c.text);
         }
     }
-    EXPECT_TRUE(Logged("[Debug]: length >= sizeof(buffGUI) CNetGame\n"));
+    EXPECT_TRUE(Logged("[Error]: length >= sizeof(buffGUI) CNetGame (4096 bytes for screen 7)\n"));
     EXPECT_TRUE(Logged("shorter than its length"));
 }
 
