@@ -124,6 +124,30 @@ TEST_F(Handshake, AServerThatStopsAnsweringIsDetectedDead) {
     EXPECT_EQ(count, 0);
 }
 
+// The latest a silence is noticed: just after a keepalive was answered, the next one
+// waits the timeout and 5 s more, and then the timeout runs out: 25 s.
+TEST_F(Handshake, AServerSilentJustAfterAnAnsweredKeepaliveIsDetectedDeadTwentyFiveSecondsLater) {
+    StartServer();
+    StartClient();
+    ASSERT_TRUE(Connect());
+    ASSERT_TRUE(RunUntilServerGets(PACKET_NEW_CONNECTION, 1'000'000));
+    while (clientWire.Count(PACKET_KEEPALIVE) == 0) {
+        Step(20'000);
+        server->Poll();
+    }
+    // Its acknowledgement comes back, then nothing.
+    for (int i = 0; i < 10; ++i) {
+        Step(20'000);
+        server->Poll();
+    }
+    serverAnswers = false;
+    const int64_t silent = Now();
+    ASSERT_TRUE(RunUntilClientGets(PACKET_CONNECTION_LOST, 40'000'000));
+    EXPECT_EQ(clientWire.Count(PACKET_KEEPALIVE), 2);
+    EXPECT_GT(Now() - silent, 24'000'000);
+    EXPECT_LT(Now() - silent, 25'500'000);
+}
+
 TEST_F(Handshake, KeepalivesFollowQuietTimeAndThenTheTimeout) {
     StartServer();
     StartClient();
