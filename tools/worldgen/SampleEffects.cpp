@@ -35,7 +35,13 @@ struct SampleKind {
     int flags = 0;
 };
 
-// A rising, fading puff of smoke; the callers change what differs.
+// The frames a second the game runs at by default: a particle's life is counted in
+// milliseconds, its alpha fade by frames.
+constexpr int kFramesPerSecond = 30;
+
+// A rising, fading puff of smoke; the callers change what differs. Each frame a particle
+// loses a whole alpha fade amount / fade time, so the puff takes the least step that
+// empties its alpha within the frames of its life, and the time that step takes.
 SampleKind Puff(const char* name, int grey, int alpha, float size, float expansion, int life)
 {
     SampleKind k{name};
@@ -44,8 +50,10 @@ SampleKind Puff(const char* name, int grey, int alpha, float size, float expansi
     k.size = size;
     k.expansion = expansion;
     k.alpha = alpha;
-    k.alphaFadeTime = std::max(1, life / 20);
-    k.alphaFadeAmount = alpha;
+    const int frames = std::max(1, life * kFramesPerSecond / 1000);
+    const int step = (alpha + frames - 1) / frames;
+    k.alphaFadeTime = (alpha + step - 1) / step;
+    k.alphaFadeAmount = step * k.alphaFadeTime;
     k.gravity = -0.002f;
     k.friction = 95;
     k.life = life;
@@ -140,11 +148,9 @@ std::vector<SampleKind> SampleKinds()
     k.push_back(Puff("SMOKE_51", 140, 120, 0.4f, 0.015f, 2000));
     k.push_back(Puff("CAR_SPLASH_2", 220, 140, 0.3f, 0.02f, 700));
     // A step's dust: four of these at the foot of a player on dry ground each step, so
-    // each is a small low wisp, some 20 cm across and 40 at the most, gone within 0.6 s
-    // (its fade spread over the 18 frames it lives at 30 frames a second).
+    // each is a small low wisp, some 20 cm across and 40 at the most, gone within 0.6 s.
     {
         SampleKind dust = Puff("FOOT_DUST", 190, 130, 0.1f, 0.006f, 600);
-        dust.alphaFadeTime = 18;
         dust.gravity = -0.0005f;
         dust.positionError = 0.02f;
         k.push_back(dust);
