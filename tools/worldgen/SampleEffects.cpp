@@ -426,19 +426,27 @@ TouchTextureImage FlashSprite(const std::string& name, int seed)
     });
 }
 
-// Falling drops' streaks (32 x 32): two thin white lines, 2 texels wide, one a quarter
-// of the way across and one three quarters, each 22 texels long, the second 8 lower than
-// the first; each brightens towards its lower end, and the rest is clear. The rain's
+// Falling drops' streaks (128 x 128): four thin white lines, 2 texels wide and 112 long,
+// 32 texels apart across, each starting at its own height (wrapping round the texture's
+// foot to its top, as the texture repeats); each is faint at its top, brightens down its
+// length and dims again over its last few texels, and the rest is clear. The rain's
 // streaks tile it many times over their large quads, so that it shows as many thin lines
 // of rain, staggered, never as the quad's own outline.
 TouchTextureImage RainStreakSprite(const std::string& name)
 {
-    return PaintSprite(name, 32, [](float dx, float dy) {
-        // A line's top and bottom, -1..1 down the texture.
-        const float top = dx < 0.0f ? -0.9375f : -0.4375f, bottom = top + 1.375f;
-        if (std::fabs(std::fabs(dx) - 0.5f) > 0.07f || dy < top || dy > bottom)
+    constexpr int kSize = 128, kLength = 112;
+    return PaintSprite(name, kSize, [](float dx, float dy) {
+        // The texel's column and row.
+        const int x = int(std::floor((dx + 1.0f) * 0.5f * float(kSize)));
+        const int y = int(std::floor((dy + 1.0f) * 0.5f * float(kSize)));
+        static constexpr int kTops[4] = {4, 68, 36, 100};
+        const int line = x / 32, along = (y - kTops[line] + kSize) % kSize;
+        if (x % 32 < 15 || x % 32 > 16 || along >= kLength)
             return EffectTexel{1.0f, 1.0f, 1.0f, 0.0f};
-        const float light = 0.4f + 0.6f * (dy - top) / (bottom - top);
+        const int fromEnd = kLength - 1 - along;
+        float light = 0.15f + 0.85f * float(along) / float(kLength - 1);
+        if (fromEnd < 8)
+            light *= 0.4f + 0.075f * float(fromEnd);
         return EffectTexel{light, light, light, 1.0f};
     });
 }
