@@ -102,7 +102,9 @@ std::vector<SampleKind> SampleKinds()
     k.push_back(Bit("MUZZLE_FLASH", 255, 230, 160, 0.3f, 0.0f, 60, 0x80));
     k.push_back(Bit("MUZZLE_FLASH_BIG", 255, 230, 160, 0.5f, 0.0f, 60, 0x80));
     k.push_back(Bit("UNUSED_17", 255, 255, 255, 0.1f, 0.0f, 100, 0x4));
-    k.push_back(Puff("TYRE_RUBBER", 220, 120, 0.2f, 0.01f, 900));
+    // The guns' smoke at the muzzle (a shot's three puffs): dense enough to show for the
+    // frames it lives, as its fade empties it within them.
+    k.push_back(Puff("TYRE_RUBBER", 220, 200, 0.2f, 0.01f, 900));
     k.push_back(Puff("GUN_SMOKE", 200, 120, 0.2f, 0.01f, 900));
     for (int i = 20; i <= 22; ++i) {
         static char names[3][16];
@@ -426,8 +428,8 @@ TouchTextureImage FlashSprite(const std::string& name, int seed)
     });
 }
 
-// Falling drops' streaks (128 x 128): four thin white lines, 2 texels wide and 112 long,
-// 32 texels apart across, each starting at its own height (wrapping round the texture's
+// Falling drops' streaks (128 x 128): eight thin white lines, 2 texels wide and 112 long,
+// 16 texels apart across, each starting at its own height (wrapping round the texture's
 // foot to its top, as the texture repeats); each is faint at its top, brightens down its
 // length and dims again over its last few texels, and the rest is clear. The rain's
 // streaks tile it many times over their large quads, so that it shows as many thin lines
@@ -439,9 +441,9 @@ TouchTextureImage RainStreakSprite(const std::string& name)
         // The texel's column and row.
         const int x = int(std::floor((dx + 1.0f) * 0.5f * float(kSize)));
         const int y = int(std::floor((dy + 1.0f) * 0.5f * float(kSize)));
-        static constexpr int kTops[4] = {4, 68, 36, 100};
-        const int line = x / 32, along = (y - kTops[line] + kSize) % kSize;
-        if (x % 32 < 15 || x % 32 > 16 || along >= kLength)
+        static constexpr int kTops[8] = {4, 84, 36, 116, 68, 20, 100, 52};
+        const int line = x / 16, along = (y - kTops[line] + kSize) % kSize;
+        if (x % 16 < 7 || x % 16 > 8 || along >= kLength)
             return EffectTexel{1.0f, 1.0f, 1.0f, 0.0f};
         const int fromEnd = kLength - 1 - along;
         float light = 0.15f + 0.85f * float(along) / float(kLength - 1);
