@@ -330,8 +330,9 @@ std::vector<Pixels> Patches(std::vector<uint8_t> mask, int width, int height)
 }
 
 // In a 1280 x 720 window the streaks are rain's thin falling lines: every patch of sky the
-// rain lightens is far taller than wide, and the patches lie across the whole sky, not
-// bunched on one side.
+// rain lightens is far taller than wide and a few pixels wide at most (where two streaks
+// cross a patch is wider), and the patches lie across the whole sky, not bunched on one
+// side.
 TEST(EffectShots, RainStreaksAreThinLinesAcrossTheSkyAt1280x720)
 {
     const clienttest::TempHome temp{"client-rain-lines-test"};
@@ -352,16 +353,20 @@ TEST(EffectShots, RainStreaksAreThinLinesAcrossTheSkyAt1280x720)
     // Patches that reach the box's top or bottom may be cut short there: only the others
     // are measured, by their pixels, so that a short piece of a streak where its quad ends
     // weighs little.
-    int patches = 0, pixels = 0, thinPixels = 0;
+    int patches = 0, pixels = 0, thinPixels = 0, narrowPixels = 0;
     for (const Pixels& p : Patches(lit, kSkyWidth, kSkyHeight)) {
         if (p.minY == 0 || p.maxY == kSkyHeight - 1)
             continue;
         ++patches;
         pixels += p.count;
-        thinPixels += p.maxY - p.minY + 1 >= 3 * (p.maxX - p.minX + 1) ? p.count : 0;
+        const int width = p.maxX - p.minX + 1;
+        thinPixels += p.maxY - p.minY + 1 >= 3 * width ? p.count : 0;
+        narrowPixels += width <= 6 ? p.count : 0;
     }
     EXPECT_GE(patches, 10) << "whole streaks in the sky";
     EXPECT_GT(thinPixels, pixels * 9 / 10) << "thin lines, not blobs";
+    EXPECT_GT(narrowPixels, pixels * 9 / 10)
+        << "lines a few pixels wide, not broad bars: " << narrowPixels << " of " << pixels;
     // Each third of the sky, left to right, holds a fair share of what the rain lights (a
     // third, where the streaks fall at random: an eighth at the least).
     int thirds[3] = {0, 0, 0};

@@ -526,6 +526,32 @@ TEST_F(SampleWorldTest, AStepsDustIsASmallShortLivedWisp)
     mod_ParticleSystemManager.LoadText(nullptr);
 }
 
+// Every kind drawn in the world that fades (the puffs of smoke, dust, spray and fire) has
+// faded out by the end of its life at the game's default 30 frames a second, and not long
+// before: read through the game's loader, a particle loses amount / time (a whole number)
+// of its alpha each frame, so the fade takes initial alpha / step frames (rounded up); it
+// ends within the last third of the life's frames, and a step one smaller would outlast it.
+TEST_F(SampleWorldTest, EachPuffFadesOutAsItsLifeEndsAt30FramesASecond)
+{
+    ASSERT_TRUE(LoadParticleData(mod_ParticleSystemManager.m_aParticles));
+    int puffs = 0;
+    for (const tParticleSystemData& kind : mod_ParticleSystemManager.m_aParticles) {
+        if (kind.alphaFadeAmount <= 0 || (kind.flags & PARTICLE_FLAG_SCREEN_SPACE))
+            continue;
+        ++puffs;
+        const int lifeFrames = kind.lifeSpan * 30 / 1000;
+        const int step = kind.alphaFadeTime ? kind.alphaFadeAmount / kind.alphaFadeTime : kind.alphaFadeAmount;
+        ASSERT_GT(step, 0) << kind.name;
+        const int fadeFrames = (kind.initialAlpha + step - 1) / step;
+        EXPECT_LE(fadeFrames, lifeFrames) << kind.name << ": still showing when its life ends";
+        EXPECT_GE(fadeFrames * 3, lifeFrames * 2) << kind.name << ": gone long before its life ends";
+        if (step > 1)
+            EXPECT_GT((kind.initialAlpha + step - 2) / (step - 1), lifeFrames) << kind.name << ": could fade slower";
+    }
+    EXPECT_GE(puffs, 40) << "the sample world's puffs";
+    mod_ParticleSystemManager.LoadText(nullptr);
+}
+
 // "headlight1", the pool of one lit headlight, is a beam: its bottom edge lies at the lamp
 // (the pool's front points ahead), and the lit part of its rows widens from there to the
 // far end; its light is strongest in the half nearest the lamp.
@@ -553,6 +579,44 @@ TEST_F(SampleWorldTest, TheSingleHeadlightsPoolIsABeamWideningFromTheLamp)
     EXPECT_LT(nearLit, midLit);
     EXPECT_LT(midLit, farLit);
     EXPECT_GT(nearLight / std::max(nearLit, 1), farLight / std::max(farLit, 1)) << "brighter near the lamp";
+}
+
+// "headlight", the pool of both lit headlights, is their two beams side by side: near the
+// lamps (the bottom edge) a row is lit at either lamp (0.12 either side of the middle) and
+// dimmer between them; ahead they have merged, the middle as bright as where the lamps
+// point; the lit part of the rows widens from the lamps to the far end, and the light is
+// strongest near the lamps.
+TEST_F(SampleWorldTest, BothHeadlightsPoolIsTwoBeamsMergingAhead)
+{
+    const std::vector<TouchTextureImage> textures = SampleWorld_ShadowAndCoronaTextures();
+    const auto beams = std::find_if(textures.begin(), textures.end(),
+                                    [](const TouchTextureImage& t) { return t.name == "headlight"; });
+    ASSERT_NE(beams, textures.end());
+    const int size = beams->width;
+    const auto at = [&](int x, int y) { return int(beams->rgba[(size_t(y) * size_t(size) + size_t(x)) * 4]); };
+    const auto row = [&](int y) {
+        int lit = 0, light = 0;
+        for (int x = 0; x < size; ++x) {
+            lit += at(x, y) > 0;
+            light += at(x, y);
+        }
+        return std::pair<int, int>{lit, light};
+    };
+    const int leftLamp = int(0.88f / 2.0f * float(size)), rightLamp = int(1.12f / 2.0f * float(size));
+    const auto middle = [&](int y) { return (at(size / 2 - 1, y) + at(size / 2, y)) / 2; };
+    // An eighth of the way from the lamps, half way and three quarters of the way.
+    const int nearRow = size * 7 / 8, midRow = size / 2, farRow = size / 4;
+    EXPECT_GT(at(leftLamp, nearRow), 0);
+    EXPECT_GT(at(rightLamp, nearRow), 0);
+    EXPECT_LT(middle(nearRow) * 4, std::min(at(leftLamp, nearRow), at(rightLamp, nearRow)) * 3)
+        << "two beams apart at the lamps";
+    EXPECT_GE(middle(farRow), std::max(at(leftLamp, farRow), at(rightLamp, farRow))) << "merged ahead";
+    const auto [nearLit, nearLight] = row(nearRow);
+    const auto [midLit, midLight] = row(midRow);
+    const auto [farLit, farLight] = row(farRow);
+    EXPECT_LT(nearLit, midLit);
+    EXPECT_LT(midLit, farLit);
+    EXPECT_GT(nearLight / std::max(nearLit, 1), farLight / std::max(farLit, 1)) << "brighter near the lamps";
 }
 
 // The HUD's database carries the effect sprites once each: the particles' and the water's

@@ -55,17 +55,34 @@ float EffectBox(float x, float y, float bx, float by, float soft)
     return EffectFalloff(std::sqrt(dx * dx + dy * dy), 0.0f, soft);
 }
 
+// A lamp's beam across the road at x, t of the way from the lamp (0) to the far end (1):
+// soft at its sides, its half width growing from `atLamp` by `spread` over the length.
+float Beam(float x, float t, float atLamp, float spread)
+{
+    const float halfWidth = atLamp + spread * t;
+    return EffectFalloff(std::fabs(x), 0.5f * halfWidth, halfWidth);
+}
+
+// Along a beam: brightest a little way out from the lamp, fading towards the far end.
+float BeamAlong(float t) { return std::min(t / 0.1f, 1.0f) * std::pow(1.0f - t, 1.5f); }
+
 // One headlight's light on the road: the pool's front vector points ahead of the car, so
 // the picture's bottom edge (y 1) lies at the lamp and its top (y -1) at the far end. The
-// beam is narrow at the lamp and widens ahead, brightest a little way out and fading
-// towards the far end, soft at its sides.
+// beam is narrow at the lamp and widens ahead.
 float HeadlightBeam(float x, float y)
 {
     const float t = (1.0f - y) / 2.0f;  // 0 at the lamp, 1 at the far end
-    const float halfWidth = 0.12f + 0.78f * t;
-    const float across = EffectFalloff(std::fabs(x), 0.5f * halfWidth, halfWidth);
-    const float along = std::min(t / 0.1f, 1.0f) * std::pow(1.0f - t, 1.5f);
-    return across * along;
+    return Beam(x, t, 0.12f, 0.78f) * BeamAlong(t);
+}
+
+// Both headlights' light, a pool 11 wide and 14 long (the single one's is 6 by 10): the two
+// lamps' beams side by side, from some 0.65 either side of the car's middle (0.12 across the
+// picture), each as wide for its length as the single lamp's, merging a few metres ahead.
+float HeadlightsBeams(float x, float y)
+{
+    const float t = (1.0f - y) / 2.0f;
+    const float left = Beam(x + 0.12f, t, 0.065f, 0.6f), right = Beam(x - 0.12f, t, 0.065f, 0.6f);
+    return (1.0f - (1.0f - left) * (1.0f - right)) * BeamAlong(t);
 }
 
 }  // namespace
@@ -96,7 +113,7 @@ std::vector<TouchTextureImage> SampleWorld_ShadowAndCoronaTextures()
         // Light pools and glows: white light fading out.
         EffectPaint("shad_exp", 64, true, disc(0.0f, 1.0f)),
         EffectPool("lamppool_64", 64, disc(0.0f, 1.0f)),
-        EffectPaint("headlight", 64, true, [](float x, float y) { return EffectBox(x, y, 0.5f, 0.6f, 0.4f); }),
+        EffectPaint("headlight", 64, true, HeadlightsBeams),
         EffectPaint("headlight1", 64, true, HeadlightBeam),
         EffectPaint("reflection01", 64, true, disc(0.3f, 1.0f)),
         EffectPaint("walk_dont", 32, true, [](float x, float y) { return std::fabs(x) < 0.7f && std::fabs(y) < 0.7f ? 1.0f : 0.0f; }),

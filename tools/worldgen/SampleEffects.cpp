@@ -35,7 +35,13 @@ struct SampleKind {
     int flags = 0;
 };
 
-// A rising, fading puff of smoke; the callers change what differs.
+// The frames a second the game runs at by default: a particle's life is counted in
+// milliseconds, its alpha fade by frames.
+constexpr int kFramesPerSecond = 30;
+
+// A rising, fading puff of smoke; the callers change what differs. Each frame a particle
+// loses a whole alpha fade amount / fade time, so the puff takes the least step that
+// empties its alpha within the frames of its life, and the time that step takes.
 SampleKind Puff(const char* name, int grey, int alpha, float size, float expansion, int life)
 {
     SampleKind k{name};
@@ -44,8 +50,10 @@ SampleKind Puff(const char* name, int grey, int alpha, float size, float expansi
     k.size = size;
     k.expansion = expansion;
     k.alpha = alpha;
-    k.alphaFadeTime = std::max(1, life / 20);
-    k.alphaFadeAmount = alpha;
+    const int frames = std::max(1, life * kFramesPerSecond / 1000);
+    const int step = (alpha + frames - 1) / frames;
+    k.alphaFadeTime = (alpha + step - 1) / step;
+    k.alphaFadeAmount = step * k.alphaFadeTime;
     k.gravity = -0.002f;
     k.friction = 95;
     k.life = life;
@@ -94,7 +102,9 @@ std::vector<SampleKind> SampleKinds()
     k.push_back(Bit("MUZZLE_FLASH", 255, 230, 160, 0.3f, 0.0f, 60, 0x80));
     k.push_back(Bit("MUZZLE_FLASH_BIG", 255, 230, 160, 0.5f, 0.0f, 60, 0x80));
     k.push_back(Bit("UNUSED_17", 255, 255, 255, 0.1f, 0.0f, 100, 0x4));
-    k.push_back(Puff("TYRE_RUBBER", 220, 120, 0.2f, 0.01f, 900));
+    // The guns' smoke at the muzzle (a shot's three puffs): dense enough to show for the
+    // frames it lives, as its fade empties it within them.
+    k.push_back(Puff("TYRE_RUBBER", 220, 200, 0.2f, 0.01f, 900));
     k.push_back(Puff("GUN_SMOKE", 200, 120, 0.2f, 0.01f, 900));
     for (int i = 20; i <= 22; ++i) {
         static char names[3][16];
@@ -140,11 +150,9 @@ std::vector<SampleKind> SampleKinds()
     k.push_back(Puff("SMOKE_51", 140, 120, 0.4f, 0.015f, 2000));
     k.push_back(Puff("CAR_SPLASH_2", 220, 140, 0.3f, 0.02f, 700));
     // A step's dust: four of these at the foot of a player on dry ground each step, so
-    // each is a small low wisp, some 20 cm across and 40 at the most, gone within 0.6 s
-    // (its fade spread over the 18 frames it lives at 30 frames a second).
+    // each is a small low wisp, some 20 cm across and 40 at the most, gone within 0.6 s.
     {
         SampleKind dust = Puff("FOOT_DUST", 190, 130, 0.1f, 0.006f, 600);
-        dust.alphaFadeTime = 18;
         dust.gravity = -0.0005f;
         dust.positionError = 0.02f;
         k.push_back(dust);
@@ -420,19 +428,27 @@ TouchTextureImage FlashSprite(const std::string& name, int seed)
     });
 }
 
-// Falling drops' streaks (32 x 32): two thin white lines, 2 texels wide, one a quarter
-// of the way across and one three quarters, each 22 texels long, the second 8 lower than
-// the first; each brightens towards its lower end, and the rest is clear. The rain's
+// Falling drops' streaks (128 x 128): eight thin white lines, 2 texels wide and 112 long,
+// 16 texels apart across, each starting at its own height (wrapping round the texture's
+// foot to its top, as the texture repeats); each is faint at its top, brightens down its
+// length and dims again over its last few texels, and the rest is clear. The rain's
 // streaks tile it many times over their large quads, so that it shows as many thin lines
 // of rain, staggered, never as the quad's own outline.
 TouchTextureImage RainStreakSprite(const std::string& name)
 {
-    return PaintSprite(name, 32, [](float dx, float dy) {
-        // A line's top and bottom, -1..1 down the texture.
-        const float top = dx < 0.0f ? -0.9375f : -0.4375f, bottom = top + 1.375f;
-        if (std::fabs(std::fabs(dx) - 0.5f) > 0.07f || dy < top || dy > bottom)
+    constexpr int kSize = 128, kLength = 112;
+    return PaintSprite(name, kSize, [](float dx, float dy) {
+        // The texel's column and row.
+        const int x = int(std::floor((dx + 1.0f) * 0.5f * float(kSize)));
+        const int y = int(std::floor((dy + 1.0f) * 0.5f * float(kSize)));
+        static constexpr int kTops[8] = {4, 84, 36, 116, 68, 20, 100, 52};
+        const int line = x / 16, along = (y - kTops[line] + kSize) % kSize;
+        if (x % 16 < 7 || x % 16 > 8 || along >= kLength)
             return EffectTexel{1.0f, 1.0f, 1.0f, 0.0f};
-        const float light = 0.4f + 0.6f * (dy - top) / (bottom - top);
+        const int fromEnd = kLength - 1 - along;
+        float light = 0.15f + 0.85f * float(along) / float(kLength - 1);
+        if (fromEnd < 8)
+            light *= 0.4f + 0.075f * float(fromEnd);
         return EffectTexel{light, light, light, 1.0f};
     });
 }
