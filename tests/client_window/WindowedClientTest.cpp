@@ -222,6 +222,9 @@ std::string InputDialogCall()
 // A walk of a few metres, a turn or a car's start from rest: a few seconds of the game, a
 // few hundred frames at most.
 constexpr size_t kMoveRecords = 600;
+// What the client does at once (a key let go, a click answered): a record goes out with a
+// change of keys, and one a second when nothing changes.
+constexpr size_t kReplyRecords = 100;
 // Only a hang guard: a client that neither sends records nor ends.
 constexpr std::chrono::seconds kHang(600);
 
@@ -759,7 +762,7 @@ TEST_F(WindowedClient, UnderARussianLayoutKeysActWhereTheySitAndTypedTextIsCyril
         << "W under the US layout walked: " << server.output;
     ASSERT_TRUE(SwitchLayout(1));
     ASSERT_TRUE(RawKey(XK_w, false));
-    EXPECT_TRUE(WithinRecords([&] { return !LastOnFootHeld(server.output); }, kMoveRecords))
+    EXPECT_TRUE(WithinRecords([&] { return !LastOnFootHeld(server.output); }, kReplyRecords))
         << "W let go under the Russian layout stopped the walk: " << server.output;
     // It slows to a stand and stays (walking on covers some 0.5 m a record).
     server.ReadAvailable();
@@ -847,7 +850,7 @@ TEST_F(WindowedClient, AfterTheWindowIsResizedAClickOnTheDrawnCloseMarkClosesThe
         // Shown at the new size, the picture stretched to it.
         ASSERT_TRUE(WithinRecords([&] { return inventoryShown(size.width, size.height); }, kMoveRecords));
         ASSERT_TRUE(Click(size.width * 618 / 640, size.height * 20 / 360));
-        EXPECT_TRUE(WithinRecords([&] { return CountOf(server.output, closed) > closes; }, kMoveRecords))
+        EXPECT_TRUE(WithinRecords([&] { return CountOf(server.output, closed) > closes; }, kReplyRecords))
             << "the click on the close mark closed the inventory: " << server.output;
         // The server opens it again.
         AwaitRecords(60);
