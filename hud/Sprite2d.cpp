@@ -14,6 +14,8 @@
 #include "gl3/Device.h"
 #include "hud/ImGuiOverlay.h"
 #include "platform/rw/Camera.h"
+#include "platform/rw/Core.h"
+#include "platform/rw/Frame.h"
 #include "platform/rw/Raster.h"
 #include "src/core/Rect.h"
 #include "src/core/DebugLog.h"
@@ -284,12 +286,37 @@ void ProjectWorldToScreen_SetCameraMode(bool firstPerson, float fieldOfViewDegre
     gSpriteFieldOfView = fieldOfViewDegrees > 0 ? fieldOfViewDegrees : 70.0f;
 }
 
+namespace {
+rw::Camera* (*gGameCamera)() = nullptr;
+}  // namespace
+
+void ProjectWorldToScreen_SetGameCamera(rw::Camera* (*camera)()) { gGameCamera = camera; }
+
+rw::Camera* ProjectWorldToScreen_Camera()
+{
+    if (rw::Camera* open = rw::Engine::currentCamera())
+        return open;
+    return gGameCamera ? gGameCamera() : nullptr;
+}
+
 bool ProjectWorldToScreen(const CVector& p, CVector* out, float* widthFactor, float* heightFactor, uint32_t flags)
 {
-    const rw::Camera* camera = rw::Engine::currentCamera();
+    const rw::Camera* open = rw::Engine::currentCamera();
+    const rw::Camera* camera = ProjectWorldToScreen_Camera();
     if (!camera || !out)
         return false;
-    const rw::Matrix& m = camera->viewMatrix;
+    rw::Matrix m = camera->viewMatrix;
+    if (camera != open) {
+        // Before its update begins (the game's step and the entities' pre-render) the
+        // camera's view matrix is the last frame's: this frame's comes from its frame, as
+        // the update makes it (the inverse, x mirrored).
+        if (rw::Frame* frame = camera->getFrame(); frame && rw::invert(&m, *frame->getLTM())) {
+            m.right.x = -m.right.x;
+            m.up.x = -m.up.x;
+            m.at.x = -m.at.x;
+            m.pos.x = -m.pos.x;
+        }
+    }
     out->x = p.x * m.right.x + p.y * m.up.x + p.z * m.at.x + m.pos.x;
     out->y = p.x * m.right.y + p.y * m.up.y + p.z * m.at.y + m.pos.y;
     out->z = p.x * m.right.z + p.y * m.up.z + p.z * m.at.z + m.pos.z;

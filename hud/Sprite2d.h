@@ -71,11 +71,17 @@ void Sprite2d_FlushBuffer();
 int32_t Sprite2d_BufferedVertices();
 
 // A world point to screen pixels through the current camera's view matrix and view
-// window (the view's centre in the middle of the screen, y down): false when it
+// window (the view's centre in the middle of the screen, y down); with no camera's update
+// begun (the game's step, the entities' pre-render) through the game camera's, as its
+// update will make them this frame: false when there is neither, or when it
 // lies at or before the near limit (near clip + 1, + 0.5 in first person) or, with flag
 // bit 0, at or beyond the far clip. The outputs are written before the tests.
 bool ProjectWorldToScreen(const CVector& world, CVector* screen, float* widthFactor, float* heightFactor,
                           uint32_t flags);
+// The game's scene camera, which projections use while no camera's update has begun (the
+// game's wiring installs it; null takes it away), and the camera a projection uses now.
+void ProjectWorldToScreen_SetGameCamera(rw::Camera* (*camera)());
+rw::Camera* ProjectWorldToScreen_Camera();
 // What the camera tells the projection: first-person mode and the field of view.
 void ProjectWorldToScreen_SetCameraMode(bool firstPerson, float fieldOfViewDegrees);
 

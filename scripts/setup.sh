@@ -14,7 +14,7 @@ packages=(
   libsdl2-dev libcurl4-openssl-dev libcairo2-dev libpango1.0-dev
   libssl-dev libzip-dev libstb-dev
   lame sox
-  xvfb xdotool
+  xvfb xdotool x11-xkb-utils libxtst-dev
   nodejs
 )
 

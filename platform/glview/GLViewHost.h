@@ -81,7 +81,8 @@ public:
     ViewHost& operator=(const ViewHost&) = delete;
 
     BackendKind Kind() const;
-    // The drawable's size in pixels (the window's pixel size for the window back end).
+    // The drawable's size in pixels (for the window back end the window's pixel size when
+    // it was made: a window resized later shows the drawable stretched to it).
     int Width() const;
     int Height() const;
 

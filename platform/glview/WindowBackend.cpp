@@ -2,7 +2,9 @@
 // the host's framebuffer object; presenting blits it to the window and swaps. Mouse
 // (left button) and fingers become the three touch slots; keys and mouse buttons go to
 // the app as the game counts them; game controllers feed the game's two pads
-// (GamePads). The window is not resizable, so it stays landscape as created.
+// (GamePads). The window is not resizable, so it stays landscape as created; one a window
+// manager resizes all the same shows the game's picture stretched to it, and its mouse is
+// mapped back to the game's pixels. Keys go by where they sit, whatever the layout.
 
 #include "platform/glview/Backend.h"
 #include "platform/glview/GamePads.h"
@@ -15,6 +17,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 
 namespace glview::detail {
 namespace {
@@ -47,13 +50,36 @@ int JoystickButton(int controllerButton)
     }
 }
 
-// The game's keyboard word of an SDL key: the number pad by where its keys sit (Num Lock
-// and the layout aside, so its Enter is not Return), letters upper case, other printable
-// keys as they are, the named keys from 1000 (escape, F1 to F12, then the editing, arrow,
-// pad and modifier keys in the game's order); -1 for a key the game has no word for.
-int32_t WindowKeyCode(const SDL_Keysym& key)
+// The game's keyboard word of an SDL key, by where the key sits (its scancode) and never by
+// the character the layout gives it: under a Cyrillic layout W still walks, and a key keeps
+// its word when the layout changes while it is held. Letters are their upper-case codes,
+// the digit row and the punctuation keys the characters of a US keyboard, the number pad
+// by its keys (Num Lock aside, so its Enter is not Return), the named keys from 1000
+// (escape, F1 to F12, then the editing, arrow, pad and modifier keys in the game's order);
+// -1 for a key the game has no word for.
+int32_t WindowKeyCode(SDL_Scancode scancode)
 {
-    switch (key.scancode) {
+    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
+        return 'A' + int32_t(scancode - SDL_SCANCODE_A);
+    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9)
+        return '1' + int32_t(scancode - SDL_SCANCODE_1);
+    if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12)
+        return kKeyF1 + int32_t(scancode - SDL_SCANCODE_F1);
+    switch (scancode) {
+    case SDL_SCANCODE_0: return '0';
+    case SDL_SCANCODE_SPACE: return ' ';
+    case SDL_SCANCODE_MINUS: return '-';
+    case SDL_SCANCODE_EQUALS: return '=';
+    case SDL_SCANCODE_LEFTBRACKET: return '[';
+    case SDL_SCANCODE_RIGHTBRACKET: return ']';
+    case SDL_SCANCODE_BACKSLASH: return '\\';
+    case SDL_SCANCODE_NONUSBACKSLASH: return '\\';
+    case SDL_SCANCODE_SEMICOLON: return ';';
+    case SDL_SCANCODE_APOSTROPHE: return '\'';
+    case SDL_SCANCODE_GRAVE: return '`';
+    case SDL_SCANCODE_COMMA: return ',';
+    case SDL_SCANCODE_PERIOD: return '.';
+    case SDL_SCANCODE_SLASH: return '/';
     case SDL_SCANCODE_KP_DIVIDE: return kKeyPadDivide;
     case SDL_SCANCODE_KP_MULTIPLY: return kKeyPadTimes;
     case SDL_SCANCODE_KP_MINUS: return kKeyPadMinus;
@@ -71,44 +97,34 @@ int32_t WindowKeyCode(const SDL_Keysym& key)
     case SDL_SCANCODE_KP_0: return kKeyPadInsert;
     case SDL_SCANCODE_KP_PERIOD: return kKeyPadDelete;
     case SDL_SCANCODE_NUMLOCKCLEAR: return kKeyNumLock;
-    default: break;
+    case SDL_SCANCODE_ESCAPE: return kKeyEscape;
+    case SDL_SCANCODE_INSERT: return kKeyInsert;
+    case SDL_SCANCODE_DELETE: return kKeyDelete;
+    case SDL_SCANCODE_HOME: return kKeyHome;
+    case SDL_SCANCODE_END: return kKeyEnd;
+    case SDL_SCANCODE_PAGEUP: return kKeyPageUp;
+    case SDL_SCANCODE_PAGEDOWN: return kKeyPageDown;
+    case SDL_SCANCODE_UP: return kKeyUp;
+    case SDL_SCANCODE_DOWN: return kKeyDown;
+    case SDL_SCANCODE_LEFT: return kKeyLeft;
+    case SDL_SCANCODE_RIGHT: return kKeyRight;
+    case SDL_SCANCODE_SCROLLLOCK: return kKeyScrollLock;
+    case SDL_SCANCODE_PAUSE: return kKeyPause;
+    case SDL_SCANCODE_BACKSPACE: return kKeyBackspace;
+    case SDL_SCANCODE_TAB: return kKeyTab;
+    case SDL_SCANCODE_CAPSLOCK: return kKeyCapsLock;
+    case SDL_SCANCODE_RETURN: return kKeyReturn;
+    case SDL_SCANCODE_LSHIFT: return kKeyLeftShift;
+    case SDL_SCANCODE_RSHIFT: return kKeyRightShift;
+    case SDL_SCANCODE_LCTRL: return kKeyLeftCtrl;
+    case SDL_SCANCODE_RCTRL: return kKeyRightCtrl;
+    case SDL_SCANCODE_LALT: return kKeyLeftAlt;
+    case SDL_SCANCODE_RALT: return kKeyRightAlt;
+    case SDL_SCANCODE_LGUI: return kKeyLeftWin;
+    case SDL_SCANCODE_RGUI: return kKeyRightWin;
+    case SDL_SCANCODE_APPLICATION: return kKeyMenu;
+    default: return -1;
     }
-    switch (key.sym) {
-    case SDLK_ESCAPE: return kKeyEscape;
-    case SDLK_INSERT: return kKeyInsert;
-    case SDLK_DELETE: return kKeyDelete;
-    case SDLK_HOME: return kKeyHome;
-    case SDLK_END: return kKeyEnd;
-    case SDLK_PAGEUP: return kKeyPageUp;
-    case SDLK_PAGEDOWN: return kKeyPageDown;
-    case SDLK_UP: return kKeyUp;
-    case SDLK_DOWN: return kKeyDown;
-    case SDLK_LEFT: return kKeyLeft;
-    case SDLK_RIGHT: return kKeyRight;
-    case SDLK_SCROLLLOCK: return kKeyScrollLock;
-    case SDLK_PAUSE: return kKeyPause;
-    case SDLK_BACKSPACE: return kKeyBackspace;
-    case SDLK_TAB: return kKeyTab;
-    case SDLK_CAPSLOCK: return kKeyCapsLock;
-    case SDLK_RETURN: return kKeyReturn;
-    case SDLK_LSHIFT: return kKeyLeftShift;
-    case SDLK_RSHIFT: return kKeyRightShift;
-    case SDLK_LCTRL: return kKeyLeftCtrl;
-    case SDLK_RCTRL: return kKeyRightCtrl;
-    case SDLK_LALT: return kKeyLeftAlt;
-    case SDLK_RALT: return kKeyRightAlt;
-    case SDLK_LGUI: return kKeyLeftWin;
-    case SDLK_RGUI: return kKeyRightWin;
-    case SDLK_APPLICATION: return kKeyMenu;
-    default: break;
-    }
-    if (key.sym >= SDLK_F1 && key.sym <= SDLK_F12)
-        return kKeyF1 + static_cast<int32_t>(key.sym - SDLK_F1);
-    if (key.sym >= 'a' && key.sym <= 'z')
-        return static_cast<int32_t>(key.sym - 'a' + 'A');
-    if (key.sym >= ' ' && key.sym < 127)
-        return static_cast<int32_t>(key.sym);
-    return -1;
 }
 
 // The game's mouse button of an SDL one; -1 for a button the game has no number for.
@@ -181,6 +197,9 @@ public:
             DebugLog("[Error]: glview: no OpenGL ES 3 context (%s)\n", SDL_GetError());
             return false;
         }
+        // The game draws at this size for good; a window resized later (by its manager or
+        // a full-screen key) shows the picture stretched to it.
+        SDL_GL_GetDrawableSize(window_, &gameWidth_, &gameHeight_);
         SDL_GL_SetSwapInterval(1);
         // Text input runs only while the app has a text field focused.
         SDL_StopTextInput();
@@ -221,7 +240,8 @@ public:
 
     void DrawableSize(int& width, int& height) const override
     {
-        SDL_GL_GetDrawableSize(window_, &width, &height);
+        width = gameWidth_;
+        height = gameHeight_;
     }
 
     // A pointer to the app's handler or through the touch slots to the game.
@@ -246,20 +266,27 @@ public:
 
     bool PollEvents(TouchCallback touch, const AppEventHandlers& app) override
     {
-        int pixelWidth = 0, pixelHeight = 0, windowWidth = 0, windowHeight = 0;
-        SDL_GL_GetDrawableSize(window_, &pixelWidth, &pixelHeight);
-        SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
-        const float scaleX = windowWidth > 0 ? float(pixelWidth) / float(windowWidth) : 1.0f;
-        const float scaleY = windowHeight > 0 ? float(pixelHeight) / float(windowHeight) : 1.0f;
-
+        // The mouse comes in the window's units (points on a high-density screen), fingers
+        // as shares of the window; the game takes both in its drawable's pixels, whatever
+        // size the window has now.
+        const int pixelWidth = gameWidth_, pixelHeight = gameHeight_;
+        float scaleX = 1.0f, scaleY = 1.0f;
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
+            // Read at each event: a resize may come in the same poll as a click.
+            int windowWidth = 0, windowHeight = 0;
+            SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+            scaleX = windowWidth > 0 ? float(pixelWidth) / float(windowWidth) : 1.0f;
+            scaleY = windowHeight > 0 ? float(pixelHeight) / float(windowHeight) : 1.0f;
             switch (event.type) {
             case SDL_QUIT:
                 return false;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE)
                     return false;
+                // The key-ups of what is held now go to another window.
+                if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                    LetGoOfHeld(app);
                 if (app.activity && (event.window.event == SDL_WINDOWEVENT_MINIMIZED ||
                                      event.window.event == SDL_WINDOWEVENT_HIDDEN))
                     app.activity(false);
@@ -275,8 +302,12 @@ public:
                 if (event.button.button == SDL_BUTTON_LEFT)
                     Pointer(app, touch, down ? PointerPhase::Began : PointerPhase::Ended, kMousePointer,
                             int(event.button.x * scaleX), int(event.button.y * scaleY));
-                if (app.mouseButton && WindowMouseButton(event.button.button) > 0)
-                    app.mouseButton(down, WindowMouseButton(event.button.button));
+                const int32_t button = WindowMouseButton(event.button.button);
+                if (button > 0) {
+                    down ? void(buttonsHeld_.insert(button)) : void(buttonsHeld_.erase(button));
+                    if (app.mouseButton)
+                        app.mouseButton(down, button);
+                }
                 break;
             }
             case SDL_MOUSEMOTION:
@@ -310,24 +341,36 @@ public:
                 if (textInput_ && app.insertText)
                     app.insertText(event.text.text);
                 break;
-            case SDL_KEYUP:
+            case SDL_KEYUP: {
                 // Releases pass even while a text field has the keyboard: a key held when
-                // typing began must not stay down in the game.
-                if (app.key && WindowKeyCode(event.key.keysym) >= 0)
-                    app.key(false, WindowKeyCode(event.key.keysym));
+                // typing began must not stay down in the game. A key goes up with the word
+                // its key-down sent.
+                const SDL_Scancode scancode = event.key.keysym.scancode;
+                const auto held = keysHeld_.find(scancode);
+                const int32_t code = held != keysHeld_.end() ? held->second : WindowKeyCode(scancode);
+                if (held != keysHeld_.end())
+                    keysHeld_.erase(held);
+                if (app.key && code >= 0)
+                    app.key(false, code);
                 break;
-            case SDL_KEYDOWN:
+            }
+            case SDL_KEYDOWN: {
+                const SDL_Scancode scancode = event.key.keysym.scancode;
                 if (!textInput_) {
-                    if (app.key && !event.key.repeat && WindowKeyCode(event.key.keysym) >= 0)
-                        app.key(true, WindowKeyCode(event.key.keysym));
+                    const int32_t code = WindowKeyCode(scancode);
+                    if (app.key && !event.key.repeat && code >= 0) {
+                        keysHeld_[scancode] = code;
+                        app.key(true, code);
+                    }
                     break;
                 }
-                if (event.key.keysym.sym == SDLK_BACKSPACE && app.deleteBackward)
+                // Typed text comes as text input, in the layout's characters.
+                if (scancode == SDL_SCANCODE_BACKSPACE && app.deleteBackward)
                     app.deleteBackward();
-                else if ((event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) &&
-                         app.pressReturn)
+                else if ((scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER) && app.pressReturn)
                     app.pressReturn();
                 break;
+            }
             case SDL_CONTROLLERDEVICEADDED:
                 OpenController(event.cdevice.which);
                 break;
@@ -349,6 +392,19 @@ public:
         }
         pads_.Report(app.padButtons);
         return true;
+    }
+
+    // Every key and mouse button the app was told is down goes up.
+    void LetGoOfHeld(const AppEventHandlers& app)
+    {
+        for (const auto& [scancode, code] : keysHeld_)
+            if (app.key)
+                app.key(false, code);
+        keysHeld_.clear();
+        for (int32_t button : buttonsHeld_)
+            if (app.mouseButton)
+                app.mouseButton(false, button);
+        buttonsHeld_.clear();
     }
 
     // A controller came (by device index): it feeds the first free pad, or is let go.
@@ -405,12 +461,15 @@ public:
 private:
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
+    int gameWidth_ = 0, gameHeight_ = 0;  // the drawable's size, the window's pixels when made
     bool videoStarted_ = false;
     bool controllersStarted_ = false;
     bool textInput_ = false;
     GamePads pads_;
     std::map<SDL_JoystickID, SDL_GameController*> controllers_;
     TouchSlots slots_;
+    std::map<SDL_Scancode, int32_t> keysHeld_;  // keys down in the app, with the word each went down as
+    std::set<int32_t> buttonsHeld_;             // the game's mouse buttons down in the app
 };
 
 }  // namespace

@@ -416,6 +416,7 @@ void Game_ShutdownRenderer()
     }
     // The game camera lets go of the engine camera before it goes.
     gCamera.SetRwCamera(nullptr);
+    ProjectWorldToScreen_SetGameCamera(nullptr);
     DestroyCameraWithBuffers(camera);
     Skel_SetMainCamera(nullptr);
     GameSteps_Note(GameStep::EntityVisibility_Shutdown);
@@ -599,6 +600,9 @@ int CGame::Initialise(const char* levelFile)
     GameSteps_Note(GameStep::CCamera_Init);
     CCamera_Init();
     gCamera.SetRwCamera(Skel_GetMainCamera());
+    // What projects before the camera's update begins (the entities' pre-render, the
+    // game's step) projects through the scene camera.
+    ProjectWorldToScreen_SetGameCamera(&Skel_GetMainCamera);
     GameSteps_Note(GameStep::DebugStrings_Clear);
     DebugStrings_Clear();
     GameSteps_Note(GameStep::CPathNodes_Init);

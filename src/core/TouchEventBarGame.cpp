@@ -57,16 +57,12 @@ public:
 
     // Through the game camera's engine camera as the last frame drew it: outside the
     // drawing the engine has no current camera.
+    // In the game's step, before the camera's update: the projection takes the scene
+    // camera as this frame's update will make it.
     bool ProjectToScreen(const CVector& world, CVector& screen) override
     {
-        rw::Camera* drawing = rw::Engine::currentCamera();
-        if (!drawing)
-            rw::Engine::setCurrentCamera(gCamera.rwCamera);
         float width = 0.0f, height = 0.0f;
-        const bool projected = ProjectWorldToScreen(world, &screen, &width, &height, 0);
-        if (!drawing)
-            rw::Engine::setCurrentCamera(nullptr);
-        return projected;
+        return ProjectWorldToScreen(world, &screen, &width, &height, 0);
     }
     // Buildings, vehicles and objects block the view; peds do not (the target is one).
     bool IsLineOfSightClear(const CVector& from, const CVector& to) override

@@ -474,7 +474,8 @@ bool CWeapon::FirePedCamera(CEntity*)
     CVector position, front;
     if (!WeaponFireCameraView(&position, &front))
         return true;
-    const rw::Camera* camera = rw::Engine::currentCamera();
+    // Fired in the game's step: the scene camera's picture, as the projection takes it.
+    const rw::Camera* camera = ProjectWorldToScreen_Camera();
     int32_t screenWidth = 0, screenHeight = 0;
     rw::gl3::screenSpaceSize(camera, &screenWidth, &screenHeight);
     const float width = float(screenWidth), height = float(screenHeight);

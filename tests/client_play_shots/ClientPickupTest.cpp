@@ -5,11 +5,14 @@
 // arms the player who walks into it, and the shots he fires then are the shotgun's; the
 // shop's shotgun is refused to a player without its price. The server makes its pickup
 // once it hears of the spawn, so a slow server's pickup comes any number of frames after
-// it: the scripts count from the pickup's coming (wait pickup).
+// it: the scripts count from the pickup's coming (wait pickup). A shop's pickup shows its
+// price over it.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -104,6 +107,49 @@ TEST(ClientPickup, AShotgunPickupArmsThePlayerAndTheShopSellsItOnlyForItsPrice)
             EXPECT_GE(CountOf(log, "testserver: shot of weapon 25 "), 1u) << log;
         else
             EXPECT_EQ(CountOf(log, "testserver: shot of weapon "), 0u) << log;
+    }
+}
+
+// A shop's shotgun (type 1, 1200) lies 4 m ahead of the player, 8 m from the camera: its
+// price tag, "$1200" in the shotgun's yellow (255, 227, 79) at the alpha of its distance,
+// floats over it. The once-only shotgun (type 3) has no price and no tag. The tag is queued
+// as the entities are made ready to draw, before the camera's picture is begun: there the
+// projection has only the game camera to go by.
+TEST(ClientPickup, AShopPickupShowsItsPriceOverIt)
+{
+    struct Case {
+        const char* what;
+        const char* type;
+        bool tagged;
+    };
+    const Case cases[] = {{"the shop's shotgun", "1", true}, {"a once-only shotgun", "3", false}};
+    const std::string model = std::to_string(kSampleWorldShotgunId);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientRun run{"client-pickup-tag-test"};
+        ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--pickup",
+                                           model + "," + c.type + ",1.5,-16,1.2"}));
+        const std::string shot = run.File("tag.png");
+        ASSERT_NO_FATAL_FAILURE(run.Play("tag", "1 wait spawned 3600\n+1 wait pickup\n+45 shot " + shot + "\n+1 quit\n",
+                                         "640x360"));
+        KeepShot(shot, std::string("pickup-tag-") + c.type + ".png");
+        const ShotImage picture = LoadShot(shot, 640, 360);
+        ASSERT_TRUE(picture);
+        // Where the pickup lies, ahead and a little right of the player: the tag's yellow
+        // over the grey street and the sky, red and green above blue as no colour of the
+        // town is at noon (its bricks are red over green).
+        const Pixels tag = CountPixels(picture.get(), 640, {200, 100, 520, 200}, [](const unsigned char* p) {
+            return p[0] > p[2] + 18 && p[1] > p[2] + 14 && std::abs(int(p[0]) - int(p[1])) < 30;
+        });
+        if (c.tagged) {
+            // Five glyphs side by side (some 80 x 16 pixels at this size): a line far wider
+            // than tall.
+            EXPECT_GT(tag.count, 80) << shot;
+            EXPECT_GT(tag.maxX - tag.minX, 50) << shot;
+            EXPECT_GT(tag.maxX - tag.minX, 3 * (tag.maxY - tag.minY)) << shot;
+        } else {
+            EXPECT_LT(tag.count, 5) << shot;
+        }
     }
 }
 

@@ -4,14 +4,19 @@
 // car once it walked a few metres, and W drives the car. The server's on-foot and driver
 // records say so; captures of the window as X shows it hold the town (little of the
 // picture in the colour the view is cleared to) and the touch controls of each state in
-// their textures' colours at their layout places. Each wait is for an event (a server record,
+// their textures' colours at their layout places. Under a Russian keyboard layout the keys
+// still act by where they sit and typed text is Cyrillic; a window resized by its manager
+// still takes its clicks where the picture shows the controls. Each wait is for an event (a server record,
 // an output line) and ends in the client's frames, counted by its records, never in time: a
 // clock limit only ends a hang.
 
 #include <gtest/gtest.h>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -36,6 +41,8 @@
 
 #include "src/renderer/TimeCycle.h"
 #include "tests/support/ClientProgramRuns.h"
+#include "transport/BitStream.h"
+#include "transport/HuffmanStringCodec.h"
 #include "tests/support/WindowTestDisplay.h"
 #include "tools/worldgen/SampleTimeCycle.h"
 #include "tools/worldgen/SampleWorld.h"
@@ -177,9 +184,47 @@ size_t Records(const std::string& output)
             ++n;
     return n;
 }
+// Whether the last on-foot record holds the forward-back axis (a walking key is down).
+bool LastOnFootHeld(const std::string& output)
+{
+    const size_t at = output.rfind(kOnFoot);
+    if (at == std::string::npos)
+        return false;
+    const size_t end = output.find('\n', at);
+    return output.substr(at, end == std::string::npos ? std::string::npos : end - at).find("up-down held") !=
+           std::string::npos;
+}
+
+// The server's show-dialog call (61) of an input dialog (style 1) as --call's bytes: id 7,
+// title, two buttons (a length byte and the text each), the body compressed.
+std::string InputDialogCall()
+{
+    BitStream call;
+    BitStream_WriteU16(call, 7);
+    BitStream_WriteU8(call, 1);
+    for (const std::string text : {"Name", "OK", "Cancel"}) {
+        BitStream_WriteU8(call, static_cast<uint8_t>(text.size()));
+        call.WriteBytes(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
+    }
+    const std::string body = "Type your name:";
+    HuffmanStringCodec::AddReference();
+    HuffmanStringCodec::Instance()->EncodeString(body.data(), static_cast<int>(body.size()), call, 0);
+    HuffmanStringCodec::RemoveReference();
+    std::string hex = "61:";
+    char digits[3];
+    for (int i = 0; i < call.GetNumberOfBytesUsed(); ++i) {
+        std::snprintf(digits, sizeof digits, "%02x", call.GetData()[i]);
+        hex += digits;
+    }
+    return hex;
+}
+
 // A walk of a few metres, a turn or a car's start from rest: a few seconds of the game, a
 // few hundred frames at most.
 constexpr size_t kMoveRecords = 600;
+// What the client does at once (a key let go, a click answered): a record goes out with a
+// change of keys, and one a second when nothing changes.
+constexpr size_t kReplyRecords = 100;
 // Only a hang guard: a client that neither sends records nor ends.
 constexpr std::chrono::seconds kHang(600);
 
@@ -336,6 +381,14 @@ protected:
                 RunTool({"xdotool", "keyup", key});
             for (int button : heldButtons)
                 RunTool({"xdotool", "mouseup", std::to_string(button)});
+            for (KeySym sym : heldSyms)
+                XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), False, CurrentTime);
+        }
+        // The display's keyboard as the next test expects it: the US layout alone.
+        if (layoutsSet) {
+            XkbLockGroup(display, XkbUseCoreKbd, 0);
+            XSync(display, False);
+            RunTool({"setxkbmap", "-layout", "us"});
         }
         if (display)
             XCloseDisplay(display);
@@ -362,6 +415,13 @@ protected:
         }
         return false;
     }
+    // Lets the client play this many more frames (its records).
+    void AwaitRecords(size_t records)
+    {
+        server.ReadAvailable();
+        const size_t last = Records(server.output) + records;
+        Until([&] { return Records(server.output) >= last; });
+    }
     // Waits until done() holds, for at most this many more of the client's records (frames).
     bool WithinRecords(const std::function<bool()>& done, size_t records)
     {
@@ -381,6 +441,54 @@ protected:
             RunTool({"xdotool", "keyup", key});
             RunTool({"xdotool", "keydown", key});
         }
+        for (KeySym sym : heldSyms) {
+            XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), False, CurrentTime);
+            XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), True, CurrentTime);
+        }
+        XSync(display, False);
+    }
+    // The key that sits where the US layout has this Latin keysym, pressed or let go through
+    // the X server's test input as it is (xdotool would switch the layout's group to the
+    // keysym's own): under another group it types that group's character.
+    bool RawKey(KeySym sym, bool down)
+    {
+        Focus();
+        const KeyCode code = XKeysymToKeycode(display, sym);
+        if (code == 0)
+            return false;
+        if (down)
+            heldSyms.push_back(sym);
+        else
+            heldSyms.erase(std::remove(heldSyms.begin(), heldSyms.end(), sym), heldSyms.end());
+        const bool sent = XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime);
+        XSync(display, False);
+        return sent;
+    }
+    bool RawTap(KeySym sym) { return RawKey(sym, true) && RawKey(sym, false); }
+    // Two layouts on the display, US and Russian, as a player who types in both has them.
+    bool SetLayouts()
+    {
+        layoutsSet = true;
+        return RunTool({"setxkbmap", "-layout", "us,ru"}).status == 0;
+    }
+    // Switches the keyboard to the layout's group (0 US, 1 Russian) as the layout key does,
+    // and waits until the X server has it.
+    bool SwitchLayout(int group)
+    {
+        XkbLockGroup(display, XkbUseCoreKbd, unsigned(group));
+        XSync(display, False);
+        XkbStateRec state;
+        return XkbGetState(display, XkbUseCoreKbd, &state) == Success && state.locked_group == group;
+    }
+    // A click of the left button at the window's pixel, the window raised to get it.
+    bool Click(int x, int y)
+    {
+        XRaiseWindow(display, window);
+        XSync(display, False);
+        return RunTool({"xdotool", "mousemove", "--window", std::to_string(window), std::to_string(x),
+                        std::to_string(y)})
+                       .status == 0 &&
+               RunTool({"xdotool", "click", "1"}).status == 0;
     }
     bool Key(const char* action, const char* key)
     {
@@ -471,6 +579,8 @@ protected:
     Window window = 0;
     std::vector<std::string> held;  // keys the test holds down
     std::vector<int> heldButtons;   // mouse buttons the test holds down
+    std::vector<KeySym> heldSyms;   // keys the test holds down through the test input
+    bool layoutsSet = false;        // the display's layouts were changed
     TestServerProcess server;
     ClientProcess client;
     int port = 0;
@@ -613,6 +723,137 @@ TEST_F(WindowedClient, AQuickKeyTapActs)
         ASSERT_TRUE(Until([&] { return Places(server.output, kOnFoot).size() > onFootBefore + 2; },
                           std::chrono::seconds(120)))
             << "round " << round << ": a tap of Return got the player out: " << server.output;
+    }
+    EXPECT_EQ(client.Stop(), 0);
+    window = 0;
+}
+
+// A player with a Latin and a Cyrillic layout, as most who type Russian have, by real key
+// events of the keys' places: under the Russian layout W (where "ц" sits) walks; a W
+// pressed under the US layout and let go under the Russian one stops the walk; and the
+// server's input dialog typed into under the Russian layout gets Cyrillic.
+TEST_F(WindowedClient, UnderARussianLayoutKeysActWhereTheySitAndTypedTextIsCyrillic)
+{
+    const clienttest::TempHome temp{"client-window-layout-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    ASSERT_TRUE(SetLayouts()) << "setxkbmap (scripts/setup.sh installs it) set no US and Russian layouts";
+    // The walker faces north; the dialog comes once it walked 14 m.
+    ASSERT_NO_FATAL_FAILURE(Launch(home, {"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--call",
+                                          InputDialogCall(), "--calls-after", "8"}));
+
+    // W under the Russian layout.
+    ASSERT_TRUE(SwitchLayout(1));
+    const std::array<float, 3> spawn = Places(server.output, kOnFoot).back();
+    ASSERT_TRUE(RawKey(XK_w, true));
+    EXPECT_TRUE(WithinRecords([&] { return Places(server.output, kOnFoot).back()[1] > spawn[1] + 2.5f; },
+                              kMoveRecords))
+        << "W under the Russian layout walked: " << server.output;
+    ASSERT_TRUE(RawKey(XK_w, false));
+    EXPECT_TRUE(WithinRecords([&] { return !LastOnFootHeld(server.output); }, kMoveRecords))
+        << "W under the Russian layout let go";
+
+    // W down under the US layout, up under the Russian one.
+    ASSERT_TRUE(SwitchLayout(0));
+    const std::array<float, 3> stood = Places(server.output, kOnFoot).back();
+    ASSERT_TRUE(RawKey(XK_w, true));
+    EXPECT_TRUE(WithinRecords([&] { return Places(server.output, kOnFoot).back()[1] > stood[1] + 1.0f; },
+                              kMoveRecords))
+        << "W under the US layout walked: " << server.output;
+    ASSERT_TRUE(SwitchLayout(1));
+    ASSERT_TRUE(RawKey(XK_w, false));
+    EXPECT_TRUE(WithinRecords([&] { return !LastOnFootHeld(server.output); }, kReplyRecords))
+        << "W let go under the Russian layout stopped the walk: " << server.output;
+    // It slows to a stand and stays (walking on covers some 0.5 m a record).
+    server.ReadAvailable();
+    const size_t letGo = Places(server.output, kOnFoot).size();
+    ASSERT_TRUE(Until([&] { return Places(server.output, kOnFoot).size() >= letGo + 60; }));
+    const std::vector<std::array<float, 3>> after = Places(server.output, kOnFoot);
+    EXPECT_LT(std::hypot(after.back()[0] - after[letGo - 1][0], after.back()[1] - after[letGo - 1][1]), 1.5f)
+        << "it walked on: " << server.output;
+    EXPECT_FALSE(LastOnFootHeld(server.output));
+
+    // On under the US layout until the dialog comes; its field typed into under the Russian
+    // layout: the keys of "ghbdtn" are "привет" there.
+    ASSERT_TRUE(SwitchLayout(0));
+    ASSERT_TRUE(RawKey(XK_w, true));
+    ASSERT_TRUE(WithinRecords([&] { return server.output.find("testserver: calls sent after") != std::string::npos; },
+                              3 * kMoveRecords))
+        << server.output;
+    ASSERT_TRUE(RawKey(XK_w, false));
+    // The dialog's field (its middle at 320, 183) takes the keyboard once it shows.
+    AwaitRecords(60);
+    ASSERT_TRUE(Click(320, 183));
+    AwaitRecords(10);
+    ASSERT_TRUE(SwitchLayout(1));
+    for (KeySym key : {XK_g, XK_h, XK_b, XK_d, XK_t, XK_n})
+        ASSERT_TRUE(RawTap(key));
+    // Its OK button sends the field's text.
+    AwaitRecords(10);
+    ASSERT_TRUE(Click(275, 228));
+    EXPECT_TRUE(WithinRecords([&] { return server.output.find("\"привет\"") != std::string::npos; }, kMoveRecords))
+        << server.output;
+
+    EXPECT_EQ(client.Stop(), 0);
+    window = 0;
+}
+
+// The window resized by its manager (or a full-screen key) shows the game stretched to it:
+// a click where the inventory's close mark is drawn closes it, at a smaller size and a
+// larger. The server reopens the inventory each time it hears it closed.
+TEST_F(WindowedClient, AfterTheWindowIsResizedAClickOnTheDrawnCloseMarkClosesTheInventory)
+{
+    const clienttest::TempHome temp{"client-window-resize-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    // The run command's inventory (the sample feed's), opened at the spawn and again at
+    // each close.
+    std::string inventory;
+    {
+        std::ifstream sample(GAME_SOURCE_DIR "/tools/testserver/sample-feed.txt");
+        const std::string opening = "at 5 send 33 ";
+        for (std::string line; std::getline(sample, line);)
+            if (line.compare(0, opening.size(), opening) == 0)
+                inventory = line.substr(opening.size());
+    }
+    ASSERT_FALSE(inventory.empty());
+    const std::filesystem::path feed = home / "feed.txt";
+    std::ofstream(feed) << "at 0 send 33 " << inventory << "\non 33 \"t\":16 send 33 " << inventory << "\n";
+    ASSERT_NO_FATAL_FAILURE(
+        Launch(home, {"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--feed", feed.string()}));
+    const std::string closed = "for screen 33: {\"t\":16}";
+    // The inventory shows: its "Использовать" button's orange where it lies, 548, 270 of
+    // the game's 640 x 360, at the window's size.
+    const auto inventoryShown = [&](int width, int height) {
+        XRaiseWindow(display, window);
+        XSync(display, False);
+        const WindowPicture picture = CaptureWindow(display, window);
+        if (picture.width != width || picture.height != height)
+            return false;
+        const std::array<int, 3> p = picture.At(width * 548 / 640, height * 270 / 360);
+        return p[0] > 200 && p[1] < 130 && p[2] < 70;
+    };
+    ASSERT_TRUE(WithinRecords([&] { return inventoryShown(kWidth, kHeight); }, kMoveRecords));
+    RunTool({"xdotool", "windowmove", "--sync", std::to_string(window), "0", "0"});
+
+    // The close mark where the inventory draws it: 618, 20 of the game's 640 x 360.
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{480, 270}, Size{960, 540}}) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        const size_t closes = CountOf(server.output, closed);
+        ASSERT_EQ(RunTool({"xdotool", "windowsize", "--sync", std::to_string(window), std::to_string(size.width),
+                           std::to_string(size.height)})
+                      .status,
+                  0);
+        // Shown at the new size, the picture stretched to it.
+        ASSERT_TRUE(WithinRecords([&] { return inventoryShown(size.width, size.height); }, kMoveRecords));
+        ASSERT_TRUE(Click(size.width * 618 / 640, size.height * 20 / 360));
+        EXPECT_TRUE(WithinRecords([&] { return CountOf(server.output, closed) > closes; }, kReplyRecords))
+            << "the click on the close mark closed the inventory: " << server.output;
+        // The server opens it again.
+        AwaitRecords(60);
     }
     EXPECT_EQ(client.Stop(), 0);
     window = 0;
