@@ -367,6 +367,20 @@ TEST(EffectShots, RainStreaksAreThinLinesAcrossTheSkyAt1280x720)
     EXPECT_GT(thinPixels, pixels * 9 / 10) << "thin lines, not blobs";
     EXPECT_GT(narrowPixels, pixels * 9 / 10)
         << "lines a few pixels wide, not broad bars: " << narrowPixels << " of " << pixels;
+    // Across a row a line is a run of lit pixels: at most 4 wide in the median.
+    std::vector<int> runs;
+    for (int y = 0; y < kSkyHeight; ++y)
+        for (int x = 0, run = 0; x <= kSkyWidth; ++x) {
+            if (x < kSkyWidth && lit[size_t(y) * kSkyWidth + size_t(x)]) {
+                ++run;
+            } else if (run > 0) {
+                runs.push_back(run);
+                run = 0;
+            }
+        }
+    ASSERT_FALSE(runs.empty());
+    std::nth_element(runs.begin(), runs.begin() + runs.size() / 2, runs.end());
+    EXPECT_LE(runs[runs.size() / 2], 4) << "the median line's width across a row";
     // Each third of the sky, left to right, holds a fair share of what the rain lights (a
     // third, where the streaks fall at random: an eighth at the least).
     int thirds[3] = {0, 0, 0};
