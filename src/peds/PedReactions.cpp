@@ -379,6 +379,9 @@ void CPed::KnockDown(int32_t durationMs, int32_t anim, bool force)
     if (m_state == PED_STATE_FOLLOW_PATH)
         ClearFollowPath();
     m_state = PED_STATE_FALL;
+    // The fall takes him out of his move animation: once up, the move state he had before
+    // must blend it in again, not read as already playing.
+    m_lastMoveState = PED_MOVE_NONE;
 
     CAnimBlendAssociation* association = nullptr;
     if (anim == kNoAnim) {
@@ -493,6 +496,7 @@ void CPed::SetGetUp()
         if (m_state == PED_STATE_FOLLOW_PATH)
             ClearFollowPath();
         m_state = PED_STATE_GETUP;
+        m_lastMoveState = PED_MOVE_NONE;  // the get-up's own clip takes the body over
     }
 
     bool blocked = false;
@@ -594,6 +598,7 @@ void CPed::StartFalling()
     if (m_pedFlags.inAir)
         return;
     m_pedFlags.inAir = 1;
+    m_lastMoveState = PED_MOVE_NONE;  // the fall's animation takes over: landed, the move one comes back
     if (m_pedFlags.ducking)
         ClearDuck(false);
     if (m_state == PED_STATE_AIM_GUN)
