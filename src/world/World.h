@@ -30,6 +30,11 @@ class CPtrList
 {
 public:
     CPtrNode* first = nullptr;
+    // The node a walk that lets entries leave in their own turn goes on with: a node
+    // deleted while it is the one next passes it on to its successor, so an entry that
+    // takes out the one after it (the detonator's bombs, a part knocked off) never leaves
+    // the walk on a freed node.
+    CPtrNode* walkNext = nullptr;
 
     // A new node for item at the head; null (nothing linked) when the node pool is empty.
     CPtrNode* InsertItem(void* item);

@@ -70,16 +70,20 @@ void CWorld::ProcessEntity(CEntity* entity)
 
 namespace {
 
-// Visits the moving list, reading each successor before the entity is handled, so that
-// an entity may leave the list (or the world) in its own turn.
+// Visits the moving list, its successor held in the list's walk cursor while the entity is
+// handled: an entity may leave the list (or the world) in its own turn, and may take others
+// out of it (the next one included) without leaving the walk on a freed node.
 template <typename Visit>
 void ProcessEachMoving(Visit visit)
 {
-    for (CPtrNode* node = CWorld::GetMovingEntityList().first; node;) {
+    CPtrList& list = CWorld::GetMovingEntityList();
+    for (CPtrNode* node = list.first; node;) {
         CEntity* entity = static_cast<CEntity*>(node->m_item);
-        node = node->m_next;
+        list.walkNext = node->m_next;
         visit(entity);
+        node = list.walkNext;
     }
+    list.walkNext = nullptr;
 }
 
 void ProcessAnimate(CEntity* entity)
