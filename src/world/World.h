@@ -285,6 +285,9 @@ public:
     };
     static ProcessHooks ms_processHooks;
 
+    // Set while CWorld::Process runs (its animations, steps and passes): nothing that may be
+    // on the stack of a step is destroyed then.
+    static bool ms_inProcess;
     // Set only while the second control pass runs.
     static bool ms_secondControlPass;
     // While set, vehicles take no torque from collision impulses. Clear in the first

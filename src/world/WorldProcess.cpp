@@ -22,6 +22,7 @@ CWorld::ProcessHooks CWorld::ms_processHooks;
 GAME_HOOK_TABLE("CWorld::ms_processHooks", CWorld::ProcessHooks, CWorld::ms_processHooks, dropStaleReferences, isOnScreen,
                 beginControl, endControl, useSecondAnimSet, restoreAnimSet, placePed, afterPasses,
                 updatePlayersAttachedObjects);
+bool CWorld::ms_inProcess = false;
 bool CWorld::ms_secondControlPass = false;
 bool CWorld::ms_secondShiftPass = false;
 
@@ -115,6 +116,11 @@ void ProcessWriteMatrix(CEntity* entity)
 
 void CWorld::Process()
 {
+    struct InProcess {
+        bool was = ms_inProcess;
+        InProcess() { ms_inProcess = true; }
+        ~InProcess() { ms_inProcess = was; }
+    } inProcess;
     if ((CTimer::GetFrameCounter() & 64) == 0 && ms_processHooks.dropStaleReferences)
         ms_processHooks.dropStaleReferences();
 
