@@ -496,7 +496,6 @@ void CPed::SetGetUp()
         if (m_state == PED_STATE_FOLLOW_PATH)
             ClearFollowPath();
         m_state = PED_STATE_GETUP;
-        m_lastMoveState = PED_MOVE_NONE;  // the get-up's own clip takes the body over
     }
 
     bool blocked = false;
@@ -598,7 +597,6 @@ void CPed::StartFalling()
     if (m_pedFlags.inAir)
         return;
     m_pedFlags.inAir = 1;
-    m_lastMoveState = PED_MOVE_NONE;  // the fall's animation takes over: landed, the move one comes back
     if (m_pedFlags.ducking)
         ClearDuck(false);
     if (m_state == PED_STATE_AIM_GUN)
