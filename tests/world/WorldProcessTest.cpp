@@ -172,25 +172,28 @@ TEST_F(WorldProcess, AnEntityDeletedByAnotherOnesStepIsPassedByTheWalk)
         auto* victim = new Probe(victimLog);
         Probe* between = gap ? new Probe(gapLog) : nullptr;
         auto* head = new Probe(headLog);
-        for (Probe* p : {tail, victim, between, head})
+        for (Probe* p : {tail, victim, between, head}) {
             if (p) {
                 p->SetModelIndexNoCreate(kBallModel);
                 CWorld::Add(p);
             }
+        }
         head->m_removesInStep = victim;
         gProbesDestroyed = 0;
         CWorld::Process();
         EXPECT_EQ(gProbesDestroyed, 1);
         EXPECT_EQ(headLog.rfind("C ", 0), 0u) << headLog;
         EXPECT_EQ(tailLog.rfind("C ", 0), 0u) << "the walk went on to the last one: " << tailLog;
-        if (between)
+        if (between) {
             EXPECT_EQ(gapLog.rfind("C ", 0), 0u) << gapLog;
+        }
         EXPECT_EQ(CWorld::GetMovingEntityList().Count(), gap ? 3 : 2);
-        for (Probe* p : {tail, between, head})
+        for (Probe* p : {tail, between, head}) {
             if (p) {
                 CWorld::Remove(p);
                 delete p;
             }
+        }
     }
 }
 
