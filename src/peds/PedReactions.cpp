@@ -379,6 +379,9 @@ void CPed::KnockDown(int32_t durationMs, int32_t anim, bool force)
     if (m_state == PED_STATE_FOLLOW_PATH)
         ClearFollowPath();
     m_state = PED_STATE_FALL;
+    // The knock-down takes him out of his move animation: once up, the move state he has
+    // then must blend it in again, not read as already playing.
+    m_lastMoveState = PED_MOVE_NONE;
 
     CAnimBlendAssociation* association = nullptr;
     if (anim == kNoAnim) {

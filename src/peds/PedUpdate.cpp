@@ -398,8 +398,10 @@ void CPed::ProcessControl()
         CPhysical::ProcessControl();
 
     if (m_state == PED_STATE_DIE && !m_pedFlags.fallAnimRunning) {
-        if ((m_pedFlags.standing && (!m_groundEntity || IsPlayer())) || m_pedFlags.inWater ||
-            !m_flags.usesCollision)
+        // In water is the physical's flag: the ped's own is never set for a dying ped, and
+        // a drowned one sinking in open water would otherwise die for ever.
+        if ((m_pedFlags.standing && (!m_groundEntity || IsPlayer())) || m_physicalFlags.isInWater ||
+            m_pedFlags.inWater || !m_flags.usesCollision)
             SetDead();
         SetRef(m_groundEntity, static_cast<CEntity*>(nullptr));
         return;

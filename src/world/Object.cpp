@@ -131,7 +131,12 @@ void* CObject::operator new(size_t) noexcept
         return nullptr;
     if (CObject* slot = pool->New())
         return slot;
-    // Full: the first temporary object makes room.
+    // Full: the first temporary object makes room, but not inside the world's frame, where
+    // it may be the entity whose step is running or the one a walk goes on with (a part
+    // knocked off a car in a collision would destroy another under the passes): there
+    // nothing is made.
+    if (CWorld::ms_inProcess)
+        return nullptr;
     for (int32_t i = 0; i < pool->GetSize(); ++i) {
         CObject* object = pool->GetSlot(i);
         if (!object || object->m_creator != OBJECT_CREATOR_TEMPORARY)

@@ -47,6 +47,8 @@ CPtrNode* CPtrList::InsertItem(void* item)
 
 void CPtrList::DeleteNode(CPtrNode* node)
 {
+    if (node == walkNext)
+        walkNext = node->m_next;
     if (node->m_prev)
         node->m_prev->m_next = node->m_next;
     else

@@ -30,6 +30,11 @@ class CPtrList
 {
 public:
     CPtrNode* first = nullptr;
+    // The node a walk that lets entries leave in their own turn goes on with: a node
+    // deleted while it is the one next passes it on to its successor, so an entry that
+    // takes out the one after it (the detonator's bombs, a part knocked off) never leaves
+    // the walk on a freed node.
+    CPtrNode* walkNext = nullptr;
 
     // A new node for item at the head; null (nothing linked) when the node pool is empty.
     CPtrNode* InsertItem(void* item);
@@ -280,6 +285,9 @@ public:
     };
     static ProcessHooks ms_processHooks;
 
+    // Set while CWorld::Process runs (its animations, steps and passes): nothing that may be
+    // on the stack of a step is destroyed then.
+    static bool ms_inProcess;
     // Set only while the second control pass runs.
     static bool ms_secondControlPass;
     // While set, vehicles take no torque from collision impulses. Clear in the first

@@ -22,6 +22,7 @@ CWorld::ProcessHooks CWorld::ms_processHooks;
 GAME_HOOK_TABLE("CWorld::ms_processHooks", CWorld::ProcessHooks, CWorld::ms_processHooks, dropStaleReferences, isOnScreen,
                 beginControl, endControl, useSecondAnimSet, restoreAnimSet, placePed, afterPasses,
                 updatePlayersAttachedObjects);
+bool CWorld::ms_inProcess = false;
 bool CWorld::ms_secondControlPass = false;
 bool CWorld::ms_secondShiftPass = false;
 
@@ -70,16 +71,20 @@ void CWorld::ProcessEntity(CEntity* entity)
 
 namespace {
 
-// Visits the moving list, reading each successor before the entity is handled, so that
-// an entity may leave the list (or the world) in its own turn.
+// Visits the moving list, its successor held in the list's walk cursor while the entity is
+// handled: an entity may leave the list (or the world) in its own turn, and may take others
+// out of it (the next one included) without leaving the walk on a freed node.
 template <typename Visit>
 void ProcessEachMoving(Visit visit)
 {
-    for (CPtrNode* node = CWorld::GetMovingEntityList().first; node;) {
+    CPtrList& list = CWorld::GetMovingEntityList();
+    for (CPtrNode* node = list.first; node;) {
         CEntity* entity = static_cast<CEntity*>(node->m_item);
-        node = node->m_next;
+        list.walkNext = node->m_next;
         visit(entity);
+        node = list.walkNext;
     }
+    list.walkNext = nullptr;
 }
 
 void ProcessAnimate(CEntity* entity)
@@ -111,6 +116,11 @@ void ProcessWriteMatrix(CEntity* entity)
 
 void CWorld::Process()
 {
+    struct InProcess {
+        bool was = ms_inProcess;
+        InProcess() { ms_inProcess = true; }
+        ~InProcess() { ms_inProcess = was; }
+    } inProcess;
     if ((CTimer::GetFrameCounter() & 64) == 0 && ms_processHooks.dropStaleReferences)
         ms_processHooks.dropStaleReferences();
 

@@ -3,7 +3,8 @@
 // remote player standing face to face and the blow is reported to the server; a rifle locked
 // on to a remote player hits him at the chest; the pistol
 // held on the fire key fires at the pace of its fire animation's loop, and a pistol shot at
-// a parked car's tyre bursts it; and the walker standing idle lets his arms hang.
+// a parked car's tyre bursts it; the walker standing idle lets his arms hang, and a server
+// ped knocked down by the nightstick stands with his arms hanging again once he is up.
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,52 @@ TEST(ClientWeaponAttack, TheIdleWalkerStandsWithHisArmsHanging)
     EXPECT_GT(height, 2 * width) << "hanging: " << width << " x " << height;
     EXPECT_LE(std::abs(arm.minY - torso.minY), 15) << "from the shoulder";
     EXPECT_GE(arm.minX, torso.maxX - 10) << "beside the body, on its right";
+}
+
+// A server ped (call 171: the walker's skin, 0.9 m ahead of the player, facing him) takes the
+// player's locked-on nightstick blow, is knocked down and gets up. The placed camera looks at
+// his back from behind him: before the blow and once he is up again his right arm hangs
+// beside his body (taller than wide, beside the torso), where the get-up used to leave him
+// in the bind pose for good, the arm straight out sideways (wider than tall).
+TEST(ClientWeaponAttack, AServerPedKnockedDownByANightstickGetsUpIntoHisStandingPose)
+{
+    ClientRun run{"client-knocked-down-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start(
+        {"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", "3,1", "--camera",
+         "0,-14,1.6,0,-19,1.0", "--call", "171:00001400000000000000cdcc98c10000803f000034430000c84200"}));
+    std::ofstream(run.home / "files" / "settings.ini") << "[Controller]\nMethod = 1\n";  // the lock-on method
+    const std::string before = run.File("before.png"), up = run.File("up.png");
+    ASSERT_NO_FATAL_FAILURE(run.Play("knocked-down",
+                                     "1 wait placed 3600\n+1 wait armed\n+30 shot " + before +
+                                         "\n+30 key Delete 60\n+20 key Ctrl 3\n+330 shot " + up +
+                                         "\n+1 quit\n",
+                                     "640x360"));
+    struct Pose {
+        Pixels arm, torso;
+    };
+    const auto pose = [](const std::string& path) {
+        const ShotImage shot = LoadShot(path, 640, 360);
+        Pose p{};
+        if (shot) {
+            // His right arm, right of his middle: the player behind him shows none there.
+            p.arm = CountPixels(shot.get(), 640, {322, 90, 470, 260}, RedArm);
+            p.torso = CountPixels(shot.get(), 640, {130, 40, 510, 340}, WalkerGreen);
+        }
+        return p;
+    };
+    const auto hangs = [](const Pose& p, const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_GT(p.arm.count, 100) << "his red arm";
+        ASSERT_GT(p.torso.count, 1000) << "his green torso";
+        const int width = p.arm.maxX - p.arm.minX + 1, height = p.arm.maxY - p.arm.minY + 1;
+        EXPECT_GT(height, 2 * width) << "hanging: " << width << " x " << height;
+        EXPECT_GE(p.arm.minX, p.torso.maxX - 10) << "beside the body, on its right";
+    };
+    const Pose standing = pose(before), risen = pose(up);
+    KeepShot(up, "knocked-down-and-up.png");
+    hangs(standing, "before the blow");
+    hangs(risen, "up again");
+    EXPECT_LE(std::abs(risen.torso.minY - standing.torso.minY), 15) << "standing as tall as before";
 }
 
 }  // namespace

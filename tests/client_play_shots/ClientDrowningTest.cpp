@@ -1,6 +1,7 @@
 // The client program against the testserver program: the player drives the sample car off
 // the town's east shore into the sea, holds his breath at the wheel until it runs out and
-// drowns; the server hears of the death by drowning (cause 53) with no killer.
+// drowns; the server hears of the death by drowning (cause 53) with no killer. On foot, the
+// player walks into the sea and holds the touch dive button until he drowns in the swim.
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,39 @@ TEST(ClientDrowning, ThePlayerDrivingIntoTheSeaDrownsAtTheWheelAndTheServerHears
     EXPECT_TRUE(last.driving && InTheSea(last)) << "the last record before the death, at " << last.x << "," << last.y
                                                 << "," << last.z;
     EXPECT_TRUE(hurt) << "his health never fell at the wheel";
+}
+
+// Walked off the shore into the sea and held under by the dive button, the swimmer's breath
+// runs out and he drowns inside the swim's own step (which used to free the running swim
+// under itself and crash the client). The server hears of the death and spawns him again,
+// and the client ends well, with no sanitizer report.
+TEST(ClientDrowning, ThePlayerDivingInTheSeaUntilHisBreathRunsOutDrownsAndIsSpawnedAgain)
+{
+    ClientRun run{"client-dive-drowning-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,200,0,1,270"}));
+    // At 320 x 180 the touch dive button lies at 260, 135.
+    ASSERT_NO_FATAL_FAILURE(
+        run.Play("dive-until-drowned", "1 wait spawned 3600\n+30 key W 240\n+240 tap 260 135 1500\n+1200 quit\n"));
+    ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
+    const std::string& log = run.server.output;
+    EXPECT_EQ(CountOf(log, "testserver: player died of "), 1u) << log;
+    EXPECT_EQ(CountOf(log, "testserver: player died of 53, killer 65535"), 1u) << log;
+    const size_t death = log.find("testserver: player died of ");
+    ASSERT_NE(death, std::string::npos);
+    EXPECT_NE(log.find(" spawned again", death), std::string::npos) << "no respawn after the death\n" << log;
+
+    // On foot all the way, hurt only out in the sea under its surface.
+    const std::vector<PlayerRecord> records = RecordsBeforeDeath(log);
+    ASSERT_FALSE(records.empty()) << log;
+    bool hurt = false;
+    for (const PlayerRecord& r : records) {
+        EXPECT_FALSE(r.driving);
+        if (r.health < 100) {
+            EXPECT_TRUE(InTheSea(r)) << "hurt at " << r.x << "," << r.y << "," << r.z;
+            hurt = true;
+        }
+    }
+    EXPECT_TRUE(hurt) << "his health never fell";
 }
 
 }  // namespace

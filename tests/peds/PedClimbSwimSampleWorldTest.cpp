@@ -208,3 +208,35 @@ TEST_F(PedClimbsAndSwimsOnTheSampleWorld, ASwimmerSteeredByTheCameraSwimsWhereIt
         EXPECT_NEAR(forward.x * flat.x + forward.y * flat.y, std::cos(0.5f), 0.02f);
     }
 }
+
+// Held under by the dive button until his breath runs out, the swimmer drowns inside the
+// swim's own step: the death takes the swim out of its slot while it still runs, and the
+// step goes on in live memory to its end (the sanitizer sees no freed task written). He
+// then lies dead in the water, his swim gone, the drowning animation's callback his own.
+TEST_F(PedClimbsAndSwimsOnTheSampleWorld, ASwimmerHeldUnderUntilHisBreathRunsOutDrownsAndLiesDead)
+{
+    FloodThePool();
+    struct Restore {
+        bool (*dive)() = CTaskSimpleSwim::ms_diveHeld;
+        ~Restore() { CTaskSimpleSwim::ms_diveHeld = dive; }
+    } restore;
+    CPlayerPed& player = PlayerAt(15.0f, -30.0f, 0.0f);
+    Step({}, 400);
+    ASSERT_NE(PedTaskSlots_GetSimpleTaskKind2(player.m_taskSlots), nullptr) << "not swimming";
+    CTaskSimpleSwim::ms_diveHeld = [] { return true; };
+
+    int32_t frames = 0;
+    bool died = false;
+    for (; frames < 4000 && player.m_state != PED_STATE_DEAD; ++frames) {
+        Step();
+        died = died || player.m_state == PED_STATE_DIE;
+    }
+    EXPECT_TRUE(died) << "never dying";
+    EXPECT_EQ(player.m_state, PED_STATE_DEAD) << "still dying after " << frames << " frames";
+    EXPECT_EQ(player.m_health, 0.0f);
+    EXPECT_EQ(PedTaskSlots_GetSimpleTaskKind2(player.m_taskSlots), nullptr);
+    // Dead, he stays so: no swim comes back for him.
+    Step({}, 50);
+    EXPECT_EQ(player.m_state, PED_STATE_DEAD);
+    EXPECT_EQ(PedTaskSlots_GetSimpleTaskKind2(player.m_taskSlots), nullptr);
+}

@@ -229,6 +229,63 @@ TEST_F(PedTaskSlotsTest, TheHighestPriorityTaskRunsAndAloneAnswersTheQueries)
     EXPECT_EQ(Drain(), (std::vector<std::string>{"cleanup high", "delete high"}));
 }
 
+// A leaf whose step kills or replaces what runs it (the ped dies in the swim, the slot is
+// set anew) before it ends: the removed root is cleaned up at once and leaves its slot, but
+// is deleted only once the step has returned (the leaf logs its run after the action, from
+// its own members), and a finished leaf that was taken out is not advanced.
+class StepActionLeaf : public ScriptedLeaf
+{
+public:
+    StepActionLeaf(std::string name, std::function<void()> action) : ScriptedLeaf(std::move(name), 1), action(std::move(action)) {}
+    bool ProcessPed(CPed* ped) override
+    {
+        action();
+        return ScriptedLeaf::ProcessPed(ped);
+    }
+    std::function<void()> action;
+};
+
+TEST_F(PedTaskSlotsTest, AStepThatRemovesItsOwnTaskEndsInLiveMemoryAndTheTaskGoesAfterIt)
+{
+    struct Case {
+        const char* what;
+        std::function<void(PedTaskSlots*)> action;
+        bool inComposite;
+        std::vector<std::string> log;
+        bool slotEmpty;
+    };
+    const std::vector<Case> cases = {
+        {"death clears slot 4", PedTaskSlots_Destroy, false, {"cleanup k", "run k", "delete k"}, true},
+        {"every slot cleared", PedTaskSlots_ClearAll, false, {"cleanup k", "run k", "delete k"}, true},
+        {"the slot set anew",
+         [](PedTaskSlots* s) { PedTaskSlots_SetTask(s, new ScriptedLeaf("next", 0), 4); },
+         false,
+         {"cleanup k", "run k", "delete k"},
+         false},
+        {"death under a composite",
+         PedTaskSlots_Destroy,
+         true,
+         {"cleanup water", "cleanup k", "run k", "delete water", "delete k"},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PedTaskSlots_ClearAll(&slots);
+        Drain();
+        auto make = [this, &c]() -> CTask* { return new StepActionLeaf("k", [this, &c] { c.action(&slots); }); };
+        if (c.inComposite)
+            PedTaskSlots_SetTask(&slots, new ScriptedComposite("water", {make}, {Leaf("climb", 1)}), 4);
+        else
+            PedTaskSlots_SetTask(&slots, make(), 4);
+        PedTaskSlots_RunTasks(&slots);
+        EXPECT_EQ(Drain(), c.log);
+        EXPECT_EQ(slots.m_tasks[4] == nullptr, c.slotEmpty);
+        // The next frame runs what the slot holds now, if anything.
+        PedTaskSlots_RunTasks(&slots);
+        EXPECT_EQ(Drain(), c.slotEmpty ? std::vector<std::string>{} : std::vector<std::string>{"run next"});
+    }
+}
+
 TEST_F(PedTaskSlotsTest, InWaterEventsPutASwimIntoTheLowestSlotAndTheLastOneWins)
 {
     CEventInWater event(0.75f);

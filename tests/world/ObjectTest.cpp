@@ -92,6 +92,57 @@ TEST_F(Objects, AFullPoolGivesUpItsFirstTemporaryObjectOnly)
     EXPECT_EQ(second->m_creator, OBJECT_CREATOR_TEMPORARY);
 }
 
+// A body whose control step makes an object, as a car's knocks a part off.
+class ObjectMakingStep : public CPhysical
+{
+public:
+    explicit ObjectMakingStep(int32_t model) : model(model)
+    {
+        SetType(ENTITY_TYPE_VEHICLE);
+        m_flags.status = 3;
+        m_physicalFlags.affectedByGravity = 0;
+    }
+    void ProcessControl() override
+    {
+        made = new CObject(model, false);
+        tried = true;
+    }
+    int32_t model;
+    CObject* made = nullptr;
+    bool tried = false;
+};
+
+// Inside the world's frame (a car's step knocking a part off) a full pool gives up no
+// temporary object: it may be the entity whose step is on the stack, or the one the walk
+// goes on with. Nothing is made, and the temporary object is still there; outside the frame
+// it makes room as before.
+TEST_F(Objects, AFullPoolGivesUpNoTemporaryObjectInsideTheWorldsFrame)
+{
+    CObjectPool* pool = CPools::GetObjectPool();
+    for (int32_t i = 0; i < 400; ++i)
+        ASSERT_NE(Make(), nullptr) << i;
+    CObject* temporary = pool->GetSlot(120);
+    temporary->m_creator = OBJECT_CREATOR_TEMPORARY;
+    CObject::ms_nNoTempObjects = 1;
+    const uint8_t reuse = pool->GetReuseCount(120);
+
+    ObjectMakingStep car(kBoxModel);
+    car.SetModelIndexNoCreate(kBoxModel);
+    CWorld::Add(&car);
+    CWorld::Process();
+    CWorld::Remove(&car);
+    ASSERT_TRUE(car.tried);
+    EXPECT_EQ(car.made, nullptr);
+    EXPECT_EQ(pool->GetSlot(120), temporary);
+    EXPECT_EQ(pool->GetReuseCount(120), reuse);
+    EXPECT_EQ(temporary->m_creator, OBJECT_CREATOR_TEMPORARY);
+    EXPECT_EQ(CObject::ms_nNoTempObjects, 1);
+
+    Forget(temporary);
+    CObject* fresh = Make();
+    EXPECT_EQ(fresh, pool->GetSlot(120)) << "outside the frame the temporary object makes room";
+}
+
 TEST_F(Objects, AnObjectAtAHandleNeverTakesASlotInUse)
 {
     CObjectPool* pool = CPools::GetObjectPool();

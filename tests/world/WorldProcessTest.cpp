@@ -26,6 +26,12 @@ public:
     void ProcessControl() override
     {
         m_log += CWorld::ms_secondControlPass ? "C2 " : "C ";
+        if (Probe* other = m_removesInStep) {
+            // As the detonator frees its bombs: out of the world and deleted in this turn.
+            m_removesInStep = nullptr;
+            CWorld::Remove(other);
+            delete other;
+        }
         CPhysical::ProcessControl();
         if (m_turnsStatic)
             SetIsStatic(true);
@@ -43,6 +49,7 @@ public:
     bool m_staysStuck = false;
     bool m_turnsStatic = false;
     bool m_asksSecondPass = false;
+    Probe* m_removesInStep = nullptr;
 };
 
 class WorldProcess : public PhysicalWorld
@@ -148,6 +155,46 @@ TEST_F(WorldProcess, EntitiesLeaveDuringTheirControlStep)
         }
     }
     player = nullptr;
+}
+
+// An entity's control step takes another one out of the world and deletes it (a detonated
+// bomb, a part a full object pool gives up): the one next on the moving list or one further
+// on. The walk goes on past it (its step never runs again), and every other entity runs its
+// steps once.
+TEST_F(WorldProcess, AnEntityDeletedByAnotherOnesStepIsPassedByTheWalk)
+{
+    for (int32_t gap = 0; gap < 2; ++gap) {
+        SCOPED_TRACE(gap == 0 ? "the next one" : "one further on");
+        std::string tailLog, victimLog, gapLog, headLog;
+        // New entries go at the head: added last, the deleting one is visited first, then
+        // the one between (if any), the victim and the tail.
+        auto* tail = new Probe(tailLog);
+        auto* victim = new Probe(victimLog);
+        Probe* between = gap ? new Probe(gapLog) : nullptr;
+        auto* head = new Probe(headLog);
+        for (Probe* p : {tail, victim, between, head}) {
+            if (p) {
+                p->SetModelIndexNoCreate(kBallModel);
+                CWorld::Add(p);
+            }
+        }
+        head->m_removesInStep = victim;
+        gProbesDestroyed = 0;
+        CWorld::Process();
+        EXPECT_EQ(gProbesDestroyed, 1);
+        EXPECT_EQ(headLog.rfind("C ", 0), 0u) << headLog;
+        EXPECT_EQ(tailLog.rfind("C ", 0), 0u) << "the walk went on to the last one: " << tailLog;
+        if (between) {
+            EXPECT_EQ(gapLog.rfind("C ", 0), 0u) << gapLog;
+        }
+        EXPECT_EQ(CWorld::GetMovingEntityList().Count(), gap ? 3 : 2);
+        for (Probe* p : {tail, between, head}) {
+            if (p) {
+                CWorld::Remove(p);
+                delete p;
+            }
+        }
+    }
 }
 
 std::string* gControlLog = nullptr;

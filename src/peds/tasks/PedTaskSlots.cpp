@@ -65,12 +65,43 @@ void PedTaskRemoveRoot(PedTaskSlots* slots, int32_t index)
     CTask* root = slots->m_tasks[index];
     slots->m_tasks[index] = nullptr;
     root->CleanUp(slots->managerOwner);
-    delete root;
+    // Inside a leaf's step the chain may be the one running: it goes when the step is over.
+    if (slots->m_stepDepth > 0)
+        slots->m_retired.push_back(root);
+    else
+        delete root;
+}
+
+// The end of a step: the roots it took out of their slots are deleted now.
+void PedTaskDeleteRetired(PedTaskSlots* slots)
+{
+    if (slots->m_stepDepth > 0)
+        return;
+    while (!slots->m_retired.empty()) {
+        CTask* root = slots->m_retired.back();
+        slots->m_retired.pop_back();
+        delete root;
+    }
+}
+
+// The leaf's step, with whatever it removes kept alive until it returns.
+bool PedTaskStep(PedTaskSlots* slots, CTaskSimple* leaf, CPed* ped)
+{
+    ++slots->m_stepDepth;
+    const bool finished = leaf->ProcessPed(ped);
+    --slots->m_stepDepth;
+    return finished;
 }
 
 }  // namespace
 
 // 2. The slots ---------------------------------------------------------------------------
+
+PedTaskSlots::~PedTaskSlots()
+{
+    for (CTask* root : m_retired)
+        delete root;
+}
 
 void PedTaskSlots_Process(PedTaskSlots* slots)
 {
@@ -90,7 +121,15 @@ void PedTaskSlots_RunTasks(PedTaskSlots* slots)
             PedTaskRemoveRoot(slots, i);
             return;
         }
-        if (!static_cast<CTaskSimple*>(leaf)->ProcessPed(ped))
+        const bool finished = PedTaskStep(slots, static_cast<CTaskSimple*>(leaf), ped);
+        if (slots->m_tasks[i] != root) {
+            // The step took its own task out (the ped died, the slot was set anew): it is
+            // not advanced, only deleted now that it has returned.
+            PedTaskDeleteRetired(slots);
+            return;
+        }
+        PedTaskDeleteRetired(slots);
+        if (!finished)
             return;
         if (leaf != root)
             PedTaskAdvance(PedTaskParent(leaf), ped);
@@ -135,6 +174,17 @@ CTask* PedTaskActiveLeaf(const PedTaskSlots* slots, int32_t type)
 }
 
 }  // namespace
+
+bool PedTaskSlots_Holds(const PedTaskSlots* slots, const CTask* task)
+{
+    if (!slots || !task)
+        return false;
+    for (const CTask* root : slots->m_tasks)
+        for (const CTask* t = root; t; t = t->GetSubTask())
+            if (t == task)
+                return true;
+    return false;
+}
 
 CTaskSimpleSwim* PedTaskSlots_GetSimpleTaskKind2(const PedTaskSlots* slots)
 {

@@ -23,8 +23,14 @@ struct PedTaskSlots
     CPed* eventQueueOwner = nullptr;
     std::vector<CEventNew*> m_events;  // owned; the storage doubles when full
     CTask* m_pendingTask = nullptr;   // made for the event being processed
+    // While a leaf's step runs (depth > 0) a root taken out of its slot is cleaned up and
+    // emptied from the slot at once but deleted only when the step has returned: the step
+    // that kills or replaces its own task goes on in live memory.
+    int32_t m_stepDepth = 0;
+    std::vector<CTask*> m_retired;  // owned; deleted at the end of the step
 
     explicit PedTaskSlots(CPed* ped) : owner(ped), managerOwner(ped), eventQueueOwner(ped) {}
+    ~PedTaskSlots();
     PedTaskSlots(const PedTaskSlots&) = delete;
     PedTaskSlots& operator=(const PedTaskSlots&) = delete;
 };
@@ -37,6 +43,9 @@ void PedTaskSlots_SetTask(PedTaskSlots* slots, CTask* task, int32_t slot);
 // The running swim or climb leaf of the highest-priority task; null when it does something else.
 CTaskSimpleSwim* PedTaskSlots_GetSimpleTaskKind2(const PedTaskSlots* slots);
 CTaskSimpleClimb* PedTaskSlots_GetSimpleTaskKind3(const PedTaskSlots* slots);
+// Whether task is still in one of the slots (a root or in a root's chain): a step that
+// may have killed or replaced its own task asks before going on.
+bool PedTaskSlots_Holds(const PedTaskSlots* slots, const CTask* task);
 // Death, a new model, a deleted engine object, a teleport: events go, slot 4 is cleared.
 void PedTaskSlots_Destroy(PedTaskSlots* slots);
 void PedTaskSlots_ClearLowestSlot(PedTaskSlots* slots);

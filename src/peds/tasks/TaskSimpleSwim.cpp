@@ -25,6 +25,7 @@
 #include "src/core/Timer.h"
 #include "src/peds/Ped.h"
 #include "src/peds/PlayerPed.h"
+#include "src/peds/tasks/PedTaskSlots.h"
 #include "src/peds/tasks/TaskSimpleClimb.h"
 #include "src/vehicles/Buoyancy.h"
 #include "streaming/Streaming.h"
@@ -201,6 +202,10 @@ bool CTaskSimpleSwim::ProcessPed(CPed* ped)
             if (const CAnimBlendAssociation* assoc = SwimAssoc(clump, kSwimAnimUnder))
                 rate += assoc->blendAmount * assoc->speed;
         player->UpdateBreath(under, rate);
+        // Out of breath he may have drowned in this very step: dying took the swim out of
+        // its slot (deleted once the step returns), and a dead ped is not swum on.
+        if (!PedTaskSlots_Holds(ped->m_taskSlots, this))
+            return true;
         ped->m_moveState = PED_MOVE_NONE;
     }
     ProcessAnims(ped);
