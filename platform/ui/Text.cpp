@@ -574,6 +574,28 @@ std::vector<std::string> LaidOutLines(const AttributedString& text, const Font& 
     return out;
 }
 
+bool BreaksInsideAWord(const AttributedString& text, const Font& defaultFont, double width)
+{
+    if (text.empty() || width <= 0)
+        return false;
+    PangoLayout* layout = CreateTextLayout(text, defaultFont, Color::black(), width, 0, LineBreakMode::WordWrap,
+                                           TextAlignment::Left, 1.0);
+    const char* all = pango_layout_get_text(layout);
+    int count = 0;
+    const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(layout, &count);
+    bool inside = false;
+    // A line that starts where the text allows no line break was broken inside a word.
+    for (GSList* l = pango_layout_get_lines_readonly(layout); l && !inside; l = l->next) {
+        const PangoLayoutLine* line = static_cast<const PangoLayoutLine*>(l->data);
+        if (line->start_index <= 0)
+            continue;
+        const long at = g_utf8_pointer_to_offset(all, all + line->start_index);
+        inside = at < count && !attrs[at].is_line_break && !attrs[at].is_mandatory_break;
+    }
+    g_object_unref(layout);
+    return inside;
+}
+
 std::string Uppercased(std::string_view text)
 {
     gchar* valid = g_utf8_make_valid(text.data(), (gssize)text.size());
