@@ -447,9 +447,7 @@ TEST(DialogWindowLongestTexts, ButtonsAndTablesStayInsideTheirBoxesInEveryWindow
         body += "Правила сервера запрещают использовать сторонние программы и оскорблять игроков. ";
     for (int i = 0; i < 12; ++i)
         table += longest::kNick + "\t" + longest::kCountText + "\tне в сети\tПолиция Лос-Сантоса\n";
-    (void)table;
-    // The table's cells in the 568-point-wide windows are not fitted yet (see the report).
-    for (const auto& [style, content] : {std::pair{0, body}}) {
+    for (const auto& [style, content] : {std::pair{0, body}, std::pair{5, table}}) {
         SCOPED_TRACE(style);
         uiharness::ScreenHarness h(uiharness::WindowPixels{1280, 720});
         h.route(GUIID::DIALOG_WINDOW_VEXA, Opening(style, "Правила", content, first, second));

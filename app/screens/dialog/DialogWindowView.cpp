@@ -281,9 +281,12 @@ void SetCellText(ui::Label& cell, const std::string& tagged, double size)
 void DialogWindowView::fitCells(double rowW)
 {
     // Every cell of the table at one size: the largest, up to the cells' own, at which each
-    // line's columns stand inside its row; never below the least readable size, where the
-    // widest columns give up what the row lacks and their texts are cut with an ellipsis.
-    const double full = sizes.sizeFontToCells, pad = sizes.offsetToCells;
+    // line's columns stand inside its row; never below the least readable size. There the
+    // cells' room on their two sides gives way, down to half of it (the columns still stand
+    // apart by the gap and that half), and only then do the widest columns give up what the
+    // row lacks, their texts cut with an ellipsis.
+    const double full = sizes.sizeFontToCells;
+    double pad = sizes.offsetToCells;
     const bool headed = data->i == 5;
     std::vector<const std::vector<std::string>*> lines;
     if (tabHeaderRow_)
@@ -328,6 +331,20 @@ void DialogWindowView::fitCells(double rowW)
         }
         return true;
     };
+    // The widest side room, down to half the cells' own, at which every line stands in its
+    // row at the size: each line's room left over shared out over its cells' two sides.
+    auto sideRoomAt = [&](double size) {
+        double side = sizes.offsetToCells;
+        for (const auto& w : widthsAt(size)) {
+            if (w.empty())
+                continue;
+            double sum = (headed ? (w.size() - 1) * kDialogRowGap : 0);
+            for (double x : w)
+                sum += x;
+            side = std::min(side, (rowW - sum) / (2.0 * w.size()));
+        }
+        return std::max(sizes.offsetToCells / 2, std::floor(side * 100) / 100);
+    };
     const double least = std::min(full, ui::LeastReadableFontSize(*this));
     cellSize_ = full;
     if (!fits(full)) {
@@ -338,7 +355,10 @@ void DialogWindowView::fitCells(double rowW)
             (fits(mid) ? lo : hi) = mid;
         }
         cellSize_ = lo;
+        if (!fits(cellSize_))
+            pad = sideRoomAt(cellSize_);
     }
+    cellPad_ = pad;
     // Still too wide at the least size: the widest columns are narrowed to one cap, the
     // line's room shared out so that the narrow ones stay whole.
     cellWidths_ = widthsAt(cellSize_);
@@ -493,8 +513,9 @@ void DialogWindowView::layoutSubviews()
         for (size_t c = 0; c < cells.size(); ++c) {
             const double w = line < cellWidths_.size() && c < cellWidths_[line].size() ? cellWidths_[line][c] : 0;
             const double h = DialogFit(*cells[c], 0).height;
-            cells[c]->setFrame({cx + pad, pad, std::max(0.0, std::min(w, rowW - cx - 2 * pad)), h});
-            cx += w + 2 * pad + (data->i == 5 ? kDialogRowGap : 0);
+            const double side = cellPad_;  // across: as the fit left it; up and down: the cells' own
+            cells[c]->setFrame({cx + side, pad, std::max(0.0, std::min(w, rowW - cx - 2 * side)), h});
+            cx += w + 2 * side + (data->i == 5 ? kDialogRowGap : 0);
         }
     };
 

@@ -77,6 +77,7 @@ private:
     std::shared_ptr<DialogInputView> input_;
     std::shared_ptr<ui::View> firstButton_, secondButton_;
     double cellSize_ = 0;                          // the cells' size as fitted
+    double cellPad_ = 0;                           // the room on each side of a cell as fitted
     std::vector<std::vector<double>> cellWidths_;  // per line (the header row first): its columns
 };
 
