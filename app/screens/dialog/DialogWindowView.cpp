@@ -38,16 +38,22 @@ const ui::Color kDialogOrange = ui::Color::rgb(247, 85, 20);
 constexpr double kDialogPadding = 14;
 constexpr double kDialogRowGap = 8;  // between list rows and between buttons
 
-// The card: a dark rounded box with an orange glow from near its top right corner.
+// The card: a dark rounded box with an orange glow from near its top right corner. The box
+// is the view's own colour, so that what reads the view tree sees the card a pop-up's
+// texts and buttons stand on over the screen under it.
 class DialogCardView : public ui::View {
 public:
+    DialogCardView()
+    {
+        setBackgroundColor(ui::Color{0, 0, 0, 0.7});
+        layer().setCornerRadius(24);
+    }
     const char* className() const override { return "DialogCardView"; }
     bool drawsContent() const override { return true; }
     void draw(ui::Canvas& c, const ui::Rect&) override
     {
         const ui::Rect b = bounds();
         const auto shape = ui::BezierPath::roundedRect(b, 24);
-        c.fillPath(shape, ui::Color{0, 0, 0, 0.7});
         const ui::Point centre{b.minX() + 0.9499999703766295 * b.size.width,
                                b.minY() + 0.0649037986815072 * b.size.height};
         // Start radius 1.98 of 121.66: the inner stop sits at that share of the radius.
@@ -397,11 +403,13 @@ void DialogWindowView::fitCells(double rowW)
 void DialogWindowView::layoutSubviews()
 {
     // The screen is the window the view stands in: a window made larger or smaller lays the
-    // card out for its new size, centred on it.
-    const ui::Rect b = window() ? convertRectFrom(window()->bounds(), nullptr) : bounds();
-    if (b.size.width > 0 && b.size.height > 0 && (b.size.width != screenWidth_ || b.size.height != screenHeight_)) {
-        screenWidth_ = b.size.width;
-        screenHeight_ = b.size.height;
+    // card out for its new size. The card stands centred in the view, whose frame its host
+    // gives (the whole window, or the screen that shows it as its question): the window's
+    // place in the view is not read, as a host laid out after the view would move it.
+    const ui::Size screen = window() ? window()->bounds().size : bounds().size;
+    if (screen.width > 0 && screen.height > 0 && (screen.width != screenWidth_ || screen.height != screenHeight_)) {
+        screenWidth_ = screen.width;
+        screenHeight_ = screen.height;
         const double cells = sizes.sizeFontToCells;
         sizes = dialog::SizesFor(false, screenWidth_, data->l);
         if (sizes.sizeFontToCells != cells) {
@@ -504,8 +512,9 @@ void DialogWindowView::layoutSubviews()
     const double areaH = scrollArea_ ? std::min(contentH, std::max(0.0, maxInnerH - fixedH)) : 0;
     const double columnH = fixedH + areaH;
     const ui::Size cardSize{columnW + 2 * kDialogPadding, columnH + 2 * kDialogPadding};
-    card_->setFrame({std::round(b.minX() + (b.size.width - cardSize.width) / 2),
-                     std::round(b.minY() + (b.size.height - cardSize.height) / 2), cardSize.width, cardSize.height});
+    const ui::Rect b = bounds();
+    card_->setFrame({std::round((b.size.width - cardSize.width) / 2), std::round((b.size.height - cardSize.height) / 2),
+                     cardSize.width, cardSize.height});
 
     // Cells side by side from the row's leading edge, at the widths the fit gave.
     auto placeCells = [&](const std::vector<std::shared_ptr<ui::View>>& cells, size_t line) {
