@@ -1114,8 +1114,8 @@ private:
     }
 
     // A text of a view that takes taps and paints its own face (a drawn button, a list's row
-    // on its colour), not a kit control, standing out of that face: a caption wrapped above
-    // and below its button, a cell run past its row.
+    // on its colour), not a kit control, standing part on that face and part out of it: a
+    // caption wrapped above and below its button, a cell run past its row.
     void pastItsFace(const Label& l, const Rect& text, const Item& item)
     {
         const View* owner = OwningControl(l.superview());
@@ -1126,7 +1126,8 @@ private:
             return;
         const Rect face = owner->convertRectTo(owner->bounds(), nullptr);
         const double over = Overhang(text, face);
-        if (over <= rules_.tolerance)
+        // A text wholly beside the face is a name set by it (an icon's under its circle).
+        if (over <= rules_.tolerance || !text.intersects(face))
             return;
         char buf[64];
         std::snprintf(buf, sizeof buf, "its text %.1f pt out of ", over);

@@ -841,6 +841,14 @@ TEST(Fit, ATextOutOfItsDrawnButtonAndACellPastItsListAreReported)
              return c;
          },
          {}},
+        {"a name set below its round button, clear of it",
+         [](ui::View& root) {
+             auto caption = TextLabel("Надеть наручники", {-20, 72, 106, 12}, 10);
+             ui::View* c = caption.get();
+             root.addSubview(DrawnButtonWith({100, 60, 66, 66}, caption));
+             return c;
+         },
+         {}},
         {"a cell run past the side of its row, on the row's colour",
          [](ui::View& root) {
              auto cell = TextLabel("Заместитель", {150, 5, 100, 20});
