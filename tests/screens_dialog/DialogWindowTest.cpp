@@ -459,6 +459,7 @@ TEST(DialogWindowLongestTexts, ButtonsAndTablesStayInsideTheirBoxesInEveryWindow
             SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
             h.window().resize(px.width, px.height, ui::Window::screenScaleForPixels(px.width, px.height));
             h.settle();
+            std::vector<double> captionSizes;
             for (const auto& [name, text] : {std::pair{"dialogFirstButton", first}, std::pair{"dialogSecondButton", second}}) {
                 ui::View* button = h.find(name);
                 ASSERT_NE(button, nullptr);
@@ -473,7 +474,10 @@ TEST(DialogWindowLongestTexts, ButtonsAndTablesStayInsideTheirBoxesInEveryWindow
                 const ui::Rect box = button->convertRectTo(button->bounds(), nullptr);
                 EXPECT_TRUE(box.insetBy(-0.5, -0.5).intersection(drawn) == drawn) << "inside its button";
                 EXPECT_GE(caption->font().size, ui::LeastReadableFontSize(*caption) - 0.01);
+                captionSizes.push_back(caption->font().size);
             }
+            ASSERT_EQ(captionSizes.size(), 2u);
+            EXPECT_NEAR(captionSizes[0], captionSizes[1], 0.01) << "both captions at one size";
             const ui::Rect bar = h.frameInWindow(h.find("dialogIndicator"));
             if (style == 0) {
                 auto* message = dynamic_cast<ui::Label*>(h.find("dialogMessage"));

@@ -581,6 +581,18 @@ void DialogWindowView::layoutSubviews()
         bx += sizes.widthForButtons + kDialogRowGap;
         secondButton_->setFrame({bx, y, sizes.widthForButtons, sizes.heightForButtons});
     }
+    // Both captions at one size: the smaller of the two each fits its button at.
+    std::vector<RoundedCaptionButton*> buttons;
+    for (const auto& b : {firstButton_, secondButton_})
+        if (auto* button = dynamic_cast<RoundedCaptionButton*>(b.get()))
+            buttons.push_back(button);
+    double shared = sizes.fontForButtons;
+    for (RoundedCaptionButton* b : buttons) {
+        b->fitCaption(sizes.fontForButtons);
+        shared = std::min(shared, b->caption().font().size);
+    }
+    for (RoundedCaptionButton* b : buttons)
+        b->fitCaption(shared);
 }
 
 // ---- 4. answers ----

@@ -1,5 +1,7 @@
 #include "app/shell/ui/RedGradientRoundedButton.h"
 
+#include <algorithm>
+
 #include "platform/ui/Canvas.h"
 #include "platform/ui/OneSize.h"
 
@@ -19,11 +21,18 @@ RoundedCaptionButton::RoundedCaptionButton(std::string t, double r, double s)
     addSubview(caption_);
 }
 
+void RoundedCaptionButton::fitCaption(double upTo)
+{
+    upTo_ = upTo;
+    caption_->setFrame(bounds().insetBy(kRoundedButtonCaptionInsetX, kRoundedButtonCaptionInsetY));
+    const double full = upTo_ > 0 ? std::min(size, upTo_) : size;
+    ui::ShowBetweenWords(*caption_, ui::AttributedString(text), ui::Font::named("Muller Bold", full));
+}
+
 void RoundedCaptionButton::layoutSubviews()
 {
     ui::View::layoutSubviews();
-    caption_->setFrame(bounds().insetBy(kRoundedButtonCaptionInsetX, kRoundedButtonCaptionInsetY));
-    ui::ShowBetweenWords(*caption_, ui::AttributedString(text), ui::Font::named("Muller Bold", size));
+    fitCaption(upTo_);
 }
 
 RedGradientRoundedButton::RedGradientRoundedButton(double r, std::string t, double s)

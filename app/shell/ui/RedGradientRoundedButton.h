@@ -23,11 +23,15 @@ public:
     double size;
     // The caption as drawn (named "caption").
     ui::Label& caption() const { return *caption_; }
+    // Fits the caption to the button as it stands, at no more than upTo (nor than size); a
+    // window that shows two buttons gives both the smaller of their sizes. Layout keeps it.
+    void fitCaption(double upTo);
     void layoutSubviews() override;
     bool drawsContent() const override { return true; }
 
 private:
     std::shared_ptr<ui::Label> caption_;
+    double upTo_ = 0;  // 0: the button's own size
 };
 
 class RedGradientRoundedButton : public RoundedCaptionButton {
