@@ -76,7 +76,7 @@ std::vector<std::string> ShortCountTexts(const std::string& count)
     const size_t unit = std::min<size_t>((digits.size() - 1) / 3, 3);
     const size_t whole = digits.size() - 3 * unit;
     const std::string sign = negative ? "-" : "";
-    const std::string name = unit <= 3 ? kUnits[unit - 1] : "";
+    const std::string name = kUnits[unit - 1];
     std::vector<std::string> out;
     if (whole < 3 && digits[whole] != '0')
         out.push_back(sign + digits.substr(0, whole) + "," + digits[whole] + " " + name);
