@@ -1075,9 +1075,12 @@ private:
             return;
         }
         const Rect shown = text.intersection(at.seen);
-        if (shown.isEmpty())
+        if (shown.isEmpty()) {
+            lostPastTheSide(l, text, at);
             return;
+        }
         const Item item = itemAt(l, text, at);
+        pastItsFace(l, text, item);
         texts_.push_back(itemAt(l, shown, at));
         // Shrunk below the least size, or set below the window's least readable size.
         const double size = l.effectiveFontSize();
@@ -1108,6 +1111,44 @@ private:
             return;
         }
         keptClear(item);
+    }
+
+    // A text of a view that takes taps and paints its own face (a drawn button, a list's row
+    // on its colour), not a kit control, standing part on that face and part out of it: a
+    // caption wrapped above and below its button, a cell run past its row.
+    void pastItsFace(const Label& l, const Rect& text, const Item& item)
+    {
+        const View* owner = OwningControl(l.superview());
+        if (!owner || dynamic_cast<const Control*>(owner))
+            return;
+        const auto bg = owner->backgroundColor();
+        if (!owner->drawsContent() && !(bg && bg->a > 0.05))
+            return;
+        const Rect face = owner->convertRectTo(owner->bounds(), nullptr);
+        const double over = Overhang(text, face);
+        // A text wholly beside the face is a name set by it (an icon's under its circle).
+        if (over <= rules_.tolerance || !text.intersects(face))
+            return;
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "its text %.1f pt out of ", over);
+        add(item, FitIssue::Kind::PastItsControl, buf + Describe(*owner) + " " + RectText(face));
+    }
+
+    // A text wholly past the side of a list that does not scroll that way, in an item that
+    // shows: a table's last column run out of its rows, which no scrolling brings in.
+    void lostPastTheSide(const Label& l, const Rect& text, const Place& at)
+    {
+        if (!at.scroll || at.item.isEmpty() || text.isEmpty())
+            return;
+        const Rect& vp = at.viewport;
+        const bool acrossX = at.shiftMin.x == at.shiftMax.x && at.item.minY() < vp.maxY() && at.item.maxY() > vp.minY() &&
+                             (text.minX() >= vp.maxX() || text.maxX() <= vp.minX());
+        const bool acrossY = at.shiftMin.y == at.shiftMax.y && at.item.minX() < vp.maxX() && at.item.maxX() > vp.minX() &&
+                             (text.minY() >= vp.maxY() || text.maxY() <= vp.minY());
+        if (!(acrossX && at.item.intersection(vp).height() > 0) && !(acrossY && at.item.intersection(vp).width() > 0))
+            return;
+        add(itemAt(l, text, at), FitIssue::Kind::TextCut,
+            "wholly past the edge of its list " + RectText(vp) + ", which does not scroll that way");
     }
 
     // The text of a text field (its placeholder when empty) or a text view, cut by the area

@@ -24,6 +24,50 @@ double FittingSize(const Label& label, const AttributedString& text, const Font&
     return probe.effectiveFontSize(least);
 }
 
+void ShowBetweenWords(Label& label, const AttributedString& text, const Font& full)
+{
+    const Rect b = label.bounds();
+    auto scaled = [&](double size) { return size < full.size ? ScaledRuns(text, size / full.size) : text; };
+    auto fits = [&](double size) {
+        const AttributedString t = scaled(size);
+        const Font f = full.withSize(size);
+        return MeasureText(t, f, b.width(), 0, LineBreakMode::WordWrap).height <= b.height() + 0.01 &&
+               !BreaksInsideAWord(t, f, b.width());
+    };
+    const double least = std::min(full.size, LeastReadableFontSize(label));
+    const double size = b.width() > 0 && b.height() > 0 ? LargestFittingSize(full.size, least, fits) : full.size;
+    const Font font = full.withSize(size);
+    const AttributedString shown = scaled(size);
+    int lines = 0;
+    LineBreakMode mode = LineBreakMode::WordWrap;
+    if (b.width() > 0 && b.height() > 0 && !fits(size)) {
+        // Cut: the lines the height holds, and no more than up to the line a word too long
+        // for any line starts on.
+        mode = LineBreakMode::TruncateTail;
+        const std::vector<std::string> all = LaidOutLines(shown, font, b.width(), 0, LineBreakMode::WordWrap);
+        lines = 1;
+        while (lines < static_cast<int>(all.size()) &&
+               MeasureText(shown, font, b.width(), lines + 1, LineBreakMode::WordWrap).height <= b.height() + 0.01)
+            ++lines;
+        for (int k = 1; k < lines; ++k) {
+            std::string joined;
+            for (int j = 0; j <= k; ++j)
+                joined += all[j];
+            if (BreaksInsideAWord(AttributedString(joined), font, b.width())) {
+                lines = k;
+                break;
+            }
+        }
+    }
+    label.setAdjustsFontSizeToFitWidth(false);
+    if (label.font() != font)
+        label.setFont(font);
+    if (label.attributedText() != shown)
+        label.setAttributedText(shown);
+    label.setNumberOfLines(lines);
+    label.setLineBreakMode(mode);
+}
+
 void ShowAtOneSize(const std::vector<OneSizeText>& texts, const Font& full)
 {
     double size = full.size;

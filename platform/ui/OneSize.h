@@ -23,6 +23,13 @@ double FittingSize(const Label& label, const AttributedString& text, const Font&
 // The same with the least size given: for a probe label that stands in no window.
 double FittingSize(const Label& label, const AttributedString& text, const Font& full, double least);
 
+// Shows the text in the label's frame as the kit fits a text that may wrap: on the lines its
+// height holds, broken only between words, at the largest size up to full's at which it fits
+// so, never below LeastReadableFontSize; a text still too long there is cut with an ellipsis
+// at a character boundary (on the last line its height holds, or on the line where a word
+// too long for any line would have been broken). Run after layout: the frame sets the size.
+void ShowBetweenWords(Label& label, const AttributedString& text, const Font& full);
+
 // Each label gets full's face at the shared size and its text with every run's font
 // scaled alike, so attributed texts keep their proportions.
 void ShowAtOneSize(const std::vector<OneSizeText>& texts, const Font& full);

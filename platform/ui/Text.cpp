@@ -327,12 +327,89 @@ void insertAttr(PangoAttrList* list, PangoAttribute* a, size_t start, size_t end
 
 }  // namespace
 
+namespace {
+
+constexpr char kLineSeparator[] = "\xE2\x80\xA8";
+
+// The text with each paragraph break ("\n", "\r\n", "\r", U+2029) made a line separator
+// (U+2028), so that it is one paragraph; at[i] is where its byte i went.
+std::string AsOneParagraph(const std::string& s, std::vector<size_t>& at)
+{
+    std::string out;
+    at.assign(s.size() + 1, 0);
+    for (size_t i = 0; i < s.size(); ++i) {
+        at[i] = out.size();
+        if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') {
+            at[++i] = out.size();
+            out += kLineSeparator;
+        } else if (s[i] == '\n' || s[i] == '\r') {
+            out += kLineSeparator;
+        } else if (s.compare(i, 3, "\xE2\x80\xA9") == 0) {
+            at[i + 1] = out.size() + 1;
+            at[i + 2] = out.size() + 2;
+            i += 2;
+            out += kLineSeparator;
+        } else {
+            out += s[i];
+        }
+    }
+    at[s.size()] = out.size();
+    return out;
+}
+
+bool HoldsAParagraphBreak(const std::string& s)
+{
+    return s.find_first_of("\n\r") != std::string::npos || s.find("\xE2\x80\xA9") != std::string::npos;
+}
+
+// A layout of s, the text's string or one made from it; to gives where a byte of the text's
+// string stands in s (its runs' ranges).
+PangoLayout* NewTextLayout(const AttributedString& text, const std::string& s, const std::function<size_t(size_t)>& to,
+                           const Font& defaultFont, Color defaultColor, double width, int maxLines, LineBreakMode mode,
+                           TextAlignment alignment, double fontScale, PangoContext* context);
+
+}  // namespace
+
 PangoLayout* CreateTextLayout(const AttributedString& text, const Font& defaultFont, Color defaultColor, double width,
                               int maxLines, LineBreakMode mode, TextAlignment alignment, double fontScale,
                               PangoContext* context)
 {
+    auto same = [](size_t byte) { return byte; };
+    auto make = [&](const std::string& s, const std::function<size_t(size_t)>& to) {
+        return NewTextLayout(text, s, to, defaultFont, defaultColor, width, maxLines, mode, alignment, fontScale,
+                             context);
+    };
+    PangoLayout* layout = make(text.string(), same);
+    // The engine limits the lines of each paragraph, not of the whole text: a text with a
+    // line break in it would be drawn on more lines than asked for, its last ones over what
+    // stands below. Laid out as one paragraph (its breaks line separators), the limit holds
+    // for the whole text.
+    if (maxLines <= 1 || width <= 0 || pango_layout_get_line_count(layout) <= maxLines ||
+        !HoldsAParagraphBreak(text.string()))
+        return layout;
+    g_object_unref(layout);
+    std::vector<size_t> at;
+    const std::string joined = AsOneParagraph(text.string(), at);
+    auto into = [&](size_t byte) { return at[std::min(byte, at.size() - 1)]; };
+    layout = make(joined, into);
+    // The last line takes the rest of the text, the separators in it drawn as marks: it ends
+    // at the first of them with an ellipsis (the engine's own when that no longer fits).
+    const PangoLayoutLine* last = pango_layout_get_line_readonly(layout, maxLines - 1);
+    const size_t cut = last ? joined.find(kLineSeparator, static_cast<size_t>(last->start_index)) : std::string::npos;
+    if (cut == std::string::npos)
+        return layout;
+    g_object_unref(layout);
+    const std::string shown = joined.substr(0, cut) + "…";
+    return make(shown, [&](size_t byte) { return into(byte) >= cut ? shown.size() : into(byte); });
+}
+
+namespace {
+
+PangoLayout* NewTextLayout(const AttributedString& text, const std::string& s, const std::function<size_t(size_t)>& to,
+                           const Font& defaultFont, Color defaultColor, double width, int maxLines, LineBreakMode mode,
+                           TextAlignment alignment, double fontScale, PangoContext* context)
+{
     PangoLayout* layout = pango_layout_new(context ? context : SharedPangoContext());
-    const std::string& s = text.string();
     // Invalid UTF-8 would make Pango refuse the text; such bytes show as replacement marks.
     if (g_utf8_validate(s.data(), (gssize)s.size(), nullptr)) {
         pango_layout_set_text(layout, s.data(), (int)s.size());
@@ -356,7 +433,7 @@ PangoLayout* CreateTextLayout(const AttributedString& text, const Font& defaultF
     insertAttr(attrs, pango_attr_insert_hyphens_new(FALSE), 0, s.size());
     std::optional<ParagraphStyle> paragraph;
     for (auto& run : text.runs()) {
-        size_t a = run.start, b = run.start + run.length;
+        size_t a = to(run.start), b = to(run.start + run.length);
         const TextAttributes& t = run.attributes;
         if (t.font) {
             PangoFontDescription* fd = CreateFontDescription(t.font->withSize(t.font->size * fontScale));
@@ -455,6 +532,8 @@ PangoLayout* CreateTextLayout(const AttributedString& text, const Font& defaultF
     }
     return layout;
 }
+
+}  // namespace
 
 Size LayoutSize(PangoLayout* layout, int maxLines)
 {
@@ -565,13 +644,43 @@ std::vector<std::string> LaidOutLines(const AttributedString& text, const Font& 
                 shown += "-";
         }
         // A line break ends the line; it is not read.
-        while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r'))
-            shown.pop_back();
+        for (bool more = true; more;) {
+            more = false;
+            if (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r')) {
+                shown.pop_back();
+                more = true;
+            } else if (shown.ends_with("\xE2\x80\xA8") || shown.ends_with("\xE2\x80\xA9")) {
+                shown.resize(shown.size() - 3);
+                more = true;
+            }
+        }
         out.push_back(shown);
     } while ((maxLines <= 0 || (int)out.size() < maxLines) && pango_layout_iter_next_line(it));
     pango_layout_iter_free(it);
     g_object_unref(layout);
     return out;
+}
+
+bool BreaksInsideAWord(const AttributedString& text, const Font& defaultFont, double width)
+{
+    if (text.empty() || width <= 0)
+        return false;
+    PangoLayout* layout = CreateTextLayout(text, defaultFont, Color::black(), width, 0, LineBreakMode::WordWrap,
+                                           TextAlignment::Left, 1.0);
+    const char* all = pango_layout_get_text(layout);
+    int count = 0;
+    const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(layout, &count);
+    bool inside = false;
+    // A line that starts where the text allows no line break was broken inside a word.
+    for (GSList* l = pango_layout_get_lines_readonly(layout); l && !inside; l = l->next) {
+        const PangoLayoutLine* line = static_cast<const PangoLayoutLine*>(l->data);
+        if (line->start_index <= 0)
+            continue;
+        const long at = g_utf8_pointer_to_offset(all, all + line->start_index);
+        inside = at < count && !attrs[at].is_line_break && !attrs[at].is_mandatory_break;
+    }
+    g_object_unref(layout);
+    return inside;
 }
 
 std::string Uppercased(std::string_view text)

@@ -119,6 +119,11 @@ Rect TextInkRect(const AttributedString& text, const Font& defaultFont, Rect rec
 std::vector<std::string> LaidOutLines(const AttributedString& text, const Font& defaultFont, double width,
                                       int maxLines, LineBreakMode mode);
 
+// Whether the text wrapped at words to the width (as labels wrap it, no line limit) puts a
+// line break inside a word: a word longer than the line, which the text engine then breaks
+// between two of its characters.
+bool BreaksInsideAWord(const AttributedString& text, const Font& defaultFont, double width);
+
 // Whether two UTF-8 texts are canonically equivalent ("é" precomposed or as "e" and its
 // accent), as the platform compares strings. Texts that are not UTF-8 compare byte by byte.
 bool CanonicallyEqual(std::string_view a, std::string_view b);

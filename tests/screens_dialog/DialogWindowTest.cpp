@@ -432,3 +432,100 @@ TEST(DialogWindowLongestTexts, EachStyleFitsEveryWindow)
     }
     GUIManager::registerHostedView("DialogWindowView", nullptr);
 }
+
+// The reviewer's texts: a button title of six words, a message that scrolls, a table of four
+// columns wider than the card at the cells' full size. In every window the fit check lays
+// the window out in, each caption stands inside its button, broken only between words, the
+// cells shrink to stand inside their rows, and the message and the cells keep clear of the
+// scroll bar.
+TEST(DialogWindowLongestTexts, ButtonsAndTablesStayInsideTheirBoxesInEveryWindow)
+{
+    RegisterDialogWindow();
+    const std::string first = "Принять правила и продолжить игру на сервере", second = "Отказаться и выйти";
+    std::string body, table = "Игрок\tСумма\tСтатус\tФракция\n";
+    for (int i = 0; i < 40; ++i)
+        body += "Правила сервера запрещают использовать сторонние программы и оскорблять игроков. ";
+    for (int i = 0; i < 12; ++i)
+        table += longest::kNick + "\t" + longest::kCountText + "\tне в сети\tПолиция Лос-Сантоса\n";
+    for (const auto& [style, content] : {std::pair{0, body}, std::pair{5, table}}) {
+        SCOPED_TRACE(style);
+        uiharness::ScreenHarness h(uiharness::WindowPixels{1280, 720});
+        h.route(GUIID::DIALOG_WINDOW_VEXA, Opening(style, "Правила", content, first, second));
+        h.settle();
+        auto* w = dynamic_cast<DialogWindowView*>(h.find("dialogWindow"));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(h.fitReport(), "");
+        for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+            SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+            h.window().resize(px.width, px.height, ui::Window::screenScaleForPixels(px.width, px.height));
+            h.settle();
+            std::vector<double> captionSizes;
+            for (const auto& [name, text] : {std::pair{"dialogFirstButton", first}, std::pair{"dialogSecondButton", second}}) {
+                ui::View* button = h.find(name);
+                ASSERT_NE(button, nullptr);
+                auto* caption = dynamic_cast<ui::Label*>(button->subviews().empty() ? nullptr : button->subviews()[0].get());
+                ASSERT_NE(caption, nullptr) << "the caption is a label the fit check reads";
+                std::string read;
+                for (const std::string& line : caption->drawnLines())
+                    read += line;
+                EXPECT_EQ(read, text) << "whole, broken only between words";
+                EXPECT_FALSE(ui::BreaksInsideAWord(ui::AttributedString(text), caption->font(), caption->bounds().width()));
+                const ui::Rect drawn = caption->convertRectTo(caption->drawnTextRect(), nullptr);
+                const ui::Rect box = button->convertRectTo(button->bounds(), nullptr);
+                EXPECT_TRUE(box.insetBy(-0.5, -0.5).intersection(drawn) == drawn) << "inside its button";
+                EXPECT_GE(caption->font().size, ui::LeastReadableFontSize(*caption) - 0.01);
+                captionSizes.push_back(caption->font().size);
+            }
+            ASSERT_EQ(captionSizes.size(), 2u);
+            EXPECT_NEAR(captionSizes[0], captionSizes[1], 0.01) << "both captions at one size";
+            const ui::Rect bar = h.frameInWindow(h.find("dialogIndicator"));
+            if (style == 0) {
+                auto* message = dynamic_cast<ui::Label*>(h.find("dialogMessage"));
+                ASSERT_NE(message, nullptr);
+                EXPECT_TRUE(w->scroll.messageBarShown());
+                EXPECT_LT(message->convertRectTo(message->drawnTextRect(), nullptr).maxX(), bar.minX())
+                    << "clear of the scroll bar";
+            } else {
+                for (int r = 0; r < 12; ++r)
+                    for (int c = 0; c < 4; ++c) {
+                        auto* cell = dynamic_cast<ui::Label*>(h.find("dialogCell" + std::to_string(r) + "_" + std::to_string(c)));
+                        ASSERT_NE(cell, nullptr);
+                        EXPECT_TRUE(cell->textFitsBounds()) << cell->text();
+                        const ui::Rect row = h.frameInWindow(h.find("dialogRow" + std::to_string(r)));
+                        const ui::Rect drawn = cell->convertRectTo(cell->drawnTextRect(), nullptr);
+                        EXPECT_LE(drawn.maxX(), std::min(row.maxX(), bar.minX())) << cell->text();
+                    }
+            }
+        }
+    }
+    GUIManager::registerHostedView("DialogWindowView", nullptr);
+}
+
+// A table too wide for any row at the least readable size: its widest columns are cut with
+// an ellipsis inside their rows, never through a letter at the list's edge.
+TEST(DialogWindowLongestTexts, ATableTooWideIsCutWithAnEllipsisInsideItsRows)
+{
+    RegisterDialogWindow();
+    std::string table = "Игрок\tСумма\tСтатус\tФракция\tДолжность\n";
+    for (int i = 0; i < 4; ++i)
+        table += longest::kNick + "\t" + longest::kCountText + "\tне в сети\tПолиция Лос-Сантоса\tЗаместитель начальника\n";
+    uiharness::ScreenHarness h(uiharness::WindowPixels{800, 600});
+    h.route(GUIID::DIALOG_WINDOW_VEXA, Opening(5, "Фракции", table, "Закрыть", ""));
+    h.settle();
+    ASSERT_NE(h.find("dialogWindow"), nullptr);
+    const ui::Rect bar = h.frameInWindow(h.find("dialogIndicator"));
+    bool cut = false;
+    for (int c = 0; c < 5; ++c) {
+        auto* cell = dynamic_cast<ui::Label*>(h.find("dialogCell0_" + std::to_string(c)));
+        ASSERT_NE(cell, nullptr);
+        const std::vector<std::string> lines = cell->drawnLines();
+        ASSERT_EQ(lines.size(), 1u);
+        cut |= lines[0].ends_with("…");
+        EXPECT_TRUE(lines[0] == cell->text() || lines[0].ends_with("…")) << lines[0];
+        const ui::Rect drawn = cell->convertRectTo(cell->drawnTextRect(), nullptr);
+        EXPECT_LE(drawn.maxX(), std::min(h.frameInWindow(h.find("dialogRow0")).maxX(), bar.minX())) << cell->text();
+        EXPECT_GE(cell->font().size, ui::LeastReadableFontSize(*cell) - 0.01);
+    }
+    EXPECT_TRUE(cut);
+    GUIManager::registerHostedView("DialogWindowView", nullptr);
+}

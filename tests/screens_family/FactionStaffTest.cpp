@@ -484,3 +484,35 @@ TEST(FactionStaff, TheDetailsLinesReadAtOneSize)
             }
         }
 }
+// A post of 56 letters and a ten-digit reprimand count read whole in every window: the post
+// wraps between words on the lines under its heading, above the rank's line and never over
+// it; the reprimand stepper shows every digit between its buttons.
+TEST(FactionStaff, ALongPostAndATenDigitCountReadWholeInEveryWindow)
+{
+    const std::string post = "Заместитель начальника отдела по борьбе с организованной";
+    for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        StaffScreen g(px);
+        ASSERT_NE(g.staff, nullptr);
+        g.reply(familyfixture::StaffDetails("Иван_Орлов", 10, longest::kCount, post.c_str()));
+        AnswerPreviews();
+        g.f.h.advance(0.5);
+        const ui::Label& name = *g.staff->rankName;
+        std::string read;
+        for (const std::string& line : name.drawnLines())
+            read += line;
+        EXPECT_EQ(read, "Должность:" + post) << "whole, on its lines";
+        EXPECT_FALSE(ui::BreaksInsideAWord(*name.attributedText(), name.font(), name.bounds().width()));
+        const ui::Rect nameInk = name.convertRectTo(name.drawnTextRect(), nullptr);
+        const ui::Rect rankInk = g.staff->rank->convertRectTo(g.staff->rank->drawnTextRect(), nullptr);
+        EXPECT_LT(nameInk.maxY(), rankInk.minY()) << "the post stands above the rank's line";
+        EXPECT_LE(nameInk.maxY(), g.f.h.frameInWindow(&name).maxY() + 0.5) << "inside its label";
+        for (const ui::Label* count : {g.staff->reprimandChange.get(), g.staff->reprimand.get()}) {
+            SCOPED_TRACE(count->name());
+            EXPECT_TRUE(count->textFitsBounds());
+            EXPECT_GE(count->effectiveFontSize(), ui::LeastReadableFontSize(*count) - 0.01);
+        }
+        EXPECT_EQ(g.staff->reprimandChange->drawnLines(), std::vector<std::string>{longest::kCountText});
+        EXPECT_EQ(g.f.h.fitReport("faction_staff_long_post"), "");
+    }
+}

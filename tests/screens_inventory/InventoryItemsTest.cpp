@@ -135,6 +135,18 @@ TEST(InventoryTexts, WeightAndCountBadge)
     }
 }
 
+TEST(InventoryTexts, ACountsShortFormsNeverReadMoreThanItIs)
+{
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"2147483647", {"2,1 млрд", "2 млрд"}}, {"2000000000", {"2 млрд"}}, {"12345", {"12,3 тыс.", "12 тыс."}},
+        {"1000", {"1 тыс."}},                   {"123456789", {"123 млн", "0,1 млрд"}},
+        {"999999", {"999 тыс.", "0,9 млн"}}, {"-2599999", {"-2,5 млн", "-2 млн"}},
+        {"999", {}},                            {"1", {}},                  {"A1", {}},
+    };
+    for (const auto& [count, forms] : cases)
+        EXPECT_EQ(ShortCountTexts(count), forms) << count;
+}
+
 TEST(InventoryRecords, RequestsCarryExactlyTheirKeys)
 {
     UseAndDeleteItem use;

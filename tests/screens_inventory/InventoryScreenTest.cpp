@@ -788,3 +788,45 @@ TEST(InventoryScreen, TheHeadersNickShrinksBeforeItIsCutAndKeepsItsId)
         }
     }
 }
+// Stacks and a carried weight of ten digits in every window: a count no badge holds at the
+// least readable size reads in its unit ("2,1 млрд"), never cut to its first digits, on a
+// badge inside its cell and below the picture; the weight reads whole on two lines, broken
+// after its slash and never inside a number.
+TEST(InventoryScreen, TenDigitStacksAndWeightsReadWithoutACutInEveryWindow)
+{
+    const std::string opening = OpeningWith({{"it", "[12,2147483647,0,12,2147483647,3,1,2147483647,7,5,12345,6]"},
+                                             {"w", longest::kCountText},
+                                             {"mw", longest::kCountText}});
+    std::vector<std::string> forms = inventory::ShortCountTexts(longest::kCountText);
+    forms.insert(forms.begin(), longest::kCountText);
+    for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        InventoryScreen g(px, opening);
+        ASSERT_NE(g.s, nullptr);
+        EXPECT_EQ(g.h.fitReport("inventory_ten_digits"), "");
+        for (int slot : {0, 3, 7}) {
+            SCOPED_TRACE(slot);
+            auto* cell = g.itemCell(slot);
+            ASSERT_NE(cell, nullptr);
+            const ui::Label& count = *cell->countOfItem;
+            EXPECT_EQ(count.drawnLines().size(), 1u);
+            EXPECT_NE(std::find(forms.begin(), forms.end(), count.drawnLines().at(0)), forms.end())
+                << count.drawnLines().at(0) << ": the count or its unit, whole";
+            countbadge::ExpectClearOfPicture(g.h, *cell, *cell->imageView, *cell->viewForCount, count);
+        }
+        EXPECT_EQ(g.itemCell(6)->countOfItem->drawnLines(), std::vector<std::string>{"12345"}) << "a short count as it is";
+        const ui::Label& weight = *g.s->weight;
+        std::string read;
+        for (const std::string& line : weight.drawnLines())
+            read += line;
+        const std::string zwsp = "\u200B";
+        if (const size_t at = read.find(zwsp); at != std::string::npos)
+            read.erase(at, zwsp.size());
+        EXPECT_EQ(read, longest::kCountText + "/" + longest::kCountText + " кг");
+        EXPECT_LE(weight.drawnLines().size(), 2u);
+        EXPECT_FALSE(ui::BreaksInsideAWord(weight.displayedText(), weight.font().withSize(weight.effectiveFontSize()),
+                                           weight.bounds().width()));
+        EXPECT_TRUE(weight.textFitsBounds());
+        EXPECT_GE(weight.effectiveFontSize(), ui::LeastReadableFontSize(weight) - 0.01);
+    }
+}

@@ -65,6 +65,25 @@ TEST(AdvertComposition, APropertyAdvertJoinsKindCategoryItemDetailAndPrice)
     EXPECT_EQ(f.sent(), Strings{R"({"t":1,"s":"Продам дом в центре С ремонтом Цена: 5000 рублей."})"});
 }
 
+// As a player types the price: Return ends the cost field's editing, so the advert sent
+// carries the price and not the negotiable one.
+TEST(AdvertComposition, ReturnInTheCostFieldPutsThePriceIntoTheAdvertSent)
+{
+    EditorHarness f;
+    ASSERT_NE(f.open(), nullptr);
+    auto& v = f.view();
+    ASSERT_TRUE(f.tap(v.sellSwitch.get()));
+    ASSERT_TRUE(f.tapRow(*v.firstTable, 4));
+    ASSERT_TRUE(f.tap(v.totalCostTextField.get()));
+    f.h.typeText("250000");
+    f.h.pressReturn();
+    f.h.advance(0.1);
+    EXPECT_FALSE(v.totalCostTextField->isEditing()) << "Return ends the editing";
+    EXPECT_EQ(f.advert(), "Продам гараж\nЦена: 250000 рублей.");
+    ASSERT_TRUE(f.tap(v.sendButton.get()));
+    EXPECT_EQ(f.sent(), Strings{R"({"t":1,"s":"Продам гараж Цена: 250000 рублей."})"});
+}
+
 TEST(AdvertComposition, ABudgetWithACostTypedAfterTheCategory)
 {
     EditorHarness f;

@@ -803,6 +803,96 @@ TEST(Fit, ALabelsGroundPaintedOverAnotherLabelsTextIsReported)
     ExpectKinds(cases, true);
 }
 
+// A button drawn by itself that takes taps, holding its caption.
+class DrawnButton : public ui::View {
+public:
+    using ui::View::View;
+    bool drawsContent() const override { return true; }
+};
+
+std::shared_ptr<ui::View> DrawnButtonWith(ui::Rect frame, std::shared_ptr<ui::View> caption)
+{
+    auto b = ui::make<DrawnButton>(frame);
+    b->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([](ui::GestureRecognizer&) {}));
+    b->addSubview(std::move(caption));
+    return b;
+}
+
+// A caption standing out of the button it is drawn on, and a table's cell run out of its
+// list where the list cannot scroll: the player sees the text over the button's edge, or
+// the column cut or lost at the list's side.
+TEST(Fit, ATextOutOfItsDrawnButtonAndACellPastItsListAreReported)
+{
+    const std::vector<Case> cases = {
+        {"a caption wrapped above and below its button",
+         [](ui::View& root) {
+             auto caption = TextLabel("Принять правила и продолжить игру", {0, -20, 90, 80}, 12);
+             caption->setNumberOfLines(0);
+             ui::View* c = caption.get();
+             root.addSubview(DrawnButtonWith({100, 60, 90, 40}, caption));
+             return c;
+         },
+         {Kind::PastItsControl}},
+        {"a caption inside its button",
+         [](ui::View& root) {
+             auto caption = TextLabel("Принять", {2, 2, 86, 36}, 12);
+             ui::View* c = caption.get();
+             root.addSubview(DrawnButtonWith({100, 60, 90, 40}, caption));
+             return c;
+         },
+         {}},
+        {"a name set below its round button, clear of it",
+         [](ui::View& root) {
+             auto caption = TextLabel("Надеть наручники", {-20, 72, 106, 12}, 10);
+             ui::View* c = caption.get();
+             root.addSubview(DrawnButtonWith({100, 60, 66, 66}, caption));
+             return c;
+         },
+         {}},
+        {"a cell run past the side of its row, on the row's colour",
+         [](ui::View& root) {
+             auto cell = TextLabel("Заместитель", {150, 5, 100, 20});
+             ui::View* c = cell.get();
+             auto row = DrawnButtonWith({10, 10, 180, 30}, cell);
+             row->setBackgroundColor(ui::Color::rgb(40, 40, 40));
+             root.addSubview(row);
+             return c;
+         },
+         {Kind::PastItsControl}},
+        {"a cell cut through a letter by the side of a list that scrolls only down",
+         [](ui::View& root) {
+             auto content = ui::make<ui::View>(ui::Rect{0, 0, 200, 300});
+             auto cell = TextLabel("Заместитель", {150, 5, 100, 20});
+             ui::View* c = cell.get();
+             content->addSubview(cell);
+             root.addSubview(List({200, 300}, content));
+             return c;
+         },
+         {Kind::TextCut}},
+        {"a cell wholly past the side of a list that scrolls only down",
+         [](ui::View& root) {
+             auto content = ui::make<ui::View>(ui::Rect{0, 0, 200, 300});
+             auto cell = TextLabel("Заместитель", {210, 5, 80, 20});
+             ui::View* c = cell.get();
+             content->addSubview(cell);
+             root.addSubview(List({200, 300}, content));
+             return c;
+         },
+         {Kind::TextCut}},
+        {"a row below the list's foot, which scrolling brings in",
+         [](ui::View& root) {
+             auto content = ui::make<ui::View>(ui::Rect{0, 0, 200, 300});
+             auto cell = TextLabel("Заместитель", {10, 250, 100, 20});
+             ui::View* c = cell.get();
+             content->addSubview(cell);
+             root.addSubview(List({200, 300}, content));
+             return c;
+         },
+         {}},
+    };
+    ExpectKinds(cases, true);
+}
+
 TEST(Fit, ReportsWhatAPanelPaintedAfterItCoversInPart)
 {
     // The view named is the one under the panel, where a part covered is reported.

@@ -231,6 +231,50 @@ TEST(Label, AWrappedHintIsDrawnOnSeveralLines)
     EXPECT_GT(last - first, 2 * 14) << "three lines of 14-point text, not one shrunk line";
 }
 
+// A line limit holds for the whole text, line breaks and all: a heading on its own line and
+// a long value under it, in a label of two lines, read on those two lines, the value cut
+// with an ellipsis, and nothing is drawn below them (the engine limits each paragraph's
+// lines, which drew a third line over the label below). A text that fits keeps its lines.
+TEST(Label, ALineLimitHoldsForATextWithALineBreakInIt)
+{
+    const Font font = Font::named("Montserrat-Medium", 12);
+    struct Case {
+        const char* text;
+        int lines;
+        std::vector<std::string> read;
+    } cases[] = {
+        {"Должность:\nЗаместитель начальника отдела по борьбе с организованной преступностью", 2,
+         {"Должность:", "Заместитель начальника о…"}},
+        {"Уровень: 34\r\nРанг: 10\nТелефон: 555", 2, {"Уровень: 34", "Ранг: 10…"}},
+        {"Уровень: 34\nРанг: 10", 2, {"Уровень: 34", "Ранг: 10"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        uiharness::UiHarness h(400, 200);
+        auto box = make<View>(Rect{0, 0, 400, 200});
+        box->setBackgroundColor(Color::black());
+        const AttributedString text(c.text);
+        const double height = MeasureText(text, font, 180, c.lines).height;
+        auto label = make<Label>(Rect{10, 10, 180, height});
+        label->setFont(font);
+        label->setNumberOfLines(c.lines);
+        label->setTextColor(Color::white());
+        label->setText(c.text);
+        box->addSubview(label);
+        h.showView(box);
+        EXPECT_EQ(label->drawnLines(), c.read);
+        int last = -1;
+        for (int y = 10; y < 200; ++y)
+            for (int x = 10; x < 190; ++x)
+                if (h.pixelAt(x + 0.5, y + 0.5)[0] > 96) {
+                    last = y;
+                    break;
+                }
+        ASSERT_GE(last, 0) << "nothing drawn";
+        EXPECT_LE(last, 10 + height) << "ink below the label's " << c.lines << " lines";
+    }
+}
+
 // Drawing at a window's scale must not change how text measures afterwards: a label laid
 // out after the first frame would otherwise take another height than before it.
 TEST(Label, TextMeasuresTheSameWhateverWasDrawnBefore)

@@ -62,6 +62,8 @@ private:
     void scrollViewDidScroll(ui::ScrollView&) override;
     bool showsMessage() const;
     bool showsList() const;
+    // The table's cells fitted to rows of the given width (cellSize_, cellWidths_).
+    void fitCells(double rowW);
 
     double screenWidth_ = 0, screenHeight_ = 0;
     bool sent_ = false;
@@ -74,6 +76,9 @@ private:
     std::vector<std::shared_ptr<ui::View>> rows_;
     std::shared_ptr<DialogInputView> input_;
     std::shared_ptr<ui::View> firstButton_, secondButton_;
+    double cellSize_ = 0;                          // the cells' size as fitted
+    double cellPad_ = 0;                           // the room on each side of a cell as fitted
+    std::vector<std::vector<double>> cellWidths_;  // per line (the header row first): its columns
 };
 
 // Registers the window with the screen router under "DialogWindowView".

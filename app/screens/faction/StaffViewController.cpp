@@ -23,6 +23,9 @@ constexpr int64_t kStaffPage = 9;
 constexpr double kRowInset = 10;
 // A details line is measured by its width alone, in a frame taller than its lines need.
 constexpr double kTallerThanAnyLines = 1e4;
+// A post's name is kept to 64 letters of two bytes (Cyrillic): a name the screen's lines
+// cannot hold is cut there with an ellipsis, not by its bytes in the middle of a word.
+constexpr size_t kRankNameBytes = 128;
 const Color kFilterIdle = Color::rgb(68, 71, 84);
 const Color kFilterChosen = Color::rgb(101, 115, 147);
 }  // namespace
@@ -168,7 +171,7 @@ void StaffViewController::showDetails(const faction::AddInfoAboutPlayer& d)
     };
     const std::string name = CutServerText(d.nickname, 64, "[Faction] a member's name");
     line(*level, "Уровень: ", std::to_string(d.level));
-    line(*rankName, "Должность:\n", CutServerText(d.rank_name, 64, "[Faction] a rank's name"));
+    line(*rankName, "Должность:\n", CutServerText(d.rank_name, kRankNameBytes, "[Faction] a rank's name"));
     line(*rank, "Ранг: ", std::to_string(d.rank));
     line(*reprimand, "Выговоров: " + std::to_string(d.reprimand) + " из ", "3");
     line(*phone, "Телефон: ", CutServerText(d.phone, 32, "[Faction] a phone number"));
@@ -249,7 +252,7 @@ void StaffViewController::applyStatus(const faction::PlayerStatusChanged& c)
         }
         if (isViewLoaded()) {
             setDetailsLine(*rank, plainLine(*rank, "Ранг: " + std::to_string(*c.new_rank)));
-            const std::string post = CutServerText(*c.new_rank_name, 64, "[Faction] a rank's name");
+            const std::string post = CutServerText(*c.new_rank_name, kRankNameBytes, "[Faction] a rank's name");
             setDetailsLine(*rankName, plainLine(*rankName, post));
             rankChange->setText(std::to_string(*c.new_rank));
             showDetailsAtOneSize();

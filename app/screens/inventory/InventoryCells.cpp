@@ -136,10 +136,31 @@ void CustomCollectionViewCellForInventory::layoutSubviews()
         return ui::MeasureText(ui::AttributedString(text), full.withSize(size), 0, 1, ui::LineBreakMode::Clip);
     };
     const double narrowest = std::min(34.0, b.width() * 0.45), widest = std::max(narrowest, b.width() - 8);
-    const double size = inventory::GridCountFontSize(full, widest, ui::LeastReadableFontSize(*this));
+    const double least = ui::LeastReadableFontSize(*this);
+    const double size = inventory::GridCountFontSize(full, widest, least);
     countOfItem->setFont(full.withSize(size));
-    const double textW = measure(countOfItem->text(), size).width;
-    const double badgeW = std::min(std::max(std::ceil(textW) + 8, narrowest), widest);
+    // A count whose digits no badge holds at the least readable size (ten digits in a small
+    // cell) reads in its largest unit instead, on a badge as wide as the cell's border lets
+    // it, rather than cut to its first digits.
+    std::string shown = count_;
+    double room = widest;
+    if (measure(count_, least).width > widest + 0.01) {
+        room = std::max(widest, b.width() - 2 * inventory::kPickedBorderWidth);
+        // The first form the room holds; else the narrowest.
+        double best = measure(count_, least).width;
+        for (const std::string& form : inventory::ShortCountTexts(count_)) {
+            if (best <= room + 0.01)
+                break;
+            if (const double w = measure(form, least).width; w < best) {
+                best = w;
+                shown = form;
+            }
+        }
+    }
+    if (countOfItem->text() != shown)
+        countOfItem->setText(shown);
+    const double textW = measure(shown, size).width;
+    const double badgeW = std::min(std::max(std::ceil(textW) + 8, narrowest), room);
     const double badgeH = std::min(16.0, std::ceil(measure("0", size).height) + 1);
     const double inset = inventory::kPickedBorderWidth;
     const double badgeY = b.maxY() - inset - badgeH;
@@ -158,7 +179,8 @@ void CustomCollectionViewCellForInventory::configure(const ItemForInventoryWithC
         return;
     imageView->setHidden(false);
     viewForCount->setHidden(false);
-    countOfItem->setText(inventory::CountBadgeText(*item));
+    count_ = inventory::CountBadgeText(*item);
+    countOfItem->setText(count_);
     setNeedsLayout();  // the badge's width follows the count
 }
 

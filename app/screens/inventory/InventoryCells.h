@@ -69,6 +69,7 @@ public:
 private:
     void makeMissingViews();
     std::shared_ptr<ui::GradientLayer> countGradient_;
+    std::string count_;  // the count as configured; the badge may show a shorter form
 };
 
 // A slot beyond the usable ones: drawn locked, no content.

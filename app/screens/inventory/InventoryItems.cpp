@@ -66,6 +66,27 @@ std::string CountBadgeText(const ItemForInventoryWithCount& item)
     return "1";
 }
 
+std::vector<std::string> ShortCountTexts(const std::string& count)
+{
+    const bool negative = !count.empty() && count[0] == '-';
+    const std::string digits = negative ? count.substr(1) : count;
+    if (digits.size() < 4 || digits.size() > 18 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return {};
+    static const char* const kUnits[] = {"тыс.", "млн", "млрд"};
+    const size_t unit = std::min<size_t>((digits.size() - 1) / 3, 3);
+    const size_t whole = digits.size() - 3 * unit;
+    const std::string sign = negative ? "-" : "";
+    const std::string name = kUnits[unit - 1];
+    std::vector<std::string> out;
+    if (whole < 3 && digits[whole] != '0')
+        out.push_back(sign + digits.substr(0, whole) + "," + digits[whole] + " " + name);
+    out.push_back(sign + digits.substr(0, whole) + " " + name);
+    // Hundreds of a unit: also as a tenth of the next.
+    if (whole == 3 && unit < 3)
+        out.push_back(sign + "0," + digits[0] + " " + kUnits[unit]);
+    return out;
+}
+
 InventoryItemRef SimCardItem(int64_t number)
 {
     auto sim = std::make_shared<ItemForInventoryWithCount>();

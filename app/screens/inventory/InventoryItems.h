@@ -62,6 +62,12 @@ const std::string& ShownDescription(const ItemForInventoryJSON& item);
 std::string WeightText(double kilograms);
 // The text of a cell's count badge: the count for a piece count other than 1, else "1".
 std::string CountBadgeText(const ItemForInventoryWithCount& item);
+// A count's shorter forms for a badge too narrow for its digits, longest first: in the
+// largest of thousands, millions and billions it holds, with one decimal (a comma) and
+// whole, hundreds also as a tenth of the next unit, never more than it is ("2,1 млрд",
+// "2 млрд" for 2147483647; "999 тыс.", "0,9 млн" for 999999). None under 1000 or for a text
+// that is not a count.
+std::vector<std::string> ShortCountTexts(const std::string& count);
 
 // The item the app makes for a SIM card number (not from the catalogue), count 1.
 InventoryItemRef SimCardItem(int64_t number);

@@ -256,6 +256,7 @@ void InventoryViewController::viewDidLayoutSubviews()
     viewForHeavinessIndicator->setFrame({0, 0, ring, ring});
     viewForHungerIndicator->setFrame({ring + 8, 0, ring, ring});
     weight->setFrame({leftW * 0.58, midTop + ring + 16, sideW, 16});
+    fitWeight();
 
     const double rw = rightPanel_->bounds().width(), rh = rightPanel_->bounds().height();
     selectedItemImage->setFrame({rw * 0.2, 0, rw * 0.6, 72});
@@ -278,6 +279,30 @@ void InventoryViewController::viewDidLayoutSubviews()
     }
     if (styled_)
         styleViews();
+}
+
+void InventoryViewController::fitWeight()
+{
+    if (!weight || !weight->window())
+        return;
+    const ui::Rect f = weight->frame();
+    const ui::Font least = weight->font().withSize(ui::LeastReadableFontSize(*weight));
+    // The text as one line reads it; on two, a zero-width space after the slash lets the line
+    // break there.
+    static const std::string kBreak = "\u200B";
+    std::string text = weight->text();
+    if (const size_t at = text.find(kBreak); at != std::string::npos)
+        text.erase(at, kBreak.size());
+    const bool oneLine = ui::MeasureText(ui::AttributedString(text), least, 0, 1).width <= f.width() + 0.01;
+    if (const size_t slash = text.find('/'); !oneLine && slash != std::string::npos)
+        text.insert(slash + 1, kBreak);
+    if (weight->text() != text)
+        weight->setText(text);
+    weight->setAdjustsFontSizeToFitWidth(true);
+    weight->setNumberOfLines(oneLine ? 1 : 2);
+    const double h = oneLine ? 16 : std::ceil(ui::MeasureText(ui::AttributedString("0\n0"), weight->font(), 0, 0).height);
+    if (f.height() != h)
+        weight->setFrame({f.x(), f.y(), f.width(), h});
 }
 
 // The nick and its id on a line, shrunk to it down to the least readable size; past that the
@@ -1011,6 +1036,7 @@ void InventoryViewController::refreshWeight()
         model->mw != 0 ? static_cast<double>(model->w) / static_cast<double>(model->mw) : 0.0;
     viewForHeavinessIndicator->redraw();
     weight->setText(InventoryNumber(model->w) + "/" + InventoryNumber(model->mw) + " кг");
+    fitWeight();
 }
 
 void InventoryViewController::hideDetailPanel()

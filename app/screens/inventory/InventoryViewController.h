@@ -112,6 +112,9 @@ public:
     void refreshCharacterPreview();
     void refreshWeight();
     void fitNick();
+    // The carried weight on its line, shrunk to it; on two, broken after the slash, where
+    // one line does not hold it at the least readable size (ten-digit weights).
+    void fitWeight();
     // Usable slots as the grid draws them (sl kept within the grid).
     int usableSlots() const;
 

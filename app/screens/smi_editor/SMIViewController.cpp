@@ -308,7 +308,9 @@ bool SMIViewController::shouldChangeCharacters(ui::TextField& field, size_t loca
 
 bool SMIViewController::textFieldShouldReturn(ui::TextField& field)
 {
-    if (&field == mainView->handEditAdtTextField.get())
+    // Return ends the cost's editing too: the price typed goes into the advert at once, so
+    // a send that follows carries it.
+    if (&field == mainView->handEditAdtTextField.get() || &field == mainView->totalCostTextField.get())
         field.resignFirstResponder();
     return true;
 }

@@ -1,20 +1,42 @@
 #include "app/shell/ui/RedGradientRoundedButton.h"
 
+#include <algorithm>
+
 #include "platform/ui/Canvas.h"
+#include "platform/ui/OneSize.h"
 
 namespace {
 const ui::Color kRed = ui::Color::rgb(206, 14, 3);
 const ui::Color kOrange = ui::Color::rgb(247, 85, 20);
 
-void drawCaption(ui::Canvas& c, const ui::Rect& b, const std::string& text, double size)
-{
-    ui::AttributedString s(text);
-    c.drawText(s, ui::Font::named("Muller Bold", size), ui::Color::white(), b, ui::TextAlignment::Center, 0,
-               ui::LineBreakMode::WordWrap, true);
-}
 }  // namespace
 
-RedGradientRoundedButton::RedGradientRoundedButton(double r, std::string t, double s) : cornerRadius(r), text(std::move(t)), size(s)
+RoundedCaptionButton::RoundedCaptionButton(std::string t, double r, double s)
+    : text(std::move(t)), cornerRadius(r), size(s), caption_(ui::make<ui::Label>())
+{
+    caption_->setName("caption");
+    caption_->setTextColor(ui::Color::white());
+    caption_->setTextAlignment(ui::TextAlignment::Center);
+    caption_->setText(text);
+    addSubview(caption_);
+}
+
+void RoundedCaptionButton::fitCaption(double upTo)
+{
+    upTo_ = upTo;
+    caption_->setFrame(bounds().insetBy(kRoundedButtonCaptionInsetX, kRoundedButtonCaptionInsetY));
+    const double full = upTo_ > 0 ? std::min(size, upTo_) : size;
+    ui::ShowBetweenWords(*caption_, ui::AttributedString(text), ui::Font::named("Muller Bold", full));
+}
+
+void RoundedCaptionButton::layoutSubviews()
+{
+    ui::View::layoutSubviews();
+    fitCaption(upTo_);
+}
+
+RedGradientRoundedButton::RedGradientRoundedButton(double r, std::string t, double s)
+    : RoundedCaptionButton(std::move(t), r, s)
 {
 }
 
@@ -24,10 +46,10 @@ void RedGradientRoundedButton::draw(ui::Canvas& c, const ui::Rect&)
     // Left to right across the middle.
     c.fillLinearGradient(ui::BezierPath::roundedRect(b, cornerRadius), {b.minX(), b.midY()}, {b.maxX(), b.midY()},
                          {kRed, kOrange}, {0.0, 1.0});
-    drawCaption(c, b, text, size);
 }
 
-RedStrokedRoundedButton::RedStrokedRoundedButton(std::string t, double r, double s) : text(std::move(t)), cornerRadius(r), size(s)
+RedStrokedRoundedButton::RedStrokedRoundedButton(std::string t, double r, double s)
+    : RoundedCaptionButton(std::move(t), r, s)
 {
 }
 
@@ -45,5 +67,4 @@ void RedStrokedRoundedButton::draw(ui::Canvas& c, const ui::Rect&)
     c.fillLinearGradient(ui::BezierPath::rect(b), {b.minX() + -2.22044 * b.width(), b.midY()},
                          {b.minX() + 0.9999999999999999 * b.width(), b.midY()}, {kRed, kOrange}, {0.0, 1.0});
     c.restore();
-    drawCaption(c, b, text, size);
 }
