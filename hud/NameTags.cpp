@@ -43,13 +43,6 @@ constexpr uint32_t kListEnd = 999989;
 constexpr int kListLength = 7;
 constexpr int kHeadBone = 5;
 
-// The tags' and the speaker list's font size: the overlay's, but never below the HUD panel
-// texts' least size (11.25 pixels of a 360-pixel screen stood a tag's capitals 6 pixels high,
-// its rim swallowing the underscores).
-float NameTagTextSize(float screenHeight)
-{
-    return std::fmax(ImGuiOverlay_GetFontSize(), Hud_LeastPanelTextSize(screenHeight));
-}
 
 struct BarColours {
     float border[4], healthBack[4], healthFill[4], armourBack[4], armourFill[4];
@@ -157,6 +150,13 @@ std::string NameTags_SpeakerText(const char* name, uint16_t id)
 
 void NameTags_Draw() { NameTags_DrawFor(GetVoiceChat()); }
 
+// The overlay's size (8.4 pixels on a 360-pixel screen of 16:9) stood a tag's capitals 6
+// pixels high, its rim swallowing the underscores.
+float NameTags_TextSize(float screenHeight)
+{
+    return std::fmax(ImGuiOverlay_GetFontSize(), Hud_LeastPanelTextSize(screenHeight));
+}
+
 void NameTags_DrawFor(CVoiceChatClient* voice)
 {
     const float w = ImGuiOverlay_ScreenWidth(), h = ImGuiOverlay_ScreenHeight();
@@ -204,7 +204,7 @@ void NameTags_DrawFor(CVoiceChatClient* voice)
     if (!voice || !voice->GetShowSpeakers())
         return;
     std::sort(std::begin(gList), std::end(gList));
-    const float s = NameTagTextSize(h);
+    const float s = NameTags_TextSize(h);
     const float white[4] = {1, 1, 1, 1};
     for (int k = 0; k < kListLength && gList[k].first <= kListEnd; ++k) {
         CNetRemotePlayer* player = players ? players->GetAt(gList[k].second) : nullptr;
@@ -359,7 +359,7 @@ void NameTags_DrawTag(const CVector& point, const char* text, uint32_t colour, b
     if (!ProjectWorldToScreen(point, &screen, &wf, &hf, 1))
         return;
     const float w = ImGuiOverlay_ScreenWidth(), h = ImGuiOverlay_ScreenHeight();
-    const float s = NameTagTextSize(h);
+    const float s = NameTags_TextSize(h);
     const TagScreen now{w, h, s};
     if (!(gTags.screen == now) || gTags.texts.size() > kTagTextsKept) {
         // Sizes and pictures for another screen, or too many names kept: all measured and
