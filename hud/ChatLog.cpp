@@ -200,7 +200,9 @@ void Chat_AddLine(const char* text, uint32_t colour)
     for (const ChatSegment& s : line)
         plain += s.text;
     DebugLog("[Debug]: chat: %s\n", plain.c_str());
-    gChatLines.push_front({std::move(line)});
+    ChatStoredLine stored;
+    stored.segments = std::move(line);
+    gChatLines.push_front(std::move(stored));
 }
 
 void Chat_AddMessage(uint32_t colour, const char* text)
