@@ -686,7 +686,8 @@ TEST_F(ServerChoiceTest, TheCardsNamesShareOneSize)
 // every fit window, the fit check finding nothing on the grid: "🔥 Огненный 🚗 сервер 🎉" on
 // a wide card read "▯ Огненный ▯ сер…" with a box for each emoji, and the family of four
 // joined by three joiners (one picture, grey figures) on a narrow one took seven boxes and,
-// at 700x620 and 640x360, pushed the name out behind an ellipsis.
+// at 700x620 and 640x360, pushed the name out behind an ellipsis. The saved server's panel
+// reads its saved name so too.
 TEST_F(ServerChoiceTest, ServerNamesWithEmojiShowThemInColourBesideTheirWords)
 {
     const std::string fire = "\U0001F525 Огненный \U0001F697 сервер \U0001F389";
@@ -714,6 +715,13 @@ TEST_F(ServerChoiceTest, ServerNamesWithEmojiShowThemInColourBesideTheirWords)
     });
     h_->resizeWindow({1280, 720});
     EXPECT_EQ(h_->fitReport("server_choice_emoji_names"), "");
+
+    // The saved server's panel shows the saved name so too.
+    s = reopen(list[0]);
+    ASSERT_NE(s, nullptr);
+    inEachFitWindow([&] { emojipixels::ExpectWholeWithColourEmoji(*h_, *s->nameOfMyServer, fire); });
+    h_->resizeWindow({1280, 720});
+    EXPECT_EQ(h_->fitReport("server_choice_emoji_saved_name"), "");
 }
 
 // The 4:3 and near-square windows (568 points across) make the cards about 49 points
