@@ -17,6 +17,7 @@
 #include "hud/ColourTags.h"
 #include "hud/Hud.h"
 #include "hud/ImGuiOverlay.h"
+#include "platform/foundation/EmojiText.h"
 #include "src/core/DebugLog.h"
 #include "src/core/PauseMenu.h"
 #include "src/core/PlayerServices.h"
@@ -27,8 +28,16 @@ namespace {
 
 // ---- 1. Store and view state ----
 
+// A stored line and, made when it is first drawn past the line end, its runs as drawn there:
+// cut at a character with an ellipsis.
+struct ChatStoredLine {
+    std::vector<ChatSegment> segments;
+    float cutAt = -1;      // the room (pixels from the chat's left) and font size `drawn` is for
+    float cutSize = 0;
+    std::vector<ChatSegment> drawn;
+};
 // Newest line first; at most kChatMaxLines.
-std::deque<std::vector<ChatSegment>> gChatLines;
+std::deque<ChatStoredLine> gChatLines;
 ChatLogView gChatView;
 ChatWidgetRect gChatWidget;
 float gChatScreenHeight = 480.0f;
@@ -38,6 +47,7 @@ constexpr size_t kChatMaxConvertedChars = 433;
 constexpr uint32_t kChatSystemColour = 0xbebebeffu;
 constexpr uint32_t kChatScrollBarColour = 0xff0000aau;  // red, alpha 170, red in the low byte
 constexpr int32_t kChatWidget = 4;                         // the touch layout's "chat" control
+constexpr int32_t kChatMenuWidget = 12;                    // the touch layout's "menu" button
 
 uint32_t PackChatColour(const float c[4])
 {
@@ -79,6 +89,7 @@ static void ChatApplyLayout()
 {
     gChatView.left = gChatWidget.x;
     gChatView.top = gChatView.lineHeight + gChatWidget.y;
+    gChatView.lineEnd = gChatWidget.lineEnd;
     gChatView.visibleLines = gChatView.lineHeight > 0 ? int32_t(gChatWidget.height / gChatView.lineHeight) - 2 : 0;
     gChatView.areaHeight = gChatView.lineHeight * float(gChatView.visibleLines);
     gChatView.scrollOffset = 0;
@@ -189,7 +200,9 @@ void Chat_AddLine(const char* text, uint32_t colour)
     for (const ChatSegment& s : line)
         plain += s.text;
     DebugLog("[Debug]: chat: %s\n", plain.c_str());
-    gChatLines.push_front(std::move(line));
+    ChatStoredLine stored;
+    stored.segments = std::move(line);
+    gChatLines.push_front(std::move(stored));
 }
 
 void Chat_AddMessage(uint32_t colour, const char* text)
@@ -214,7 +227,14 @@ void Chat_AddDebugMessage(const char* format, ...)
     Chat_AddLine(buffer, kChatSystemColour);
 }
 
-std::vector<std::vector<ChatSegment>> Chat_Lines() { return {gChatLines.begin(), gChatLines.end()}; }
+std::vector<std::vector<ChatSegment>> Chat_Lines()
+{
+    std::vector<std::vector<ChatSegment>> lines;
+    lines.reserve(gChatLines.size());
+    for (const ChatStoredLine& line : gChatLines)
+        lines.push_back(line.segments);
+    return lines;
+}
 int32_t Chat_LineCount() { return int32_t(gChatLines.size()); }
 
 // ---- 4. Scrolling and drawing ----
@@ -243,6 +263,67 @@ void Chat_ProcessTouchScroll(bool down, bool began, float y)
     gChatView.lastDragY = y;
 }
 
+namespace {
+
+float ChatTextWidth(const std::string& text, float size)
+{
+    float w = 0;
+    ImGuiOverlay_CalcTextSize(text.c_str(), size, &w, nullptr);
+    return w;
+}
+
+// The line's runs as drawn within `room` pixels of the chat's left: whole when they fit,
+// else the run reaching past cut at a character (the overlay's marks counted as one) with
+// "…" after it, and the runs after it left out.
+const std::vector<ChatSegment>& ChatDrawnRuns(ChatStoredLine& line, float room, float size)
+{
+    if (room <= 0 || line.segments.empty())
+        return line.segments;
+    if (line.cutAt == room && line.cutSize == size)
+        return line.drawn;
+    line.cutAt = room;
+    line.cutSize = size;
+    line.drawn.clear();
+    static const std::string kEllipsis = "\xE2\x80\xA6";
+    const ChatSegment& last = line.segments.back();
+    if (last.x + ChatTextWidth(last.text, size) <= room) {
+        line.drawn = line.segments;
+        return line.drawn;
+    }
+    const float ellipsis = ChatTextWidth(kEllipsis, size);
+    for (size_t i = 0; i < line.segments.size(); ++i) {
+        const ChatSegment& s = line.segments[i];
+        const bool lastRun = i + 1 == line.segments.size();
+        const float end = lastRun ? s.x + ChatTextWidth(s.text, size) : line.segments[i + 1].x;
+        if (end + (lastRun ? 0.0f : ellipsis) <= room) {
+            line.drawn.push_back(s);
+            continue;
+        }
+        // The longest start of the run that leaves room for the ellipsis, at a character.
+        const std::string text = foundation::WithEmojiMarks(s.text, "\xEF\xBF\xBD");
+        std::vector<size_t> ends;
+        for (size_t k = 1; k <= text.size(); ++k)
+            if (k == text.size() || (static_cast<unsigned char>(text[k]) & 0xC0) != 0x80)
+                ends.push_back(k);
+        size_t lo = 0, hi = ends.size();  // ends[0, lo) fit
+        while (lo < hi) {
+            const size_t mid = (lo + hi) / 2;
+            if (s.x + ChatTextWidth(text.substr(0, ends[mid]), size) + ellipsis <= room)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        std::string cut = lo > 0 ? text.substr(0, ends[lo - 1]) : std::string();
+        while (!cut.empty() && cut.back() == ' ')
+            cut.pop_back();
+        line.drawn.push_back({cut + kEllipsis, s.colour, s.x});
+        break;
+    }
+    return line.drawn;
+}
+
+}  // namespace
+
 void Chat_Draw()
 {
     if (!gChatView.shown || !gChatView.enabled)
@@ -259,7 +340,7 @@ void Chat_Draw()
         return;
     float y = v.top + v.areaHeight - v.lineHeight;
     for (size_t i = v.scrollOffset; i < gChatLines.size() && y >= v.top; ++i, y -= v.lineHeight) {
-        for (const ChatSegment& s : gChatLines[i]) {
+        for (const ChatSegment& s : ChatDrawnRuns(gChatLines[i], v.lineEnd - v.left, v.lineHeight)) {
             const float c[4] = {float(s.colour & 0xFF) / 255.0f, float((s.colour >> 8) & 0xFF) / 255.0f,
                                 float((s.colour >> 16) & 0xFF) / 255.0f, float(s.colour >> 24) / 255.0f};
             ImGuiOverlay_AddText(v.left + s.x, y, c, true, v.lineHeight, s.text.c_str());
@@ -281,6 +362,12 @@ static void ChatUseLayoutWidget()
     PlayerServices& services = PlayerServices_Get();
     if (services.WidgetGetRect(kChatWidget, &rect.x, &rect.y, &rect.width, &rect.height))
         services.TouchLayoutSize(kChatWidget, &rect.width, &rect.height);
+    // The lines end at the screen's right edge, or at the menu button in the corner when it
+    // stands right of where they start: a longer line is cut there.
+    rect.lineEnd = w;
+    float mx = 0, my = 0, mw = 0, mh = 0;
+    if (services.WidgetGetRect(kChatMenuWidget, &mx, &my, &mw, &mh) && mx > rect.x && mw > 0)
+        rect.lineEnd = std::fmin(rect.lineEnd, mx);
     Chat_SetWidgetRect(rect, h);
 }
 

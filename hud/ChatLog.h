@@ -1,7 +1,9 @@
 #pragma once
 // The chat log: the newest 100 lines of coloured text over the world, laid out once when
 // they are added (tags taken out, text brought to UTF-8, each run given its x offset),
-// drawn newest at the bottom of the chat area, scrolled back by a finger. mainThread only.
+// drawn newest at the bottom of the chat area, each cut at its end with "…" where it would
+// reach under the corner's menu button or off the screen, scrolled back by a finger.
+// mainThread only.
 
 #include <cstdint>
 #include <string>
@@ -20,6 +22,7 @@ struct ChatLogView {
     float lineHeight = 0;      // also the chat's font size
     int32_t visibleLines = 0;  // whole lines in the area, less 2
     float areaHeight = 0;
+    float lineEnd = 0;          // screen x the lines are cut at (0: nowhere)
     uint32_t scrollOffset = 0;  // newest lines skipped when drawing
     float lastDragY = 0;
     bool dragging = false;
@@ -32,6 +35,7 @@ struct ChatLogView {
 // them from the touch layout's "chat" widget.
 struct ChatWidgetRect {
     float x = 0, y = 0, width = 0, height = 0;
+    float lineEnd = 0;  // screen x a line reaching past is cut at, with "…" (0: nowhere)
 };
 void Chat_SetWidgetRect(const ChatWidgetRect& rect, float screenHeight);
 

@@ -18,6 +18,7 @@
 
 #include "gl3/Device.h"
 #include "hud/OverlayFontFile.h"
+#include "platform/foundation/EmojiText.h"
 #include "platform/rw/Camera.h"
 #include "platform/rw/Engine.h"
 #include "platform/rw/Raster.h"
@@ -433,6 +434,32 @@ std::string OverlayWithoutTags(const char* text, size_t length)
     return out;
 }
 
+// The overlay's fonts come from the game's data and hold no emoji: an emoji sequence is
+// drawn (and measured) as one mark, the atlas's fallback glyph, not one per code point,
+// and the invisible code points (joiners, selectors, tags) as nothing.
+const char* const kOverlayEmojiMark = "\xEF\xBF\xBD";  // U+FFFD: no font of the atlas holds it
+
+// Whether the text may hold an emoji or an invisible code point: any byte past ASCII other
+// than Cyrillic's two-byte letters.
+bool OverlayMayHoldEmoji(const char* text, size_t length)
+{
+    for (size_t i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0xC2 && (c < 0xD0 || c > 0xD3))
+            return true;
+    }
+    return false;
+}
+
+// The text as the atlas draws it: the text itself, or out holding it.
+const char* OverlayDrawnText(const char* text, size_t length, std::string& out)
+{
+    if (!OverlayMayHoldEmoji(text, length))
+        return text;
+    out = foundation::WithEmojiMarks(std::string_view(text, length), kOverlayEmojiMark);
+    return out.c_str();
+}
+
 }  // namespace
 
 void ImGuiOverlay_CalcTextSizeWithFont(int slot, const char* text, float fontSize, float* width, float* height)
@@ -441,7 +468,9 @@ void ImGuiOverlay_CalcTextSizeWithFont(int slot, const char* text, float fontSiz
     ImFont* font = OverlayFont(slot);
     const size_t length = text ? strnlen(text, kOverlayMeasureLimit + 1) : 0;
     if (font && text && length <= kOverlayMeasureLimit) {
-        const std::string plain = OverlayWithoutTags(text, length);
+        std::string plain = OverlayWithoutTags(text, length);
+        if (OverlayMayHoldEmoji(plain.data(), plain.size()))
+            plain = foundation::WithEmojiMarks(plain, kOverlayEmojiMark);
         const ImVec2 size = font->CalcTextSizeA(fontSize, FLT_MAX, 0.0f, plain.c_str(), plain.c_str() + plain.size());
         w = size.x;
         h = size.y;
@@ -463,6 +492,8 @@ void ImGuiOverlay_AddTextWithFont(int slot, float x, float y, const float colour
     ImFont* font = OverlayFont(slot);
     if (!OverlayRecording() || !font || !text || !*text)
         return;
+    std::string marked;
+    text = OverlayDrawnText(text, strlen(text), marked);
     ImDrawList* list = OverlayList();
     if (outline) {
         static const float kRimOffsets[4][2] = {{-2, 0}, {2, 0}, {0, -2}, {0, 2}};

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "hud/Hud.h"
 #include "hud/ImGuiOverlay.h"
 #include "hud/Sprite2d.h"
 #include "hud/TextDraw.h"
@@ -41,6 +42,7 @@ constexpr uint32_t kNotSpeaking = 999999;
 constexpr uint32_t kListEnd = 999989;
 constexpr int kListLength = 7;
 constexpr int kHeadBone = 5;
+
 
 struct BarColours {
     float border[4], healthBack[4], healthFill[4], armourBack[4], armourFill[4];
@@ -148,6 +150,13 @@ std::string NameTags_SpeakerText(const char* name, uint16_t id)
 
 void NameTags_Draw() { NameTags_DrawFor(GetVoiceChat()); }
 
+// The overlay's size (8.4 pixels on a 360-pixel screen of 16:9) stood a tag's capitals 6
+// pixels high, its rim swallowing the underscores.
+float NameTags_TextSize(float screenHeight)
+{
+    return std::fmax(ImGuiOverlay_GetFontSize(), Hud_LeastPanelTextSize(screenHeight));
+}
+
 void NameTags_DrawFor(CVoiceChatClient* voice)
 {
     const float w = ImGuiOverlay_ScreenWidth(), h = ImGuiOverlay_ScreenHeight();
@@ -195,7 +204,7 @@ void NameTags_DrawFor(CVoiceChatClient* voice)
     if (!voice || !voice->GetShowSpeakers())
         return;
     std::sort(std::begin(gList), std::end(gList));
-    const float s = ImGuiOverlay_GetFontSize();
+    const float s = NameTags_TextSize(h);
     const float white[4] = {1, 1, 1, 1};
     for (int k = 0; k < kListLength && gList[k].first <= kListEnd; ++k) {
         CNetRemotePlayer* player = players ? players->GetAt(gList[k].second) : nullptr;
@@ -345,12 +354,12 @@ void TagUVs(int32_t x, int32_t y, int32_t w, int32_t h, float uv[4])
 void NameTags_DrawTag(const CVector& point, const char* text, uint32_t colour, bool speaking, float health,
                       float armour)
 {
-    const float s = ImGuiOverlay_GetFontSize();
     CVector screen;
     float wf = 0, hf = 0;
     if (!ProjectWorldToScreen(point, &screen, &wf, &hf, 1))
         return;
     const float w = ImGuiOverlay_ScreenWidth(), h = ImGuiOverlay_ScreenHeight();
+    const float s = NameTags_TextSize(h);
     const TagScreen now{w, h, s};
     if (!(gTags.screen == now) || gTags.texts.size() > kTagTextsKept) {
         // Sizes and pictures for another screen, or too many names kept: all measured and

@@ -15,6 +15,9 @@ void NameTags_Shutdown();
 void NameTags_Draw();
 // The same with the given voice client (none: tags without icons, no list).
 void NameTags_DrawFor(CVoiceChatClient* voice);
+// The tags' and the speaker list's font size on a screen of that height: the overlay's,
+// but never below the HUD panel texts' least size.
+float NameTags_TextSize(float screenHeight);
 void NameTags_DrawTag(const CVector& point, const char* text, uint32_t colour, bool speaking, float health,
                       float armour);
 // Outside the 2D pass, no camera open (before the scene): the pictures of the tags the last

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs everything the project builds and runs with: Debian packages (with the virtual
-# X display and the X input tool the window tests run with), and the Montserrat fonts
-# from npm. Idempotent; quiet and fast when all is present.
+# X display and the X input tool the window tests run with, and the colour emoji font the
+# UI kit falls back to for emoji), and the Montserrat fonts from npm. Idempotent; quiet and fast when all is present.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -15,6 +15,7 @@ packages=(
   libssl-dev libzip-dev libstb-dev
   lame sox
   xvfb xdotool x11-xkb-utils libxtst-dev
+  fonts-dejavu-core fonts-noto-color-emoji
   nodejs
 )
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/foundation/EmojiText.h"
 #include "platform/ui/ImageInternal.h"
 #include "platform/ui/LayerInternal.h"
 #include "platform/ui/TextInternal.h"
@@ -264,10 +265,29 @@ void DrawGlyphs(PangoRenderer* r, PangoFont* font, PangoGlyphString* glyphs, int
     cairo_user_to_device(cr, &ox, &oy);
     oy = std::floor(oy + 0.5);
     cairo_device_to_user(cr, &ox, &oy);
+    // A character no font has draws as a box of its code, but an invisible one (a joiner,
+    // a selector, a tag) draws as nothing, whatever the shaper made of it.
+    PangoGlyphString* shown = glyphs;
+    for (int i = 0; i < glyphs->num_glyphs; ++i) {
+        const PangoGlyph g = glyphs->glyphs[i].glyph;
+        if (!(g & PANGO_GLYPH_UNKNOWN_FLAG) || g == PANGO_GLYPH_EMPTY ||
+            !foundation::IsInvisibleCodePoint(char32_t(g & ~PANGO_GLYPH_UNKNOWN_FLAG)))
+            continue;
+        if (shown == glyphs)
+            shown = pango_glyph_string_copy(glyphs);
+        shown->glyphs[i].glyph = PANGO_GLYPH_EMPTY;
+    }
     cairo_new_path(cr);
     cairo_move_to(cr, ox, oy);
-    pango_cairo_glyph_string_path(cr, font, glyphs);
-    cairo_fill(cr);
+    if (IsColourFont(font)) {
+        // Colour glyphs (emoji) are pictures with no outline: drawn as Cairo draws them.
+        pango_cairo_show_glyph_string(cr, font, shown);
+    } else {
+        pango_cairo_glyph_string_path(cr, font, shown);
+        cairo_fill(cr);
+    }
+    if (shown != glyphs)
+        pango_glyph_string_free(shown);
 
     UiTextRenderer* self = Self(r);
     if (!self->strikethrough && self->underline == PANGO_UNDERLINE_NONE)

@@ -69,6 +69,21 @@ const FontMapping kFontTable[] = {
 // The platform's system font maps to DejaVu Sans, present on every Debian system.
 const char* kSystemFamily = "DejaVu Sans";
 
+// Emoji fall back to the colour font scripts/setup.sh installs (fonts-noto-color-emoji).
+// Pango asks for the language "und-zsye" on an emoji's run, and fontconfig ranks colour
+// fonts first there; this rule names which colour font, so that other emoji fonts a
+// machine has (or its own rules) do not decide how an emoji looks.
+const char* kEmojiFamily = "Noto Color Emoji";
+const char* kEmojiRule = R"(<?xml version="1.0"?>
+<fontconfig>
+  <match target="pattern">
+    <test name="lang"><string>und-zsye</string></test>
+    <edit name="color" mode="assign"><bool>true</bool></edit>
+    <edit name="family" mode="prepend_first" binding="strong"><string>Noto Color Emoji</string></edit>
+  </match>
+</fontconfig>
+)";
+
 std::once_flag gFontsOnce;
 bool gFontsRegistered = false;
 
@@ -143,9 +158,36 @@ bool RegisterFontDirectory(const std::string& directory)
     return true;
 }
 
+namespace {
+
+// The emoji rule added to the font configuration, and the emoji font looked for there: an
+// error line when it is missing (emoji then draw as boxes).
+void UseEmojiFont()
+{
+    FcConfig* config = FcConfigGetCurrent();
+    if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kEmojiRule), FcTrue))
+        DebugLog("[Error]: ui: the emoji font rule was refused\n");
+    FcPattern* asked = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, kEmojiFamily, nullptr);
+    FcObjectSet* fields = FcObjectSetBuild(FC_FAMILY, FC_FILE, nullptr);
+    FcFontSet* found = FcFontList(config, asked, fields);
+    if (!found || found->nfont == 0)
+        DebugLog("[Error]: ui: no %s font (fonts-noto-color-emoji; run scripts/setup.sh): emoji draw as boxes\n",
+                 kEmojiFamily);
+    if (found)
+        FcFontSetDestroy(found);
+    FcObjectSetDestroy(fields);
+    FcPatternDestroy(asked);
+    PangoFontMap* map = pango_cairo_font_map_get_default();
+    if (PANGO_IS_FC_FONT_MAP(map))
+        pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map));
+}
+
+}  // namespace
+
 void RegisterDefaultFonts()
 {
     std::call_once(gFontsOnce, [] {
+        UseEmojiFont();
         std::vector<std::string> dirs;
         if (const char* env = std::getenv("RPCLIENT_FONT_DIR"))
             dirs.push_back(env);
@@ -228,6 +270,43 @@ LoadedFontFace LoadedFace(const Font& font)
     }
     g_object_unref(loaded);
     return face;
+}
+
+LoadedFontFace EmojiFace()
+{
+    // The face of the run an emoji is laid out in, as any label lays it out.
+    LoadedFontFace face;
+    PangoLayout* layout = CreateTextLayout(AttributedString("\xF0\x9F\x94\xA5"), Font::system(17), Color::black(), 0, 1,
+                                           LineBreakMode::Clip, TextAlignment::Left, 1.0);
+    PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+    if (line && line->runs) {
+        PangoFont* font = static_cast<const PangoGlyphItem*>(line->runs->data)->item->analysis.font;
+        PangoFontDescription* got = font ? pango_font_describe(font) : nullptr;
+        if (got) {
+            if (const char* family = pango_font_description_get_family(got))
+                face.family = family;
+            face.weight = (int)pango_font_description_get_weight(got);
+            face.italic = pango_font_description_get_style(got) != PANGO_STYLE_NORMAL;
+            pango_font_description_free(got);
+        }
+        if (font && PANGO_IS_FC_FONT(font)) {
+            FcChar8* file = nullptr;
+            if (FcPatternGetString(pango_fc_font_get_pattern(PANGO_FC_FONT(font)), FC_FILE, 0, &file) == FcResultMatch)
+                face.file = reinterpret_cast<const char*>(file);
+        }
+        face.colour = font && IsColourFont(font);
+    }
+    g_object_unref(layout);
+    return face;
+}
+
+bool IsColourFont(PangoFont* font)
+{
+    if (!PANGO_IS_FC_FONT(font))
+        return false;
+    FcBool colour = FcFalse;
+    return FcPatternGetBool(pango_fc_font_get_pattern(PANGO_FC_FONT(font)), FC_COLOR, 0, &colour) == FcResultMatch &&
+           colour;
 }
 
 PangoContext* DrawingPangoContext()

@@ -42,8 +42,12 @@ struct LoadedFontFace {
     int weight = 0;
     bool italic = false;
     std::string file;
+    bool colour = false;  // its glyphs are colour pictures (an emoji font)
 };
 LoadedFontFace LoadedFace(const Font& font);
+// The face an emoji in any label is drawn with: the colour emoji font the set-up script
+// installs, found through the font configuration (another face when it is missing).
+LoadedFontFace EmojiFace();
 
 enum class TextAlignment { Natural, Left, Center, Right, Justified };
 enum class LineBreakMode { WordWrap, CharWrap, Clip, TruncateHead, TruncateTail, TruncateMiddle };

@@ -21,6 +21,9 @@ PangoLayout* CreateTextLayout(const AttributedString& text, const Font& defaultF
                               int maxLines, LineBreakMode mode, TextAlignment alignment, double fontScale,
                               PangoContext* context = nullptr);
 Size LayoutSize(PangoLayout* layout, int maxLines);
+// Whether the font's glyphs are colour pictures (an emoji font): drawn as pictures, since
+// they have no outlines to fill.
+bool IsColourFont(PangoFont* font);
 
 // The text with its runs' own fonts scaled by k (the default font is the caller's to scale).
 AttributedString ScaledRuns(const AttributedString& text, double k);

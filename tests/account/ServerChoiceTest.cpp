@@ -12,6 +12,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/UserDefaults.h"
 #include "tests/netgame/NetGameTestSupport.h"
+#include "tests/support/EmojiPixels.h"
 #include "tests/support/PixelFloor.h"
 #include "tests/support/ReadableText.h"
 #include "tools/screenharness/ScreenHarness.h"
@@ -679,6 +680,48 @@ TEST_F(ServerChoiceTest, TheCardsNamesShareOneSize)
             }
         });
     }
+}
+
+// Server names the staff write with emoji read as their emoji in colour and their words in
+// every fit window, the fit check finding nothing on the grid: "🔥 Огненный 🚗 сервер 🎉" on
+// a wide card read "▯ Огненный ▯ сер…" with a box for each emoji, and the family of four
+// joined by three joiners (one picture, grey figures) on a narrow one took seven boxes and,
+// at 700x620 and 640x360, pushed the name out behind an ellipsis. The saved server's panel
+// reads its saved name so too.
+TEST_F(ServerChoiceTest, ServerNamesWithEmojiShowThemInColourBesideTheirWords)
+{
+    const std::string fire = "\U0001F525 Огненный \U0001F697 сервер \U0001F389";
+    const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466 Семейный";
+    auto list = SixServers(7777, webHost());
+    list[0].firstname = fire;    // the last card, one of the two wide ones of the second row
+    list[4].firstname = family;  // the second card, a narrow one
+    serve(list);
+    auto* s = reopen();
+    ASSERT_NE(s, nullptr);
+    inEachFitWindow([&] {
+        ASSERT_TRUE(cell(s, 5) && cell(s, 1));
+        const ui::Label& wide = *cell(s, 5)->name.lock();
+        const ui::Label& second = *cell(s, 1)->name.lock();
+        emojipixels::ExpectWholeWithColourEmoji(*h_, wide, fire);
+        EXPECT_EQ(second.drawnLines(), std::vector<std::string>{family}) << "the family's name is cut";
+        EXPECT_TRUE(second.textFitsBounds());
+        // One picture: the name's ink as wide as the flame's "🔥 Семейный" at its size.
+        const ui::Font drawn = second.font().withSize(second.effectiveFontSize());
+        const double one = ui::TextInkRect(ui::AttributedString("\U0001F525 Семейный"), drawn,
+                                           {0, 0, 1000, second.bounds().height()}, ui::TextAlignment::Left, 1,
+                                           ui::LineBreakMode::Clip)
+                               .width();
+        EXPECT_NEAR(second.drawnTextRect().width(), one, 0.3 * drawn.size) << "the family is not one picture wide";
+    });
+    h_->resizeWindow({1280, 720});
+    EXPECT_EQ(h_->fitReport("server_choice_emoji_names"), "");
+
+    // The saved server's panel shows the saved name so too.
+    s = reopen(list[0]);
+    ASSERT_NE(s, nullptr);
+    inEachFitWindow([&] { emojipixels::ExpectWholeWithColourEmoji(*h_, *s->nameOfMyServer, fire); });
+    h_->resizeWindow({1280, 720});
+    EXPECT_EQ(h_->fitReport("server_choice_emoji_saved_name"), "");
 }
 
 // The 4:3 and near-square windows (568 points across) make the cards about 49 points

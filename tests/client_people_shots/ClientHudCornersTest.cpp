@@ -2,11 +2,14 @@
 // once spawned: the HUD's money at the top left, read at the least readable size in a small
 // window and as before in a large one, its digits sharp, and the build line at the bottom
 // left, kept clear of the server logo in that corner; the chat's connection lines readable
-// in a small window.
+// in a small window, a long server line cut before the menu button, and an emoji sequence
+// one mark in the chat.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "tests/support/ClientProgramRuns.h"
@@ -147,6 +150,75 @@ TEST(ClientHudCorners, TheChatsCapitalsStandEightPixelsHigh)
         while (top + rows < area.y1 && greyInRow(top + rows))
             ++rows;
         EXPECT_GE(rows, 8) << "the C's grey from row " << top << ", its rim from column " << rims.minX;
+    }
+}
+
+// The server's chat call (colour 0xRRGGBBAA, the text's length, the text) as the feed's HEX.
+std::string ChatCallHex(uint32_t colour, const std::string& text)
+{
+    std::string hex;
+    char byte[3];
+    const auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i, v >>= 8) {
+            std::snprintf(byte, sizeof byte, "%02x", v & 0xFF);
+            hex += byte;
+        }
+    };
+    u32(colour);
+    u32(static_cast<uint32_t>(text.size()));
+    for (const unsigned char c : text) {
+        std::snprintf(byte, sizeof byte, "%02x", c);
+        hex += byte;
+    }
+    return hex;
+}
+
+// The chat's letters in the colours the server gives the lines below: magenta, green, yellow.
+bool Magenta(const unsigned char* p) { return p[0] > 170 && p[2] > 170 && p[1] < 110; }
+bool Green(const unsigned char* p) { return p[1] > 170 && p[0] < 110 && p[2] < 110; }
+bool Yellow(const unsigned char* p) { return p[0] > 170 && p[1] > 170 && p[2] < 90; }
+
+// The server sends three lines a second after the spawn: a family emoji (four joined by
+// three joiners) between two words in magenta, the same words round the one replacement
+// mark in green, and a line of some 200 characters in yellow. In both windows the long line
+// is cut before the menu button in the top-right corner (it ran on under it and off the
+// screen) but still runs most of the way there; at 1280 x 720, where the chat shows four
+// lines, the family is one mark: its line is as wide as the green one (seven marks, one for
+// each code point, made it some 50 pixels wider).
+TEST(ClientHudCorners, TheChatsLinesEndBeforeTheMenuButtonAndAnEmojiSequenceIsOneMark)
+{
+    std::string longLine;
+    while (longLine.size() < 300)
+        longLine += "Сервер перезапустится через пять минут ";
+    const std::string family = "Семья \U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466 тут";
+    for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{640, 360}}) {
+        SCOPED_TRACE(testing::Message() << width << " x " << height);
+        ClientRun run{"client-chat-line-test"};
+        const std::string feed = run.File("chat-feed.txt");
+        std::ofstream(feed) << "at 1 call 93:" << ChatCallHex(0xff30ffffu, family) << "\n"
+                            << "at 1 call 93:" << ChatCallHex(0x30ff30ffu, "Семья \uFFFD тут") << "\n"
+                            << "at 1 call 93:" << ChatCallHex(0xffff30ffu, longLine) << "\n";
+        ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--feed", feed}));
+        const std::string name = "chat-line-" + std::to_string(width) + "x" + std::to_string(height);
+        const ShotImage shot = ShotOnceSpawned(run.home, run.port, name, width, height);
+        ASSERT_NE(shot, nullptr);
+        // The rows the chat's lines stand in, from its left edge (right of the radar) on.
+        const Box rows{width * 17 / 64, 0, width, height / 4};
+        // The menu button stands 60 units of the 480-unit frame in from the right edge.
+        const int menuLeft = width - width * 45 / 640;
+        const Pixels cut = CountPixels(shot.get(), width, rows, Yellow);
+        ASSERT_GT(cut.count, 50) << "no long line";
+        EXPECT_LT(cut.maxX, menuLeft) << "the long line runs under the menu button";
+        EXPECT_GT(cut.maxX, menuLeft - width / 10) << "the long line is cut well before the button";
+        if (width != 1280)
+            continue;
+        const Pixels joined = CountPixels(shot.get(), width, rows, Magenta);
+        const Pixels marked = CountPixels(shot.get(), width, rows, Green);
+        ASSERT_GT(joined.count, 30) << "no family line";
+        ASSERT_GT(marked.count, 30) << "no line with a mark";
+        EXPECT_NEAR(joined.maxX - joined.minX, marked.maxX - marked.minX, 2)
+            << "the family drawn from column " << joined.minX << " to " << joined.maxX << ", one mark from "
+            << marked.minX << " to " << marked.maxX;
     }
 }
 

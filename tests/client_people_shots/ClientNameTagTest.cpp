@@ -48,9 +48,9 @@ float Measured(const std::string& text)
     return w;
 }
 
-// Where the tag over the player standing ahead shows in a 640 x 360 shot: right of the
-// middle, clear of the HUD.
-constexpr Box kTagArea{330, 70, 600, 240};
+// Where the tag over the player standing ahead shows in a 640 x 360 shot: about the middle
+// and right of it, clear of the HUD (its text at 15 pixels from about 310 to 540 across).
+constexpr Box kTagArea{295, 70, 600, 240};
 
 // A 640 x 360 shot of a player with that nick standing ahead; null when the run failed.
 ShotImage TagShot(const std::string& nick, const std::string& shotName)
@@ -115,6 +115,27 @@ TEST(ClientNameTag, ATagsLettersShowThePlayersColourInsideTheirRimInASmallWindow
     const Pixels strokes =
         CountPixels(picture.get(), 640, {letters.minX, middle - 1, letters.maxX + 1, middle + 2}, TagLetterStrokes);
     EXPECT_GT(strokes.count, 20) << "the letters' middle rows are darker than the player's colour";
+}
+
+// At 640 x 360 a tag is drawn at the HUD panel texts' least size, 15 pixels: its first
+// capital, the К of the Cyrillic nick, stands at least 8 pixels high (the overlay's own 8.4
+// pixels there stood it 6 high, its rim swallowing the underscore and running the letters
+// together), and the tag is about as wide as its text measures at 15 pixels.
+TEST(ClientNameTag, ATagsCapitalsStandEightPixelsHighInASmallWindow)
+{
+    const ShotImage picture = TagShot(kCyrillicUtf8, "name-tag-capitals.png");
+    ASSERT_NE(picture, nullptr);
+    const Pixels letters = CountPixels(picture.get(), 640, kTagArea, TagLetters);
+    ASSERT_GT(letters.count, 100) << "no tag over the player";
+    // The К's stem: the tag's first columns.
+    const Pixels stem =
+        CountPixels(picture.get(), 640, {letters.minX, kTagArea.y0, letters.minX + 3, kTagArea.y1}, TagLetters);
+    EXPECT_GE(stem.maxY - stem.minY + 1, 8) << "the К from row " << stem.minY << " to " << stem.maxY;
+    ASSERT_TRUE(ImGuiOverlay_Initialise());
+    const float measured15 = Measured(std::string(kCyrillicUtf8) + " [500]");
+    ImGuiOverlay_Shutdown();
+    const int wide = letters.maxX - letters.minX + 1;
+    EXPECT_GT(wide, measured15 * 0.85) << "the tag is " << wide << " pixels wide";
 }
 
 }  // namespace

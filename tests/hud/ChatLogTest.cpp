@@ -77,6 +77,31 @@ TEST_F(ChatLog, LinesSplitIntoColouredRunsAtTheirTags)
     EXPECT_GT(Width("Hello "), 10.0f);
 }
 
+// The overlay's fonts hold no emoji: a sequence of them measures (and draws) as one mark,
+// the replacement mark the atlas falls back to, and the invisible code points as nothing.
+TEST_F(ChatLog, AnEmojiSequenceMeasuresAsOneMarkAndInvisibleCodePointsAsNothing)
+{
+    const struct Case {
+        const char* name;
+        std::string text, as;
+    } cases[] = {
+        {"a family joined by three joiners", "Семья \U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466!",
+         "Семья \uFFFD!"},
+        {"a flag", "Флаг \U0001F1F7\U0001F1FA.", "Флаг \uFFFD."},
+        {"a skin tone", "ok \U0001F44D\U0001F3FD", "ok \uFFFD"},
+        {"a keycap", "1\uFE0F\u20E3 место", "\uFFFD место"},
+        {"a tag sequence", "\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F go",
+         "\uFFFD go"},
+        {"two emoji", "\U0001F525\U0001F697", "\uFFFD\uFFFD"},
+        {"a heart with its selector", "\u2764\uFE0F да", "\u2764 да"},
+        {"joiners and selectors in words", "Ог\u200Dонь\uFE0F се\u200Bрв\u2060ер\u00AD\U000E0041",
+         "Огонь сервер"},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(Width(c.text.c_str()), Width(c.as.c_str())) << c.name;
+    EXPECT_GT(Width("\uFFFD"), 2.0f);
+}
+
 TEST_F(ChatLog, AnOverlongWindows1251RunIsCutToItsLimit)
 {
     const std::string text(600, '\xe0');  // "а" 600 times, not UTF-8

@@ -34,12 +34,12 @@ constexpr Tag kTags[] = {
     {-20.0f, 44.6f, 8, "Very_Long_Name_Over_The_Edge [999]", 0xFF3333FFu, 60, 20},
 };
 
-// The point whose tag starts there: the camera looks down +z from the origin (screen x runs
-// towards world -x), its view window 1 by 1 on the 64 x 64 view.
-CVector PointOf(const Tag& tag)
+// The point whose tag starts there on a screen of that height: the camera looks down +z from
+// the origin (screen x runs towards world -x), its view window 1 by 1 on the 64 x 64 view.
+CVector PointOf(const Tag& tag, float screenHeight)
 {
     float tw = 0, th = 0;
-    ImGuiOverlay_CalcTextSize(tag.text, ImGuiOverlay_GetFontSize(), &tw, &th);
+    ImGuiOverlay_CalcTextSize(tag.text, NameTags_TextSize(screenHeight), &tw, &th);
     const float half = float(devicetest::kSize) / 2, x = tag.left + tw / 2;
     return CVector(-(x / half - 1) * tag.depth, (1 - tag.top / half) * tag.depth, tag.depth);
 }
@@ -89,7 +89,7 @@ protected:
             camera->clear(&grey, rw::Camera::CLEARIMAGE | rw::Camera::CLEARZ);
             ImGuiOverlay_BeginFrame(width_, height_);
             for (const Tag& tag : tags)
-                NameTags_DrawTag(PointOf(tag), tag.text, tag.colour, false, tag.health, tag.armour);
+                NameTags_DrawTag(PointOf(tag, float(height_)), tag.text, tag.colour, false, tag.health, tag.armour);
             ImGuiOverlay_EndFrame();
             camera->endUpdate();
             *laid = NameTags_LaidPictures();

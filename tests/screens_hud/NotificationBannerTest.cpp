@@ -9,6 +9,7 @@
 #include "app/shell/ViewController.h"
 #include "platform/ui/Fit.h"
 #include "platform/ui/Layer.h"
+#include "tests/support/EmojiPixels.h"
 #include "tests/support/ReadableText.h"
 #include "tests/support/ScreenLogCapture.h"
 
@@ -389,5 +390,29 @@ TEST(NotificationBanner, ANoticeOfSeventySixCharactersReadsWholeInEveryWindow)
             EXPECT_TRUE(holds(window, banner)) << "the banner stands on screen";
             EXPECT_EQ(ui::DescribeFitIssues(ui::CheckFit(g.h.window())), "");
         }
+    }
+}
+
+// A notice the server writes with emoji (JSON escapes, as a Windows-1251 message carries
+// them) reads as its emoji in colour and its words, whole, in every window of the fit
+// check, which finds nothing on the screen; the family of four joined by three joiners is
+// one picture, not seven boxes.
+TEST(NotificationBanner, ANoticeWithEmojiShowsThemInColourInEveryWindow)
+{
+    const std::string escaped = "\\ud83d\\udd25 Скидки! \\ud83c\\udf89 Для всей семьи "
+                                "\\ud83d\\udc68\\u200d\\ud83d\\udc69\\u200d\\ud83d\\udc67\\u200d\\ud83d\\udc66";
+    const std::string notice = "\U0001F525 Скидки! \U0001F389 Для всей семьи "
+                               "\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466";
+    for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        Banners g(px);
+        g.h.route(GUIID::NOTIFICATION, Notice(1, escaped, 30, 1, 2));
+        auto list = g.shown();
+        ASSERT_EQ(list.size(), 1u);
+        g.h.advance(0.5);
+        auto label = list[0]->text.lock();
+        ASSERT_NE(label, nullptr);
+        emojipixels::ExpectWholeWithColourEmoji(g.h, *label, notice);
+        EXPECT_EQ(ui::DescribeFitIssues(ui::CheckFit(g.h.window())), "");
     }
 }

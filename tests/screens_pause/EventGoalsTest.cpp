@@ -6,6 +6,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ProgressView.h"
+#include "tests/support/EmojiPixels.h"
 #include "tests/support/HudKeptClear.h"
 #include "tests/support/ReadableText.h"
 #include "tests/support/ScreenLogCapture.h"
@@ -282,5 +283,28 @@ TEST(EventGoals, TheGoalsReadAtOneSizeInEveryWindow)
                 }
             }
         }
+    }
+}
+
+// A goal the server writes with emoji (as JSON escapes, the way a Windows-1251 message
+// carries them) reads as its emoji in colour and its words, whole, in every window, and the
+// fit check finds nothing on the screen.
+TEST(EventGoals, GoalsWithEmojiShowThemInColourInEveryWindow)
+{
+    const std::string opening =
+        R"({"o":1,"m":5,"mq":"\ud83d\udd25 Доберитесь до автосалона","mt":3,"ma":10,"t":1,)"
+        R"("aq":["\ud83c\udf89 Праздник","\ud83d\udc68\u200d\ud83d\udc69\u200d\ud83d\udc67 Семья"],"at":[0,1],"aa":[1,2]})";
+    const std::string main = "\U0001F525 Доберитесь до автосалона", party = "\U0001F389 Праздник";
+    for (const uiharness::WindowPixels px : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(px.width) + "x" + std::to_string(px.height));
+        Goals g(px, opening);
+        ASSERT_TRUE(g.s->model.has_value());
+        ASSERT_TRUE(g.row(0, 0) && g.row(1, 0) && g.row(1, 1));
+        emojipixels::ExpectWholeWithColourEmoji(g.h, *g.row(0, 0)->titleCell.lock(), main);
+        emojipixels::ExpectWholeWithColourEmoji(g.h, *g.row(1, 0)->titleCell.lock(), party);
+        EXPECT_EQ(g.row(1, 1)->titleCell.lock()->drawnLines(),
+                  std::vector<std::string>{"\U0001F468\u200D\U0001F469\u200D\U0001F467 Семья"});
+        if (px.width == 1280)
+            EXPECT_EQ(g.h.fitReport("event_goals_emoji"), "");
     }
 }
