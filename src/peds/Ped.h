@@ -376,6 +376,8 @@ public:
     void RestoreHeadingRate();
     // anim kNoAnim: no death animation.
     void StartDying(int32_t anim, float delta, float speed);
+    // A seated ped left with no health dies where he sits (PedDamage.cpp).
+    void DieInSeat();
     bool IsOutsideVehicleTransition() const;
     bool IsStateBelow47() const;
 

@@ -71,6 +71,9 @@ enum : uint32_t { kDamageAssocPartial = 0x10, kDamageAssocFrontDown = 0x1000 };
 
 enum : int32_t { kDamageParticleBloodSpurt = 76, kDamageParticleBlood = 7 };
 
+// The status of a car whose dead driver leaves it braking to a stop.
+enum : uint8_t { kPedDamageVehicleStopping = 11 };
+
 bool PedDamageIsLocalPlayer(const CEntity* entity)
 {
     return entity && static_cast<const void*>(entity) == static_cast<const void*>(GetLocalPlayerPed());
@@ -481,6 +484,18 @@ bool CPed::ApplyDamage(CEntity* damager, uint32_t weaponType, uint32_t bodyPart,
 }
 
 // 5. Death in a vehicle ---------------------------------------------------------------------
+
+// Health set to nothing in a seat (the server's set-health call) is no hit: the ped dies in
+// his seat as a drowning occupant does, with no animation, the car he drives stopping (a car
+// someone else drives is left to its driver). Dead, the net game reports it; a player then
+// respawns.
+void CPed::DieInSeat()
+{
+    m_health = 0.0f;
+    if (m_vehicle && m_vehicle->m_driver == this && PedDamageIsLocalPlayer(this))
+        m_vehicle->SetStatus(kPedDamageVehicleStopping);
+    StartDying(kNoAnim, 4.0f, 0.0f);
+}
 
 namespace {
 

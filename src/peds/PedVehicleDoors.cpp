@@ -909,7 +909,14 @@ void CPed::PlaceAtVehicleDoor(int32_t mode)
 void CPed::ProcessEnteringVehicle()
 {
     CVehicle* vehicle = m_vehicle;
-    if (!vehicle || vehicle->GetStatus() == VEHICLE_STATUS_WRECKED || m_health <= 0.0f) {
+    if (!vehicle) {
+        // The vehicle went (the server destroyed it) while the ped stepped up to its door or
+        // opened it: the entry ends and the ped stands where he is. Only a wreck or his own
+        // death at the door kills him.
+        ResetLookAndAnims();
+        return;
+    }
+    if (vehicle->GetStatus() == VEHICLE_STATUS_WRECKED || m_health <= 0.0f) {
         if (rw::Clump* clump = PedDoor_Clump(this))
             RpAnimBlendClumpSetBlendDeltas(clump, ASSOC_PARTIAL, -1000.0f);
         StartDying(13, 4.0f, 1.0f);

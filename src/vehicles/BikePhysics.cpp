@@ -37,6 +37,7 @@ constexpr float kBikePhysicsPi = 3.14159265f;
 constexpr float kBikeDegrees = kBikePhysicsPi / 180.0f;
 constexpr float kBikeStandSteer = 0.34906587f;  // 20 degrees
 constexpr float kBikeStandLean = 0.2617994f;    // 15 degrees
+constexpr float kBikeControlledCentreZ = 0.1f;  // centre of mass z under control (the built one)
 
 enum : int32_t {
     kBikeFlagHandbrake = 5,
@@ -152,6 +153,12 @@ void CBike::ProcessControl()
     switch (status) {
     case VEHICLE_STATUS_PLAYER: {
         m_bikeFlags &= static_cast<uint8_t>(~BIKE_FLAG_UPRIGHT_ASSIST);
+        // Under the player the centre of mass is the controlled one (the rider lean below
+        // moves only its y): a bike that stood parked had the high one of the uncontrolled
+        // statuses, which rears it up and over under throttle. Set here, the first step of
+        // the player's status has it whichever way he got on (the enter key, a server seat).
+        m_centreOfMass.x = h.m_centreOfMass.x;
+        m_centreOfMass.z = kBikeControlledCentreZ;
         // The local rider being pulled off or getting off no longer steers (in this status
         // the driver is the local player).
         if (!m_driver || (m_driver->m_state != PED_STATE_DRAG_FROM_CAR && m_driver->m_state != PED_STATE_EXIT_CAR)) {
@@ -265,7 +272,8 @@ void CBike::ProcessControl()
         ApplyTurnForce(m_matrix.at * ((fp - 1.0f) * p * m_turnMass), centre + m_matrix.up);
     }
     if (status != VEHICLE_STATUS_PLAYER)
-        m_centreOfMass = CVector(h.m_centreOfMass.x, h.m_centreOfMass.y, fullControl ? 0.1f : Column(*this, 11));
+        m_centreOfMass = CVector(h.m_centreOfMass.x, h.m_centreOfMass.y,
+                                 fullControl ? kBikeControlledCentreZ : Column(*this, 11));
 
     // 5. Rest detection for parked and wrecked bikes.
     bool rests = false;

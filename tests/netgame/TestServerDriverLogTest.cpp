@@ -28,7 +28,7 @@ std::vector<unsigned char> DriverPacket(const NetDriverSync& record) { return Sy
 
 }  // namespace
 
-TEST(TestServerDriverLog, NamesTheVehiclePositionAndDriversHealthOfAWholeDriverRecordOnly)
+TEST(TestServerDriverLog, NamesTheVehiclePositionDriversHealthAndUprightnessOfAWholeDriverRecordOnly)
 {
     NetDriverSync record;
     record.vehicleId = 1999;
@@ -40,7 +40,23 @@ TEST(TestServerDriverLog, NamesTheVehiclePositionAndDriversHealthOfAWholeDriverR
     record.driverArmour = 90;
     const std::vector<unsigned char> whole = DriverPacket(record);
     ASSERT_EQ(whole.size(), 64u);
-    EXPECT_EQ(TestServer_DescribeDriverSync(whole), "driver of vehicle 1999 at 12.50,-300.25,0.75 health 37");
+    EXPECT_EQ(TestServer_DescribeDriverSync(whole), "driver of vehicle 1999 at 12.50,-300.25,0.75 health 37 up 1.00");
+
+    // How far the up axis points up, whatever the heading: level, on its side, on its back.
+    const float half = std::sqrt(0.5f);
+    const struct {
+        SyncQuat rotation;
+        const char* up;
+    } tilts[] = {{{half, 0.0f, 0.0f, half}, "1.00"},
+                 {{half, 0.0f, half, 0.0f}, "0.00"},
+                 {{-half, half, 0.0f, 0.0f}, "0.00"},
+                 {{0.0f, 0.0f, 1.0f, 0.0f}, "-1.00"}};
+    for (const auto& tilt : tilts) {
+        NetDriverSync tilted = record;
+        tilted.rotation = tilt.rotation;
+        EXPECT_EQ(TestServer_DescribeDriverSync(DriverPacket(tilted)),
+                  std::string("driver of vehicle 1999 at 12.50,-300.25,0.75 health 37 up ") + tilt.up);
+    }
 
     std::vector<unsigned char> otherId = whole;
     otherId[0] = PACKET_FOOT_SYNC;
@@ -48,8 +64,14 @@ TEST(TestServerDriverLog, NamesTheVehiclePositionAndDriversHealthOfAWholeDriverR
     longer.push_back(0);
     NetDriverSync bad = record;
     bad.position.y = std::numeric_limits<float>::quiet_NaN();
-    const std::vector<unsigned char> refused[] = {
-        {}, std::vector<unsigned char>(whole.begin(), whole.end() - 1), longer, otherId, DriverPacket(bad)};
+    NetDriverSync badRotation = record;
+    badRotation.rotation.x = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<unsigned char> refused[] = {{},
+                                                  std::vector<unsigned char>(whole.begin(), whole.end() - 1),
+                                                  longer,
+                                                  otherId,
+                                                  DriverPacket(bad),
+                                                  DriverPacket(badRotation)};
     for (const std::vector<unsigned char>& data : refused)
         EXPECT_EQ(TestServer_DescribeDriverSync(data), "") << data.size();
 }

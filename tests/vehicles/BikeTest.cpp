@@ -266,6 +266,33 @@ TEST_F(BikeTest, AParkedBikeStandsOnItsStandLeaningWithItsWheelTurned)
     EXPECT_NEAR(bike->m_leanAngle, expected, 0.01f);
 }
 
+// Parked, the bike takes the record's centre of mass without control (column 11, high in
+// the test record); the first step under the player takes the controlled one, and the
+// throttle held from a standstill rides it off on both wheels.
+TEST_F(BikeTest, AParkedBikeThePlayerGetsOnTakesTheControlledCentreOfMassAndRidesOffUpright)
+{
+    CBike* bike = PlaceBike(0, -90, VEHICLE_STATUS_ABANDONED);
+    bike->m_bikeFlags |= BIKE_FLAG_ON_STAND;
+    RunFrames(60);
+    const float uncontrolled = gHandlingMgr.m_bikes[0].m_values[11 - 2];
+    EXPECT_FLOAT_EQ(bike->m_centreOfMass.z, uncontrolled);
+
+    SeatLocalPlayer(bike);
+    bike->SetStatus(VEHICLE_STATUS_PLAYER);
+    CPad::GetPad(0)->Clear(true);
+    RunFrames(1);
+    EXPECT_FLOAT_EQ(bike->m_centreOfMass.x, bike->m_handling->m_centreOfMass.x);
+    EXPECT_FLOAT_EQ(bike->m_centreOfMass.z, 0.1f);
+
+    float lowest = 1.0f;
+    for (int32_t i = 0; i < 150; ++i) {
+        Ride(1, 255, 0, 0);
+        lowest = std::min(lowest, bike->m_matrix.at.z);
+    }
+    EXPECT_GT(lowest, 0.95f) << "reared up or fell over";
+    EXPECT_GT(bike->GetPosition().y, -60.0f) << "rode off";
+}
+
 TEST_F(BikeTest, ARiderReachesTheTopSpeedOfTheHandlingAndLeansIntoATurn)
 {
     CBike* bike = PlaceBike(0, -90, VEHICLE_STATUS_PLAYER);

@@ -9,6 +9,7 @@
 namespace {
 constexpr unsigned char kDriverSyncId = 200;
 constexpr size_t kDriverSyncBytes = 1 + 63;
+constexpr size_t kDriverSyncRotation = 1 + 8;   // w, x, y, z after the id, vehicle, axes and keys
 constexpr size_t kDriverSyncPosition = 1 + 24;  // after the id, vehicle, axes, keys and rotation
 constexpr size_t kDriverSyncHealth = kDriverSyncPosition + 28;  // after the place, speed and car's health
 constexpr unsigned char kFootSyncId = 207;
@@ -64,9 +65,14 @@ std::string TestServer_DescribeDriverSync(const std::vector<unsigned char>& data
 {
     std::string line = DescribeVehicleRecord(data, kDriverSyncId, kDriverSyncBytes, kDriverSyncPosition,
                                              "driver of vehicle");
-    if (!line.empty())
-        line += " health " + std::to_string(unsigned{data[kDriverSyncHealth]});
-    return line;
+    float q[3];  // x, y, z of the rotation
+    if (line.empty() || !ReadPosition(data, kDriverSyncRotation + 4, q))
+        return {};
+    // The vehicle's up axis, how far it points up: 1 level, 0 on its side, below 0 upside down.
+    char tail[48];
+    std::snprintf(tail, sizeof tail, " health %u up %.2f", unsigned{data[kDriverSyncHealth]},
+                  1.0f - 2.0f * (q[0] * q[0] + q[1] * q[1]));
+    return line + tail;
 }
 
 std::string TestServer_DescribeFootSync(const std::vector<unsigned char>& data, float pos[3])

@@ -1,14 +1,15 @@
 #pragma once
 // The test server's lines about the sync records a client sent: a driver record (message
-// 200) with its vehicle, place and the driver's health, an on-foot record (message 207) with its place and the
+// 200) with its vehicle, place, the driver's health and how upright the vehicle is, an on-foot record (message 207) with its place and the
 // walker's health, a trailer record (message 210) with its trailer and place, a shot record
 // (message 206) with its start and the point it hit, so a test can follow the client's car,
 // walker, trailer and shots from the server's side.
 #include <string>
 #include <vector>
 
-// "driver of vehicle N at X,Y,Z health H" for a whole record (the id byte and 63 bytes); empty
-// for any other message, a short record or a position that is not all numbers.
+// "driver of vehicle N at X,Y,Z health H up U" for a whole record (the id byte and 63 bytes;
+// U the vertical part of the vehicle's up axis, from its rotation); empty for any other
+// message, a short record or a position or rotation that is not all numbers.
 std::string TestServer_DescribeDriverSync(const std::vector<unsigned char>& data);
 
 // "on foot at X,Y,Z health H" (" ducking" after it while the player ducks) for a whole

@@ -870,7 +870,9 @@ std::string HandlingFile()
            // The sedan's numbers with the bus bit (model flags 2).
            "VX_COACH 1400.0 3400.0 2.0 0.0 0.0 -0.1 75 0.75 0.85 0.5 5 160.0 24.0 10.0 R P 8.0 0.5 0 35.0 "
            "1.2 0.12 0.0 0.28 -0.14 0.5 0.3 0.2 0.6 30000 2 2 0 1\n"
-           "! VX_BIKE 0.15 0.2 0.03 0.05 45.0 38.0 0.93 0.9 0.9 0.6 20.0 -15.0 0.7 0.8 0.6\n"
+           // The bike line's column 11, the centre of mass z of a bike not under control,
+           // lies low in its frame: a bike its rider got off stands on its springs.
+           "! VX_BIKE 0.15 0.2 0.03 0.05 45.0 38.0 0.93 0.9 0.9 -0.2 20.0 -15.0 0.7 0.8 0.6\n"
            "! VX_QUAD 0.1 0.15 0.02 0.04 30.0 30.0 0.9 0.9 0.9 0.5 15.0 -10.0 0.5 0.6 0.5\n"
            "$ VX_HELI 0.5 10.0 0.002 0.0 0.1 0.002 1.0 0.002 1.0 0.3 0.01 0 0 0 0.995 0.9 0.9 0.9 0.0 0.0 0.0\n"
            "$ VX_PLANE 0.004 1.0 0.0 0.05 0.1 0.001 0.0005 0.001 0.05 0.04 0.02 0 0 0 1.0 0.95 0.95 0.95 0.0 0.0 0.0\n"
