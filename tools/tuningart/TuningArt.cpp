@@ -540,7 +540,7 @@ int main(int argc, char** argv)
                      {"gas", "FUEL", Color::rgb(230, 150, 20)},
                      {"transmission", "КПП", Color::rgb(120, 90, 200)},
                      {"podveska", "SUS", Color::rgb(40, 160, 120)},
-                     {"spark", "⚡", Color::rgb(240, 190, 20)},
+                     {"spark", "\u26A1\uFE0E", Color::rgb(240, 190, 20)},  // the sign, not the colour picture
                      {"accum2", "+ −", Color::rgb(50, 50, 56)},
                      {"accum", "+ −", Color::rgb(0, 150, 200)},
                      {"electroEngine", "EV", Color::rgb(0, 170, 220)},
