@@ -330,8 +330,8 @@ std::vector<Pixels> Patches(std::vector<uint8_t> mask, int width, int height)
 }
 
 // In a 1280 x 720 window the streaks are rain's thin falling lines: every patch of sky the
-// rain lightens is far taller than wide and a few pixels wide at most (where two streaks
-// cross a patch is wider), and the patches lie across the whole sky, not bunched on one
+// rain lightens is far taller than wide and a few pixels thick at most (where two streaks
+// cross a patch is thicker), and the patches lie across the whole sky, not bunched on one
 // side.
 TEST(EffectShots, RainStreaksAreThinLinesAcrossTheSkyAt1280x720)
 {
@@ -359,9 +359,11 @@ TEST(EffectShots, RainStreaksAreThinLinesAcrossTheSkyAt1280x720)
             continue;
         ++patches;
         pixels += p.count;
-        const int width = p.maxX - p.minX + 1;
-        thinPixels += p.maxY - p.minY + 1 >= 3 * width ? p.count : 0;
-        narrowPixels += width <= 6 ? p.count : 0;
+        const int width = p.maxX - p.minX + 1, height = p.maxY - p.minY + 1;
+        thinPixels += height >= 3 * width ? p.count : 0;
+        // A line's thickness is its pixels over its height: a long streak falling a little
+        // aslant spans a few more columns than it is thick.
+        narrowPixels += p.count <= 6 * height ? p.count : 0;
     }
     EXPECT_GE(patches, 10) << "whole streaks in the sky";
     EXPECT_GT(thinPixels, pixels * 9 / 10) << "thin lines, not blobs";

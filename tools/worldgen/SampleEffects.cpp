@@ -428,8 +428,8 @@ TouchTextureImage FlashSprite(const std::string& name, int seed)
     });
 }
 
-// Falling drops' streaks (128 x 128): six thin white lines, 2 texels wide and 112 long,
-// 21 texels apart across, each starting at its own height (wrapping round the texture's
+// Falling drops' streaks (128 x 128): twelve thin white lines, a texel wide and 112 long,
+// 10 texels apart across, each starting at its own height (wrapping round the texture's
 // foot to its top, as the texture repeats); each is faint at its top, brightens down its
 // length and dims again over its last few texels, and the rest is clear. The rain's
 // streaks tile it many times over their large quads, so that it shows as many thin lines
@@ -441,12 +441,12 @@ TouchTextureImage RainStreakSprite(const std::string& name)
         // The texel's column and row.
         const int x = int(std::floor((dx + 1.0f) * 0.5f * float(kSize)));
         const int y = int(std::floor((dy + 1.0f) * 0.5f * float(kSize)));
-        static constexpr int kTops[6] = {4, 68, 36, 100, 20, 84};
-        const int line = std::min(x / 21, 5), along = (y - kTops[line] + kSize) % kSize;
-        if (x >= 126 || x % 21 < 10 || x % 21 > 11 || along >= kLength)
+        static constexpr int kTops[12] = {4, 68, 36, 100, 20, 84, 52, 116, 12, 76, 44, 108};
+        const int line = std::min(x / 10, 11), along = (y - kTops[line] + kSize) % kSize;
+        if (x >= 120 || x % 10 != 5 || along >= kLength)
             return EffectTexel{1.0f, 1.0f, 1.0f, 0.0f};
         const int fromEnd = kLength - 1 - along;
-        float light = 0.3f + 0.7f * float(along) / float(kLength - 1);
+        float light = 0.6f + 0.4f * float(along) / float(kLength - 1);
         if (fromEnd < 8)
             light *= 0.4f + 0.075f * float(fromEnd);
         return EffectTexel{light, light, light, 1.0f};
