@@ -67,6 +67,8 @@ std::atomic<bool> gPublishedCameraPlaced{false};
 std::atomic<bool> gPublishedPickupMade{false};
 // The character holds a weapon (the server gives them: its calls and its pickups).
 std::atomic<bool> gPublishedArmed{false};
+// The character is in the air on foot, falling or jumping (a fall the server starts by
+// placing it high up).
 std::atomic<bool> gPublishedAirborne{false};
 // A player list from the server has come in.
 std::atomic<bool> gPublishedPlayerList{false};

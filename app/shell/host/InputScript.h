@@ -35,7 +35,8 @@ class ApplicationHost;
 // What a script's game waits wait for: the player in the game, its character in it, that
 // character seated in a vehicle, another player in the game with this one, the camera at
 // the fixed point the server placed it at, the server's player list in, a pickup the
-// server made in the game, that character holding a weapon.
+// server made in the game, that character holding a weapon, that character in the air on
+// foot (falling or jumping).
 enum class GameMoment {
     Playing,
     Spawned,
