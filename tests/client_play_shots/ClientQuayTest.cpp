@@ -94,14 +94,16 @@ TEST(ClientQuay, ASwimmerHeadingIntoTheQuayIsStoppedByItsWallOrClimbsIt)
 
 TEST(ClientQuay, ABoatDestroyedUnderItsDriverLeavesHimSwimmingAndTheQuayHoldsHim)
 {
-    // The boat sets off from (210, -10) towards the quay, north-west with W held, and the
+    // The boat sets off 4 m out from the quay, north-west towards it with W held, and the
     // server destroys it under the driver 2 s after the spawn; he swims on into the quay.
-    // Whenever the destroy comes, at sea or at the quay, he ends a swimmer at the quay.
+    // Whenever the destroy comes, as the boat sets off (a client drawing few frames a
+    // second has driven little in the server's 2 s), at sea or at the quay, he ends a
+    // swimmer at the quay within the W held.
     ClientRun run{"client-quay-boat-test"};
     const std::string feed = run.File("destroy-feed.txt");
     std::ofstream(feed) << "at 2 call 165:0100\n";
-    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,210,-14,1,45", "--vehicle",
-                                       "453,210,-10,0,45,0", "--feed", feed}));
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,204,-14,1,45", "--vehicle",
+                                       "453,204,-10,0,45,0", "--feed", feed}));
     ASSERT_NO_FATAL_FAILURE(run.Play("destroyed", "1 wait seated 3600\n+10 key W 450\n+460 quit\n"));
     ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
     const std::vector<QuayRecord> records = QuayRecords(run.server.output);
