@@ -67,6 +67,9 @@ std::atomic<bool> gPublishedCameraPlaced{false};
 std::atomic<bool> gPublishedPickupMade{false};
 // The character holds a weapon (the server gives them: its calls and its pickups).
 std::atomic<bool> gPublishedArmed{false};
+// The character is in the air on foot, falling or jumping (a fall the server starts by
+// placing it high up).
+std::atomic<bool> gPublishedAirborne{false};
 // A player list from the server has come in.
 std::atomic<bool> gPublishedPlayerList{false};
 
@@ -126,6 +129,7 @@ CNetGame::~CNetGame()
         gPublishedCameraPlaced.store(false, std::memory_order_release);
         gPublishedPickupMade.store(false, std::memory_order_release);
         gPublishedArmed.store(false, std::memory_order_release);
+        gPublishedAirborne.store(false, std::memory_order_release);
         gPublishedPlayerList.store(false, std::memory_order_release);
     }
 }
@@ -281,6 +285,8 @@ void CNetGame::Process()
         gPublishedCameraPlaced.store(spawned && Camera_ServerShotInPlace(), std::memory_order_release);
         gPublishedPickupMade.store(spawned && pickupPool && pickupPool->UsedCount() > 0, std::memory_order_release);
         gPublishedArmed.store(spawned && ped && HoldsAWeapon(*ped), std::memory_order_release);
+        const bool airborne = spawned && ped && !ped->m_inVehicle && ped->m_pedFlags.inAir;
+        gPublishedAirborne.store(airborne, std::memory_order_release);
     }
     if (GetState() != NETSTATE_CONNECTED)
         services->HoldOutOfGameView();
@@ -498,6 +504,7 @@ void NetGame_CreateOnce(NetGameOptions options)
     gPublishedCameraPlaced.store(false, std::memory_order_release);
     gPublishedPickupMade.store(false, std::memory_order_release);
     gPublishedArmed.store(false, std::memory_order_release);
+    gPublishedAirborne.store(false, std::memory_order_release);
     gPublishedPlayerList.store(false, std::memory_order_release);
     gPublishedState.store(pNetGame->GetState(), std::memory_order_release);
 }
@@ -521,6 +528,7 @@ NetGameProgress NetGame_GetProgress()
     progress.cameraPlaced = gPublishedCameraPlaced.load(std::memory_order_acquire);
     progress.pickupMade = gPublishedPickupMade.load(std::memory_order_acquire);
     progress.armed = gPublishedArmed.load(std::memory_order_acquire);
+    progress.airborne = gPublishedAirborne.load(std::memory_order_acquire);
     progress.playerListIn = gPublishedPlayerList.load(std::memory_order_acquire);
     return progress;
 }

@@ -243,6 +243,7 @@ struct NetGameProgress {
     bool cameraPlaced = false;  // and the camera shows the fixed point the server gave
     bool pickupMade = false;    // and a pickup the server made is in its pool
     bool armed = false;         // and the character holds a weapon
+    bool airborne = false;      // and the character is in the air on foot (falling or jumping)
     bool playerListIn = false;  // a player list from the server has come in
 };
 NetGameProgress NetGame_GetProgress();

@@ -199,6 +199,10 @@ void CCam_ResetFollowPedState();
 void CCam_RegisterBuiltInProcessors();
 void CCam_RegisterChaseProcessors();
 void CCam_ResetChaseState();
+// How far below level (radians) the chase view of the vehicle always looks down on it:
+// its class's highest pitch turned round, 0 for a class whose view may look level or up.
+// The boat's view so stays above the water.
+float CCam_ChaseLeastLookDown(CEntity* vehicle);
 void CCam_ResetRatesState();
 void CCam_RegisterAimViewProcessors();
 void CCam_ResetAimViewState();

@@ -92,6 +92,16 @@ void ChaseProcessor(CCam& cam, CVector& target, float) { cam.Process_Chase(targe
 
 void CCam_ResetChaseState() { gChase = ChaseState{}; }
 
+float CCam_ChaseLeastLookDown(CEntity* vehicle)
+{
+    if (!vehicle || !vehicle->IsVehicle())
+        return 0.0f;
+    CameraServices& services = CameraServices_Get();
+    const int32_t klass = ChaseClassOf(vehicle, services.ModelIndex(vehicle), services.VehicleType(vehicle),
+                                       services.VehicleKind(vehicle));
+    return std::fmax(-kChaseClass[klass][kHighestPitch], 0.0f);
+}
+
 void CCam_RegisterChaseProcessors()
 {
     CCam_SetProcessor(18, ChaseProcessor);

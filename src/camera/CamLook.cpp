@@ -45,6 +45,17 @@ float LookForwardAngle(const CEntity* vehicle)
     return AngleFromXY(f.x, f.y);
 }
 
+// Never lower than the vehicle's chase view stands: a chase view that always looks down
+// on its vehicle (a boat's) keeps it above the water, and so does a look away from it.
+void LookKeepAboveAsChase(CEntity* vehicle, const CVector& p, CVector& source)
+{
+    const float down = CCam_ChaseLeastLookDown(vehicle);
+    if (down <= 0.0f)
+        return;
+    const float dx = source.x - p.x, dy = source.y - p.y;
+    source.z = std::fmax(source.z, p.z + std::sqrt(dx * dx + dy * dy) * std::tan(down));
+}
+
 }  // namespace
 
 void CCam_ResetRatesState() { gRates = RatesState{}; }
@@ -101,6 +112,7 @@ void CCam::LookBehind()
         const float b = lookBehindFromFront ? a + kLookPi : a;
         const CVector wanted = p + CVector(std::cos(b), std::sin(b), 0.0f) * d;
         gCamera.KeepViewClear(wanted, p, source, fov);
+        LookKeepAboveAsChase(entity, p, source);
         LookRebuildFrame(*this, p - source);
     } else if (entity->IsPed()) {
         lookedBehind = true;
@@ -147,6 +159,8 @@ void LookSide(CCam& cam, bool left)
         z = std::fmin(z, keptZ);
         z = std::fmax(z, cam.source.z);
         cam.source.z = z;
+        LookKeepAboveAsChase(vehicle, p, cam.source);
+        z = cam.source.z;
         CVector front(p.x - cam.source.x, p.y - cam.source.y, p.z - z + 1.1f);
         if (cam.mode == 22)
             front.z += 1.2f;

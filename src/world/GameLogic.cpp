@@ -1,4 +1,4 @@
-// The game logic of death, arrest and respawn.
+// The game logic of death, arrest, a player out of the world and the respawn.
 //  1. Initialise and Update: the play states, the fade, the penalty and the respawn
 //  2. RestorePlayerAtRestart: the character back in play
 
@@ -39,6 +39,9 @@ constexpr uint32_t kRespawnAfterMs = 4096;
 constexpr float kClearRadius = 4000.0f;
 constexpr uint32_t kPassedGameMs = 720000;  // twelve hours of the clock
 constexpr uint16_t kControlDisabledBit = 0x100;
+// Below this a player has left the world (no ground reaches so deep, and a swimmer is kept
+// above -69): the reset brings it back without a penalty.
+constexpr float kOutOfWorldZ = -100.0f;
 
 void ClearArea(const CVector& at)
 {
@@ -102,6 +105,10 @@ void CGameLogic::Update()
             ped->ClearTimeScaleEffect();
             player.SetOutOfPlay2();
         }
+        if (player.playState == kPlaying && player.GetPosition().z < kOutOfWorldZ) {
+            player.playState = kReset;
+            player.playStateTime = now;
+        }
         return;
     }
     if (player.playState > kReset)
@@ -157,6 +164,10 @@ void CGameLogic::Update()
     RestorePlayerAtRestart(ped, restart, heading);
     if (state == kArrested)
         ped->ClearWeapons();
+    // One brought back from out of the world comes with its fall's speed: it stands at
+    // the restart point, not landing on it from that fall.
+    if (state == kReset)
+        ped->m_moveSpeed = CVector(0.0f, 0.0f, 0.0f);
 
     // The surroundings of the restart point, loaded now.
     const CVector at = player.GetPosition();

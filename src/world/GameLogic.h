@@ -1,6 +1,7 @@
 #pragma once
 // What follows the local player's death or arrest: a fade out, the penalty, a restart
-// point, game time passing, the character back in play there and a fade in. Runs once a
+// point, game time passing, the character back in play there and a fade in; a player
+// fallen out of the world is reset so, without a penalty or time passing. Runs once a
 // frame after the world and the peds; its only state is the player record's play state
 // and its time. mainThread only.
 

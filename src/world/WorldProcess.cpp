@@ -163,7 +163,11 @@ void CWorld::Process()
                 entity->m_flags.isStuck = 1;
         });
         if (ms_secondShiftPass && CPhysical::ms_collisionHooks.localPlayerPed) {
-            if (CPhysical* player = CPhysical::ms_collisionHooks.localPlayerPed()) {
+            // Only a player the passes left stuck is eased out by a damped move, as a body
+            // that hit something is damped; one that moved freely keeps its speed (a fall,
+            // a jump, a push) and has already made its move.
+            CPhysical* player = CPhysical::ms_collisionHooks.localPlayerPed();
+            if (player && !player->m_flags.inSafePosition) {
                 player->m_moveSpeed *= std::pow(0.707f, CTimer::GetTimeStep());
                 player->ApplyMoveSpeed();
                 player->ApplyTurnSpeed();

@@ -1,5 +1,6 @@
 // The client program against the testserver program, the player's own moves by input
-// script: swimming in the sea east of the town with W held; and in one run, armed by the
+// script: swimming in the sea east of the town with W held, diving with the dive button held
+// and no key, staying where he dived; and in one run, armed by the
 // server with the sample world's pistol, the gun drawn in the hand, aimed and fired with
 // its muzzle flash in view, a weapon the world has no model for refused with one line, and
 // the enter key held for several frames sending one enter call to the server; the server's
@@ -47,6 +48,34 @@ TEST(ClientPeds, ThePlayerSwimsWithWHeld)
     EXPECT_LT(last[0], x - 5.0f) << "swam west: " << run.server.output;
     EXPECT_NEAR(last[1], 0.0f, 2.0f);
     EXPECT_NEAR(last[2], kSampleWaterLevel, 1.5f) << "at the surface";
+}
+
+// The player walks east off the quay into the sea, then holds the touch dive button with no
+// movement key: he dives under, but nothing carries him on. The walk he came in with gave
+// way to the swim's own animations as he entered the water; left playing under the dive,
+// which moves nothing, it carried the diver on at its pace.
+TEST(ClientPeds, HoldingTheDiveButtonWithNoKeyDivesWithoutCarryingTheDiverOn)
+{
+    ClientRun run{"client-dive-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,200,0,1,270"}));
+    // The dive button: 160 units from the right and 120 from the bottom of the touch
+    // layout's 480-unit height, at 320 x 180 (260, 135).
+    ASSERT_NO_FATAL_FAILURE(
+        run.Play("dive", "1 wait spawned 3600\n+30 key W 120\n+120 tap 260 135 240\n+240 quit\n"));
+    ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
+    const std::string& log = run.server.output;
+    const size_t released = log.rfind("up-down held");
+    ASSERT_NE(released, std::string::npos) << log;
+    const auto places = OnFootAfter(log, log.find('\n', released));
+    ASSERT_GE(places.size(), 10u) << log;
+    EXPECT_GT(places.front()[0], kSampleWaterWest) << "walked into the sea";
+    float deepest = places.front()[2], farthest = 0.0f;
+    for (const auto& p : places) {
+        deepest = std::min(deepest, p[2]);
+        farthest = std::max(farthest, std::hypot(p[0] - places.front()[0], p[1] - places.front()[1]));
+    }
+    EXPECT_LT(deepest, kSampleWaterLevel - 2.0f) << "never dived";
+    EXPECT_LT(farthest, 1.0f) << "carried on while diving: " << log;
 }
 
 // A shot of 640 x 360, its pixels as RGBA bytes.

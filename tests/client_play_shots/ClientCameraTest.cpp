@@ -2,7 +2,8 @@
 // the chase view keeps the car in the lower middle of the picture while it drives north
 // and after it turns east at the town's street, and the look-behind keys turn the view to
 // show what lies behind the car. On foot beside a wall, the view along it shows the wall
-// out to the picture's edge.
+// out to the picture's edge. Seated in the boat, the views to the sides and behind look
+// from above the water as the chase view does, the sea's surface below the horizon.
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,46 @@ TEST(ClientCamera, AViewAlongAWallShowsTheWallOutToThePicturesEdge)
     const double inner = BrickShare(picture.get(), 40, 60, 56, 155);
     ASSERT_GT(inner, 0.6) << "the wall beside the player";
     EXPECT_GT(BrickShare(picture.get(), 0, 60, 32, 155), 0.8 * inner) << "the wall at the picture's left edge";
+}
+
+// The share of the picture's lower half, between the HUD's left edge and the buttons and
+// above the dashboard, in the sea's blue at noon as the chase view shows it from above,
+// about (73, 120, 164): blue well above red and short of the sky's pale blue (above 230).
+// From under the surface the view shows no water there: the sky dome's colours, or black.
+double SeaShare(const std::string& path)
+{
+    const ShotImage picture = LoadShot(path);
+    if (!picture)
+        return -1.0;
+    const Pixels sea = CountPixels(picture.get(), 320, {20, 110, 270, 140}, [](const unsigned char* p) {
+        return p[2] >= 110 && p[2] <= 215 && p[0] < 130 && p[2] > p[0] + 40;
+    });
+    return static_cast<double>(sea.count) / (250 * 30);
+}
+
+TEST(ClientCamera, TheBoatsLookViewsLookFromAboveTheWaterAsItsChaseViewDoes)
+{
+    // The player seated in the sample boat at rest in the sea east of the town, facing
+    // north. Q looks left, E right, both together behind.
+    ClientRun run{"client-boat-look-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start(
+        {"--hour", "12", "--weather", "0", "--spawn", "20,210,-14,1,0", "--vehicle", "453,210,-10,0,0,0"}));
+    const std::string chase = run.File("chase.png"), left = run.File("left.png"), right = run.File("right.png"),
+                      behind = run.File("behind.png");
+    ASSERT_NO_FATAL_FAILURE(run.Play("look", "1 wait seated 3600\n"
+                                             "+60 shot " + chase + "\n"
+                                             "+1 key Q 40\n"
+                                             "+30 shot " + left + "\n"
+                                             "+20 key E 40\n"
+                                             "+30 shot " + right + "\n"
+                                             "+20 key Q 40\n"
+                                             "+0 key E 40\n"
+                                             "+30 shot " + behind + "\n"
+                                             "+20 quit\n"));
+    for (const std::string* path : {&chase, &left, &right, &behind}) {
+        KeepBesideProgram(*path);
+        EXPECT_GT(SeaShare(*path), 0.8) << *path;
+    }
 }
 
 }  // namespace

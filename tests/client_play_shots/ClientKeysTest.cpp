@@ -80,8 +80,9 @@ TEST(ClientKeys, AKeyHeldWhenATextFieldTakesTheKeyboardIsLetGo)
     while (letGo < after.size() && after[letGo].held)
         ++letGo;
     ASSERT_LT(letGo, after.size()) << "W is let go before the quit: " << log;
-    // From there it only slows to a stand (some 1.1 m from a run, whatever the load: the
-    // records keep the game's time) and stays; walking on it would cover 0.5 m a record.
+    // From there it only slows to a stand (some 0.7 m from a run, whatever the load: the
+    // records keep the game's time) and stays; running on it would cover a third of a metre
+    // a record.
     const Record& last = after.back();
     EXPECT_LT(std::hypot(last.x - after[letGo].x, last.y - after[letGo].y), 1.5f)
         << "it walked on once typing began: " << log;

@@ -28,6 +28,7 @@ public:
     bool listed = false;
     bool pickup = false;
     bool armed = false;
+    bool airborne = false;
     bool shotsWork = true;
 
     void touch(bool down, int x, int y) override
@@ -61,6 +62,7 @@ public:
         case GameMoment::PlayerListIn: return listed;
         case GameMoment::PickupMade: return pickup;
         case GameMoment::Armed: return armed;
+        case GameMoment::Airborne: return airborne;
         }
         return false;
     }
@@ -235,6 +237,7 @@ TEST(InputScript, AWaitHoldsTheStepsAfterItAndFailsWhenItRunsOut)
         {"listed", &RecordingTarget::listed, "shot /tmp/listed.png", {"11: shot /tmp/listed.png"}},
         {"pickup", &RecordingTarget::pickup, "key W 2", {"11: keydown " + w, "13: keyup " + w}},
         {"armed", &RecordingTarget::armed, "key Ctrl 2", {"11: keydown " + ctrl, "13: keyup " + ctrl}},
+        {"airborne", &RecordingTarget::airborne, "shot /tmp/airborne.png", {"11: shot /tmp/airborne.png"}},
     };
     for (const auto& c : kAfterSpawn) {
         SCOPED_TRACE(c.wait);

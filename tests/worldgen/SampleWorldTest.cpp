@@ -878,7 +878,7 @@ TEST_F(SampleWorldTest, CollisionReadsBackForEveryModel)
         const char* name;
         int spheres, boxes, triangles;
     };
-    static const Expected kExpected[] = {{"vx_ground", 0, 0, 2},     {"vx_block_low", 0, 1, 0},
+    static const Expected kExpected[] = {{"vx_ground", 0, 0, 12},    {"vx_block_low", 0, 1, 0},
                                          {"vx_block_mid", 0, 1, 0},  {"vx_block_tall", 0, 2, 0},
                                          {"vx_lamp", 1, 1, 0},       {"vx_block_tall_lod", 0, 0, 0},
                                          {"vx_skydome", 0, 0, 0},    {"vx_pickup", 0, 1, 0},
@@ -919,17 +919,33 @@ TEST_F(SampleWorldTest, CollisionReadsBackForEveryModel)
         EXPECT_GE(m.boundingSphere.radius + 1e-3f, std::sqrt(half.x * half.x + half.y * half.y + half.z * half.z))
             << e.name;
     }
-    // The ground's triangles face up (a triangle's normal is (c - a) x (b - a)), so
-    // contacts with the ground report an upward normal.
+    // The ground is a closed slab: the road's two triangles face up at z 0 (a triangle's
+    // normal is (c - a) x (b - a)), so contacts with the ground report an upward normal,
+    // and two on each of its four sides and its floor face out, away from its middle,
+    // down to below the swim's floor (z -69). Every face is covered: each of the six gets
+    // two triangles.
     const CColModel& ground = models["vx_ground"];
+    const CVector middle(0.0f, 0.0f, -50.0f);
+    std::map<std::string, int> faces;
     for (int i = 0; i < ground.numTriangles; ++i) {
-        const CVector a = ground.vertices[ground.triangles[i].a], b = ground.vertices[ground.triangles[i].b],
-                      c = ground.vertices[ground.triangles[i].c];
-        const CVector n = CrossProduct(c - a, b - a);
-        EXPECT_GT(n.z, 0.0f) << i;
-        EXPECT_FLOAT_EQ(n.x, 0.0f) << i;
-        EXPECT_FLOAT_EQ(n.y, 0.0f) << i;
+        const CColTriangle& t = ground.triangles[i];
+        const CVector a = ground.vertices[t.a], b = ground.vertices[t.b], c = ground.vertices[t.c];
+        CVector n = CrossProduct(c - a, b - a);
+        n.Normalise();
+        const CVector centre = (a + b + c) * (1.0f / 3.0f);
+        EXPECT_GT(DotProduct(n, centre - middle), 0.0f) << "triangle " << i << " faces in";
+        const bool top = n.z > 0.99f;
+        EXPECT_TRUE(top || n.z < -0.99f || std::fabs(n.z) < 0.01f) << i;
+        EXPECT_EQ(t.surface, top ? 1 : 4) << i;
+        if (top)
+            EXPECT_FLOAT_EQ(centre.z * 3.0f, 0.0f) << i;
+        faces[std::to_string(int(std::lround(n.x))) + std::to_string(int(std::lround(n.y))) +
+              std::to_string(int(std::lround(n.z)))]++;
     }
+    EXPECT_EQ(faces.size(), 6u);
+    for (const auto& [face, count] : faces)
+        EXPECT_EQ(count, 2) << face;
+    EXPECT_LT(ground.boundingBox.min.z, -69.0f);
 }
 
 TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)

@@ -39,6 +39,8 @@ namespace {
 
 // Surface types of the collision volumes (the surface table groups them).
 enum : uint8_t { kSurfaceRoad = 1, kSurfaceWall = 4, kSurfaceMetal = 9 };
+// How far the ground's walls reach below its top: past the swim's floor of -69.
+constexpr float kGroundDepth = 100.0f;
 
 enum : int32_t {
     kGroundId = 2000,
@@ -330,16 +332,29 @@ WorldgenColShape ModelCollision(int32_t id)
     ShapeBounds(m, &shape);
     switch (id) {
     case kGroundId:
-        // Two triangles facing up: a triangle's normal is (c - a) x (b - a), so seen
-        // from above its corners run clockwise.
+        // A closed slab: the road on top, walls down the four sides and a floor, each
+        // triangle facing out (a triangle's normal is (c - a) x (b - a), so seen from
+        // outside its corners run clockwise). A sphere meets a triangle from whichever
+        // side it comes and is pushed away from it, so the top alone would push a swimmer
+        // or a boat under the tile's edge down; the walls hold them at the quay, and reach
+        // below the deepest a swimmer goes.
         shape.vertices = {{-50, -50, 0}, {50, -50, 0}, {50, 50, 0}, {-50, 50, 0}};
-        shape.triangles = {{0, 2, 1, kSurfaceRoad}, {0, 3, 2, kSurfaceRoad}};
+        for (int32_t i = 0; i < 4; ++i)
+            shape.vertices.push_back({shape.vertices[size_t(i)].x, shape.vertices[size_t(i)].y, -kGroundDepth});
+        shape.triangles = {{0, 2, 1, kSurfaceRoad}, {0, 3, 2, kSurfaceRoad}, {4, 5, 6, kSurfaceWall},
+                           {4, 6, 7, kSurfaceWall}};
+        for (uint32_t i = 0; i < 4; ++i) {
+            const uint32_t j = (i + 1) % 4;  // the next corner anticlockwise from above
+            shape.triangles.push_back({i, j, j + 4, kSurfaceWall});
+            shape.triangles.push_back({i, j + 4, i + 4, kSurfaceWall});
+        }
         // Bounds half a unit past the tile: the bounds test is strict, so a line down
         // exactly on the seam of two tiles would miss both, and a ped standing there
         // would fall through.
-        shape.boxMin = {-50.5f, -50.5f, -0.5f};
+        shape.boxMin = {-50.5f, -50.5f, -kGroundDepth - 0.5f};
         shape.boxMax = {50.5f, 50.5f, 0.5f};
-        shape.sphereRadius = std::sqrt(2 * 50.5f * 50.5f + 0.5f * 0.5f);
+        shape.sphereCenter = {0, 0, -kGroundDepth / 2};
+        shape.sphereRadius = std::sqrt(2 * 50.5f * 50.5f + (kGroundDepth / 2 + 0.5f) * (kGroundDepth / 2 + 0.5f));
         break;
     case kLowId:
     case kMidId:

@@ -178,6 +178,7 @@ bool GameServerLink::reached(GameMoment moment) const
     case GameMoment::PlayerListIn: return progress.playerListIn;
     case GameMoment::PickupMade: return progress.pickupMade;
     case GameMoment::Armed: return progress.armed;
+    case GameMoment::Airborne: return progress.airborne;
     }
     return false;
 }

@@ -75,7 +75,8 @@ std::optional<GameMoment> GameMomentNamed(const std::string& word)
                                                                           {"placed", GameMoment::CameraPlaced},
                                                                           {"listed", GameMoment::PlayerListIn},
                                                                           {"pickup", GameMoment::PickupMade},
-                                                                          {"armed", GameMoment::Armed}};
+                                                                          {"armed", GameMoment::Armed},
+                                                                          {"airborne", GameMoment::Airborne}};
     for (const auto& [name, moment] : kMoments)
         if (word == name)
             return moment;

@@ -35,8 +35,19 @@ class ApplicationHost;
 // What a script's game waits wait for: the player in the game, its character in it, that
 // character seated in a vehicle, another player in the game with this one, the camera at
 // the fixed point the server placed it at, the server's player list in, a pickup the
-// server made in the game, that character holding a weapon.
-enum class GameMoment { Playing, Spawned, Seated, AnotherPlayer, CameraPlaced, PlayerListIn, PickupMade, Armed };
+// server made in the game, that character holding a weapon, that character in the air on
+// foot (falling or jumping).
+enum class GameMoment {
+    Playing,
+    Spawned,
+    Seated,
+    AnotherPlayer,
+    CameraPlaced,
+    PlayerListIn,
+    PickupMade,
+    Armed,
+    Airborne,
+};
 
 // What a script acts on: the app as the window would drive it.
 class InputScriptTarget {
@@ -52,7 +63,7 @@ public:
     // what they present, at any depth).
     virtual bool screenShown(const std::string& className) = 0;
     // How far the game has got (the waits "playing", "spawned", "seated", "player", "placed",
-    // "listed", "pickup" and "armed").
+    // "listed", "pickup", "armed" and "airborne").
     virtual bool reached(GameMoment moment) = 0;
 };
 

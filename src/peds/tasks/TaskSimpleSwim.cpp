@@ -228,6 +228,10 @@ void CTaskSimpleSwim::ProcessAnims(CPed* ped)
             tread = CAnimManager::BlendAnimation(clump, 0, kSwimAnimTread, 8.0f);
             if (tread && tread->blendAmount >= 1.0f)
                 m_entered = 1;
+            // The walk or run the ped came in with would go on carrying it under the
+            // strokes (they are partial, and the move animations leave a swimmer alone):
+            // the idle takes their place, so only the swim's own animations move it.
+            CAnimManager::BlendAnimation(clump, ped->m_animGroup, kSwimMoveGroupIdle, 8.0f);
         }
         // Other partial animations (a reload, a hit) go; the tread is partial itself and stays.
         for (CAnimBlendAssociation* a = RpAnimBlendClumpGetFirstAssociation(clump); a; a = a->GetNext())
