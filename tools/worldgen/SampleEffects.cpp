@@ -430,7 +430,7 @@ TouchTextureImage FlashSprite(const std::string& name, int seed)
 
 // Falling drops' streaks (128 x 128): twelve thin white lines, a texel wide and 112 long,
 // 10 texels apart across, each starting at its own height (wrapping round the texture's
-// foot to its top, as the texture repeats); each is faint at its top, brightens down its
+// foot to its top, as the texture repeats); each is dimmer at its top, brightens down its
 // length and dims again over its last few texels, and the rest is clear. The rain's
 // streaks tile it many times over their large quads, so that it shows as many thin lines
 // of rain, staggered, never as the quad's own outline.
