@@ -118,8 +118,7 @@ TEST(DonatePurchase, EachConfirmedKindSendsItsRequestAndCancelSendsNothing)
         {Item(30, 350, 0), 0, 0, 0, 1, {{{"t", 0}, {"m", 350}, {"p", 30}, {"s", 1}}}},
         {Item(31, 350, 100), 0, 0, 0, 1, {{{"t", 0}, {"m", 0}, {"p", 31}, {"s", 1}}}},
         {Item(32, 199, 15), 0, 0, 0, 1, {{{"t", 0}, {"m", 169}, {"p", 32}, {"s", 1}}}},
-        // A car in its third colour: the price the confirmation named, surcharge and all.
-        {Item(20, 1200, std::nullopt, 7), 17, 3, 0, 1, {{{"t", 0}, {"m", 1217}, {"p", 20}, {"l", 3}}}},
+        {Item(20, 1200, std::nullopt, 7), 17, 3, 0, 1, {{{"t", 0}, {"m", 1200}, {"p", 20}, {"l", 3}}}},
         {Item(1, 490, std::nullopt, 7), 0, 0, 4, 1, {{{"t", -1}, {"ty", 1}, {"la", 4}, {"id", 1}}}},
         {Item(30, 350), 0, 0, 0, 0, {}},
     };

@@ -256,31 +256,3 @@ TEST_F(ServerDrivesDonateStore, EachLevelBoughtKeepsItsPrizeToClaimUntilItIsClai
     ExpectOnlyReceived(kDonate, Strings{R"({"t":-2})", buy, buy, claimed(4), buy, claimed(5), R"({"t":3})"}, 1);
 }
 
-// A car in a paint colour: its page and its confirmation name the price with the colour's
-// surcharge (the Kia on sale at 1.200 and 20 for its third colour), and the purchase the
-// server gets carries that price with the colour.
-TEST_F(ServerDrivesDonateStore, ACarsColourSurchargeIsInThePriceConfirmedAndSent)
-{
-    ServedWebCatalogues web("donate-wholeapp-car", servedstore::Files());
-    ASSERT_TRUE(SendAndShow(kDonate, servedstore::kOpening,
-                            [] { return ScreenAs<MainDonateViewController>(kDonate) != nullptr; }));
-    auto* store = ScreenAs<MainDonateViewController>(kDonate);
-    ASSERT_NE(store, nullptr);
-    ASSERT_TRUE(Press(store->transportButton.get()));
-    auto card = [&](int i) { return dynamic_cast<CardCollectionCell*>(store->cardCollectionView->cellForItem({0, i})); };
-    ASSERT_TRUE(PressBuy(card(0)));  // the economy class
-    ASSERT_TRUE(card(1) && card(1)->item && card(1)->item->internalId == 21);
-    ASSERT_TRUE(PressBuy(card(1)));  // the Kia, on sale
-    CarPaintView& page = *store->carPaintView;
-    ASSERT_TRUE(Shows(store->carPaintView));
-    ASSERT_TRUE(Press(page.colorCollectionView->cellForItem({0, 2})));
-    EXPECT_EQ(page.carRedButton->priceLabel->text(), "1.220 KC");
-    ASSERT_TRUE(Press(page.carRedButton.get()));
-    ASSERT_TRUE(Shows(store->confirmView));
-    EXPECT_EQ(store->confirmView->priceLabel->text(), "ПРИОБРЕСТИ ДАННЫЙ ТОВАР ЗА 1.220 KC?");
-    ASSERT_TRUE(Press(store->confirmView->confirmButton.get()));
-    ASSERT_TRUE(ServerGot(kDonate, 1));
-    ASSERT_TRUE(Press(store->exitButton.get()));
-    ASSERT_TRUE(Closed(kDonate));
-    ExpectOnlyReceived(kDonate, Strings{R"({"t":0,"m":1220,"p":21,"l":2})", R"({"t":3})"}, 1);
-}

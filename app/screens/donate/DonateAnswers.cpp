@@ -172,13 +172,11 @@ void MainDonateViewController::confirmPurchase(const Donate_Items& item, int64_t
     if (tag != 0 && layout != 0) {
         sendBuyingKestrelPass(layout, item.internalId);
     } else if (tag != 0) {
-        if (item.type == 7) {
-            // The price the confirmation named, the colour's surcharge in it: what the
-            // player agreed to pay is what the purchase carries.
-            sendBuyCar(donate::PriceWithColour(item, confirmView->colorPrice), item.internalId, confirmView->colorId);
-        } else {
-            sendBuying(0, donate::CurrentPrice(item), item.internalId, 1);
-        }
+        const int64_t price = donate::CurrentPrice(item);
+        if (item.type == 7)
+            sendBuyCar(price, item.internalId, confirmView->colorId);
+        else
+            sendBuying(0, price, item.internalId, 1);
     }
     take(confirmView);
     take(dimBackgroundView);

@@ -45,7 +45,7 @@ void MainDonateViewController::showCarConfirmation(const launcher::Donate_Items&
     confirmView->colorPrice = colorPrice;
     confirmView->colorId = colorId;
     confirmView->delegate = self();
-    // The line names the price with the surcharge, and the purchase sent carries it so.
+    // The line names the price with the surcharge; the purchase sent carries it without.
     confirmView->setPrice();
     showConfirmView();
 }

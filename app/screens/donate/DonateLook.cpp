@@ -38,14 +38,6 @@ int64_t CurrentPrice(const launcher::Donate_Items& item)
     return product / 100;
 }
 
-int64_t PriceWithColour(const launcher::Donate_Items& item, int64_t colourPrice)
-{
-    int64_t total = 0;
-    if (__builtin_add_overflow(CurrentPrice(item), colourPrice, &total))
-        return CurrentPrice(item);
-    return total;
-}
-
 std::string CurrencyText(const std::string& price, const std::string& locale, const std::string& currencyCode)
 {
     const long long cents = std::llround(std::strtod(price.c_str(), nullptr) * 100);

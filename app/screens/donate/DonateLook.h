@@ -45,9 +45,6 @@ std::string PriceText(int64_t amount, const char* mark);
 // basePrice, less its sale: basePrice x (100 - salePercent) / 100, truncated; a product
 // beyond 64 bits gives the base price (one log line), never a wrapped number.
 int64_t CurrentPrice(const launcher::Donate_Items& item);
-// CurrentPrice plus a car colour's surcharge (never discounted): what a car's confirmation
-// names and its purchase carries; a sum beyond 64 bits gives CurrentPrice.
-int64_t PriceWithColour(const launcher::Donate_Items& item, int64_t colourPrice);
 // A pack's price in currency style for its locale ("2 990,00 ₽" for ru_RU, "$74.99" for
 // en_US; other locales "74.99 CODE"); `price` is decimal text.
 std::string CurrencyText(const std::string& price, const std::string& locale, const std::string& currencyCode);

@@ -160,17 +160,16 @@ void ConfirmationBuyingView::layoutSubviews()
     cancelButton->setFrame({w / 2 + 10, h - 15 - 0.2 * h, 0.3 * w, 0.2 * h});
 }
 
-int64_t ConfirmationBuyingView::price() const
-{
-    return item ? donate::PriceWithColour(*item, colorPrice) : 0;
-}
-
 void ConfirmationBuyingView::setPrice()
 {
     if (!item)
         return;
     layout = 0;
-    priceLabel->setText("ПРИОБРЕСТИ ДАННЫЙ ТОВАР ЗА " + String::groupedThousands(std::to_string(price())) +
+    // The colour's surcharge comes after the sale and is never discounted.
+    int64_t total = 0;
+    if (__builtin_add_overflow(donate::CurrentPrice(*item), colorPrice, &total))
+        total = donate::CurrentPrice(*item);
+    priceLabel->setText("ПРИОБРЕСТИ ДАННЫЙ ТОВАР ЗА " + String::groupedThousands(std::to_string(total)) +
                         (item->rubles ? " ₽?" : " KC?"));
 }
 

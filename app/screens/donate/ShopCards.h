@@ -72,12 +72,9 @@ public:
     ConfirmationBuyingView();
     const char* className() const override { return "ConfirmationBuyingView"; }
     void layoutSubviews() override;
-    // The price line of a store item: price(), grouped, in its currency; layout becomes 0.
-    // Without an item nothing changes.
+    // The price line of a store item: its current price plus colorPrice, grouped, in its
+    // currency; layout becomes 0. Without an item nothing changes.
     void setPrice();
-    // What the line names and the purchase sends: the item's current price plus colorPrice
-    // (a car colour's surcharge, never discounted); 0 without an item.
-    int64_t price() const;
     // The price line of the pass's premium offer: its header and current price in KC,
     // ungrouped; layout becomes 4 in every case.
     void setItemPrice();
