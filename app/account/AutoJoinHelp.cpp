@@ -103,6 +103,11 @@ void AutoJoinHelp::layOut()
     okButton->addAction(ui::kTouchUpInside, close);
 }
 
+bool AutoJoinHelp::pointInside(ui::Point p) const
+{
+    return ui::Button::pointInside(p) || (okButton && !okButton->isHidden() && okButton->frame().contains(p));
+}
+
 void AutoJoinHelp::closeHelpView()
 {
     auto host = delegate.lock();

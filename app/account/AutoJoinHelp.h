@@ -1,6 +1,7 @@
 #pragma once
-// The auto-login help pop-up: a title, a divider, the explanation and an OK button. Any
-// tap on it closes it and takes away its host's blur. The host makes it once, positions
+// The auto-login help pop-up: a title, a divider, the explanation and an OK button across
+// its lower edge. Any tap on it, the whole OK button's included, closes it and takes away
+// its host's blur. The host makes it once, positions
 // it and shows it over a dark blur; the pop-up sends nothing to the game. UI thread only.
 
 #include <memory>
@@ -39,6 +40,8 @@ public:
     // The elements only, neither added nor laid out (never used to show the pop-up).
     explicit AutoJoinHelp(FromArchive);
     const char* className() const override { return "AutoJoinHelp"; }
+    // The OK button straddles the lower edge: its half below the bounds is the pop-up's too.
+    bool pointInside(ui::Point p) const override;
 
     // Removes the host's pop-up and every blur directly on the host's root view; nothing
     // once the host is gone.

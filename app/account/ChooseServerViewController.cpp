@@ -508,9 +508,10 @@ void ChooseServerViewController::changePage(ui::Button& sender)
         sender.setEnabled(false);
         buttons[0]->setEnabled(true);
         viewForMyServerAndButton->setHidden(true);
-        indicatorCollection->setHidden(false);
         UIScrollView::pinIndicatorRight(*grid_, *indicatorCollection, 15);
         grid_->setHidden(false);
+        grid_->layoutIfNeeded();
+        UIScrollView::showCustomScrollIndicator(*grid_, *indicatorCollection);
         activeButtonGrad->setFrame(buttons[1]->bounds());
         buttons[1]->layer().addSublayer(activeButtonGrad);
     } else if (sender.tag() == 0) {
@@ -611,8 +612,8 @@ std::optional<ui::Size> ChooseServerViewController::sizeForItem(ui::CollectionVi
 
 void ChooseServerViewController::scrollViewDidScroll(ui::ScrollView& scrollView)
 {
-    indicatorCollection->setHidden(false);
-    UIScrollView::updateCustomScrollIndicator(scrollView, *indicatorCollection);
+    // Only while there is more of the grid to scroll to.
+    UIScrollView::showCustomScrollIndicator(scrollView, *indicatorCollection);
 }
 
 void ChooseServerViewController::scrollViewDidEndDecelerating(ui::ScrollView&) { indicatorCollection->setHidden(true); }

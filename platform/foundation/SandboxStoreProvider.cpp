@@ -281,14 +281,18 @@ void SandboxStoreProvider::addObserver(StoreObserver* observer)
     });
 }
 
-void SandboxStoreProvider::requestProducts(const std::vector<std::string>& identifiers, ProductsAnswer answer)
+void SandboxStoreProvider::requestProducts(const std::vector<std::string>& identifiers, ProductsAnswer answer,
+                                           ProductsFailed failed)
 {
-    post([this, identifiers, answer = std::move(answer)] {
+    post([this, identifiers, answer = std::move(answer), failed = std::move(failed)] {
         const WebResponse r = session_.get(base_ + "products.json");
         std::string error;
         auto products = r.ok() ? DecodeProducts(r.body, &error) : std::nullopt;
         if (!products) {
-            state_->say("products not read: " + Refusal(r, error));
+            const std::string why = Refusal(r, error);
+            state_->say("products not read: " + why);
+            if (failed)
+                state_->hand(state_, [failed, why] { failed(why); });
             return;
         }
         // Identifiers the app did not ask for are as unknown as invalid ones: left out.

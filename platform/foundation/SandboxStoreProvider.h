@@ -37,7 +37,8 @@ public:
 
     bool canMakePayments() const override { return true; }
     void addObserver(StoreObserver* observer) override;
-    void requestProducts(const std::vector<std::string>& identifiers, ProductsAnswer answer) override;
+    void requestProducts(const std::vector<std::string>& identifiers, ProductsAnswer answer,
+                         ProductsFailed failed) override;
     void addPayment(const StoreProduct& product) override;
     void finishTransaction(const StoreTransaction& transaction) override;
     void restoreCompletedTransactions() override;

@@ -57,6 +57,8 @@ class StoreProvider {
 public:
     using Deliver = std::function<void(std::function<void()>)>;
     using ProductsAnswer = std::function<void(std::vector<StoreProduct> products)>;
+    // Why a products request failed (the provider not reached, an answer not read).
+    using ProductsFailed = std::function<void(std::string why)>;
 
     virtual ~StoreProvider() = default;
     // Whether payments may be made (false when the provider cannot be reached by design).
@@ -65,8 +67,9 @@ public:
     // transactions not yet finished and delivers them to it.
     virtual void addObserver(StoreObserver* observer) = 0;
     // The products the provider knows among `identifiers`, in its order; the others are
-    // left out. A failed request answers nothing at all.
-    virtual void requestProducts(const std::vector<std::string>& identifiers, ProductsAnswer answer) = 0;
+    // left out. A failed request answers `failed` instead, with why.
+    virtual void requestProducts(const std::vector<std::string>& identifiers, ProductsAnswer answer,
+                                 ProductsFailed failed) = 0;
     // Starts a payment: the observers get the purchasing state at once and the outcome later.
     virtual void addPayment(const StoreProduct& product) = 0;
     // The app is done with the transaction: a purchased one is not delivered again.

@@ -177,9 +177,13 @@ void PanGestureRecognizer::touchesMoved(const std::vector<Touch*>& t)
         velocity_ = {(last_.x - prev.x) / dt, (last_.y - prev.y) / dt};
     lastTime_ = now;
     if (state() == GestureState::Possible) {
-        if (std::hypot(last_.x - start_.x, last_.y - start_.y) > 10) {
+        const Point moved{last_.x - start_.x, last_.y - start_.y};
+        if (std::hypot(moved.x, moved.y) > 10) {
             // The gesture starts where the finger is now, as the platform's does.
-            setState(GestureState::Began);
+            if (shouldBegin && !shouldBegin(*this, moved))
+                setState(GestureState::Failed);
+            else
+                setState(GestureState::Began);
         }
     } else if (state() == GestureState::Began || state() == GestureState::Changed) {
         setState(GestureState::Changed);

@@ -101,6 +101,10 @@ class PanGestureRecognizer : public GestureRecognizer {
 public:
     using GestureRecognizer::GestureRecognizer;
     const char* className() const override { return "PanGestureRecognizer"; }
+    // Delegate question once the finger has moved far enough to begin, with its movement
+    // so far (window points): false fails the gesture, so that the touch stays with the
+    // view under the finger (the platform's gestureRecognizerShouldBegin).
+    std::function<bool(PanGestureRecognizer&, Point movement)> shouldBegin;
     // Total movement since the gesture began, in the view's superview coordinates.
     Point translationIn(const View* view) const;
     void setTranslation(Point t, const View* view);

@@ -22,7 +22,25 @@ void ScrollView::init()
     pan_ = std::make_shared<PanGestureRecognizer>();
     pan_->setName("scroll");
     pan_->addAction([this](GestureRecognizer& g) { handlePan(static_cast<PanGestureRecognizer&>(g)); });
+    pan_->shouldBegin = [this](PanGestureRecognizer&, Point moved) { return takesMove(moved); };
     addGestureRecognizer(pan_);
+}
+
+bool ScrollView::takesMove(Point moved) const
+{
+    // Along an axis it scrolls only: a sideways move in a list that scrolls up and down
+    // stays with the control under the finger (a slider's thumb, a row's own swipe), and a
+    // view whose content fits takes none. One that scrolls both ways takes every move.
+    Size b = bounds().size;
+    const bool canX = contentSize_.width + inset_.left + inset_.right > b.width || alwaysBounceHorizontal;
+    const bool canY = contentSize_.height + inset_.top + inset_.bottom > b.height || alwaysBounceVertical;
+    if (canX && canY)
+        return true;
+    if (canY)
+        return std::fabs(moved.y) >= std::fabs(moved.x);
+    if (canX)
+        return std::fabs(moved.x) >= std::fabs(moved.y);
+    return false;
 }
 
 void ScrollView::setContentSize(Size s)

@@ -80,6 +80,8 @@ protected:
 private:
     void init();
     void handlePan(PanGestureRecognizer& g);
+    // Whether a finger's move (window points) starts a scroll: one along an axis it scrolls.
+    bool takesMove(Point moved) const;
     void startDeceleration(Point velocity);
     void animateTo(Point target, bool endsDeceleration, double duration = 0.3,
                    TimingCurve curve = TimingCurve::EaseInOut);

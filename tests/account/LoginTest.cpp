@@ -485,6 +485,29 @@ TEST_F(LoginTest, TheHelpPopUpOpensOverABlurAndAnyTapClosesIt)
     }
 }
 
+// The OK button straddles the pop-up's lower edge: its lower half, drawn below the edge, takes
+// the tap as its upper half does, and closes the pop-up with its blur.
+TEST_F(LoginTest, TheHelpPopUpsWholeOkButtonTakesTheTap)
+{
+    for (const auto& [w, h] : {std::pair{844.0, 390.0}, std::pair{1024.0, 768.0}}) {
+        SCOPED_TRACE(w);
+        auto* s = open(R"({"o":1,"r":1,"p":1,"lk":[]})", w, h);
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(h_->tap(s->informationButton.get()));
+        h_->settle();
+        ASSERT_EQ(s->helpAutoJoin->superview(), &s->view());
+        const ui::Rect pop = h_->frameInWindow(s->helpAutoJoin.get());
+        const ui::Rect ok = h_->frameInWindow(s->helpAutoJoin->okButton.get());
+        ASSERT_GT(ok.maxY(), pop.maxY()) << "the button reaches below the pop-up";
+        EXPECT_TRUE(h_->isVisible(s->helpAutoJoin->okButton.get()));
+        ASSERT_TRUE(h_->tapAt({ok.midX(), ok.maxY() - ok.height() / 4})) << "the lower half takes the tap";
+        h_->settle();
+        EXPECT_EQ(s->helpAutoJoin->superview(), nullptr);
+        EXPECT_EQ(s->view().viewWithName("autoJoinBlur"), nullptr);
+        EXPECT_TRUE(sent().empty());
+    }
+}
+
 TEST_F(LoginTest, ViewsFollowTheDeviceClasses)
 {
     struct Case {

@@ -11,6 +11,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/UserDefaults.h"
+#include "platform/ui/Window.h"
 #include "tests/netgame/NetGameTestSupport.h"
 #include "tests/support/EmojiPixels.h"
 #include "tests/support/PixelFloor.h"
@@ -332,6 +333,48 @@ TEST_F(ServerChoiceTest, TheSavedServerOpensOnItsPanelAndPlaySendsItsIndex)
     EXPECT_EQ(nlohmann::json::parse(h_->posts()[0].json),
               nlohmann::json({{"b", 1}, {"i", "10.0.0.2"}, {"p", 7002}, {"u", webHost()}}));
     EXPECT_EQ(h_->screen(GUIID::DIALOG_CHOOSE_SERVER), nullptr);
+}
+
+// The grid's scroll indicator shows only while there is more to scroll to: six servers fit,
+// and neither the grid tab chosen nor a drag on it brings the indicator; thirty do not, and
+// the tab chosen and a drag up the grid show it beside the list.
+TEST_F(ServerChoiceTest, TheGridsScrollIndicatorShowsOnlyWhenTheListIsLongerThanTheGrid)
+{
+    struct Case {
+        const char* name;
+        int copies;  // of the six servers
+        bool indicator;
+    } cases[] = {{"six servers, all in sight", 1, false}, {"thirty servers", 5, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<APIServer> list;
+        for (int k = 0; k < c.copies; ++k)
+            for (APIServer server : SixServers(7777, webHost())) {
+                server.firstname += std::to_string(k);
+                list.push_back(server);
+            }
+        serve(list);
+        auto* s = reopen(list[1]);
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(h_->tap(s->buttons[1].get()));
+        h_->advance(0.5);
+        ui::CollectionView& g = grid(s);
+        ASSERT_FALSE(g.isHidden());
+        EXPECT_EQ(h_->isVisible(s->indicatorCollection.get()), c.indicator) << "on the tab's choice";
+        // A finger drawn up the grid from low on it, and held there.
+        const ui::Rect f = h_->frameInWindow(&g);
+        ui::Window& window = h_->window();
+        const double k = window.scale(), x = f.midX() * k;
+        window.touchBegan(900, x, (f.maxY() - 10) * k);
+        for (int i = 1; i <= 10; ++i) {
+            h_->advance(0.03);
+            window.touchMoved(900, x, (f.maxY() - 10 - (f.height() - 20) * i / 10) * k);
+        }
+        h_->settle();
+        EXPECT_EQ(h_->isVisible(s->indicatorCollection.get()), c.indicator) << "under the drag";
+        window.touchEnded(900, x, (f.minY() + 10) * k);
+        h_->advance(2.0);
+    }
 }
 
 TEST_F(ServerChoiceTest, PlayAndTapsRefuseWhatDoesNotNameAServer)

@@ -223,3 +223,38 @@ TEST(ClientHudCorners, TheChatsLinesEndBeforeTheMenuButtonAndAnEmojiSequenceIsOn
 }
 
 }  // namespace
+
+// At the wheel, with the "Кнопки" car controls the steering arrows show at the bottom left;
+// they stand above the server logo and the build line on it: that corner is drawn as with
+// the stick (the joystick controls, which draw nothing there), while above it the arrows are.
+TEST(ClientHudCorners, TheSteeringArrowsStandAboveTheServerLogoAndTheBuildLine)
+{
+    constexpr int width = 640, height = 360;
+    auto atTheWheel = [&](const std::string& name, const std::string& settings) {
+        ClientRun run{"client-hud-arrows-test"};
+        EXPECT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,5,1,0", "--vehicle",
+                                           "400,3,5,1,0", "--seat-at-rest"}));
+        if (testing::Test::HasFatalFailure())
+            return ShotImage(nullptr, nullptr);
+        return ShotOnceSpawned(run.home, run.port, name, width, height, settings, "seated");
+    };
+    const ShotImage stick = atTheWheel("hud-arrows-stick", R"({"carcontrols":0})");
+    const ShotImage arrows = atTheWheel("hud-arrows-buttons", R"({"carcontrols":1})");
+    ASSERT_NE(stick, nullptr);
+    ASSERT_NE(arrows, nullptr);
+    // The corner: the logo (395 of 448 units down, 105 of 640 across) and a line's height
+    // above it for the build line (its capitals are 8 pixels high here).
+    const int logoTop = int(395.17786f * float(height) / 448.0f), logoRight = 105 * width / 640;
+    const int cornerTop = logoTop - 16;
+    auto differing = [&](Box box) {
+        return CountPixels(arrows.get(), width, box, [&](const unsigned char* p, int x, int y) {
+            const unsigned char* q = stick.get() + (size_t(y) * width + size_t(x)) * 4;
+            return std::abs(p[0] - q[0]) > 40 || std::abs(p[1] - q[1]) > 40 || std::abs(p[2] - q[2]) > 40;
+        });
+    };
+    const Pixels corner = differing({0, cornerTop, logoRight, height});
+    EXPECT_EQ(corner.count, 0) << "the arrows over the logo or the build line, from " << corner.minX << ","
+                               << corner.minY;
+    const Pixels above = differing({0, height / 2, logoRight, cornerTop});
+    EXPECT_GT(above.count, 400) << "no arrows above the corner";
+}

@@ -93,7 +93,8 @@ TEST_F(SandboxProviderTest, ProductsAreOnlyThoseAskedForInTheProvidersOrder)
                                [&](std::vector<StoreProduct> products) {
                                    got = std::move(products);
                                    answered = true;
-                               });
+                               },
+                               [](std::string why) { ADD_FAILURE() << "failed: " << why; });
     provider_->waitUntilIdle();
     ASSERT_TRUE(answered);
     ASSERT_EQ(got.size(), 2u);
@@ -102,12 +103,15 @@ TEST_F(SandboxProviderTest, ProductsAreOnlyThoseAskedForInTheProvidersOrder)
     EXPECT_DOUBLE_EQ(got[0].priceValue, 349);
     EXPECT_EQ(got[1].localizedTitle, "Пакет 60 KC");
 
-    // A products file the provider cannot read answers nothing at all.
+    // A products file the provider cannot read answers no products, and says why.
     api_->answerWithStatus("sandbox/products.json", 500);
     answered = false;
-    provider_->requestProducts({"org.kestrelvale.client.60KC"}, [&](std::vector<StoreProduct>) { answered = true; });
+    std::string why;
+    provider_->requestProducts({"org.kestrelvale.client.60KC"}, [&](std::vector<StoreProduct>) { answered = true; },
+                               [&](std::string w) { why = std::move(w); });
     provider_->waitUntilIdle();
     EXPECT_FALSE(answered);
+    EXPECT_EQ(why, "status 500");
 }
 
 // A purchase stays the provider's until finished: a new observer (the next start) gets it

@@ -130,18 +130,22 @@ struct StoreServices {
         std::ofstream(dir / "served/sandbox/products.json", std::ios::binary) << SandboxProducts();
         api = std::make_unique<LocalWebApi>((dir / "served").string());
         EXPECT_TRUE(api->start());
+        base_ = api->baseUrl();
     }
     ~StoreServices()
     {
         api.reset();
         std::filesystem::remove_all(dir);
     }
-    std::string base() const { return api->baseUrl(); }
+    std::string base() const { return base_; }
+    // The web API gone: its address reaches nothing from now on.
+    void stop() { api.reset(); }
+    std::string base_;
     // The reports the store server received, bodies in arrival order.
     std::vector<std::string> reports() const
     {
         std::vector<std::string> out;
-        for (const LocalWebApi::Request& r : api->requests())
+        for (const LocalWebApi::Request& r : api ? api->requests() : std::vector<LocalWebApi::Request>{})
             if (r.method == "POST" && r.path == "/transaction/process")
                 out.push_back(r.body);
         return out;
@@ -184,7 +188,8 @@ inline bool DrawPreview(const ModelSnapshotRequest& request, ModelSnapshotPictur
 }
 
 // The store open in a 1280x720 window unless given, its manager and provider on the local
-// web API.
+// web API (or, when the provider is not to be reached, at its address once the web API has
+// gone).
 struct StoreScene {
     uiharness::ScreenHarness h;
     StoreServices services;
@@ -193,13 +198,15 @@ struct StoreScene {
 
     explicit StoreScene(const std::string& opening = kOpening,
                         std::vector<launcher::Donate_Items> catalogue = Catalogue(),
-                        uiharness::WindowPixels pixels = {1280, 720})
+                        uiharness::WindowPixels pixels = {1280, 720}, bool providerReachable = true)
         : h(pixels), services("donate-scene")
     {
         GameRender::shared().reset();
         EventQueue_Drain();
         ModelSnapshots_TakePending();
         ModelSnapshots_SetRenderer(DrawPreview);
+        if (!providerReachable)
+            services.stop();
         provider = services.provider();
         manager = services.manager(provider);
         InAppManager::setShared(manager);

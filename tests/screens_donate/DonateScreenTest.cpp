@@ -107,6 +107,40 @@ TEST(DonateScreen, FitsANearSquareWindow)
     EXPECT_EQ(s.h.fitReport("donate_near_square"), "");
 }
 
+// The packs page with no pack to show says why, with the store's failure pop-up: the
+// payment provider's address reaches nothing, or the settings name no provider. The page
+// shows no card, and nothing is sent to the game.
+TEST(DonateScreen, ThePacksPageSaysWhyWhenThePaymentProviderCannotBeReached)
+{
+    struct Case {
+        const char* name;
+        bool providerReachable, anyProvider;
+    } cases[] = {{"the provider not reached", false, true}, {"no provider", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreScene s(donatefixture::kOpening, donatefixture::Catalogue(), {1280, 720}, c.providerReachable);
+        if (!c.anyProvider) {
+            // As the app makes it from settings without a provider's address.
+            s.manager = s.services.manager(nullptr);
+            InAppManager::setShared(s.manager);
+        }
+        MainDonateViewController* store = s.store();
+        ASSERT_NE(store, nullptr);
+        EXPECT_FALSE(Shows(s, store->popUpFailOrSuccesBuy)) << "nothing said before the page is asked for";
+        OpenPacks(s);
+        EXPECT_EQ(store->pageTitle(), MainDonateViewController::kPacksPage);
+        EXPECT_EQ(store->cardCollectionView->numberOfItems(0), 0);
+        ASSERT_TRUE(Shows(s, store->popUpFailOrSuccesBuy)) << "the blank page says why";
+        EXPECT_EQ(store->popUpFailOrSuccesBuy->upperLabel->text(), "ОШИБКА");
+        EXPECT_EQ(store->popUpFailOrSuccesBuy->topTitleLabel->text(), "ПЛАТЁЖНАЯ СИСТЕМА НЕДОСТУПНА");
+        EXPECT_EQ(store->popUpFailOrSuccesBuy->bottomTitleLabel->text(), "ПАКЕТЫ KC СЕЙЧАС НЕ КУПИТЬ");
+        ASSERT_TRUE(s.h.tap(store->popUpFailOrSuccesBuy->redButton.get()));
+        s.settle();
+        EXPECT_FALSE(Shows(s, store->popUpFailOrSuccesBuy));
+        EXPECT_TRUE(s.posts().empty());
+    }
+}
+
 TEST(DonateScreen, APackPaidThroughTheProviderIsReportedAndTheScreenWaitsMeanwhile)
 {
     StoreScene s;

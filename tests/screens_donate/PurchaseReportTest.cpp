@@ -355,7 +355,7 @@ public:
     std::vector<std::size_t> queuedAtFinish;
     bool canMakePayments() const override { return true; }
     void addObserver(foundation::StoreObserver* o) override { observer = o; }
-    void requestProducts(const std::vector<std::string>&, ProductsAnswer) override {}
+    void requestProducts(const std::vector<std::string>&, ProductsAnswer, ProductsFailed) override {}
     void addPayment(const StoreProduct& p) override
     {
         StoreTransaction t;

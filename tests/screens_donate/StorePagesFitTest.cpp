@@ -208,3 +208,47 @@ TEST(StorePagesFit, ASkinsStockBadgeStaysOnItsCard)
 }
 
 }  // namespace
+
+namespace {
+
+// A limited offer (the police skin, five left, on sale for an hour at 15 %) shows its stock
+// badge clear of every price line under its picture (the struck-out old price and the new
+// one), on its own card, in every window.
+TEST(StorePagesFit, ALimitedOffersStockBadgeLeavesItsPricesInSight)
+{
+    StoreScene s(R"({"o":1,"r":2500000,"d":1250,"sv":3,"em":"ivan.petrov@mail.ru","ds":0,"p":5400,)"
+                 R"("s":[32,3600,15,21,7200,20],"i":[23,1],"nm":"Ivan_Petrov"})");
+    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(w.width) + "x" + std::to_string(w.height));
+        s.h.resizeWindow(w);
+        s.settle();
+        CardCollectionCell* skin = nullptr;
+        for (ui::CollectionViewCell* c : s.cards())
+            if (auto* card = dynamic_cast<CardCollectionCell*>(c); card && card->item && card->item->internalId == 32)
+                skin = card;
+        ASSERT_NE(skin, nullptr) << "the skin among the offers";
+        ASSERT_FALSE(skin->limitsView->isHidden());
+        EXPECT_EQ(skin->limitsView->lostLabelText->text(), "5 ШТ.");
+        const ui::Rect badge = s.h.frameInWindow(skin->limitsView.get()), face = s.h.frameInWindow(skin);
+        EXPECT_TRUE(face.contains({badge.minX(), badge.minY()}) && face.contains({badge.maxX() - 1, badge.maxY() - 1}))
+            << "on its own card";
+        int prices = 0;
+        for (const ui::Label* line : {skin->oldPriceLabel.get(), skin->newPriceLabel.get(), skin->attributedLabel.get(),
+                                      skin->textLabel.get()}) {
+            if (!s.h.isVisible(line))
+                continue;
+            const ui::Rect drawn = line->drawnTextRect();
+            if (drawn.width() <= 0)
+                continue;
+            ++prices;
+            const ui::Rect text = line->convertRectTo(drawn, nullptr);
+            EXPECT_FALSE(badge.intersects(text))
+                << "the badge (y " << badge.minY() << ".." << badge.maxY() << ") over the price line \""
+                << (line->attributedText() ? line->attributedText()->string() : line->text()) << "\" (y "
+                << text.minY() << ".." << text.maxY() << ")";
+        }
+        EXPECT_GT(prices, 0) << "a price under the picture";
+    }
+}
+
+}  // namespace

@@ -181,3 +181,78 @@ TEST_F(ServerDrivesDonateStore, ThePassOpensOnItsSeasonAndAPrizeIsClaimedOnce)
                                R"({"t":3})"},
                        1);
 }
+
+// Two levels bought in a row: each keeps its prize to claim (the first is not shown
+// collected by the second), a prize claimed stays collected when a later purchase
+// redraws the strip, and each claim reaches the server once.
+TEST_F(ServerDrivesDonateStore, EachLevelBoughtKeepsItsPrizeToClaimUntilItIsClaimed)
+{
+    ServedWebCatalogues web("donate-wholeapp-pass-levels", servedstore::Files());
+    ASSERT_TRUE(SendAndShow(kDonate, servedstore::kOpening,
+                            [] { return ScreenAs<MainDonateViewController>(kDonate) != nullptr; }));
+    auto* store = ScreenAs<MainDonateViewController>(kDonate);
+    ASSERT_NE(store, nullptr);
+    ASSERT_TRUE(Press(store->passButton.get()));
+    ASSERT_TRUE(ServerGot(kDonate, 1));
+    KestrelPassView& strip = *store->mainKestrelPassView->kestrelPassView;
+    ASSERT_TRUE(SendAndShow(kDonate, servedstore::kSeason, [&] { return strip.state == 1; }));
+    ASSERT_TRUE(strip.kestrelPassItems && strip.kestrelPassItems->StandartLevel.size() > 6);
+    auto column = [&](int row) {
+        strip.kestrelPassCollectionView->scrollToItem({0, row}, ui::ScrollPosition::Left, false);
+        Advance(0.1);
+        return dynamic_cast<KestrelPassCell*>(strip.kestrelPassCollectionView->cellForItem({0, row}));
+    };
+    size_t sent = 1;
+    // The level after `row` bought through its next-level button and confirmed.
+    auto buyFrom = [&](int row) {
+        KestrelPassCell* c = column(row);
+        ASSERT_NE(c, nullptr);
+        ASSERT_FALSE(c->nextLevelButton->isHidden());
+        const ui::Rect next = c->nextLevelButton->bounds();
+        ASSERT_TRUE(TapAt(c->nextLevelButton.get(), {next.width() / 4, next.midY()}));
+        Advance(0.3);
+        ASSERT_TRUE(Shows(store->confirmViewBuyLevel));
+        ASSERT_TRUE(Press(store->confirmViewBuyLevel->confirmButton.get()));
+        ASSERT_TRUE(ServerGot(kDonate, ++sent));
+        ASSERT_TRUE(SendAndShow(kDonate, R"({"t":-1,"la":0,"ty":1,"s":1})", [&] {
+            return strip.cellArray2[static_cast<size_t>(row + 1)].state == PassCellState::Done;
+        }));
+    };
+    // Its get button ("ПОЛУЧИТЬ") shown.
+    auto claimable = [&](int row) {
+        KestrelPassCell* c = column(row);
+        return c && !c->getButtonStandard->isHidden();
+    };
+    auto claim = [&](int row) {
+        KestrelPassCell* c = column(row);
+        ASSERT_NE(c, nullptr);
+        ASSERT_TRUE(Press(c->getButtonStandard.get()));
+        ASSERT_TRUE(ServerGot(kDonate, ++sent));
+        ASSERT_TRUE(Shows(store->popUpTakeAward));
+        ASSERT_TRUE(Press(store->popUpTakeAward->takeButton.get()));
+    };
+
+    ASSERT_NO_FATAL_FAILURE(buyFrom(3));
+    ASSERT_NO_FATAL_FAILURE(buyFrom(4));
+    EXPECT_TRUE(claimable(4)) << "the first level bought keeps its prize to claim";
+    EXPECT_TRUE(claimable(5));
+    EXPECT_EQ(store->mainKestrelPassView->levelLabel->text(), "6");
+    ASSERT_NO_FATAL_FAILURE(claim(4));
+    ASSERT_NO_FATAL_FAILURE(buyFrom(5));
+    EXPECT_FALSE(claimable(4)) << "a prize claimed stays collected";
+    EXPECT_FALSE(column(4)->checkMarkStandard->isHidden());
+    EXPECT_TRUE(claimable(5)) << "the second level bought keeps its prize to claim";
+    ASSERT_NO_FATAL_FAILURE(claim(5));
+
+    // The prizes' ids, read before the store closes and frees the strip.
+    const auto& standard = strip.kestrelPassItems->StandartLevel;
+    const std::vector<int64_t> ids = {standard[4].id, standard[5].id};
+    auto claimed = [&](size_t row) {
+        return R"({"t":-1,"la":0,"ty":2,"id":)" + std::to_string(ids[row - 4]) + R"(,"p":0})";
+    };
+    ASSERT_TRUE(Press(store->exitButton.get()));
+    ASSERT_TRUE(Closed(kDonate));
+    const std::string buy = R"({"t":-1,"ty":1,"la":0,"id":0})";
+    ExpectOnlyReceived(kDonate, Strings{R"({"t":-2})", buy, buy, claimed(4), buy, claimed(5), R"({"t":3})"}, 1);
+}
+

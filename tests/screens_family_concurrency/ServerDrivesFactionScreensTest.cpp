@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/screens/faction/DocumentationOfFractionViewController.h"
+#include "app/screens/faction/FactionCells.h"
 #include "app/screens/faction/FractionTaskViewController.h"
 #include "app/screens/faction/MainScreenViewController.h"
 #include "app/screens/faction/PopupViewControllerForFraction.h"
@@ -124,6 +125,68 @@ TEST_F(ServerDrivesFamilyScreens, TheFactionStaffTasksTokensAndPromotionReachThe
                        R"({"page":9,"button":11})", R"({"page":3,"button":10,"task_id":301})",
                        R"({"page":3,"button":11})", R"({"page":7,"type":1,"token_amount":25})",
                        R"({"page":7,"button":14})", R"({"page":7,"button":21})", R"({"page":2,"button":8})"}));
+}
+
+// The member on show dismissed (Олег_Морозов, the fourth row): his card and the buttons
+// beside it go, and no row is marked (Мария_Козлова, now the fourth, is not). A rank change
+// the server answers after that (asked for Олег before his dismissal) changes no one.
+// Choosing Мария then asks for her, and the rank raised on her card is hers.
+TEST_F(ServerDrivesFamilyScreens, TheStaffAppliesAnAnswerToTheMemberOnShowAndClearsHimWhenDismissed)
+{
+    ServedFactionCatalogues catalogues;
+    const GUIID id = GUIID::DIALOG_FRACTIONS;
+    auto faction = OpenFaction();
+    ASSERT_NE(faction, nullptr);
+    ASSERT_TRUE(SendUtf8(id, familyfixture::kStaffList));
+    ASSERT_TRUE(SendAndShow(id, familyfixture::kStaffPage, [&] { return faction->controlVC != nullptr; }));
+    auto staff = std::dynamic_pointer_cast<StaffViewController>(faction->controlVC);
+    ASSERT_NE(staff, nullptr);
+    ASSERT_TRUE(ServerGot(id, 1));
+    ASSERT_TRUE(SendAndShow(id, familyfixture::StaffDetails("Иван_Орлов", 4, 1, "Старшина"),
+                            [&] { return staff->nickName->text() == "Иван_Орлов"; }));
+    ASSERT_TRUE(TapRow(*staff->collectionView, 3));
+    ASSERT_TRUE(ServerGot(id, 2));
+    ASSERT_TRUE(SendAndShow(id, familyfixture::StaffDetails("Олег_Морозов", 1, 0, "Рядовой"),
+                            [&] { return staff->nickName->text() == "Олег_Морозов"; }));
+    ASSERT_TRUE(Press(staff->increaseButtons[0].get()));
+    ASSERT_TRUE(Press(staff->fireView.get()));
+    ASSERT_TRUE(ServerGot(id, 4));
+
+    ASSERT_TRUE(SendAndShow(id, R"({"page":9,"type":5,"dismissed_account_id":504})",
+                            [&] { return staff->filteredData.size() == 4; }));
+    EXPECT_TRUE(staff->infoBlock->isHidden()) << "Олег's card went with him";
+    EXPECT_TRUE(staff->nickName->isHidden());
+    for (const auto& row : staff->actionWithPersonButtons)
+        EXPECT_TRUE(row->isHidden()) << "no button acts for a member no longer listed";
+    EXPECT_FALSE(staff->activeCell);
+    ASSERT_EQ(staff->filteredData[3].name, "Мария_Козлова");
+    staff->collectionView->layoutIfNeeded();
+    if (auto* maria = staff->collectionView->cellForItem({0, 3}))
+        EXPECT_NE(maria->backgroundColor(), faction::kRowChosen) << "Мария's row is not marked as on show";
+    ASSERT_TRUE(SendUtf8(id, R"({"page":9,"type":3,"new_rank":2,"new_rank_name":"Ефрейтор"})"));
+
+    ASSERT_TRUE(TapRow(*staff->collectionView, 3));
+    ASSERT_TRUE(ServerGot(id, 5));
+    // The server's messages come in order: once Мария's details show, the late answer has
+    // been handled.
+    ASSERT_TRUE(SendAndShow(id, familyfixture::StaffDetails("Мария_Козлова", 7, 0, "Сержант"),
+                            [&] { return staff->nickName->text() == "Мария_Козлова" && !staff->infoBlock->isHidden(); }));
+    EXPECT_EQ(staff->filteredData[3].rank, 7) << "Олег's answer is not Мария's";
+    EXPECT_EQ(staff->dataOfPlayers[3].rank, 7);
+    EXPECT_EQ(staff->activeCell, 3);
+    ASSERT_TRUE(Press(staff->increaseButtons[0].get()));
+    ASSERT_TRUE(ServerGot(id, 6));
+    ASSERT_TRUE(SendAndShow(id, R"({"page":9,"type":3,"new_rank":8,"new_rank_name":"Старший сержант"})",
+                            [&] { return staff->rankChange->text() == "8"; }));
+    EXPECT_EQ(staff->dataOfPlayers[3].rank, 8);
+    EXPECT_EQ(staff->rank->text(), "Ранг: 8");
+    ASSERT_TRUE(SendUtf8(id, R"({"c":1})"));
+    ASSERT_TRUE(FramesUntil([&] { return GUIManager::shared().screen(id) == nullptr; }));
+    Settle();
+    EXPECT_EQ(ReceivedTexts(id),
+              (Strings{R"({"page":9,"button":15,"account_id":501})", R"({"page":9,"button":15,"account_id":504})",
+                       R"({"page":9,"button":16,"change":1})", R"({"page":9,"button":18})",
+                       R"({"page":9,"button":15,"account_id":505})", R"({"page":9,"button":16,"change":1})"}));
 }
 
 }  // namespace wholeapp

@@ -47,6 +47,42 @@ TEST_F(ServerDrivesFamilyScreens, AnUpgradeReachesTheServerOnceAndItsAnswerRaise
     EXPECT_EQ(ReceivedTexts(kFamilyScreenId), Strings{R"({"t":4,"s":1,"id":0})"});
 }
 
+// A granted upgrade takes its price from the family's money everywhere it is shown: the
+// panel's "На складе", the upgrade screen's header and, back there, the main screen's. The
+// tokens beside it stay as they were.
+TEST_F(ServerDrivesFamilyScreens, AGrantedUpgradesPriceLeavesTheHeadersWithThePanelsMoney)
+{
+    ServedFamilyCatalogue catalogue(familyfixture::kUpgradeCatalogue);
+    ASSERT_TRUE(SendAndShow(kFamilyScreenId,
+                            R"({"o":1,"b":3,"is":1,"j":450000,"k":1,"m":1500000,"n":"Северные Волки","pi":27,)"
+                            R"("pn":"Дмитрий_Волков","y":0})",
+                            [&] { return ScreenAs<MainScreenFamilyViewController>(kFamilyScreenId) != nullptr; }));
+    auto family = Held<MainScreenFamilyViewController>(kFamilyScreenId);
+    ASSERT_NE(family, nullptr);
+    EXPECT_EQ(family->header.moneyLabel2->text(), "450000");
+    ASSERT_TRUE(SendAndShow(kFamilyScreenId, familyfixture::kUpgradeLevels,
+                            [&] { return family->upgradeScreen != nullptr; }));
+    auto upgrade = std::dynamic_pointer_cast<UpgradeFamilyViewController>(family->upgradeScreen);
+    ASSERT_NE(upgrade, nullptr);
+    ASSERT_TRUE(TapRow(*upgrade->mainCollectionView, 0));
+    EXPECT_EQ(upgrade->inBoxLabel->text(), "На складе: 450000 из 300000₽");
+    EXPECT_EQ(upgrade->header.moneyLabel2->text(), "450000");
+    ASSERT_TRUE(Tap(upgrade->upButton.get()));
+    ASSERT_TRUE(ServerGot(kFamilyScreenId, 1));
+    ASSERT_TRUE(SendAndShow(kFamilyScreenId, R"({"t":4,"s":1,"id":0})", [&] { return upgrade->levels->y[0] == 3; }));
+    EXPECT_EQ(upgrade->inBoxLabel->text(), "На складе: 150000 из 400000₽");
+    EXPECT_EQ(upgrade->header.moneyLabel2->text(), "150000") << "the upgrade screen's header";
+    EXPECT_EQ(upgrade->header.moneyLabel->text(), "1500000") << "the tokens are not what it cost";
+    ASSERT_TRUE(Press(upgrade->header.backButton.get()));
+    ASSERT_TRUE(FramesUntil([&] { return upgrade->viewIfLoaded() && !upgrade->view().superview(); }));
+    EXPECT_EQ(family->header.moneyLabel2->text(), "150000") << "the main screen's header";
+    EXPECT_EQ(family->header.moneyLabel->text(), "1500000");
+    ASSERT_TRUE(SendUtf8(kFamilyScreenId, R"({"c":1})"));
+    ASSERT_TRUE(FramesUntil([] { return GUIManager::shared().screen(kFamilyScreenId) == nullptr; }));
+    Settle();
+    EXPECT_EQ(ReceivedTexts(kFamilyScreenId), Strings{R"({"t":4,"s":1,"id":0})"});
+}
+
 // The settings from the menu, a rank's permission switched and the server's answer handed
 // through the settings to the rank screen.
 TEST_F(ServerDrivesFamilyScreens, ASettingsRankPermissionReachesTheServerAndItsAnswerComesBack)

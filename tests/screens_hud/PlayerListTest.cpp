@@ -3,6 +3,7 @@
 #include "HudTestSupport.h"
 #include "app/screens/hud/TabViewController.h"
 #include "app/shell/ViewController.h"
+#include "platform/ui/Window.h"
 #include "tests/support/LongestServerTexts.h"
 #include "tests/support/NickRows.h"
 
@@ -322,4 +323,48 @@ TEST(PlayerList, FitsAWidePhone)
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->size, 1);
     EXPECT_EQ(g.h.fitReport(), "");
+}
+
+// The list's scroll indicator shows only while there are more players than rows in sight:
+// three players fit, and neither the list's filling nor a drag on it shows the indicator;
+// forty do not, and a drag up the list shows it.
+TEST(PlayerList, TheScrollIndicatorShowsOnlyWhenThePlayersDoNotFit)
+{
+    struct Case {
+        const char* name;
+        int players;
+        bool indicator;
+    } cases[] = {{"three players, all in sight", 3, false}, {"forty players", 40, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerList g;
+        Ints ids, levels, pings;
+        std::string nicks;
+        for (int k = 0; k < c.players; ++k) {
+            ids.push_back(k + 1);
+            levels.push_back(1);
+            pings.push_back(30);
+            nicks += (k ? "|" : "") + std::string("Player_") + std::to_string(k + 1);
+        }
+        g.event(ids, nicks, levels, pings, 0);
+        auto s = g.screen();
+        ASSERT_NE(s, nullptr);
+        ASSERT_NE(s->indicator, nullptr);
+        g.h.advance(0.5);
+        if (!c.indicator)
+            EXPECT_FALSE(g.h.isVisible(s->indicator.get())) << "not on the list's filling";
+        // A finger drawn up the list from low on it, and held there.
+        const ui::Rect f = g.h.frameInWindow(s->listPlayerTableView.get());
+        ui::Window& window = g.h.window();
+        const double k = window.scale(), x = f.midX() * k;
+        window.touchBegan(900, x, (f.maxY() - 10) * k);
+        for (int i = 1; i <= 10; ++i) {
+            g.h.advance(0.03);
+            window.touchMoved(900, x, (f.maxY() - 10 - (f.height() - 20) * i / 10) * k);
+        }
+        g.h.settle();
+        EXPECT_EQ(g.h.isVisible(s->indicator.get()), c.indicator) << "under the drag";
+        window.touchEnded(900, x, (f.minY() + 10) * k);
+        g.h.advance(1.0);
+    }
 }

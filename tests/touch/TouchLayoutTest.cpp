@@ -546,3 +546,37 @@ TEST_F(TouchLayout, SampleWorldKeepsTheDrivingButtonsOffTheDashboard)
 }
 
 }  // namespace
+
+namespace {
+
+// The sample's steering arrows (the "Кнопки" car controls) stand above the server logo in the
+// bottom-left corner (395 of 448 units down, 105 of 640 across) and the build line on its top
+// edge (one line of the overlay's font, its size as the build line takes it), on windows from
+// 4:3 to wide.
+TEST_F(TouchLayout, SampleWorldKeepsTheSteeringArrowsOffTheServerLogo)
+{
+    data->Write("data/touchscreen.json", SampleWorld_TouchLayoutFile());
+    for (const auto& [w, h] : {std::pair{640, 360}, std::pair{800, 600}, std::pair{1024, 768}, std::pair{1280, 720},
+                               std::pair{1920, 1080}, std::pair{2532, 1170}}) {
+        SCOPED_TRACE(::testing::Message() << w << " x " << h);
+        SkelGlobals.width = w;
+        SkelGlobals.height = h;
+        TouchLayout_Shutdown();
+        ASSERT_TRUE(TouchLayout_Load("data/touchscreen.json", true));
+        const float logoTop = 395.17786f * float(h) / 448.0f, logoRight = 105.0f * float(w) / 640.0f;
+        const float aspect = float(w) / float(h);
+        const float lineSize = std::fmax(9.0f * float(w) / 640.0f * (4.0f / 3.0f) / aspect,
+                                         std::fmin(13.5f, float(h) * 13.5f / 360.0f));
+        // The corner the logo and the build line take, the line's height a size and a fifth.
+        const float cornerTop = logoTop - 1.2f * lineSize;
+        for (const char* name : {"move_left", "move_right"}) {
+            const int32_t id = TouchLayout_FindWidgetId(name);
+            const CVector2D p = gTouchLayoutPos[id], sz = gTouchLayoutSize[id] * gTouchLayoutScale[id];
+            const bool inCorner = p.x < logoRight && p.y + sz.y > cornerTop;
+            EXPECT_FALSE(inCorner) << name << " from " << p.y << " to " << p.y + sz.y << " down, the corner from "
+                                   << cornerTop;
+        }
+    }
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include "platform/ui/Gesture.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
 #include "tools/uiharness/UiHarness.h"
@@ -334,4 +335,40 @@ TEST(Input, ControlsKeepClosuresAliveAndReleaseThemWithTheControl)
         EXPECT_FALSE(weak.expired());
     }
     EXPECT_TRUE(weak.expired());
+}
+
+// A scroll view takes a finger only for a move along an axis it scrolls: a slider inside
+// a list that scrolls up and down keeps a sideways drag to the end, a list that scrolls
+// sideways takes it, content that fits takes no move, and content wider and higher than
+// the view takes any.
+TEST(Input, AScrollViewTakesOnlyMovesAlongTheAxisItScrolls)
+{
+    struct Case {
+        const char* name;
+        Size content;
+        Point to;  // where the finger lifts, from the thumb at the slider's start (34, 65)
+        bool scrolls;
+    } cases[] = {
+        {"up and down, a sideways drag", {300, 600}, {163, 65}, false},
+        {"up and down, a drag up", {300, 600}, {34, 15}, true},
+        {"sideways, a sideways drag", {900, 200}, {163, 65}, true},
+        {"content that fits, a sideways drag", {300, 200}, {163, 65}, false},
+        {"content that fits, a drag up", {300, 200}, {34, 15}, false},
+        {"both ways, a sideways drag", {900, 600}, {163, 65}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uiharness::UiHarness h(300, 200);
+        auto scroll = make<ScrollView>(Rect{0, 0, 300, 200});
+        scroll->setContentSize(c.content);
+        auto slider = make<Slider>(Rect{20, 50, 200, 31});
+        scroll->addSubview(slider);
+        h.showView(scroll);
+        h.drag({34, 65}, c.to, 0.3, 10);
+        const Point offset = scroll->contentOffset();
+        EXPECT_EQ(offset.x != 0 || offset.y != 0, c.scrolls) << "offset " << offset.x << ", " << offset.y;
+        // The thumb's travel is the slider's width less its 28 points.
+        if (!c.scrolls && c.to.y == 65)
+            EXPECT_NEAR(slider->value(), (c.to.x - 34) / 172.0, 0.01) << "the thumb followed the finger";
+    }
 }

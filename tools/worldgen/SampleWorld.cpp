@@ -985,7 +985,8 @@ std::string SampleWorld_TouchLayoutFile()
     // at the bottom centre reaches 181 units either side of the middle and 104 up (480-unit
     // frame), which leaves 139 units beside it on a 4:3 screen: below its top the driving
     // buttons stand within that (brake under accelerate, the steering arrows side by side),
-    // the others above it.
+    // the others above it. The bottom-left corner holds the server logo (57 units high) and
+    // the build line on it: the steering arrows stand above both.
     static const Control kControls[] = {
         {"accelerate", 110, 150, 70, 70, true, true},   {"entercar", 110, 240, 60, 60, true, true},
         {"move", 0, 180, 280, 300, false, false},        {"lookaround", 0, 0, 640, 480, false, false},
@@ -995,8 +996,8 @@ std::string SampleWorld_TouchLayoutFile()
         {"horn", 250, 168, 60, 60, true, true},          {"passengerentercar", 180, 320, 50, 50, true, true},
         {"menu", 60, 10, 50, 40, true, false},           {"voice", 120, 10, 50, 40, true, false},
         {"carcamera", 180, 10, 50, 40, true, false},     {"baton", 290, 180, 60, 60, true, true},
-        {"helpin", 290, 250, 60, 60, true, true},        {"move_left", 10, 90, 60, 60, false, true},
-        {"move_right", 75, 90, 60, 60, false, true},     {"launch", 200, 190, 80, 60, true, true},
+        {"helpin", 290, 250, 60, 60, true, true},        {"move_left", 10, 140, 60, 60, false, true},
+        {"move_right", 75, 140, 60, 60, false, true},    {"launch", 200, 190, 80, 60, true, true},
         {"nitro", 380, 170, 60, 60, true, true},         {"hydraulic", 470, 190, 80, 80, true, true},
         {"dive", 190, 150, 60, 60, true, true},          {"hud_plus", 60, 200, 40, 40, true, false},
         {"hud_minus", 60, 250, 40, 40, true, false},

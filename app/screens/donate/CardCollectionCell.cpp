@@ -183,7 +183,10 @@ void CardCollectionCell::layoutSubviews()
             .width;
     const double limitsWidth = std::min(W, tablet ? badge.width : std::max(50.0, std::ceil(lostWidth) + 6));
     // On the card, near its left edge: past it the badge would lie under the card beside.
-    limitsView->setFrame({std::min(5.0, W - limitsWidth), H - 30 - badge.height, limitsWidth, badge.height});
+    // Its foot stands above the price lines under the picture (the struck-out old price
+    // starts at that edge), over the picture's corner.
+    const double limitsTop = std::min(H - 30 - badge.height, below - 2 - badge.height);
+    limitsView->setFrame({std::min(5.0, W - limitsWidth), limitsTop, limitsWidth, badge.height});
 }
 
 // ---- 3. Configure, shared part ----------------------------------------------------------------

@@ -58,6 +58,45 @@ std::string MainDonateViewController::pageTitle() const
     return attributed ? attributed->string() : mainTitleLabel->text();
 }
 
+void MainDonateViewController::packsPageShown()
+{
+    if (!shownProducts().empty())
+        return;
+    const std::shared_ptr<InAppManager> manager = InAppManager::shared();
+    if (!manager || !manager->canMakePayments()) {
+        showPacksUnavailable();
+        return;
+    }
+    if (!manager->productsFailure)
+        return;  // still asked for: productsAnswered decides
+    showPacksUnavailable();
+    // The provider may be back: its packs fill the page when they come.
+    manager->requestProducts();
+}
+
+void MainDonateViewController::productsAnswered()
+{
+    if (pageTitle() != kPacksPage || cardCollectionView->isHidden())
+        return;
+    reloadCards();
+    const std::shared_ptr<InAppManager> manager = InAppManager::shared();
+    if (shownProducts().empty() && manager && manager->productsFailure)
+        showPacksUnavailable();
+}
+
+void MainDonateViewController::showPacksUnavailable()
+{
+    DebugLog("[Donate] the KC packs cannot be shown: the payment provider is not reachable\n");
+    BuyingJSONIncoming result;
+    result.t = 5;
+    result.y = 0;
+    result.m = kPacksUnavailable;
+    result.n = kPacksUnavailableMeaning;
+    popUpFailOrSuccesBuy->configure(result);
+    popUpFailOrSuccesBuy->delegate = self();
+    showBuyResultPopUp();
+}
+
 std::vector<foundation::StoreProduct> MainDonateViewController::shownProducts() const
 {
     std::vector<foundation::StoreProduct> shown;

@@ -77,7 +77,12 @@ void MainDonateViewController::receivePassMessage(const std::string& json)
             const int64_t n = strip.nextLevelID;
             const auto cells = static_cast<int64_t>(strip.cellArray2.size());
             if (n >= 0 && n < cells) {
-                strip.cellArray2[static_cast<std::size_t>(n)].state = PassCellState::Getted;
+                // The column bought from keeps its prizes: a level bought before it (Done) is
+                // still to be claimed; only a level the season message counted reached goes
+                // on showing them collected.
+                PassCellState& from = strip.cellArray2[static_cast<std::size_t>(n)].state;
+                if (from != PassCellState::Done)
+                    from = PassCellState::Getted;
                 strip.cellArray2[static_cast<std::size_t>(n)].isNextButtonHidden = true;
             }
             if (n + 1 >= 0 && n + 1 < cells) {

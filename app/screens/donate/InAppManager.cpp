@@ -13,6 +13,7 @@
 
 #include "app/launcher/API.h"
 #include "platform/ui/Cp1251.h"
+#include "platform/ui/NotificationCenter.h"
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/UserDefaults.h"
 #include "src/core/DebugLog.h"
@@ -131,10 +132,23 @@ void InAppManager::requestProducts()
     if (!provider_)
         return;
     std::weak_ptr<bool> alive = alive_;
-    provider_->requestProducts(productIdentifiers(), [this, alive](std::vector<StoreProduct> answer) {
-        if (alive.lock())
+    provider_->requestProducts(
+        productIdentifiers(),
+        [this, alive](std::vector<StoreProduct> answer) {
+            if (!alive.lock())
+                return;
             products = sortProductsByPrice(std::move(answer));
-    });
+            productsFailure.reset();
+            ui::NotificationCenter::defaultCenter().post(kProductsAnsweredNotification);
+        },
+        [this, alive](std::string why) {
+            if (!alive.lock())
+                return;
+            // The products had before stay: a later failure takes nothing away.
+            DebugLog("[Donate] the payment provider's products did not come: %s\n", why.c_str());
+            productsFailure = std::move(why);
+            ui::NotificationCenter::defaultCenter().post(kProductsAnsweredNotification);
+        });
 }
 
 std::vector<StoreProduct> InAppManager::sortProductsByPrice(std::vector<StoreProduct> list)

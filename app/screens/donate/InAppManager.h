@@ -76,6 +76,10 @@ public:
     std::weak_ptr<TransactionFinished> delegate;
     // The products the provider returned, cheapest first; empty until it answers.
     std::vector<foundation::StoreProduct> products;
+    // Why the last products request failed; none while it has not (or was answered since).
+    std::optional<std::string> productsFailure;
+    // Posted (no object) when a products request is answered or fails.
+    static constexpr const char* kProductsAnsweredNotification = "storeProductsAnswered";
     // Where payments are added and restored; null without a provider.
     foundation::StoreProvider* paymentQueue() const { return provider_.get(); }
 

@@ -14,6 +14,7 @@
 #include "app/shell/GUIHelper.h"
 #include "app/shell/ui/UIViewExtensions.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/NotificationCenter.h"
 #include "platform/ui/Text.h"
 #include "src/core/DebugLog.h"
 
@@ -186,7 +187,11 @@ MainDonateViewController::MainDonateViewController(const std::string& json, std:
     loadingProgressView = ui::make<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::Large);
 }
 
-MainDonateViewController::~MainDonateViewController() { *alive_ = false; }
+MainDonateViewController::~MainDonateViewController()
+{
+    *alive_ = false;
+    ui::NotificationCenter::defaultCenter().removeObservers(this);
+}
 
 std::shared_ptr<MainDonateViewController> MainDonateViewController::self()
 {
@@ -198,6 +203,14 @@ std::shared_ptr<MainDonateViewController> MainDonateViewController::self()
 void MainDonateViewController::viewDidLoad()
 {
     updateSizeClass();
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    ui::NotificationCenter::defaultCenter().addObserver(
+        InAppManager::kProductsAnsweredNotification, nullptr,
+        [weak](const ui::Notification&) {
+            if (auto store = std::dynamic_pointer_cast<MainDonateViewController>(weak.lock()))
+                store->productsAnswered();
+        },
+        this);
     // The router clears the screen view's own colour: the store's backdrop is a view of its own.
     backdropView = ui::make<ui::View>();
     backdropView->setBackgroundColor(Color::rgb(12, 13, 20, 0.96));
@@ -604,6 +617,8 @@ void MainDonateViewController::chooseUpCategory(int64_t tag)
     // The pack pages always show under goods.
     if (tag >= 6)
         selectCategory(0);
+    if (tag == 7)
+        packsPageShown();
 }
 
 void MainDonateViewController::reloadCards()

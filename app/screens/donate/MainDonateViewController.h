@@ -170,6 +170,16 @@ public:
     ui::Size cardSize(ui::CollectionView& cv) const;
     // The packs of the premium-currency page: the manager's products, plain or ".X2" by isX2.
     std::vector<foundation::StoreProduct> shownProducts() const;
+    // The premium-currency page come up with no pack to show: the store's failure pop-up
+    // says why when the payment provider could not be reached (or there is none), and the
+    // packs are asked for again; while they are still on their way, their answer decides.
+    void packsPageShown();
+    // The manager's products answered or failed: the page on show follows.
+    void productsAnswered();
+    void showPacksUnavailable();
+    // The failure pop-up's two lines then: why, and what it means.
+    static constexpr const char* kPacksUnavailable = "Платёжная система недоступна";
+    static constexpr const char* kPacksUnavailableMeaning = "Пакеты KC сейчас не купить";
     static void removeStockOffer(int64_t id, Items& stock, Items& catalogue);
     static void decrementCountLeft(int64_t id, Items& list);
     static void removeSoldOut(Items& list, int64_t id);

@@ -116,13 +116,10 @@ void StaffViewController::viewDidLoad()
         if (auto self = std::dynamic_pointer_cast<StaffViewController>(weak.lock()))
             self->textFieldDidChanged();
     });
-    if (!dataOfPlayers.empty()) {
+    if (!dataOfPlayers.empty())
         selectRow(0);
-    } else {
-        for (auto* v : {infoBlock.get(), static_cast<ui::View*>(imageOfPers.get()), static_cast<ui::View*>(nickName.get()),
-                        scrollView.get()})
-            v->setHidden(true);
-    }
+    else
+        clearDetails();
     fireView->setUserInteractionEnabled(true);
     fireView->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
         if (auto self = std::dynamic_pointer_cast<StaffViewController>(weak.lock()))
@@ -161,6 +158,8 @@ void StaffViewController::showDetails(const faction::AddInfoAboutPlayer& d)
 {
     if (!isViewLoaded())
         return;
+    // Hidden while no member's details were on show (an empty list, a dismissal).
+    showDetailsViews(true);
     const ui::TraitCollection traits = view().traitCollection();
     const bool regular = traits.horizontal == ui::SizeClass::Regular && traits.vertical == ui::SizeClass::Regular;
     const ui::Font value = ui::Font::system(regular ? 22 : 12);
@@ -239,18 +238,22 @@ void StaffViewController::showDetailsAtOneSize()
 
 void StaffViewController::applyStatus(const faction::PlayerStatusChanged& c)
 {
-    if (c.new_rank && c.new_rank_name && activeCell) {
-        const auto row = static_cast<size_t>(*activeCell);
-        // A row the list no longer has (a search or a dismissal shortened it) changes no member.
-        if (row < filteredData.size()) {
-            filteredData[row].rank = *c.new_rank;
-            const int64_t id = filteredData[row].id;
-            auto it = std::find_if(dataOfPlayers.begin(), dataOfPlayers.end(),
-                                   [id](const faction::ModelForStuff& m) { return m.id == id; });
-            if (it != dataOfPlayers.end())
+    // A rank or reprimand answer is the member's the change was asked for (the one on show
+    // then), whatever row he stands in now and whoever is on show since; without a change
+    // asked for, the member on show's. A member no longer listed takes nothing.
+    const bool changes = (c.new_rank && c.new_rank_name) || c.new_reprimand;
+    const std::optional<int64_t> target = changes && changedAccount_ ? changedAccount_ : shownAccount_;
+    if (changes)
+        changedAccount_.reset();
+    const bool onShow = target && target == shownAccount_;
+    if (c.new_rank && c.new_rank_name && target) {
+        const int64_t id = *target;
+        for (auto* list : {&filteredData, &dataOfPlayers}) {
+            auto it = std::find_if(list->begin(), list->end(), [id](const faction::ModelForStuff& m) { return m.id == id; });
+            if (it != list->end())
                 it->rank = *c.new_rank;
         }
-        if (isViewLoaded()) {
+        if (onShow && isViewLoaded()) {
             setDetailsLine(*rank, plainLine(*rank, "Ранг: " + std::to_string(*c.new_rank)));
             const std::string post = CutServerText(*c.new_rank_name, kRankNameBytes, "[Faction] a rank's name");
             setDetailsLine(*rankName, plainLine(*rankName, post));
@@ -258,7 +261,8 @@ void StaffViewController::applyStatus(const faction::PlayerStatusChanged& c)
             showDetailsAtOneSize();
         }
     } else if (c.new_reprimand) {
-        if (isViewLoaded()) {
+        // Only the card of the member on show reads it.
+        if (onShow && isViewLoaded()) {
             const std::string count = std::to_string(*c.new_reprimand);
             setDetailsLine(*reprimand, plainLine(*reprimand, "Выговоров: " + count + " из 3"));
             reprimandChange->setText(std::to_string(*c.new_reprimand));
@@ -271,7 +275,43 @@ void StaffViewController::applyStatus(const faction::PlayerStatusChanged& c)
             dataOfPlayers.erase(it);
         if (auto it = std::find_if(filteredData.begin(), filteredData.end(), same); it != filteredData.end())
             filteredData.erase(it);
+        // The member on show left: his card goes with him, and the buttons beside it.
+        if (shownAccount_ == id)
+            clearDetails();
+        followShownMember();
     }
+}
+
+void StaffViewController::followShownMember()
+{
+    activeCell.reset();
+    if (!shownAccount_)
+        return;
+    const int64_t id = *shownAccount_;
+    auto it = std::find_if(filteredData.begin(), filteredData.end(), [id](const faction::ModelForStuff& m) { return m.id == id; });
+    if (it != filteredData.end())
+        activeCell = static_cast<int>(it - filteredData.begin());
+}
+
+void StaffViewController::clearDetails()
+{
+    shownAccount_.reset();
+    ++portraitAsked_;  // a portrait still on its way is the member's who left
+    if (!isViewLoaded())
+        return;
+    showDetailsViews(false);
+    imageOfPers->setImage(nullptr);
+}
+
+void StaffViewController::showDetailsViews(bool shown)
+{
+    // The rank, reprimand and dismissal rows act on the member on show: without one they go
+    // too, so that no change is asked for nobody.
+    for (auto* v : {infoBlock.get(), static_cast<ui::View*>(imageOfPers.get()), static_cast<ui::View*>(nickName.get()),
+                    scrollView.get()})
+        v->setHidden(!shown);
+    for (auto& row : actionWithPersonButtons)
+        row->setHidden(!shown);
 }
 
 // ---- 3. the list ----
@@ -317,6 +357,7 @@ void StaffViewController::selectRow(int row)
         if (auto* old = collectionView->cellForItem({0, *activeCell}))
             old->setBackgroundColor(faction::kRowIdle);
     activeCell = row;
+    shownAccount_ = ask.account_id;
 }
 
 void StaffViewController::redraw()
@@ -353,6 +394,7 @@ void StaffViewController::searchTap()
     textFieldForSearching->resignFirstResponder();
     filteredData = dataOfPlayers;
     textFieldForSearching->setText("");
+    followShownMember();
     redraw();
 }
 
@@ -367,6 +409,7 @@ void StaffViewController::textFieldDidChanged()
             if (m.name.find(text) != std::string::npos)
                 filteredData.push_back(m);
     }
+    followShownMember();
     redraw();
 }
 
@@ -403,6 +446,7 @@ void StaffViewController::choiceFilterTap(int tag)
     default:
         break;
     }
+    followShownMember();
     redraw();
 }
 
@@ -413,7 +457,9 @@ void StaffViewController::changeRank(int tag, bool raise)
     faction::ModelForChangeRank change;
     change.button = tag;
     change.change = raise ? 1 : 0;
-    sendRequest(change.encode());
+    // The server applies it to the member on show: its answer is his.
+    if (sendRequest(change.encode()))
+        changedAccount_ = shownAccount_;
 }
 
 void StaffViewController::fireAction() { sendButton(18); }

@@ -57,6 +57,8 @@ public:
     void scrollViewDidEndDragging(ui::ScrollView& scrollView, bool willDecelerate) override;
 
     std::vector<faction::ModelForStuff> dataOfPlayers, filteredData;
+    // The row of the member whose details were asked for last, while the shown list holds
+    // him: searching, filtering or a dismissal moves it with him.
     std::optional<int> activeCell;
     std::shared_ptr<CustomScrollIndicator> indicator;
 
@@ -80,7 +82,18 @@ private:
     ui::AttributedString plainLine(const ui::Label& label, const std::string& text) const;
     void showDetailsAtOneSize();
     void applyStatus(const faction::PlayerStatusChanged& change);
+    // activeCell from the shown member's account, after the shown list changed.
+    void followShownMember();
+    // No member on show (an empty list, or his dismissal): the details and the rows of
+    // buttons beside them hidden.
+    void clearDetails();
+    void showDetailsViews(bool shown);
     void redraw();
+    // The member whose details were asked for last: the server applies the rank, reprimand
+    // and dismissal buttons to him, and its answers (which name no account) are his.
+    std::optional<int64_t> shownAccount_;
+    // The member the last rank or reprimand change was sent for, until its answer.
+    std::optional<int64_t> changedAccount_;
     ui::Rect bandFrame() const;
     // Only the portrait asked for last may land.
     int portraitAsked_ = 0;

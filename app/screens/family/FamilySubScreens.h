@@ -4,8 +4,10 @@
 // make them by class name; one that is not registered logs one line and shows nothing.
 // UI thread, except registration (any thread).
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/screens/family/FamilyMessages.h"
@@ -41,7 +43,13 @@ public:
 class FamilyUpgradeScreen {
 public:
     virtual ~FamilyUpgradeScreen() = default;
-    virtual void applyUpgradeResult(const std::string& json) = 0;
+    // The server's answer to an upgrade request; a granted upgrade gives the money it took
+    // from the family (its level's price), which the family's headers then take off too.
+    virtual std::optional<int64_t> applyUpgradeResult(const std::string& json) = 0;
 };
+
+// The family's money (the record's `j`, the header's money panel) less what an upgrade
+// took, kept within its type.
+int64_t FamilyMoneyLess(int64_t money, int64_t taken);
 
 }  // namespace family

@@ -190,7 +190,11 @@ void MainScreenFamilyViewController::receiveJSON(const std::string& json)
                     screen->receiveJSON(json);
         if (Peek<int64_t>(o, "s"))
             if (auto* upgrade = dynamic_cast<family::FamilyUpgradeScreen*>(upgradeScreen.get()))
-                upgrade->applyUpgradeResult(json);
+                if (const auto taken = upgrade->applyUpgradeResult(json); taken && mainModel) {
+                    // The screens made from here on read the money left too.
+                    mainModel->j = family::FamilyMoneyLess(mainModel->j, *taken);
+                    header.showFamilyData(*mainModel);
+                }
         break;
     case 5:
         if (Peek<int64_t>(o, "am")) {

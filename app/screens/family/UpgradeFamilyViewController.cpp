@@ -357,22 +357,30 @@ void UpgradeFamilyViewController::upButtonAction()
         requestedKind_ = activeCell;
 }
 
-void UpgradeFamilyViewController::applyUpgradeResult(const std::string& json)
+std::optional<int64_t> UpgradeFamilyViewController::applyUpgradeResult(const std::string& json)
 {
     auto answer = family::OutputFamilyUpgradeModel::decode(json);
     if (!answer)
-        return;
+        return std::nullopt;
     // The kind raised is the one the request named: the player may have chosen another
     // row since.
     const auto kind = requestedKind_;
     requestedKind_.reset();
     if (answer->s != 1 || !kind || !levels)
-        return;
+        return std::nullopt;
     auto& level = levels->y[static_cast<size_t>(*kind)];
     ++level;
     int64_t price = 0;
     for (const auto* e : catalogueLevels(*kind, level))
         price = e->price;
-    levels->m -= price;
+    levels->m = family::FamilyMoneyLess(levels->m, price);
+    // The family's money in the header is the money the upgrade was paid with: it reads
+    // what the panel does, not the sum before the purchase.
+    if (mainModel) {
+        mainModel->j = family::FamilyMoneyLess(mainModel->j, price);
+        if (header.moneyLabel2)
+            header.moneyLabel2->setText(std::to_string(mainModel->j));
+    }
     reloadLevels();
+    return price;
 }

@@ -4,7 +4,7 @@
 // each at its level out of 7, and a panel for the chosen one with what the current and the
 // next level allow (two pages) and the family's money against the next level's price. The
 // upgrade button asks the server ({"t":4,"s":1,"id":kind}); the levels and the money
-// change only on its answer. UI thread only.
+// change only on its answer, the money in the panel and in the headers alike. UI thread only.
 
 #include <array>
 #include <cstdint>
@@ -67,8 +67,9 @@ public:
 
     // The levels message.
     void receiveJSON(const std::string& json) override;
-    // The answer to the upgrade request.
-    void applyUpgradeResult(const std::string& json) override;
+    // The answer to the upgrade request: a granted one raises the level and takes its price
+    // from the money, here and in this screen's header; the price is given back.
+    std::optional<int64_t> applyUpgradeResult(const std::string& json) override;
 
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;

@@ -414,18 +414,24 @@ void TabViewController::didDeselectRow(ui::TableView& table, ui::IndexPath index
         row->backView->setBackgroundColor(kTabRowBack);
 }
 
+void TabViewController::viewDidLayoutSubviews()
+{
+    if (indicator && listPlayerTableView)
+        indicator->hideIfFits(*listPlayerTableView);
+}
+
 void TabViewController::scrollViewDidScroll(ui::ScrollView& scrollView)
 {
     if (!indicator)
         return;
-    UIScrollView::updateCustomScrollIndicator(scrollView, *indicator);
-    indicator->setHidden(false);
+    // Only while there are more players than the list shows.
+    UIScrollView::showCustomScrollIndicator(scrollView, *indicator);
 }
 
-void TabViewController::scrollViewWillBeginDragging(ui::ScrollView&)
+void TabViewController::scrollViewWillBeginDragging(ui::ScrollView& scrollView)
 {
     if (indicator)
-        indicator->setHidden(false);
+        UIScrollView::showCustomScrollIndicator(scrollView, *indicator);
 }
 
 void TabViewController::scrollViewDidEndDragging(ui::ScrollView&, bool)

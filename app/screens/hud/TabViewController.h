@@ -87,6 +87,8 @@ public:
     void didDeselectRow(ui::TableView&, ui::IndexPath indexPath) override;
     void scrollViewDidScroll(ui::ScrollView& scrollView) override;
     void scrollViewWillBeginDragging(ui::ScrollView&) override;
+    // After every layout (a new list, a search): no indicator while every row is in sight.
+    void viewDidLayoutSubviews() override;
     void scrollViewDidEndDragging(ui::ScrollView&, bool) override;
     // Search.
     void textDidChange(ui::SearchBar& bar, const std::string& text) override;

@@ -185,12 +185,16 @@ std::shared_ptr<ui::CollectionViewCell> KestrelPassView::cellForItem(ui::Collect
         };
     };
     switch (row.state) {
-    case PassCellState::Done:
-        cell->setStandardState(KestrelPassCell::kReady);
-        cell->setPremiumState(premiumOn ? KestrelPassCell::kReady : KestrelPassCell::kLocked);
-        cell->setRowAction(*cell->getButtonStandard, claimAction(false));
-        cell->setRowAction(*cell->getButtonPremium, premiumOn ? claimAction(true) : std::function<void()>{});
+    case PassCellState::Done: {
+        const bool premiumReady = premiumOn && !row.premiumClaimed;
+        cell->setStandardState(row.standardClaimed ? KestrelPassCell::kCollected : KestrelPassCell::kReady);
+        cell->setPremiumState(!premiumOn           ? KestrelPassCell::kLocked
+                              : row.premiumClaimed ? KestrelPassCell::kCollected
+                                                   : KestrelPassCell::kReady);
+        cell->setRowAction(*cell->getButtonStandard, row.standardClaimed ? std::function<void()>{} : claimAction(false));
+        cell->setRowAction(*cell->getButtonPremium, premiumReady ? claimAction(true) : std::function<void()>{});
         break;
+    }
     case PassCellState::Lock:
         cell->setStandardState(KestrelPassCell::kLocked);
         cell->setPremiumState(KestrelPassCell::kLocked);
@@ -232,6 +236,9 @@ void KestrelPassView::claim(std::size_t row, bool premium, KestrelPassCell& cell
         cell.setPremiumState(KestrelPassCell::kCollected);
     else
         cell.setStandardState(KestrelPassCell::kCollected);
+    // Kept with the column: a redraw (a level bought next, a scroll) shows it collected.
+    if (row < cellArray2.size())
+        (premium ? cellArray2[row].premiumClaimed : cellArray2[row].standardClaimed) = true;
 }
 
 void KestrelPassView::willDisplay(ui::CollectionView& cv, ui::CollectionViewCell& cell, ui::IndexPath indexPath)

@@ -70,6 +70,9 @@ public:
         PassCellState state = PassCellState::Lock;
         double zPozition = 0;  // later columns lie below earlier ones
         bool isNextButtonHidden = true;
+        // A Done column's prizes claimed since the strip was built: each shows collected
+        // from then on, however often the strip is redrawn.
+        bool standardClaimed = false, premiumClaimed = false;
     };
     // Width of a column by the window's layout class (KestrelPassCell's sizes follow it).
     static double ColumnWidth(int layoutClass);

@@ -37,7 +37,22 @@ void MapViewController::viewDidLoad()
             self->backAction();
     }));
     backButton->layer().setCornerRadius(6);
-    PostJsonToGame(GUIManager::GUIID::DIALOG_PAUSEMENU, R"({"b":1})");
+    nativeMapOn_ = PostJsonToGame(GUIManager::GUIID::DIALOG_PAUSEMENU, R"({"b":1})");
+}
+
+void MapViewController::viewDidDisappear(bool)
+{
+    // The pause menu went with the map over it (the server closed it, or every screen
+    // closed): the native map must not stay over the game with no way back.
+    switchNativeMapOff();
+}
+
+void MapViewController::switchNativeMapOff()
+{
+    if (!nativeMapOn_)
+        return;
+    nativeMapOn_ = false;
+    PostJsonToGame(GUIManager::GUIID::DIALOG_PAUSEMENU, R"({"b":2})");
 }
 
 void MapViewController::viewDidAppear(bool)
@@ -70,7 +85,7 @@ void MapViewController::finishBack()
     for (auto& sibling : std::vector<std::shared_ptr<ui::View>>(parent->subviews()))
         sibling->setHidden(false);
     view().removeFromSuperview();
-    PostJsonToGame(GUIManager::GUIID::DIALOG_PAUSEMENU, R"({"b":2})");
+    switchNativeMapOff();
     if (auto d = delegate.lock())
         d->mapDidClose();
 }

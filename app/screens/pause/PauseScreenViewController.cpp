@@ -302,6 +302,21 @@ void PauseScreenViewController::settingsAction()
         DebugLog("[Debug]: PauseScreenViewController: the settings screen has no bgImageView\n");
 }
 
+void PauseScreenViewController::willMoveToParent(ui::ViewController* parent)
+{
+    if (parent || returned_)
+        return;
+    // Closed by something other than its return: the game must not stay paused and blurred
+    // with its HUD, its touch controls (the way back to this menu) and the tutorial hidden.
+    returned_ = true;
+    if (mapVC)
+        mapVC->switchNativeMapOff();
+    PostJsonToGame(GUIID::DIALOG_PAUSEMENU, R"({"b":3})");
+    Skel_SetTouchControlsHidden(0);
+    if (ui::ViewController* tutorial = GUIManager::shared().screen(GUIID::DIALOG_TUTORIAL))
+        tutorial->view().setHidden(false);
+}
+
 void PauseScreenViewController::returnToTheGame()
 {
     if (returned_)

@@ -6,7 +6,10 @@
 // native game ({"b":3,"s":...}) and closes the menu. Every message on this id is handled
 // by the native game and never reaches the server. The menu hides the native overlay
 // itself (the id is not among the router's hide-on-open ids) and shows it under the map.
-// Layout from the interface file "PauseScreenViewController". UI thread.
+// Closed any other way than by its return (the server's close, every screen closed when the
+// connection ends), it gives the game back as the return does: the overlay shown, the
+// tutorial shown again and the native pause ended ({"b":3}, no settings record: the player
+// did not return them). Layout from the interface file "PauseScreenViewController". UI thread.
 
 #include <memory>
 #include <optional>
@@ -62,10 +65,12 @@ public:
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
     void viewDidAppear(bool animated) override;
+    // The router takes the menu away (its removal, whatever asked for the close).
+    void willMoveToParent(ui::ViewController* parent) override;
     bool setOutlet(const std::string& name, const std::vector<std::shared_ptr<ui::View>>& views) override;
     bool performAction(const std::string& selector, ui::Control& sender) override;
 
 private:
     bool styled_ = false;
-    bool returned_ = false;  // the overlay stays shown while the close is queued
+    bool returned_ = false;  // the game is given back (the overlay stays shown while the close is queued)
 };

@@ -72,6 +72,20 @@ void CustomScrollIndicator::update(ScrollView& sv)
     scrollElementHeightConstraint->setConstant(frameH / contentH * frame().height());
 }
 
+void CustomScrollIndicator::showIfScrollable(ScrollView& sv)
+{
+    const bool scrollable = sv.contentSize().height > sv.frame().height();
+    if (scrollable)
+        update(sv);
+    setHidden(!scrollable);
+}
+
+void CustomScrollIndicator::hideIfFits(ScrollView& sv)
+{
+    if (sv.contentSize().height <= sv.frame().height() && !isHidden())
+        setHidden(true);
+}
+
 // ---- horizontal ----
 
 CustomHorizontalScrollIndicator::CustomHorizontalScrollIndicator(Rect frame) : View(frame)
@@ -132,5 +146,6 @@ namespace UIScrollView {
 void pinIndicatorRight(ScrollView& sv, CustomScrollIndicator& indicator, double constant) { indicator.pinRight(sv, constant); }
 void attachCustomScrollIndicator(ScrollView& sv, CustomScrollIndicator& indicator) { indicator.attachHidden(sv); }
 void updateCustomScrollIndicator(ScrollView& sv, CustomScrollIndicator& indicator) { indicator.update(sv); }
+void showCustomScrollIndicator(ScrollView& sv, CustomScrollIndicator& indicator) { indicator.showIfScrollable(sv); }
 
 }  // namespace UIScrollView

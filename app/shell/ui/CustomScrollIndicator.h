@@ -29,6 +29,12 @@ public:
 
     // On every scroll and after content changes. Never shows the indicator.
     void update(ui::ScrollView& scrollView);
+    // Shown, and updated, only while the content is taller than the scroll view: with
+    // everything in sight there is nothing to indicate.
+    void showIfScrollable(ui::ScrollView& scrollView);
+    // Hidden when the content (after a reload, a new size) fits the scroll view; else
+    // left as it is.
+    void hideIfFits(ui::ScrollView& scrollView);
 
 private:
     void attach(ui::ScrollView& scrollView, bool hide, double topInset, ui::LayoutAttribute side, double constant);
@@ -66,4 +72,5 @@ namespace UIScrollView {
 void pinIndicatorRight(ui::ScrollView& scrollView, CustomScrollIndicator& indicator, double constant);
 void attachCustomScrollIndicator(ui::ScrollView& scrollView, CustomScrollIndicator& indicator);
 void updateCustomScrollIndicator(ui::ScrollView& scrollView, CustomScrollIndicator& indicator);
+void showCustomScrollIndicator(ui::ScrollView& scrollView, CustomScrollIndicator& indicator);
 }  // namespace UIScrollView
