@@ -741,7 +741,7 @@ TEST(InventoryScreen, TheVipBadgesWordIsReadableInEveryWindow)
 // title in every window (shrunk on its two lines, never cut).
 TEST(InventoryScreen, TheSimCardsNumberReadsWholeInThePickedItemsTitle)
 {
-    for (const std::string number : {std::string("5553535"), longest::kCountText}) {
+    for (const std::string& number : {std::string("5553535"), longest::kCountText}) {
         SCOPED_TRACE(number);
         InventoryScreen g(uiharness::WindowPixels{1280, 720}, OpeningWith({{"nm", number}}));
         ASSERT_TRUE(g.tapActive(0));

@@ -730,7 +730,7 @@ TEST(TradeScreen, CountsOfThousandsReadInFull)
 // 32-bit count), the player's own offer as many digits as the input takes.
 TEST(TradeScreen, TheLargestSumsReadWholeInTheMoneyBoxes)
 {
-    for (const std::string money : {std::string("99999999"), longest::kCountText}) {
+    for (const std::string& money : {std::string("99999999"), longest::kCountText}) {
         SCOPED_TRACE(money);
         TradeScreen g(uiharness::WindowPixels{1280, 720}, inventoryfixture::OpeningWith({{"m", money}}));
         ASSERT_NE(g.t, nullptr);
