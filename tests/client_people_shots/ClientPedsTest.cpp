@@ -1,6 +1,7 @@
 // The client program against the testserver program, the player's own moves by input
 // script: swimming in the sea east of the town with W held, diving with the dive button held
-// and no key, staying where he dived; and in one run, armed by the
+// and no key, staying where he dived, and treading water there with the arms sculling below
+// the surface; and in one run, armed by the
 // server with the sample world's pistol, the gun drawn in the hand, aimed and fired with
 // its muzzle flash in view, a weapon the world has no model for refused with one line, and
 // the enter key held for several frames sending one enter call to the server; the server's
@@ -76,6 +77,43 @@ TEST(ClientPeds, HoldingTheDiveButtonWithNoKeyDivesWithoutCarryingTheDiverOn)
     }
     EXPECT_LT(deepest, kSampleWaterLevel - 2.0f) << "never dived";
     EXPECT_LT(farthest, 1.0f) << "carried on while diving: " << log;
+}
+
+// The figure's red right arm in the sea: pure red above the surface, below it seen through
+// the water as a greyish violet (the grey limbs and the green torso come out greener, the
+// water itself bluer and brighter).
+bool RedArmInTheSea(const unsigned char* p)
+{
+    return RedArm(p) || (p[0] >= 58 && p[0] <= 76 && p[1] >= 76 && p[1] <= 94 && p[2] >= 108 && p[2] <= 130);
+}
+
+// The player spawned in deep water swims a few strokes west and lets go: he treads water,
+// seen from behind by the follow camera. His right arm sculls below the surface before him,
+// reaching down from the shoulder (at least half as tall as it is wide in the picture),
+// where the tread used to leave it straight out sideways along the surface (the strokes
+// had faded the idle beneath it; about three times as wide as tall).
+TEST(ClientPeds, ThePlayerTreadingWaterScullsWithHisArmsBelowTheSurface)
+{
+    const float x = kSampleWaterWest + 30.0f;
+    ClientRun run{"client-tread-test"};
+    ASSERT_NO_FATAL_FAILURE(
+        run.Start({"--hour", "12", "--weather", "0", "--spawn", "20," + std::to_string(x) + ",0,1,90"}));
+    const std::string first = run.File("tread.png"), later = run.File("tread-later.png");
+    ASSERT_NO_FATAL_FAILURE(run.Play("tread",
+                                     "1 wait spawned 3600\n+30 key W 60\n+90 shot " + first + "\n+25 shot " + later +
+                                         "\n+1 quit\n",
+                                     "640x360"));
+    KeepShot(first, "treading-swimmer.png");
+    for (const std::string& path : {first, later}) {
+        SCOPED_TRACE(path);
+        const ShotImage shot = LoadShot(path, 640, 360);
+        ASSERT_NE(shot, nullptr);
+        // Right of his head and torso, from above the surface down to the picture's foot.
+        const Pixels arm = CountPixels(shot.get(), 640, {350, 140, 560, 320}, RedArmInTheSea);
+        ASSERT_GT(arm.count, 150) << "his right arm";
+        const int width = arm.maxX - arm.minX + 1, height = arm.maxY - arm.minY + 1;
+        EXPECT_GT(2 * height, width) << "reaching down, not straight out: " << width << " x " << height;
+    }
 }
 
 // A shot of 640 x 360, its pixels as RGBA bytes.

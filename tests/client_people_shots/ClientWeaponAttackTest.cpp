@@ -4,7 +4,8 @@
 // on to a remote player hits him at the chest; the pistol
 // held on the fire key fires at the pace of its fire animation's loop, and a pistol shot at
 // a parked car's tyre bursts it; the walker standing idle lets his arms hang, and a server
-// ped knocked down by the nightstick stands with his arms hanging again once he is up.
+// ped knocked down by the nightstick lies and gets up, never unposed, his arms hanging
+// again once he is up.
 
 #include <gtest/gtest.h>
 
@@ -170,8 +171,12 @@ TEST(ClientWeaponAttack, TheIdleWalkerStandsWithHisArmsHanging)
 // player's locked-on nightstick blow, is knocked down and gets up. The placed camera looks at
 // his back from behind him: before the blow and once he is up again his right arm hangs
 // beside his body (taller than wide, beside the torso), where the get-up used to leave him
-// in the bind pose for good, the arm straight out sideways (wider than tall).
-TEST(ClientWeaponAttack, AServerPedKnockedDownByANightstickGetsUpIntoHisStandingPose)
+// in the bind pose for good, the arm straight out sideways (wider than tall). In between,
+// shot every 6 frames, he falls, lies (his arm's top well below where it stands) and gets
+// up without his arm ever standing out sideways: the knock-down used to fade at its end,
+// so that he stood unposed while down, and the get-up played the walk's bones, the arms
+// left out.
+TEST(ClientWeaponAttack, AServerPedKnockedDownByANightstickLiesAndGetsUpIntoHisStandingPose)
 {
     ClientRun run{"client-knocked-down-test"};
     ASSERT_NO_FATAL_FAILURE(run.Start(
@@ -179,11 +184,12 @@ TEST(ClientWeaponAttack, AServerPedKnockedDownByANightstickGetsUpIntoHisStanding
          "0,-14,1.6,0,-19,1.0", "--call", "171:00001400000000000000cdcc98c10000803f000034430000c84200"}));
     std::ofstream(run.home / "files" / "settings.ini") << "[Controller]\nMethod = 1\n";  // the lock-on method
     const std::string before = run.File("before.png"), up = run.File("up.png");
-    ASSERT_NO_FATAL_FAILURE(run.Play("knocked-down",
-                                     "1 wait placed 3600\n+1 wait armed\n+30 shot " + before +
-                                         "\n+30 key Delete 60\n+20 key Ctrl 3\n+330 shot " + up +
-                                         "\n+1 quit\n",
-                                     "640x360"));
+    constexpr int kDownShots = 30;
+    std::string script = "1 wait placed 3600\n+1 wait armed\n+30 shot " + before + "\n+30 key Delete 60\n+20 key Ctrl 3\n";
+    for (int i = 0; i < kDownShots; ++i)
+        script += "+6 shot " + run.File("down" + std::to_string(i) + ".png") + "\n";
+    script += "+150 shot " + up + "\n+1 quit\n";
+    ASSERT_NO_FATAL_FAILURE(run.Play("knocked-down", script, "640x360"));
     struct Pose {
         Pixels arm, torso;
     };
@@ -191,8 +197,9 @@ TEST(ClientWeaponAttack, AServerPedKnockedDownByANightstickGetsUpIntoHisStanding
         const ShotImage shot = LoadShot(path, 640, 360);
         Pose p{};
         if (shot) {
-            // His right arm, right of his middle: the player behind him shows none there.
-            p.arm = CountPixels(shot.get(), 640, {322, 90, 470, 260}, RedArm);
+            // His right arm, right of his middle: the player beyond him shows none there
+            // (his own arm, facing the camera, is on the left).
+            p.arm = CountPixels(shot.get(), 640, {322, 90, 480, 330}, RedArm);
             p.torso = CountPixels(shot.get(), 640, {130, 40, 510, 340}, WalkerGreen);
         }
         return p;
@@ -210,6 +217,23 @@ TEST(ClientWeaponAttack, AServerPedKnockedDownByANightstickGetsUpIntoHisStanding
     hangs(standing, "before the blow");
     hangs(risen, "up again");
     EXPECT_LE(std::abs(risen.torso.minY - standing.torso.minY), 15) << "standing as tall as before";
+
+    int lying = 0;
+    for (int i = 0; i < kDownShots; ++i) {
+        const std::string path = run.File("down" + std::to_string(i) + ".png");
+        const Pose p = pose(path);
+        SCOPED_TRACE(testing::Message() << "shot " << i << " of the fall and the get-up");
+        if (i % 5 == 0)
+            KeepShot(path, "knocked-down-" + std::to_string(i) + ".png");
+        if (p.arm.count <= 40)
+            continue;  // hidden behind his body
+        const int width = p.arm.maxX - p.arm.minX + 1, height = p.arm.maxY - p.arm.minY + 1;
+        EXPECT_LE(width, 2 * height) << "the arm straight out sideways: " << width << " x " << height;
+        if (p.arm.minY > standing.arm.minY + 60)
+            ++lying;
+    }
+    EXPECT_GE(lying, 5) << "down on the ground for a while (30 frames or more)";
 }
 
 }  // namespace
+

@@ -15,6 +15,7 @@
 #include <numbers>
 #include <set>
 #include <sstream>
+#include <strings.h>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,7 @@
 #include "src/world/RouteNodes.h"
 #include "tools/worldgen/EffectTextures.h"
 #include "tools/worldgen/SampleEffects.h"
+#include "tools/worldgen/SampleMoves.h"
 #include "src/tdb/TexDbImage.h"
 #include "hud/FontWidths.h"
 #include "tools/fontatlas/FontAtlas.h"
@@ -710,6 +712,200 @@ TEST_F(SampleWorldTest, PedestrianAnimationsLoadFromTheDataArchive)
     CAnimManager::Shutdown();
 }
 
+// The animation names of the group table's rows as the game's rows give them (the rows
+// of groups 75 to 109 name none): the block each is looked up in and its names (repeats
+// left out; the walking styles' rows together).
+struct GroupRowNames {
+    const char* block;
+    const char* names;  // separated by spaces
+};
+const GroupRowNames kGroupRowNames[] = {
+    {"ped",  // man
+     "walk_civi run_civi sprint_panic idle_stance walk_start run_stop run_stopR idle_hbhb idle_tired "
+     "idle_armed idle_chat idle_taxi KO_shot_front KO_shot_face KO_shot_stom KO_shot_arml KO_shot_armR "
+     "KO_shot_legl KO_shot_legR KD_left KD_right KO_skid_front KO_spin_R KO_skid_back KO_spin_L "
+     "SHOT_partial SHOT_leftP SHOT_rightP HIT_front HIT_L HIT_back HIT_R FLOOR_hit HIT_bodyblow "
+     "HIT_chest HIT_head HIT_walk HIT_wall FLOOR_hit_f HIT_behind FightSh_FWD FightSh_Left FightSh_BWD "
+     "FightSh_Right FIGHTIDLE FIGHT2IDLE FightShF FIGHTbodyblow FIGHThead FIGHTkick FIGHTknee FightA_1 "
+     "FightA_3 FIGHTrndhse FIGHTlngkck FIGHTppunch FightA_2 FIGHTelbowL FIGHTelbowR FIGHTbkickL "
+     "FIGHTbkickR bomber FightA_M FightA_G WEAPON_throwu FIGHTsh_back car_jackedRHS car_LjackedRHS "
+     "car_jackedLHS car_LjackedLHS CAR_Qjack CAR_Qjacked CAR_align_LHS CAR_alignHI_LHS CAR_open_LHS "
+     "CAR_doorlocked_LHS CAR_pullout_LHS CAR_pulloutL_LHS CAR_getin_LHS CAR_getinL_LHS "
+     "CAR_closedoor_LHS CAR_closedoorL_LHS CAR_rolldoor CAR_rolldoorLO CAR_jumpin_LHS CAR_getout_LHS "
+     "CAR_getoutL_LHS CAR_close_LHS CAR_align_RHS CAR_alignHI_RHS CAR_open_RHS CAR_doorlocked_RHS "
+     "CAR_pullout_RHS CAR_pulloutL_RHS CAR_getin_RHS CAR_getinL_RHS CAR_closedoor_RHS "
+     "CAR_closedoorL_RHS CAR_shuffle_RHS CAR_Lshuffle_RHS CAR_sit CAR_Lsit CAR_sitp CAR_sitpLO DRIVE_L "
+     "Drive_R Drive_LO_l Drive_LO_R Driveby_L Driveby_R DrivebyL_L DrivebyL_R CAR_LB DRIVE_BOAT "
+     "DRIVE_BOAT_L DRIVE_BOAT_R DRIVE_BOAT_back BIKE_pickupR BIKE_pickupL BIKE_pullupR BIKE_pullupL "
+     "BIKE_elbowR BIKE_elbowL BIKE_fall_off BIKE_fallR CAR_getout_RHS CAR_getoutL_RHS CAR_close_RHS "
+     "car_hookertalk CAR_crawloutRHS CAR_rollout_LHS Getup Getup_front JUMP_launch JUMP_glide "
+     "JUMP_land FALL_fall FALL_glide FALL_land FALL_collapse FALL_back FALL_front EV_step EV_dive "
+     "XPRESSscratch roadcross TURN_180 ARRESTgun DROWN DUCK_down DUCK_low WEAPON_crouch RBLOCK_Cshoot "
+     "handsup handsCOWER FUCKU PHONE_in PHONE_out PHONE_talk SEAT_down SEAT_up SEAT_idle ATM abseil "
+     "Gun_2_IDLE Gun_stand GunCrouchBwd GunCrouchFwd GunMove_BWD GunMove_FWD GunMove_L GunMove_R "
+     "gum_eat Crouch_Roll_L Crouch_Roll_R cower endchat_03 walk_drunk Swim_Tread CLIMB_idle CLIMB_jump "
+     "CLIMB_jump_B CLIMB_Pull CLIMB_Stand CLIMB_Stand_finish CLIMB_jump2fall"},
+    {"van",  // van
+     "VAN_open_back_LHS VAN_getin_Back_LHS VAN_close_back_LHS VAN_getout_back_LHS VAN_open_back_RHS "
+     "VAN_getin_Back_RHS VAN_close_back_RHS VAN_getout_back_RHS"},
+    {"coach",  // coach
+     "COACH_opnL COACH_inL COACH_outL"},
+    {"bikes",  // bikes
+     "BIKEs_Ride BIKEs_Still BIKEs_Left BIKEs_Right BIKEs_Back BIKEs_Fwd BIKEs_pushes BIKEs_jumponR "
+     "BIKEs_jumponL BIKEs_kick BIKEs_hit BIKEs_getoffRHS BIKEs_getoffLHS BIKEs_getoffBACK "
+     "BIKEs_drivebyLHS BIKEs_drivebyRHS BIKEs_drivebyFT BIKEs_passenger"},
+    {"bikev",  // bikev
+     "BIKEv_Ride BIKEv_Still BIKEv_Left BIKEv_Right BIKEv_Back BIKEv_Fwd BIKEv_pushes BIKEv_jumponR "
+     "BIKEv_jumponL BIKEv_kick BIKEv_hit BIKEv_getoffRHS BIKEv_getoffLHS BIKEv_getoffBACK "
+     "BIKEv_drivebyLHS BIKEv_drivebyRHS BIKEv_drivebyFT BIKEv_passenger"},
+    {"bikeh",  // bikeh
+     "BIKEh_Ride BIKEh_Still BIKEh_Left BIKEh_Right BIKEh_Back BIKEh_Fwd BIKEh_pushes BIKEh_jumponR "
+     "BIKEh_jumponL BIKEh_kick BIKEh_hit BIKEh_getoffRHS BIKEh_getoffLHS BIKEh_getoffBACK "
+     "BIKEh_drivebyLHS BIKEh_drivebyRHS BIKEh_drivebyFT BIKEh_passenger"},
+    {"biked",  // biked
+     "BIKEd_Ride BIKEd_Still BIKEd_Left BIKEd_Right BIKEd_Back BIKEd_Fwd BIKEd_pushes BIKEd_jumponR "
+     "BIKEd_jumponL BIKEd_kick BIKEd_hit BIKEd_getoffRHS BIKEd_getoffLHS BIKEd_getoffBACK "
+     "BIKEd_drivebyLHS BIKEd_drivebyRHS BIKEd_drivebyFT BIKEd_passenger"},
+    {"quad",  // quad
+     "QUAD_ride QUAD_Left QUAD_Right QUAD_back QUAD_FWD QUAD_kick QUAD_hit QUAD_getoff_RHS "
+     "QUAD_getoff_LHS QUAD_getoff_B QUAD_driveby_LHS QUAD_driveby_RHS QUAD_driveby_FT QUAD_passenger"},
+    {"ped",  // unarmed
+     "FightA_1 FightA_3 FightA_M FIGHTIDLE"},
+    {"ped",  // screwdrv
+     "FIGHTbodyblow FIGHTppunch FIGHTIDLE"},
+    {"knife",  // knife
+     "knife_1 knife_2 knife_part WEAPON_knifeidle knife_3"},
+    {"baseball",  // baseball
+     "Bat_1 Bat_2 BAT_PART Bat_IDLE Bat_4"},
+    {"golfclub",  // golfclub
+     "WEAPON_bat_h WEAPON_golfclub BAT_PART WEAPON_bat_v"},
+    {"chainsaw",  // chainsaw
+     "WEAPON_csaw WEAPON_csawlo csaw_part"},
+    {"python",  // python
+     "python_fire python_crouchfire python_reload python_crouchreload"},
+    {"fp_python",  // fp_python
+     "python_fire python_crouchfire python_reload python_crouchreload"},
+    {"colt45",  // colt45
+     "colt45_fire colt45_crouchfire colt45_reload colt45_crouchreload"},
+    {"fp_colt45",  // fp_colt45
+     "colt45_fire colt45_crouchfire colt45_reload colt45_crouchreload"},
+    {"shotgun",  // shotgun
+     "shotgun_fire shotgun_crouchfire"},
+    {"fp_shotgun",  // fp_shotgun
+     "shotgun_fire shotgun_crouchfire"},
+    {"buddy",  // buddy
+     "buddy_fire buddy_crouchfire buddy_reload buddy_crouchreload"},
+    {"fp_buddy",  // fp_buddy
+     "buddy_fire buddy_crouchfire buddy_reload buddy_crouchreload"},
+    {"tec",  // tec
+     "TEC_fire TEC_crouchfire TEC_reload TEC_crouchreload"},
+    {"fp_tec",  // fp_tec
+     "TEC_fire TEC_crouchfire TEC_reload TEC_crouchreload"},
+    {"uzi",  // uzi
+     "UZI_fire UZI_crouchfire UZI_reload UZI_crouchreload"},
+    {"fp_uzi",  // fp_uzi
+     "UZI_fire UZI_crouchfire UZI_reload UZI_crouchreload"},
+    {"rifle",  // rifle
+     "RIFLE_fire RIFLE_crouchfire RIFLE_load RIFLE_crouchload"},
+    {"fp_rifle",  // fp_rifle
+     "RIFLE_fire RIFLE_crouchfire RIFLE_load RIFLE_crouchload"},
+    {"rifle",  // sniper
+     "RIFLE_fire RIFLE_crouchfire RIFLE_load RIFLE_crouchload"},
+    {"fp_rifle",  // fp_sniper
+     "RIFLE_fire RIFLE_crouchfire RIFLE_load RIFLE_crouchload"},
+    {"m60",  // m60
+     "M60_fire M60_reload"},
+    {"grenade",  // grenade
+     "WEAPON_throw WEAPON_throwu WEAPON_start_throw"},
+    {"flame",  // flame
+     "FLAME_fire"},
+    {"medic",  // medic
+     "CPR"},
+    {"sunbathe",  // sunbathe
+     "batherdown"},
+    {"playidles",  // playidles
+     "stretch time shldr strleg"},
+    {"riot",  // riot
+     "riot_angry riot_angry_b riot_chant riot_punches riot_shout riot_challenge riot_fuku"},
+    {"strip",  // strip
+     "strip_A strip_B strip_C strip_D strip_E strip_F strip_G"},
+    {"ped",  // walking styles
+     "walk_player run_player sprint_panic IDLE_STANCE walk_start walk_rocket run_rocket idle_rocket "
+     "walk_start_rocket run_1armed SPRINT_civi walk_armed run_armed idle_armed walk_start_armed "
+     "walk_csaw run_csaw IDLE_csaw walk_start_csaw WALK_shuffle RUN_civi walk_old run_civi walk_gang1 "
+     "run_gang1 walk_gang2 walk_fat woman_runpanic walk_fatold run_fatold JOG_maleA woman_walknorm "
+     "woman_run woman_idlestance woman_walkshop woman_walkbusy woman_walksexy woman_walkold JOG_maleB "
+     "walk_back run_back walk_start_back walk_left run_left walk_start_left walk_right run_right "
+     "walk_start_right walk_rocket_back run_rocket_back walkst_rocket_back walk_rocket_left "
+     "run_rocket_left walkst_rocket_left walk_rocket_right run_rocket_right walkst_rocket_right "
+     "walk_csaw_back run_csaw_back walkst_csaw_back walk_csaw_left run_csaw_left walkst_csaw_left "
+     "walk_csaw_right run_csaw_right walkst_csaw_right idle_csaw"},
+    {"skate",  // skate
+     "skate_run skate_sprint skate_idle"},
+    {"silenced",  // silenced
+     "Silence_fire SilenceCrouchFire Silence_reload CrouchReload"},
+    {"fp_silenced",  // fp_silenced
+     "Silence_fire SilenceCrouchFire Silence_reload CrouchReload"},
+    {"sword",  // sword
+     "sword_1 sword_2 sword_part sword_IDLE sword_3"},
+    {"dildo",  // dildo
+     "DILDO_1 DILDO_2 FightA_M DILDO_IDLE DILDO_3"},
+    {"flowers",  // flowers
+     "Flower_attack Flower_attack_M"},
+    {"swim",  // swim
+     "Swim_Breast SWIM_crawl Swim_Dive_Under Swim_Under Swim_Glide Swim_jumpout"},
+};
+
+// The entries of the fallback list in docs/animation.md ("block/name" in backticks, one an
+// item, under its heading up to the next heading).
+std::set<std::string> DocumentedFallbacks()
+{
+    std::istringstream doc(ReadWholeFile(std::string(GAME_SOURCE_DIR) + "/docs/animation.md"));
+    std::set<std::string> listed;
+    bool inside = false;
+    for (std::string line; std::getline(doc, line);) {
+        if (line.starts_with("## "))
+            inside = line == "## What the sample world leaves to the fallback";
+        else if (inside && line.starts_with("- `")) {
+            const size_t end = line.find('`', 3);
+            if (end != std::string::npos)
+                listed.insert(line.substr(3, end - 3));
+        }
+    }
+    return listed;
+}
+
+// Every animation a group row names is in the sample world under its own name, in the
+// row's block: ANIM/PED.IFP for "ped", the archive's <block>.ifp for the others, each read
+// by the game's package reader. A name a block lacks would play the walk cycle's bones (or,
+// without a walk cycle, nothing); those the world leaves so are listed, each with its
+// reason, in docs/animation.md, and the list holds no other.
+TEST_F(SampleWorldTest, EveryAnimationTheGroupRowsNameIsInTheSampleWorldUnderItsOwnName)
+{
+    CAnimManager::Initialise();
+    CAnimManager::LoadAnimFiles();
+    for (auto& [entry, bytes] : ReadArchiveThroughTheReader())
+        if (entry.ends_with(".ifp")) {
+            EXPECT_TRUE(CAnimManager::LoadAnimFileStream(bytes.data(), bytes.size())) << entry;
+        }
+    std::set<std::string> missing;
+    for (const GroupRowNames& row : kGroupRowNames) {
+        const CAnimBlock* block = CAnimManager::GetAnimBlock(row.block);
+        std::istringstream names(row.names);
+        for (std::string name; names >> name;) {
+            const CAnimBlendHierarchy* found = block ? CAnimManager::GetAnimation(name.c_str(), block) : nullptr;
+            if (!found || strncasecmp(found->m_name, name.c_str(), sizeof(found->m_name)) != 0)
+                missing.insert(std::string(row.block) + "/" + name);
+        }
+    }
+    CAnimManager::Shutdown();
+    const std::set<std::string> documented = DocumentedFallbacks();
+    for (const std::string& name : missing)
+        EXPECT_TRUE(documented.contains(name)) << name << " is not in the sample world and not in the fallback list";
+    for (const std::string& name : documented)
+        EXPECT_TRUE(missing.contains(name)) << name << " is listed as a fallback but the sample world gives it";
+}
+
 TEST_F(SampleWorldTest, InstancesScanIntoTheGridWithTheirHeadings)
 {
     struct Place {
@@ -773,6 +969,8 @@ TEST_F(SampleWorldTest, ArchiveEntriesAreFoundByNameAndStreamThroughTheReader)
         expectedNames.insert(std::string(v.name) + ".dff");
     for (const char* block : {kSampleWorldSwimBlock, kSampleWorldBikeBlock, kSampleWorldCoachBlock})
         expectedNames.insert(std::string(block) + ".ifp");
+    for (const AnimGenPackage& other : SampleMoves_OtherBlocks())
+        expectedNames.insert(other.name + ".ifp");
     for (const SampleWorldWeaponModel& w : SampleWorld_WeaponModels()) {
         expectedNames.insert(std::string(w.name) + ".dff");
         expectedNames.insert(std::string(w.animBlock) + ".ifp");  // the group its line names

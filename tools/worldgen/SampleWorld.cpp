@@ -25,6 +25,7 @@
 #include "tools/worldgen/VehicleKinds.h"
 #include "tools/worldgen/PedFigure.h"
 #include "tools/worldgen/PropModels.h"
+#include "tools/worldgen/SampleMoves.h"
 #include "tools/worldgen/SampleSounds.h"
 #include "tools/datazip/DataZipWriter.h"
 #include "tools/worldgen/SampleTimeCycle.h"
@@ -1036,10 +1037,6 @@ bool WritePlainFile(const std::filesystem::path& path, const std::string& bytes)
 
 }  // namespace
 
-// The world's figures stand lowered by the height a ped's position keeps above the ground
-// (1.04), their feet (0.1 above the figure's base) on it.
-constexpr float kSampleWorldPedLift = -1.14f;
-
 // A walk cycle of the figures: the stride moves the root bone, whose record is the one a
 // ped's movement is taken from (a pelvis stride would only slide the body ahead of a ped
 // that stays put); the root rests at the figure's base, so the cycle keeps it at height 0.
@@ -1198,8 +1195,9 @@ static AnimGenAnimation SampleWorldSwing(const char* name, float strike, float l
 // player's moves (walk, run and sprint cycles, the walk start, the two stops from a sprint
 // and the tired idle; the idle is the sample package's), the four seated poses of the
 // base group (driver and passenger, each in a normal and a low car), the three punches of
-// the unarmed combo, the shot deaths, the car door's steps, the jump, fall and knock-downs, the steering
-// poses, the hands raised before a gun, the duck and the crouch.
+// the unarmed combo, the shot deaths, the car door's steps, the jump and fall, the steering
+// poses, the hands raised before a gun, the duck and the crouch; then the generated moves of
+// SampleMoves.h for every other name of the block (the knock-downs and the tread among them).
 AnimGenPackage SampleWorld_PedAnimations()
 {
     AnimGenPackage package = AnimGen_SamplePedPackage();
@@ -1264,18 +1262,17 @@ AnimGenPackage SampleWorld_PedAnimations()
         getIn.sequences.insert(getIn.sequences.begin(), root);
         package.animations.push_back(getIn);
     }
-    // Climbing a ledge and treading water: poses held for the stage's time.
+    // Climbing a ledge: poses held for the stage's time.
     for (const auto& [name, length] : {std::pair<const char*, float>{"CLIMB_jump", 0.5f}, {"CLIMB_idle", 1.0f},
                                        {"CLIMB_Pull", 0.6f}, {"CLIMB_Stand", 0.6f}, {"CLIMB_jump_B", 0.5f},
-                                       {"CLIMB_Stand_finish", 0.4f}, {"CLIMB_jump2fall", 0.4f}, {"Swim_Tread", 1.0f}})
+                                       {"CLIMB_Stand_finish", 0.4f}, {"CLIMB_jump2fall", 0.4f}})
         package.animations.push_back(AnimGen_Pose(name, body, 0.1f, length));
-    // The jump and the fall with their landings, the wall hit, the knock-downs by a car
-    // (front, right, back, left), the evasive step, and the driver's steering and look back.
+    // The jump and the fall with their landings, the wall hit, the evasive step, and the
+    // driver's steering and look back.
     for (const auto& [name, lean, length] :
          {std::tuple<const char*, float, float>{"JUMP_launch", 0.3f, 0.3f}, {"JUMP_glide", 0.1f, 1.0f},
           {"JUMP_land", 0.3f, 0.3f}, {"FALL_fall", -0.2f, 1.0f}, {"FALL_glide", -0.1f, 1.0f}, {"FALL_land", 0.4f, 0.5f},
-          {"HIT_wall", -0.4f, 0.6f}, {"KO_skid_front", -1.2f, 0.8f}, {"KO_spin_R", 1.2f, 0.8f},
-          {"KO_skid_back", 1.2f, 0.8f}, {"KO_spin_L", 1.2f, 0.8f}, {"EV_step", 0.2f, 0.5f}, {"DRIVE_L", 0.1f, 1.0f},
+          {"HIT_wall", -0.4f, 0.6f}, {"EV_step", 0.2f, 0.5f}, {"DRIVE_L", 0.1f, 1.0f},
           {"Drive_R", -0.1f, 1.0f}, {"Drive_LO_l", 0.1f, 1.0f}, {"Drive_LO_R", -0.1f, 1.0f}, {"CAR_LB", 0.3f, 1.0f}})
         package.animations.push_back(AnimGen_Pose(name, body, lean, length));
     // A gun pointed at a ped: hands up or cowering; ducking, and the player's crouch.
@@ -1287,6 +1284,7 @@ AnimGenPackage SampleWorld_PedAnimations()
                                      {"idle_chat", 0.05f}, {"SEAT_down", 0.5f}, {"SEAT_up", 0.5f}, {"SEAT_idle", 0.6f},
                                      {"ATM", 0.15f}})
         package.animations.push_back(AnimGen_Pose(name, body, lean, 1.5f));
+    SampleMoves_Complete(package);
     return package;
 }
 
@@ -1503,6 +1501,12 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
         // The coach's passengers' group streams in before the coach.
         const std::vector<uint8_t> coach = AnimGen_WritePacked(SampleWorld_CoachAnimations(), true);
         world.archive.push_back({std::string(kSampleWorldCoachBlock) + ".ifp", std::string(coach.begin(), coach.end())});
+        // The other groups' blocks, for the vehicles and weapons whose lines name them and
+        // for the server's animations by block and name.
+        for (const AnimGenPackage& other : SampleMoves_OtherBlocks()) {
+            const std::vector<uint8_t> bytes = AnimGen_WritePacked(other, true);
+            world.archive.push_back({other.name + ".ifp", std::string(bytes.begin(), bytes.end())});
+        }
     }
     for (const auto& [name, bytes] : archiveCols) {
         const bool scrambled = name == kSampleWorldScrambledColFile;

@@ -218,7 +218,8 @@ struct SampleWorld {
 // Builds the world's files (the engine must be open with node names: WorldgenEngine).
 // False (message on standard error) when a writer fails.
 // The pedestrian animation package of the world (ANIM/PED.IFP): the generator's sample
-// package and the player group's moves.
+// package, the player group's moves and a generated move for every other name of the
+// groups whose block is "ped" (SampleMoves.h).
 AnimGenPackage SampleWorld_PedAnimations();
 // The swim strokes (the streamed archive's swim.ifp, the swim group's block).
 inline constexpr const char* kSampleWorldSwimBlock = "swim";
