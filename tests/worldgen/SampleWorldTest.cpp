@@ -600,7 +600,7 @@ TEST_F(SampleWorldTest, WeaponAndFightDataLoadFromTheDataArchive)
         CWeapon::InitialiseWeapons();
         EXPECT_FALSE(log.Contains("[Error]")) << log.All();
     }
-    EXPECT_EQ(CFightStyle::ms_numStyles, 6);
+    EXPECT_EQ(CFightStyle::ms_numStyles, int(SampleWorld_FightStyleGroups().size()));
     EXPECT_FLOAT_EQ(CFightMove::ms_moves[FIGHTMOVE_GROUNDKICK].m_loopEnd, 14.0f / 30.0f);
     EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_KNIFE)->m_animGroup, 10);  // the KNIFE style's group
     EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_UNARMED)->m_fireType, WEAPON_FIRE_MELEE);
@@ -616,7 +616,23 @@ TEST_F(SampleWorldTest, WeaponAndFightDataLoadFromTheDataArchive)
     EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_SHOTGUN)->m_modelId, kSampleWorldShotgunId);
     EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_M4)->m_modelId, kSampleWorldRifleId);
     EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_PED_CAMERA)->m_modelId, kSampleWorldCameraId);
-    EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_GRENADE)->m_modelId, -1);
+    // The grenade is held as the world's thrown grenade.
+    EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_GRENADE)->m_modelId, kSampleWorldGrenadeId);
+    // Every row's weapon: its model, clip, damage, slot and group, and, for a melee
+    // weapon, its fight style's group.
+    for (const SampleWorldWeaponRow& row : SampleWorld_WeaponRows()) {
+        const CWeaponInfo* info = CWeaponInfo::GetWeaponInfo(row.type);
+        EXPECT_EQ(info->m_modelId, row.model) << row.name;
+        EXPECT_EQ(info->m_slot, row.slot) << row.name;
+        if (!row.fullRow)
+            continue;
+        EXPECT_EQ(info->m_clipSize, row.clip) << row.name;
+        EXPECT_EQ(info->m_damage, row.damage) << row.name;
+        const char* group = row.fightStyle ? SampleWorld_FightStyleGroups()[size_t(CFightStyle::GetIndexFromName(
+                                                 row.fightStyle))]
+                                           : row.group;
+        EXPECT_STRCASEEQ(CAnimManager::GetAnimGroupName(info->m_animGroup), group) << row.name;
+    }
 
     TempDataDir empty;  // no files: built-in moves, no styles, the table's defaults
     LoadMeleeData();
@@ -711,7 +727,8 @@ TEST_F(SampleWorldTest, ArchiveEntriesAreFoundByNameAndStreamThroughTheReader)
         expectedNames.insert(std::string(block) + ".ifp");
     for (const SampleWorldWeaponModel& w : SampleWorld_WeaponModels()) {
         expectedNames.insert(std::string(w.name) + ".dff");
-        expectedNames.insert(std::string(w.animBlock) + ".ifp");  // the group its line names
+        if (std::string(w.animBlock) != "null")
+            expectedNames.insert(std::string(w.animBlock) + ".ifp");  // the group its line names
     }
     std::set<std::string> names;
     NameTable table;

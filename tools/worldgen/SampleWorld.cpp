@@ -814,13 +814,12 @@ std::string MeleeFile()
            "ENDWEAPONDATA\n";
 }
 
-// Fight styles in the order weapons name them: UNARMED, UNARMED_2, UNARMED_3, UNARMED_4,
-// BBALLBAT, KNIFE.
+// Fight styles in the order weapons name them (WeaponModels.h): UNARMED, UNARMED_2,
+// UNARMED_3, UNARMED_4, BBALLBAT, KNIFE, GOLFCLUB, SWORD, CHAINSAW, DILDO, FLOWERS.
 std::string ComboFile()
 {
     std::string s = "# Sample world fight styles: one block per style\n";
-    const char* const groups[] = {"unarmed", "unarmed", "unarmed", "unarmed", "baseball", "knife"};
-    for (const char* group : groups)
+    for (const char* group : SampleWorld_FightStyleGroups())
         s += std::string("START_COMBO\nANIMGROUP ") + group +
              "\nRANGES 1.2\nATTACK1 0.2 0.3 0.5 A 1 2 0 0.4\nATTACK2 0.2 0.3 0.5 A 1 2 0 0.4\n"
              "AGROUND 0.3 0.5 0.6 A 1 1 0 0.4\nFLAGS 0\nEND_COMBO\n";
@@ -1318,19 +1317,29 @@ AnimGenPackage SampleWorld_CoachAnimations()
     return package;
 }
 
-// The weapons' animation groups (one package each, named after its block): the guns fire
-// with the arm held ahead, kicking up at the shot, and reload with it lowered; the melee
-// weapons swing down from over the shoulder, the fist of each move ahead at its strike.
+// The weapons' animation groups (one package each, named after its block, WeaponModels.h):
+// the guns fire with the arm held ahead, kicking up at the shot, and reload with it lowered;
+// the melee weapons swing down from over the shoulder, the fist of each move ahead at its
+// strike; a throw swings the same way and lets go at 0.4 s.
 std::vector<AnimGenPackage> SampleWorld_WeaponAnimations()
 {
     std::vector<AnimGenPackage> packages;
-    const auto gun = [&packages](const char* block, const std::vector<const char*>& fire,
-                                 const std::vector<const char*>& reload, float length) {
+    for (const SampleWorldWeaponGroup& group : SampleWorld_WeaponGroups()) {
         AnimGenPackage package;
-        package.name = block;
-        for (const char* name : fire)
-            package.animations.push_back(SampleWorldGunPose(name, length, 0.2f));
-        for (const char* name : reload) {
+        package.name = group.block;
+        for (const char* name : group.moves)
+            switch (group.kind) {
+            case SampleWorldWeaponGroup::Kind::Gun:
+                package.animations.push_back(SampleWorldGunPose(name, group.length, 0.2f));
+                break;
+            case SampleWorldWeaponGroup::Kind::Melee:
+                package.animations.push_back(SampleWorldSwing(name, 0.2f, group.length));
+                break;
+            case SampleWorldWeaponGroup::Kind::Throw:
+                package.animations.push_back(SampleWorldSwing(name, 0.4f, group.length));
+                break;
+            }
+        for (const char* name : group.reload) {
             AnimGenAnimation anim;
             anim.name = name;
             anim.sequences.push_back(SampleWorldArmSequence(
@@ -1339,18 +1348,7 @@ std::vector<AnimGenPackage> SampleWorld_WeaponAnimations()
             package.animations.push_back(anim);
         }
         packages.push_back(package);
-    };
-    gun(kSampleWorldPistolBlock, {"colt45_fire", "colt45_crouchfire"}, {"colt45_reload", "colt45_crouchreload"}, 1.0f);
-    gun(kSampleWorldShotgunBlock, {"shotgun_fire", "shotgun_crouchfire"}, {}, 1.1f);
-    const auto melee = [&packages](const char* block, const std::vector<const char*>& names) {
-        AnimGenPackage package;
-        package.name = block;
-        for (const char* name : names)
-            package.animations.push_back(SampleWorldSwing(name, 0.2f, 0.5f));
-        packages.push_back(package);
-    };
-    melee(kSampleWorldBatBlock, {"Bat_1", "Bat_2", "BAT_PART", "Bat_IDLE", "Bat_4"});
-    melee(kSampleWorldKnifeBlock, {"knife_1", "knife_2", "knife_part", "WEAPON_knifeidle", "knife_3"});
+    }
     return packages;
 }
 
