@@ -61,6 +61,7 @@
 #include "tools/datazip/DataZipWriter.h"
 #include "tools/worldgen/PropModels.h"
 #include "tools/worldgen/SampleWorld.h"
+#include "tools/worldgen/VehicleFleet.h"
 #include "tools/worldgen/WeaponModels.h"
 #include "tools/worldgen/HudTextures.h"
 #include "tools/worldgen/TouchTextures.h"
@@ -465,7 +466,7 @@ TEST_F(SampleWorldTest, HandlingLoadsFromTheDataArchive)
         gHandlingMgr.LoadHandlingData();
         EXPECT_FALSE(log.Contains("[Error]")) << log.All();
     }
-    EXPECT_EQ(gHandlingMgr.m_carCount, 8u);
+    EXPECT_EQ(gHandlingMgr.m_carCount, 9u);
     EXPECT_EQ(gHandlingMgr.m_bikeCount, 2u);
     EXPECT_EQ(gHandlingMgr.m_boatCount, 1u);
     EXPECT_EQ(gHandlingMgr.m_flyingCount, 2u);
@@ -723,6 +724,8 @@ TEST_F(SampleWorldTest, ArchiveEntriesAreFoundByNameAndStreamThroughTheReader)
         expectedNames.insert(std::string(vehicle) + ".dff");
     for (const SampleWorldCatalogueVehicle& v : SampleWorld_CatalogueVehicles())
         expectedNames.insert(std::string(v.name) + ".dff");
+    for (const SampleWorldFleetVehicle& v : SampleWorld_FleetVehicles())
+        expectedNames.insert(v.name + ".dff");
     for (const char* block : {kSampleWorldSwimBlock, kSampleWorldBikeBlock, kSampleWorldCoachBlock})
         expectedNames.insert(std::string(block) + ".ifp");
     for (const SampleWorldWeaponModel& w : SampleWorld_WeaponModels()) {
@@ -732,7 +735,7 @@ TEST_F(SampleWorldTest, ArchiveEntriesAreFoundByNameAndStreamThroughTheReader)
     }
     std::set<std::string> names;
     NameTable table;
-    ASSERT_NE(NameTable_Init(&table, 256), nullptr);  // room for every entry: the test is of the names, not the room
+    ASSERT_NE(NameTable_Init(&table, 1024), nullptr);  // room for every entry: the test is of the names, not the room
     for (size_t i = 0; i < entries.size(); ++i) {
         const std::string& name = entries[i].first;
         names.insert(name);
@@ -931,10 +934,30 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
         const auto sold = std::find_if(catalogue.begin(), catalogue.end(), [&](const SampleWorldCatalogueVehicle& v) {
             return entryName == std::string(v.name) + ".dff";
         });
-        if (vehicle != std::end(vehicles) || sold != catalogue.end()) {
+        // And the fleet's theirs: a plain vehicle its body, wheel and far form, a train one
+        // body, the others their town kind's.
+        const auto& fleet = SampleWorld_FleetVehicles();
+        const auto made = std::find_if(fleet.begin(), fleet.end(), [&](const SampleWorldFleetVehicle& v) {
+            return entryName == v.name + ".dff";
+        });
+        if (vehicle != std::end(vehicles) || sold != catalogue.end() || made != fleet.end()) {
             using Kind = SampleWorldCatalogueVehicle::Kind;
-            const char* name = vehicle != std::end(vehicles) ? vehicle->name : sold->name;
+            using FleetKind = SampleWorldVehicleKind;
+            const auto fleetParts = [](FleetKind kind) {
+                switch (kind) {
+                case FleetKind::Bike: return 7;
+                case FleetKind::Quad: return 5;
+                case FleetKind::Boat: return 4;
+                case FleetKind::Heli: return 2;
+                case FleetKind::Train: return 1;
+                default: return 3;  // the plain vehicles, the plane, the trailer
+                }
+            };
+            const char* name = vehicle != std::end(vehicles) ? vehicle->name
+                               : sold != catalogue.end()    ? sold->name
+                                                            : made->name.c_str();
             const int32_t parts = vehicle != std::end(vehicles) ? vehicle->parts
+                                  : made != fleet.end()         ? fleetParts(made->kind)
                                   : sold->kind == Kind::Bike    ? 7
                                   : sold->kind == Kind::Boat    ? 4
                                                                 : 13;
@@ -977,9 +1000,10 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
     }
     // And the fourteen vehicles (the car, the tractor, the coach, the ice-cream van, the whip
     // car, the bike, the trailer, the quad, the two boats, the three helicopters and the
-    // plane), the catalogues' vehicles and the guns.
+    // plane), the catalogues' vehicles, the fleet's and the guns.
     EXPECT_EQ(models, int(SampleWorld_Models().size() + SampleWorld_PedModels().size() +
-                          SampleWorld_CatalogueVehicles().size() + SampleWorld_WeaponModels().size()) + 14);
+                          SampleWorld_CatalogueVehicles().size() + SampleWorld_WeaponModels().size() +
+                          SampleWorld_FleetVehicles().size()) + 14);
     EXPECT_EQ(used.size(), size_t(dict->count()));  // no texture is left unused
     dict->destroy();
 }

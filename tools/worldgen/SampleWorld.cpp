@@ -22,6 +22,7 @@
 #include "tools/worldgen/CarModel.h"
 #include "tools/worldgen/MarkerModels.h"
 #include "tools/worldgen/WeaponModels.h"
+#include "tools/worldgen/VehicleFleet.h"
 #include "tools/worldgen/VehicleKinds.h"
 #include "tools/worldgen/PedFigure.h"
 #include "tools/worldgen/PropModels.h"
@@ -703,6 +704,9 @@ std::string ObjectTypesFile()
          kSampleWorldPlaneHandling + ", VXPLANE, null, normal, 10, 0, 0, -1, 0.7, 0.7, 0\n";
     for (const SampleWorldCatalogueVehicle& v : SampleWorld_CatalogueVehicles())
         s += CatalogueVehicleLine(v);
+    // Every other model id a server may create, each of its kind (VehicleFleet.h).
+    for (const SampleWorldFleetVehicle& v : SampleWorld_FleetVehicles())
+        s += SampleWorld_FleetVehicleLine(v);
     s += "end\n";
     s += SampleWorld_WeaponObjectTypes(kSampleWorldTxd);
     // The town's streets and pavements as the game's path graph.
@@ -869,6 +873,9 @@ std::string HandlingFile()
            // The sedan's numbers with the bus bit (model flags 2).
            "VX_COACH 1400.0 3400.0 2.0 0.0 0.0 -0.1 75 0.75 0.85 0.5 5 160.0 24.0 10.0 R P 8.0 0.5 0 35.0 "
            "1.2 0.12 0.0 0.28 -0.14 0.5 0.3 0.2 0.6 30000 2 2 0 1\n"
+           // The vans' and the trucks': three times the sedan's mass, slower, a diesel.
+           "VX_TRUCK 4500.0 14000.0 3.0 0.0 0.0 -0.2 80 0.75 0.85 0.5 5 120.0 14.0 10.0 R D 6.0 0.5 0 30.0 "
+           "1.2 0.12 0.0 0.28 -0.14 0.5 0.3 0.2 0.6 25000 0 2 0 1\n"
            "! VX_BIKE 0.15 0.2 0.03 0.05 45.0 38.0 0.93 0.9 0.9 0.6 20.0 -15.0 0.7 0.8 0.6\n"
            "! VX_QUAD 0.1 0.15 0.02 0.04 30.0 30.0 0.9 0.9 0.9 0.5 15.0 -10.0 0.5 0.6 0.5\n"
            "$ VX_HELI 0.5 10.0 0.002 0.0 0.1 0.002 1.0 0.002 1.0 0.3 0.01 0 0 0 0.995 0.9 0.9 0.9 0.0 0.0 0.0\n"
@@ -1455,6 +1462,12 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
         if (dff.empty())
             return Fail(std::string("the vehicle ") + v.name + " could not be written");
         world.archive.push_back({std::string(v.name) + ".dff", dff});
+    }
+    for (const SampleWorldFleetVehicle& v : SampleWorld_FleetVehicles()) {
+        const std::string dff = SampleWorld_FleetVehicleFile(v);
+        if (dff.empty())
+            return Fail("the vehicle " + v.name + " could not be written");
+        world.archive.push_back({v.name + ".dff", dff});
     }
     for (const SampleWorldWeaponModel& w : SampleWorld_WeaponModels()) {
         const std::string dff = SampleWorld_WeaponModelFile(w.id);
