@@ -640,6 +640,93 @@ TEST_F(SampleWorldTest, WeaponAndFightDataLoadFromTheDataArchive)
     CWeaponInfo::Initialise();
 }
 
+// What a server may name, from the tables that name it, against what the world gives:
+// every weapon type (0 to 46, by the weapon table's key names), every vehicle model id a
+// civilian may want (400 + 211 r, 400 to 610) and the trailers' and tractors' models (606 to
+// 611), every skin the registration offers, the skin models the game keeps loaded from its
+// start (7 and 25) and the player's (0), and every skin 0 to 311 a server may set. A weapon
+// is given when its row names a model of the world, a vehicle or skin when its model line
+// names a file of the archive. What is not given is listed in docs/sample-world.md with its
+// reason, under "What the world does not give".
+TEST_F(SampleWorldTest, WhatAServerMayNameIsGivenOrTheNotesSayWhyNot)
+{
+    // The weapon table's key names, 43 and 44 keyed by their behaviour, 45 and 46 unnamed.
+    static const char* const kWeaponNames[47] = {
+        "UNARMED",      "BRASSKNUCKLE", "GOLFCLUB",        "NIGHTSTICK",   "KNIFE",         "BASEBALLBAT",
+        "SHOVEL",       "POOLCUE",      "KATANA",          "CHAINSAW",     "DILDO1",        "DILDO2",
+        "VIBE1",        "VIBE2",        "FLOWERS",         "CANE",         "GRENADE",       "TEARGAS",
+        "MOLOTOV",      "ROCKET",       "ROCKET_HS",       "FREEFALL_BOMB", "PISTOL",       "PISTOL_SILENCED",
+        "DESERT_EAGLE", "SHOTGUN",      "SAWNOFF",         "SPAS12",       "MICRO_UZI",     "MP5",
+        "AK47",         "M4",           "TEC9",            "COUNTRYRIFLE", "SNIPERRIFLE",   "RLAUNCHER",
+        "RLAUNCHER_HS", "FTHROWER",     "MINIGUN",         "DETONATOR",    "HELLICANON",    "CAMERA",
+        "EXTINGUISHER", "PED_CAMERA",   "SNIPERRIFLE_ALT", "",             ""};
+    static const int32_t kRegistrationSkins[] = {78, 79, 134, 136, 230, 158, 159, 71, 161,
+                                                 77, 135, 137, 212, 239, 218};
+    static const int32_t kStartupSkins[] = {0, 7, 25};
+
+    // The model lines of every section and the archive's files.
+    std::map<int32_t, std::string> models;
+    std::set<int32_t> held;  // what a hand may hold: weapon and object models
+    for (const char* section : {"objs", "weap", "peds", "cars"})
+        for (const std::string& line : SectionLines(DataLines("DATA\\MAPS\\vx_town.ide"), section)) {
+            int32_t id = -1;
+            char name[32] = {};
+            if (sscanf(line.c_str(), "%d %31s", &id, name) != 2)
+                continue;
+            models[id] = name;
+            if (std::string(section) == "objs" || std::string(section) == "weap")
+                held.insert(id);
+        }
+    std::set<std::string> files;
+    for (const auto& [entry, bytes] : ReadArchiveThroughTheReader())
+        files.insert(entry);
+    const auto given = [&](int32_t id) {
+        const auto it = models.find(id);
+        return it != models.end() && files.count(it->second + ".dff") == 1;
+    };
+
+    {
+        LogCapture log;
+        LoadMeleeData();
+        CWeapon::InitialiseWeapons();
+    }
+    std::vector<std::string> missing;
+    for (int32_t type = 0; type < 47; ++type) {
+        const CWeaponInfo* info = CWeaponInfo::GetWeaponInfo(type);
+        if (held.count(info->m_modelId) == 0 || !given(info->m_modelId))
+            missing.push_back("weapon type " + std::to_string(type) +
+                              (*kWeaponNames[type] ? std::string(" (") + kWeaponNames[type] + ")" : ""));
+    }
+    for (int32_t id = 400; id <= 611; ++id)
+        if (!given(id))
+            missing.push_back("vehicle model " + std::to_string(id));
+    std::set<int32_t> skins(std::begin(kRegistrationSkins), std::end(kRegistrationSkins));
+    skins.insert(std::begin(kStartupSkins), std::end(kStartupSkins));
+    for (int32_t id = 0; id <= 311; ++id)
+        skins.insert(id);
+    for (int32_t id : skins)
+        if (!given(id))
+            missing.push_back("skin " + std::to_string(id));
+
+    const std::string notes = ReadWholeFile(std::string(GAME_SOURCE_DIR) + "/docs/sample-world.md");
+    const size_t section = notes.find("\n## What the world does not give\n");
+    ASSERT_NE(section, std::string::npos) << "docs/sample-world.md has no such section";
+    const size_t end = notes.find("\n## ", section + 1);
+    const std::string listed = notes.substr(section, end == std::string::npos ? std::string::npos : end - section);
+    for (const std::string& entry : missing)
+        EXPECT_NE(listed.find("\n- `" + entry + "`: "), std::string::npos)
+            << entry << " is not given and the notes say nothing of it";
+    // And the notes list nothing that is given.
+    size_t listedCount = 0;
+    for (size_t at = listed.find("\n- `"); at != std::string::npos; at = listed.find("\n- `", at + 1))
+        ++listedCount;
+    EXPECT_EQ(listedCount, missing.size());
+
+    TempDataDir empty;  // no files: built-in moves, no styles, the table's defaults
+    LoadMeleeData();
+    CWeaponInfo::Initialise();
+}
+
 // The resident pedestrian package, read the way the game start reads it.
 TEST_F(SampleWorldTest, PedestrianAnimationsLoadFromTheDataArchive)
 {
