@@ -244,6 +244,23 @@ void AddHeliSkids(std::vector<WorldgenBox>& boxes, float top)
     boxes.push_back(Worldgen_VehicleBox(0.9f, -1.3f, top - 0.1f, 1.0f, 1.3f, top, kWorldgenTrim, kWorldgenTrim));
 }
 
+// The helicopter's collision fits its body: the cabin, the tail boom and its fin, and the
+// skids below (the view behind it stands back by its length, over its top); the world
+// meets it with the car's spheres in the cabin. `skid` is the skids' bottom.
+WorldgenColShape HeliCollision(float skid)
+{
+    WorldgenColShape shape = Worldgen_CarCollision();
+    shape.boxes = {{{-0.9f, -1.6f, -0.35f}, {0.9f, 1.85f, 1.0f}, kKindSurfaceMetal, 0},
+                   {{-0.2f, -5.5f, 0.4f}, {0.2f, -1.6f, 0.8f}, kKindSurfaceMetal, 0},
+                   {{-0.05f, -5.6f, 0.6f}, {0.05f, -5.0f, 1.6f}, kKindSurfaceMetal, 0},
+                   {{-1.0f, -1.3f, skid}, {1.0f, 1.3f, -0.35f}, kKindSurfaceMetal, 0}};
+    shape.boxMin = {-1.0f, -5.6f, skid};
+    shape.boxMax = {1.0f, 1.85f, 1.6f};
+    shape.sphereCenter = {0.0f, -1.875f, (skid + 1.6f) / 2.0f};
+    shape.sphereRadius = std::sqrt(1.0f + 3.725f * 3.725f + (1.6f - skid) * (1.6f - skid) / 4.0f);
+    return shape;
+}
+
 WorldgenVehiclePart HeliWheelMark()
 {
     return {"wheel_rf_dummy", {Worldgen_VehicleBox(-0.05f, -0.1f, -0.1f, 0.05f, 0.1f, 0.1f, kWorldgenTrim, kWorldgenTrim)}};
@@ -256,7 +273,7 @@ std::string Worldgen_HeliModelFile(const std::string& name, uint16_t modelId, co
     std::vector<WorldgenBox> body = HeliBody();
     AddHeliSkids(body, -0.35f);
     const std::vector<WorldgenVehiclePart> parts = {{"chassis", body}, HeliWheelMark()};
-    return Worldgen_VehicleModelFile(name, modelId, bodyTexture, Worldgen_CarFrames(), parts, Worldgen_CarCollision());
+    return Worldgen_VehicleModelFile(name, modelId, bodyTexture, Worldgen_CarFrames(), parts, HeliCollision(-0.45f));
 }
 
 std::string Worldgen_GunshipModelFile(const std::string& name, uint16_t modelId, const std::string& bodyTexture)
@@ -285,7 +302,7 @@ std::string Worldgen_GunshipModelFile(const std::string& name, uint16_t modelId,
           Worldgen_VehicleBox(2.35f, 0.3f, -0.65f, 2.65f, 0.9f, -0.35f, kWorldgenTrim, kWorldgenTrim)})
         body.push_back(box);
     const std::vector<WorldgenVehiclePart> parts = {{"chassis", body}, HeliWheelMark()};
-    return Worldgen_VehicleModelFile(name, modelId, bodyTexture, frames, parts, Worldgen_CarCollision());
+    return Worldgen_VehicleModelFile(name, modelId, bodyTexture, frames, parts, HeliCollision(skid - 0.1f));
 }
 
 std::string Worldgen_PlaneModelFile(const std::string& name, uint16_t modelId, const std::string& bodyTexture)
