@@ -295,8 +295,8 @@ WorldgenModel DayShape(int32_t id)
     return m;
 }
 
-// The model with its night colours: the town's grey ones dim at night; the coloured ones
-// (pickups, props, parts) and the sky's shell keep their colour.
+// The model with its night colours: the town's grey ones and the buoy dim at night; the
+// other coloured ones (pickups, props, parts) and the sky's shell keep their colour.
 WorldgenModel ModelShape(int32_t id)
 {
     WorldgenModel m = DayShape(id);
@@ -306,6 +306,12 @@ WorldgenModel ModelShape(int32_t id)
     if (grey && id != kSkyDomeId) {
         m.night = true;
         m.nightPrelit = kTownNightPrelit;
+    }
+    // The buoy out in the sea dims as the town does (a quarter of its orange): drawn by the
+    // same day/night pipeline, without night colours it kept its full orange by night.
+    if (id == kBuoyId) {
+        m.night = true;
+        m.nightPrelit = {64, 26, 0, 255};
     }
     return m;
 }
