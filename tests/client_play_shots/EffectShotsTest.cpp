@@ -1,6 +1,6 @@
 // The client program's pictures of the world's effects against the testserver program:
 // the water east of the town (and the town seen in it with the reflections on), the buoy
-// afloat in it, the smoke and dust of the driven car, the idling car's exhaust at night and the rain's streaks. Each is compared with the same view without the effect
+// afloat in it and dimmer by night, the smoke and dust of the driven car, the idling car's exhaust at night and the rain's streaks. Each is compared with the same view without the effect
 // (the setting off, or a data folder that lacks it: a plain file in the data folder takes
 // the place of the archive's entry), so what differs is the effect's doing; a running
 // player's dust at 1280 x 720, and a parked car's flashing headlight's pool on the road.
