@@ -435,43 +435,43 @@ const std::vector<SampleWorldPedModel>& SampleWorld_PedModels()
     // (torso, right arm, head, left arm, legs).
     constexpr rw::RGBA kFace = {225, 180, 140, 255};
     static const std::vector<SampleWorldPedModel> peds = [&kFace] {
-      std::vector<SampleWorldPedModel> all = {
-        {0, "player", "PLAYER1", "PLAYER", "player"},
-        {20, "vx_walker", "CIVMALE", "STD_MALE", "man"},
-        {25, "vx_figure", "CIVMALE", "STD_MALE", "man"},
-        {21, "vx_woman", "CIVFEMALE", "STD_FEMALE", "man"},
-        {17, "vx_business", "CIVMALE", "STD_MALE", "man",
-         {{{45, 50, 65, 255}, {45, 50, 65, 255}, kFace, {45, 50, 65, 255}, {35, 35, 45, 255}}}},
-        {100, "vx_biker", "CIVMALE", "STD_MALE", "man",
-         {{{235, 185, 20, 255}, {30, 30, 30, 255}, kFace, {30, 30, 30, 255}, {50, 70, 120, 255}}}},
-        {280, "vx_police", "CIVMALE", "STD_MALE", "man",
-         {{{30, 60, 150, 255}, {30, 60, 150, 255}, kFace, {30, 60, 150, 255}, {20, 25, 50, 255}}}},
-      };
-      // Every other skin a server may set (0 to 311): the figure in colours of its own, a
-      // shirt, trousers and sleeves or bare arms picked by the id; the women among the
-      // skins the registration offers are women.
-      static const rw::RGBA kShirts[] = {{200, 40, 40, 255},   {40, 110, 200, 255}, {230, 200, 60, 255},
-                                         {60, 150, 70, 255},   {240, 240, 240, 255}, {30, 30, 35, 255},
-                                         {150, 80, 170, 255},  {230, 120, 40, 255},  {90, 160, 190, 255},
-                                         {140, 100, 70, 255},  {200, 90, 140, 255},  {110, 110, 115, 255}};
-      static const rw::RGBA kTrousers[] = {{40, 50, 90, 255},  {30, 30, 30, 255},  {110, 90, 60, 255},
-                                           {70, 70, 75, 255},  {150, 140, 110, 255}, {50, 70, 40, 255},
-                                           {90, 30, 30, 255},  {200, 200, 205, 255}};
-      // Kept for the rows' names (a deque never moves what it holds).
-      static std::deque<std::string> names;
-      for (int32_t id = 0; id <= 311; ++id) {
-          if (std::any_of(all.begin(), all.end(), [id](const SampleWorldPedModel& p) { return p.id == id; }))
-              continue;
-          const uint32_t h = uint32_t(id) * 2654435761u;
-          const rw::RGBA shirt = kShirts[(h >> 4) % std::size(kShirts)];
-          const rw::RGBA trousers = kTrousers[(h >> 12) % std::size(kTrousers)];
-          const rw::RGBA arms = (h >> 20) & 1 ? shirt : kFace;
-          const bool woman = id == 77 || id == 135 || id == 137 || id == 212 || id == 218 || id == 239;
-          names.push_back("vx_skin" + std::to_string(id));
-          all.push_back({id, names.back().c_str(), woman ? "CIVFEMALE" : "CIVMALE", woman ? "STD_FEMALE" : "STD_MALE",
-                         "man", {{shirt, arms, kFace, arms, trousers}}});
-      }
-      return all;
+        std::vector<SampleWorldPedModel> all = {
+            {0, "player", "PLAYER1", "PLAYER", "player"},
+            {20, "vx_walker", "CIVMALE", "STD_MALE", "man"},
+            {25, "vx_figure", "CIVMALE", "STD_MALE", "man"},
+            {21, "vx_woman", "CIVFEMALE", "STD_FEMALE", "man"},
+            {17, "vx_business", "CIVMALE", "STD_MALE", "man",
+             {{{45, 50, 65, 255}, {45, 50, 65, 255}, kFace, {45, 50, 65, 255}, {35, 35, 45, 255}}}},
+            {100, "vx_biker", "CIVMALE", "STD_MALE", "man",
+             {{{235, 185, 20, 255}, {30, 30, 30, 255}, kFace, {30, 30, 30, 255}, {50, 70, 120, 255}}}},
+            {280, "vx_police", "CIVMALE", "STD_MALE", "man",
+             {{{30, 60, 150, 255}, {30, 60, 150, 255}, kFace, {30, 60, 150, 255}, {20, 25, 50, 255}}}},
+        };
+        // Every other skin a server may set (0 to 311): the figure in colours of its own, a
+        // shirt, trousers and sleeves or bare arms picked by the id; the women among the
+        // skins the registration offers are women.
+        static const rw::RGBA kShirts[] = {{200, 40, 40, 255},  {40, 110, 200, 255},  {230, 200, 60, 255},
+                                           {60, 150, 70, 255},  {240, 240, 240, 255}, {30, 30, 35, 255},
+                                           {150, 80, 170, 255}, {230, 120, 40, 255},  {90, 160, 190, 255},
+                                           {140, 100, 70, 255}, {200, 90, 140, 255},  {110, 110, 115, 255}};
+        static const rw::RGBA kTrousers[] = {{40, 50, 90, 255}, {30, 30, 30, 255},   {110, 90, 60, 255},
+                                             {70, 70, 75, 255}, {150, 140, 110, 255}, {50, 70, 40, 255},
+                                             {90, 30, 30, 255}, {200, 200, 205, 255}};
+        // Kept for the rows' names (a deque never moves what it holds).
+        static std::deque<std::string> names;
+        for (int32_t id = 0; id <= 311; ++id) {
+            if (std::any_of(all.begin(), all.end(), [id](const SampleWorldPedModel& p) { return p.id == id; }))
+                continue;
+            const uint32_t h = uint32_t(id) * 2654435761u;
+            const rw::RGBA shirt = kShirts[(h >> 4) % std::size(kShirts)];
+            const rw::RGBA trousers = kTrousers[(h >> 12) % std::size(kTrousers)];
+            const rw::RGBA arms = (h >> 20) & 1 ? shirt : kFace;
+            const bool woman = id == 77 || id == 135 || id == 137 || id == 212 || id == 218 || id == 239;
+            names.push_back("vx_skin" + std::to_string(id));
+            all.push_back({id, names.back().c_str(), woman ? "CIVFEMALE" : "CIVMALE", woman ? "STD_FEMALE" : "STD_MALE",
+                           "man", {{shirt, arms, kFace, arms, trousers}}});
+        }
+        return all;
     }();
     return peds;
 }
