@@ -148,11 +148,9 @@ const std::vector<SampleWorldFleetVehicle>& SampleWorld_FleetVehicles()
 
 std::string SampleWorld_FleetVehicleLine(const SampleWorldFleetVehicle& v)
 {
-    std::string game = "VX";
-    for (char c : v.name.substr(3))
-        game += char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    // The game name (at most nine characters): "VX" and the id.
     const std::string head = std::to_string(v.id) + ", " + v.name + ", " + kSampleWorldTxd + ", ";
-    const std::string tail = ", " + game.substr(0, 9) + ", ";
+    const std::string tail = ", VX" + std::to_string(v.id) + ", ";
     switch (v.kind) {
     case Kind::Bike:
         return head + "bike" + ", " + kSampleWorldBikeHandling + tail + kSampleWorldBikeBlock +
