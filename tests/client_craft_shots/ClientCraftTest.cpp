@@ -113,6 +113,33 @@ TEST(ClientCraft, TheHelicopterLiftsOffAndHovers)
     EXPECT_LT(std::hypot(places.back().x - x, places.back().y - y), 40.0f) << "over where it rose";
 }
 
+// The helicopter's closest view (the view key pressed once, seated on the street facing
+// north) stands behind its body, as the chase view does further back: the painted cabin and
+// boom show in the picture's middle, the player inside them hidden. From inside the body (a
+// view as close as its collision box, the car's, was short of its tail) the player's back
+// filled the middle, his green torso large, the cabin round him unseen.
+TEST(ClientCraft, TheHelicoptersClosestViewStandsBehindItsBody)
+{
+    ClientRun run{"client-heli-view-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,50,-20,1,0", "--vehicle",
+                                       std::to_string(kSampleWorldHeliId) + ",50,-20,1,0,0", "--vehicle-colours",
+                                       "3,3"}));
+    const std::string close = run.File("close.png");
+    ASSERT_NO_FATAL_FAILURE(run.Play("heli-view", "1 wait seated 3600\n+60 key V 3\n+45 shot " + close + "\n+1 quit\n",
+                                     "320x180"));
+    const ShotImage shot = LoadShot(close);
+    ASSERT_NE(shot, nullptr);
+    KeepShot(close, "heli-close-view.png");
+    // The middle, clear of the HUD's radar, buttons and dashboard.
+    constexpr Box kMiddle = {60, 30, 250, 150};
+    // The paint: the red of colour 3 as the vehicle pipeline lights it at noon; the
+    // player's torso green.
+    const auto paint = [](const unsigned char* p) { return p[0] > 120 && p[1] < p[0] / 2 && p[2] < p[0] / 2; };
+    const auto torso = [](const unsigned char* p) { return p[1] > 120 && p[0] < p[1] / 2 && p[2] < p[1] / 2; };
+    EXPECT_GT(CountPixels(shot.get(), 320, kMiddle, paint).count, 800) << "the helicopter's body in view";
+    EXPECT_LT(CountPixels(shot.get(), 320, kMiddle, torso).count, 30) << "the player inside it hidden";
+}
+
 // The helicopter lifted off with W, then the turret-up key (keypad 9), which pushes the second
 // stick up, held while it hovers. With the settings' defaults both touch-control switches are
 // on and the second stick turns the camera, so the helicopter hangs where it rose; with the

@@ -3,7 +3,8 @@
 // (more than the engine's vehicle pool holds beside the crowd's cars and the town's
 // traffic) and every other pool filled to its limit with one id past it. The client plays a
 // minute of game time and quits cleanly, and its log holds each kind of refusal as its
-// first line and its counts, not a line each.
+// first line and its counts, not a line each. And a server that parks a vehicle of every model
+// id: the client makes each one.
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <set>
 #include <vector>
 
 #include "tests/support/ClientProgramRuns.h"
+#include "tools/worldgen/VehicleFleet.h"
 
 namespace {
 
@@ -108,6 +111,59 @@ TEST(ClientFullServer, AFullServerPlaysAMinuteAndEachRefusalIsCountedNotFlooded)
     EXPECT_GE(TimesOf(LinesWith(log, "the pickup table is full").back()), 3000u);
     // No flood of any kind: the net game's error lines stay few.
     EXPECT_LT(LinesWith(log, "[Error]: net game:").size(), 60u) << log.substr(0, 20000);
+}
+
+// A server that parks a vehicle of every model id a server may create (400 to 611), a run
+// for each third of them (a client holds at most 100 vehicle models at once), the parked
+// vehicles' models one each, then the one past the pool's last id: the client finds a model
+// for every one and makes each but the trains, which the net game makes no vehicle of. Its
+// log (the chat's lines among its own) says so: no model missing ("Can't find vehicle") or
+// not loaded, the type refusal only for the sample world's trains, and the one past refused
+// (so every create before it was handled).
+TEST(ClientFullServer, AVehicleOfEveryModelIdAServerMayCreateIsMade)
+{
+    std::set<int> trains;
+    for (const SampleWorldVehicleKindRow& row : SampleWorld_VehicleKinds())
+        if (row.kind == SampleWorldVehicleKind::Train)
+            trains.insert(row.id);
+    for (const auto& [first, last] : {std::pair{400, 470}, std::pair{471, 541}, std::pair{542, 611}}) {
+        const std::string range = std::to_string(first) + "-" + std::to_string(last);
+        SCOPED_TRACE(range);
+        ClientRun run{"client-every-vehicle-test"};
+        ASSERT_NO_FATAL_FAILURE(run.Start({"--parked-vehicles", std::to_string(last - first + 1), "--parked-models",
+                                           range, "--hour", "12", "--weather", "0", "--spawn", "20,0,-150,1,0"}));
+        const std::string logPath = run.File("client.log"), scriptPath = run.File("vehicles.txt");
+        std::ofstream(scriptPath) << "1 wait spawned 3600\n+300 quit\n";
+        const std::string serverArg = "127.0.0.1:" + std::to_string(run.port);
+        ASSERT_NO_FATAL_FAILURE(RunClientProgram({CLIENT_PATH, "--headless", "--size", "320x180", "--input",
+                                                  scriptPath.c_str(), "--nick", "Shot_Tester", "--data-home",
+                                                  run.home.c_str(), "--server", serverArg.c_str(), nullptr},
+                                                 logPath, std::chrono::seconds(1200), &run.server));
+        ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
+        std::ifstream in(logPath);
+        std::stringstream read;
+        read << in.rdbuf();
+        const std::string log = read.str();
+
+        EXPECT_EQ(LinesWith(log, "RPC_VEHICLE_CREATE: id 2000 beyond its pool of 2000").size(), 1u) << log;
+        EXPECT_TRUE(LinesWith(log, "Can't find vehicle").empty()) << log;
+        EXPECT_TRUE(LinesWith(log, "couldn't load in time").empty()) << log;
+        std::set<int> refused, expected;
+        for (const std::string& line : LinesWith(log, "is not made by this client")) {
+            unsigned id = 0;
+            int model = 0, type = 0;
+            ASSERT_EQ(std::sscanf(line.c_str() + line.find("vehicle "), "vehicle %u of model %d: vehicle type %d", &id,
+                                  &model, &type),
+                      3)
+                << line;
+            EXPECT_EQ(type, 2) << line;
+            refused.insert(model);
+        }
+        for (int train : trains)
+            if (train >= first && train <= last)
+                expected.insert(train);
+        EXPECT_EQ(refused, expected);
+    }
 }
 
 }  // namespace

@@ -163,14 +163,14 @@ int FlashAtTheGun(const GunShot& shot, int reach)
 TEST(ClientPeds, AnArmedPlayerHoldsAimsAndFiresThePistolAndTheEnterKeyHeldSendsOneCall)
 {
     // The walker in the square facing north with the pistol (22) and 50 rounds, the sedan
-    // parked 4 m to its right; then weapon 30, which the sample world has no row for.
+    // parked 4 m to its right; then weapon 45, which no row of a weapon table can name.
     ClientRun run{"client-gun-test"};
     ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon",
-                                       "22,50", "--vehicle", "400,4,-20,1,0", "--call", "22:1e00000032000000"}));
+                                       "22,50", "--vehicle", "400,4,-20,1,0", "--call", "22:2d00000032000000"}));
 
     // Delete raises the gun (the lock-on button), left Ctrl fires; then F held 12 frames.
-    // The held key fires once a lap of the fire animation (18 frames): thirty frames in a
-    // row while it is held hold the flashes of two shots, wherever the laps fall.
+    // The held key fires once a lap of the fire animation (9 frames): thirty frames in a
+    // row while it is held hold the flashes of three shots, wherever the laps fall.
     const std::string rest = run.File("rest.png");
     std::vector<std::string> firing;
     const std::string script = "1 wait spawned 3600\n+1 wait armed\n"
@@ -209,8 +209,8 @@ TEST(ClientPeds, AnArmedPlayerHoldsAimsAndFiresThePistolAndTheEnterKeyHeldSendsO
     }
     EXPECT_GE(flashes, 1) << "a muzzle flash at the gun in one of " << firing.size() << " frames";
 
-    // Weapon 30 has no model in the sample world: one line says so.
-    EXPECT_EQ(CountOf(printed, "weapon 30 has no model"), 1u) << printed;
+    // Weapon 45 has no model in the sample world: one line says so.
+    EXPECT_EQ(CountOf(printed, "weapon 45 has no model"), 1u) << printed;
     // The enter key held 12 frames: one enter call (26) while the player walks to the car.
     EXPECT_EQ(CountOf(run.server.output, " called 26 "), 1u) << run.server.output;
 }

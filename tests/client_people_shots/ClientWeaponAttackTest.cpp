@@ -1,11 +1,11 @@
 // The client program against the testserver program: the player's weapons used through
-// the attack state, as a player sees and the server hears them. The nightstick swings at a
-// remote player standing face to face and the blow is reported to the server; a rifle locked
-// on to a remote player hits him at the chest; the pistol
-// held on the fire key fires at the pace of its fire animation's loop, and a pistol shot at
-// a parked car's tyre bursts it; the walker standing idle lets his arms hang, and a server
-// ped knocked down by the nightstick lies and gets up, never unposed, his arms hanging
-// again once he is up.
+// the attack state, as a player sees and the server hears them. The nightstick and the
+// knife swing at a remote player standing face to face and the blows are reported to the
+// server; a rifle locked on to a remote player hits him at the chest; the pistol, the
+// desert eagle and the M4 held on the fire key fire at the pace of their fire animations'
+// loops, and a pistol shot at a parked car's tyre bursts it; and the walker standing idle
+// lets his arms hang, and a server ped knocked down by the nightstick lies and gets up,
+// never unposed, his arms hanging again once he is up.
 
 #include <gtest/gtest.h>
 
@@ -23,25 +23,34 @@ namespace {
 
 using namespace clientruns;
 
-// The player on the square facing north with the nightstick (weapon 3), a scripted remote
-// player (id 500) standing 0.9 ahead of him; with the controller method that locks on, the
-// target key held locks on to him and the
-// fire key pressed once swings. The blow lands on the remote player, which the client
-// reports to the server (a hit between players is the server's to decide): the nightstick's
-// damage, doubled for a sharp weapon on a player.
-TEST(ClientWeaponAttack, ANightstickBlowOnAPlayerFaceToFaceIsReportedToTheServer)
+// The player on the square facing north with a melee weapon, a scripted remote player (id
+// 500) standing 0.9 ahead of him; with the controller method that locks on, the target key
+// held locks on to him and the fire key pressed once swings. The blow lands on the remote
+// player, which the client reports to the server (a hit between players is the server's to
+// decide): the weapon's damage, doubled on a player. The nightstick and the knife, each of
+// its own model in the hand (no refusal).
+TEST(ClientWeaponAttack, AMeleeBlowOnAPlayerFaceToFaceIsReportedToTheServer)
 {
-    ClientRun run{"client-nightstick-test"};
-    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", "3,1",
-                                       "--remote-player", "Target,20,0,-19.1,1:wait 600"}));
-    std::ofstream(run.home / "files" / "settings.ini") << "[Controller]\nMethod = 1\n";  // the lock-on method
-    ASSERT_NO_FATAL_FAILURE(
-        run.Play("nightstick", "1 wait spawned 3600\n+1 wait armed\n+90 key Delete 60\n+20 key Ctrl 3\n+60 quit\n"));
-    const std::string blow = "testserver: damage to player 500: ";
-    EXPECT_TRUE(run.server.WaitForLine(blow, std::chrono::seconds(5))) << run.server.output;
-    ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
-    EXPECT_EQ(CountOf(run.server.output, blow), CountOf(run.server.output, blow + "20.0 of weapon 3 on part 0"))
-        << "each blow the nightstick's: " << run.server.output;
+    struct Case {
+        const char* weapon;
+        const char* damage;  // as the server logs it
+    };
+    for (const Case& c : {Case{"3", "20.0"}, Case{"4", "30.0"}}) {
+        SCOPED_TRACE(c.weapon);
+        ClientRun run{std::string("client-melee-") + c.weapon + "-test"};
+        ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon",
+                                           std::string(c.weapon) + ",1", "--remote-player",
+                                           "Target,20,0,-19.1,1:wait 600"}));
+        std::ofstream(run.home / "files" / "settings.ini") << "[Controller]\nMethod = 1\n";  // the lock-on method
+        ASSERT_NO_FATAL_FAILURE(
+            run.Play("melee", "1 wait spawned 3600\n+1 wait armed\n+90 key Delete 60\n+20 key Ctrl 3\n+60 quit\n"));
+        const std::string blow = "testserver: damage to player 500: ";
+        EXPECT_TRUE(run.server.WaitForLine(blow, std::chrono::seconds(5))) << run.server.output;
+        ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
+        EXPECT_EQ(CountOf(run.server.output, blow),
+                  CountOf(run.server.output, blow + c.damage + " of weapon " + c.weapon + " on part 0"))
+            << "each blow the weapon's: " << run.server.output;
+    }
 }
 
 // The player on the square facing north with the M4 (weapon 31, a rifle that locks on), a
@@ -72,20 +81,30 @@ TEST(ClientWeaponAttack, ALockedOnRifleShotHitsTheTargetPlayerAtChestHeight)
     EXPECT_GE(CountOf(log, "testserver: damage to player 500: "), 1u) << log;
 }
 
-// The pistol (weapon 22, 12 rounds a clip) on the fire key held 90 frames, nobody near. The
-// attack state fires once each time the fire animation passes its fire time (0.4 s, frame
-// 12 of 30 a second) and, while the key is held, jumps back from the loop's end (0.894 s)
-// to its start (0.3 s): the first shot 0.4 s in, then one each lap of the loop; at 30
-// frames a second a lap is 18 frames (the first frame past its end). So 90 frames held fire
-// the shots of frames 12, 30, 48, 66 and 84: five, each heard by the server.
-TEST(ClientWeaponAttack, ThePistolHeldOnTheFireKeyFiresOncePerLapOfItsFireAnimation)
+// A gun on the fire key held 90 frames, nobody near. The attack state fires once each time
+// the fire animation passes its fire time and, while the key is held, jumps back from the
+// loop's end to its start: the first shot at the fire frame, then one each lap of the loop,
+// a lap being the loop's frames (the first frame past its end) at 30 frames a second. Each
+// shot is heard by the server. The pistol (12 rounds a clip) fires at frame 12 and laps of
+// 9 frames: the shots of frames 12, 21, ... 84, nine (3.3 a second); the desert eagle (7 a
+// clip) at 12 and laps of 15: six (2 a second); the M4 (30 a clip) at 10 and laps of 3:
+// twenty-seven (10 a second).
+TEST(ClientWeaponAttack, AGunHeldOnTheFireKeyFiresOncePerLapOfItsFireAnimation)
 {
-    ClientRun run{"client-pistol-held-test"};
-    ASSERT_NO_FATAL_FAILURE(
-        run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", "22,50"}));
-    ASSERT_NO_FATAL_FAILURE(run.Play("pistol-held", "1 wait spawned 3600\n+1 wait armed\n+60 key Ctrl 90\n+90 quit\n"));
-    ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
-    EXPECT_EQ(CountOf(run.server.output, "testserver: shot of weapon 22 "), 5u) << run.server.output;
+    struct Case {
+        const char* weapon;
+        size_t shots;
+    };
+    for (const Case& c : {Case{"22", 9}, Case{"24", 6}, Case{"31", 27}}) {
+        SCOPED_TRACE(c.weapon);
+        ClientRun run{std::string("client-gun-held-") + c.weapon + "-test"};
+        ASSERT_NO_FATAL_FAILURE(run.Start(
+            {"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", std::string(c.weapon) + ",50"}));
+        ASSERT_NO_FATAL_FAILURE(run.Play("gun-held", "1 wait spawned 3600\n+1 wait armed\n+60 key Ctrl 90\n+90 quit\n"));
+        ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
+        EXPECT_EQ(CountOf(run.server.output, std::string("testserver: shot of weapon ") + c.weapon + " "), c.shots)
+            << run.server.output;
+    }
 }
 
 // The up axes (x, y, z) in the unoccupied-vehicle records of vehicle 1 that the server heard,

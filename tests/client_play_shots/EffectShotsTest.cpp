@@ -1,6 +1,6 @@
 // The client program's pictures of the world's effects against the testserver program:
 // the water east of the town (and the town seen in it with the reflections on), the buoy
-// afloat in it, the smoke and dust of the driven car, the idling car's exhaust at night and the rain's streaks. Each is compared with the same view without the effect
+// afloat in it and dimmer by night, the smoke and dust of the driven car, the idling car's exhaust at night and the rain's streaks. Each is compared with the same view without the effect
 // (the setting off, or a data folder that lacks it: a plain file in the data folder takes
 // the place of the archive's entry), so what differs is the effect's doing; a running
 // player's dust at 1280 x 720, and a parked car's flashing headlight's pool on the road.
@@ -98,6 +98,51 @@ TEST(EffectShots, TheBuoyFloatsInTheSea)
     const auto orange = [](const unsigned char* p) { return p[0] > 170 && p[1] > 40 && p[1] < p[0] - 70 && p[2] < 60; };
     // The middle of the picture, clear of the HUD's own orange and red.
     EXPECT_GT(CountPixels(shot.get(), 320, {100, 50, 240, 150}, orange).count, 100) << "no buoy in the picture";
+}
+
+// The buoy seen as the floating test sees it, at noon and at midnight: by night it is
+// dimmer than by noon, as the town round it is (the building pipeline blends its colours
+// to its night colours). Its pixels are the orange ones of the noon picture's middle; at
+// night the same many brightest pixels about them are less red than they were at noon.
+// Without night colours it glowed at full orange by night, brighter than the lit noon one.
+TEST(EffectShots, TheBuoyIsDimmerAtNightThanAtNoon)
+{
+    const std::string spawn = "20," + std::to_string(kSampleWorldBuoyX + 10.0f) + ",6,1,90";
+    const std::string camera = std::to_string(kSampleWorldBuoyX + 8.0f) + "," + std::to_string(kSampleWorldBuoyY - 6.0f) +
+                               ",2," + std::to_string(kSampleWorldBuoyX) + "," + std::to_string(kSampleWorldBuoyY) + ",0";
+    std::vector<ShotImage> shots;
+    for (int night = 0; night < 2; ++night) {
+        ClientRun run{night ? "client-buoy-night-test" : "client-buoy-noon-test"};
+        ASSERT_NO_FATAL_FAILURE(
+            run.Start({"--hour", night ? "0" : "12", "--weather", "0", "--spawn", spawn, "--camera", camera}));
+        const std::string path = run.File("buoy.png");
+        ASSERT_NO_FATAL_FAILURE(run.Play("buoy", "1 wait placed 3600\n+120 shot " + path + "\n+1 quit\n"));
+        KeepShot(path, night ? "buoy-night.png" : "buoy-noon.png");
+        shots.push_back(LoadShot(path));
+        ASSERT_NE(shots.back(), nullptr);
+    }
+    const auto orange = [](const unsigned char* p) { return p[0] > 170 && p[1] > 40 && p[1] < p[0] - 70 && p[2] < 60; };
+    constexpr Box kMiddle = {100, 50, 240, 150};
+    const Pixels noon = CountPixels(shots[0].get(), 320, kMiddle, orange);
+    ASSERT_GT(noon.count, 100) << "no buoy in the noon picture";
+    // The red of the noon buoy, and of as many of the reddest pixels about it at night.
+    const auto reds = [&](const ShotImage& shot, bool onlyOrange) {
+        std::vector<int> r;
+        for (int y = std::max(noon.minY - 10, 0); y <= std::min(noon.maxY + 10, 179); ++y)
+            for (int x = std::max(noon.minX - 10, 0); x <= std::min(noon.maxX + 10, 319); ++x) {
+                const unsigned char* p = shot.get() + (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4;
+                if (!onlyOrange || orange(p))
+                    r.push_back(p[0]);
+            }
+        std::sort(r.rbegin(), r.rend());
+        r.resize(std::min(r.size(), static_cast<size_t>(noon.count)));
+        double sum = 0.0;
+        for (int v : r)
+            sum += v;
+        return sum / static_cast<double>(r.size());
+    };
+    const double noonRed = reds(shots[0], true), nightRed = reds(shots[1], false);
+    EXPECT_LT(nightRed, noonRed * 0.6) << "the buoy's red at night " << nightRed << ", at noon " << noonRed;
 }
 
 // The settings the game starts with but for "refl".

@@ -4,7 +4,7 @@
 // render" for a model, texture or kind the game cannot draw); the inventory's cells show
 // the rendered models; the server's car carries a plate with the server's text; the sample
 // catalogues' items show upright and whole as their screens ask for them, and their water
-// bottle reads on its ground.
+// bottle reads on its ground; the inventory's own SIM card shows its face.
 
 #include <gtest/gtest.h>
 
@@ -29,6 +29,7 @@
 #include "app/screens/family/StoreViewController.h"
 #include "app/screens/pass/KestrelPassPrizeRender.h"
 #include "app/screens/inventory/InventoryCells.h"
+#include "app/screens/inventory/InventoryItems.h"
 #include "app/screens/inventory/InventoryScreens.h"
 #include "app/screens/inventory/InventoryViewController.h"
 #include "app/screens/storage/TrunkViewController.h"
@@ -739,6 +740,36 @@ TEST_F(SnapshotsInTheGame, TheSampleCataloguesItemsShowUprightAndWhole)
         if (p->screen == "store" || p->screen == "inventory")
             EXPECT_GT(std::max(d.across(), d.down()), w / 4) << seen << ": small";
     }
+}
+
+// The SIM card the inventory makes itself, at its fixed angles (x -90, y 180, z 0, zoom 1.4)
+// as its active slot asks for it, shows its face: the blue card as a block of the picture
+// both ways, its gold chip on it. Seen edge-on, as the card lay upright, it was a thin line
+// across an empty cell.
+TEST_F(SnapshotsInTheGame, TheInventorysOwnSimCardShowsItsFace)
+{
+    Answer answer;
+    std::vector<int> order;
+    inventory::RequestItemPreview(7, *inventory::SimCardItem(5553535), true, Into(answer, order, 0));
+    ASSERT_TRUE(FramesUntil([&] { return answer.done; }));
+    ASSERT_NE(answer.image, nullptr);
+    ShotPicture("simcard", answer.image);
+    const ui::Image& image = *answer.image;
+    const int w = image.pixelWidth();
+    const Drawn d = DrawnPixels(image);
+    ASSERT_GE(d.x1, d.x0) << "nothing drawn";
+    // At its fixed zoom the card (6 by 4 cm) stands a fifth of the picture across.
+    EXPECT_GT(d.across(), w / 5) << "drawn " << d.across() << " across";
+    EXPECT_GT(d.down(), w / 8) << "drawn " << d.down() << " down";
+    const std::vector<uint8_t> px = image.rgba();
+    int blue = 0, gold = 0;
+    for (size_t i = 0; i + 4 <= px.size(); i += 4) {
+        const uint8_t* p = &px[i];
+        blue += p[3] > 200 && p[2] > 120 && p[2] > p[0] + 60;
+        gold += p[3] > 200 && p[0] > 120 && p[1] > 100 && p[2] < p[1] - 40;
+    }
+    EXPECT_GT(blue, w * w / 40) << "the card's face";
+    EXPECT_GT(gold, w * w / 400) << "its chip";
 }
 
 TEST_F(SnapshotsInTheGame, TheServersCarCarriesItsPlateText)

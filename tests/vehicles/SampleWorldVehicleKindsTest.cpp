@@ -2,7 +2,8 @@
 // with their collision and handling: the bike stands on its stand, takes a rider, reaches
 // its handling's top speed and leans into a turn; the tractor tows the trailer round a
 // bend without the link breaking; the quad drives as a quad; the catalogues' vehicles are
-// their kinds and the monster truck drives.
+// their kinds and the monster truck drives; every vehicle of the fleet is its kind and
+// rests on the street.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "src/vehicles/Trailer.h"
 #include "tests/vehicles/SampleWorldCarWorld.h"
 #include "tools/worldgen/SampleWorld.h"
+#include "tools/worldgen/VehicleFleet.h"
 #include "tools/worldgen/VehicleKinds.h"
 
 namespace {
@@ -321,6 +323,65 @@ TEST_F(SampleWorldKinds, TheCatalogueVehiclesAreTheirKindsAndTheMonsterTruckDriv
     }
     EXPECT_GT(truck->GetPosition().y, startY + 20.0f);
     EXPECT_GT(truck->m_matrix.at.z, 0.95f) << "on its wheels";
+}
+
+// Every vehicle of the fleet (the model ids a server may create beyond the town's rows)
+// streams in as its kind on its kind's handling, is made as the net game makes it and,
+// set down on the street, comes to rest there upright: its collision holds it up and its
+// wheels (or hull or skids) carry it. A train streams in as a train, which no one makes.
+TEST_F(SampleWorldKinds, EveryVehicleOfTheFleetStreamsInAsItsKindAndRestsOnTheStreet)
+{
+    using Kind = SampleWorldVehicleKind;
+    for (const SampleWorldFleetVehicle& v : SampleWorld_FleetVehicles()) {
+        SCOPED_TRACE(v.name);
+        CStreaming::RequestModel(v.id, 0);
+        CStreaming::FlushRequests(false);
+        ASSERT_TRUE(CStreaming::IsLoaded(v.id));
+        auto* info = static_cast<CVehicleModelInfo*>(CModelInfo::GetModelInfo(v.id));
+        ASSERT_NE(info->m_colModel, nullptr);
+        const struct {
+            int32_t type;
+            const char* handling;
+        } kind = v.kind == Kind::Bike           ? decltype(kind){VEHICLE_TYPE_BIKE, kSampleWorldBikeHandling}
+                 : v.kind == Kind::Boat         ? decltype(kind){VEHICLE_TYPE_BOAT, kSampleWorldBoatHandling}
+                 : v.kind == Kind::Heli         ? decltype(kind){VEHICLE_TYPE_CAR, kSampleWorldHeliHandling}
+                 : v.kind == Kind::Plane        ? decltype(kind){VEHICLE_TYPE_CAR, kSampleWorldPlaneHandling}
+                 : v.kind == Kind::Trailer      ? decltype(kind){VEHICLE_TYPE_TRAILER, kSampleWorldTrailerHandling}
+                 : v.kind == Kind::Train        ? decltype(kind){VEHICLE_TYPE_TRAIN, kSampleWorldTruckHandling}
+                 : v.kind == Kind::MonsterTruck ? decltype(kind){VEHICLE_TYPE_MTRUCK, kSampleWorldCarHandling}
+                 : v.kind == Kind::Bus          ? decltype(kind){VEHICLE_TYPE_CAR, kSampleWorldCoachHandling}
+                 : v.kind == Kind::Car          ? decltype(kind){VEHICLE_TYPE_CAR, kSampleWorldCarHandling}
+                                                : decltype(kind){VEHICLE_TYPE_CAR, kSampleWorldTruckHandling};
+        EXPECT_EQ(info->m_vehicleType, kind.type);
+        EXPECT_EQ(info->m_handlingId, gHandlingMgr.GetHandlingId(kind.handling));
+        CVehicle* made = nullptr;
+        switch (info->m_vehicleType) {
+        case VEHICLE_TYPE_BIKE: {
+            auto* bike = new CBike(v.id, 1);
+            bike->m_bikeFlags |= BIKE_FLAG_ON_STAND;
+            made = bike;
+            break;
+        }
+        case VEHICLE_TYPE_BOAT: made = new CBoat(v.id, 1); break;
+        case VEHICLE_TYPE_TRAILER: made = new CTrailer(v.id, 1); break;
+        case VEHICLE_TYPE_MTRUCK: made = new CMonsterTruck(v.id, 1); break;
+        case VEHICLE_TYPE_CAR: made = new CAutomobile(v.id, 1, true); break;
+        default: break;
+        }
+        if (!made)
+            continue;
+        ASSERT_NE(made->m_rwObject, nullptr);
+        made->SetPosition(CVector(kStreetX, 0.0f, made->GetHeightAboveRoad() + 0.3f));
+        made->SetStatus(VEHICLE_STATUS_ABANDONED);
+        CWorld::Add(made);
+        RunFrames(made, 100);
+        EXPECT_GT(made->GetPosition().z, 0.0f) << "above the road";
+        EXPECT_LT(made->GetPosition().z, 3.0f) << "on it";
+        EXPECT_GT(made->m_matrix.at.z, 0.9f) << "upright";
+        EXPECT_LT(made->m_moveSpeed.Magnitude(), 0.02f) << "at rest";
+        CWorld::Remove(made);
+        delete made;
+    }
 }
 
 }  // namespace

@@ -63,6 +63,7 @@
 #include "tools/datazip/DataZipWriter.h"
 #include "tools/worldgen/PropModels.h"
 #include "tools/worldgen/SampleWorld.h"
+#include "tools/worldgen/VehicleFleet.h"
 #include "tools/worldgen/WeaponModels.h"
 #include "tools/worldgen/HudTextures.h"
 #include "tools/worldgen/TouchTextures.h"
@@ -467,7 +468,7 @@ TEST_F(SampleWorldTest, HandlingLoadsFromTheDataArchive)
         gHandlingMgr.LoadHandlingData();
         EXPECT_FALSE(log.Contains("[Error]")) << log.All();
     }
-    EXPECT_EQ(gHandlingMgr.m_carCount, 8u);
+    EXPECT_EQ(gHandlingMgr.m_carCount, 9u);
     EXPECT_EQ(gHandlingMgr.m_bikeCount, 2u);
     EXPECT_EQ(gHandlingMgr.m_boatCount, 1u);
     EXPECT_EQ(gHandlingMgr.m_flyingCount, 2u);
@@ -666,7 +667,7 @@ TEST_F(SampleWorldTest, WeaponAndFightDataLoadFromTheDataArchive)
         CWeapon::InitialiseWeapons();
         EXPECT_FALSE(log.Contains("[Error]")) << log.All();
     }
-    EXPECT_EQ(CFightStyle::ms_numStyles, 6);
+    EXPECT_EQ(CFightStyle::ms_numStyles, int(SampleWorld_FightStyleGroups().size()));
     EXPECT_FLOAT_EQ(CFightMove::ms_moves[FIGHTMOVE_GROUNDKICK].m_loopEnd, 14.0f / 30.0f);
     EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_KNIFE)->m_animGroup, 10);  // the KNIFE style's group
     EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_UNARMED)->m_fireType, WEAPON_FIRE_MELEE);
@@ -682,7 +683,110 @@ TEST_F(SampleWorldTest, WeaponAndFightDataLoadFromTheDataArchive)
     EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_SHOTGUN)->m_modelId, kSampleWorldShotgunId);
     EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_M4)->m_modelId, kSampleWorldRifleId);
     EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_PED_CAMERA)->m_modelId, kSampleWorldCameraId);
-    EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_GRENADE)->m_modelId, -1);
+    // The grenade is held as the world's thrown grenade.
+    EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_GRENADE)->m_modelId, kSampleWorldGrenadeId);
+    // Every row's weapon: its model, clip, damage, slot and group, and, for a melee
+    // weapon, its fight style's group.
+    for (const SampleWorldWeaponRow& row : SampleWorld_WeaponRows()) {
+        const CWeaponInfo* info = CWeaponInfo::GetWeaponInfo(row.type);
+        EXPECT_EQ(info->m_modelId, row.model) << row.name;
+        EXPECT_EQ(info->m_slot, row.slot) << row.name;
+        if (!row.fullRow)
+            continue;
+        EXPECT_EQ(info->m_clipSize, row.clip) << row.name;
+        EXPECT_EQ(info->m_damage, row.damage) << row.name;
+        const char* group = row.fightStyle ? SampleWorld_FightStyleGroups()[size_t(CFightStyle::GetIndexFromName(
+                                                 row.fightStyle))]
+                                           : row.group;
+        EXPECT_STRCASEEQ(CAnimManager::GetAnimGroupName(info->m_animGroup), group) << row.name;
+    }
+
+    TempDataDir empty;  // no files: built-in moves, no styles, the table's defaults
+    LoadMeleeData();
+    CWeaponInfo::Initialise();
+}
+
+// What a server may name, from the tables that name it, against what the world gives:
+// every weapon type (0 to 46, by the weapon table's key names), every vehicle model id a
+// civilian may want (400 + 211 r, 400 to 610) and the trailers' and tractors' models (606 to
+// 611), every skin the registration offers, the skin models the game keeps loaded from its
+// start (7 and 25) and the player's (0), and every skin 0 to 311 a server may set. A weapon
+// is given when its row names a model of the world, a vehicle or skin when its model line
+// names a file of the archive. What is not given is listed in docs/sample-world.md with its
+// reason, under "What the world does not give".
+TEST_F(SampleWorldTest, WhatAServerMayNameIsGivenOrTheNotesSayWhyNot)
+{
+    // The weapon table's key names, 43 and 44 keyed by their behaviour, 45 and 46 unnamed.
+    static const char* const kWeaponNames[47] = {
+        "UNARMED",      "BRASSKNUCKLE", "GOLFCLUB",        "NIGHTSTICK",   "KNIFE",         "BASEBALLBAT",
+        "SHOVEL",       "POOLCUE",      "KATANA",          "CHAINSAW",     "DILDO1",        "DILDO2",
+        "VIBE1",        "VIBE2",        "FLOWERS",         "CANE",         "GRENADE",       "TEARGAS",
+        "MOLOTOV",      "ROCKET",       "ROCKET_HS",       "FREEFALL_BOMB", "PISTOL",       "PISTOL_SILENCED",
+        "DESERT_EAGLE", "SHOTGUN",      "SAWNOFF",         "SPAS12",       "MICRO_UZI",     "MP5",
+        "AK47",         "M4",           "TEC9",            "COUNTRYRIFLE", "SNIPERRIFLE",   "RLAUNCHER",
+        "RLAUNCHER_HS", "FTHROWER",     "MINIGUN",         "DETONATOR",    "HELLICANON",    "CAMERA",
+        "EXTINGUISHER", "PED_CAMERA",   "SNIPERRIFLE_ALT", "",             ""};
+    static const int32_t kRegistrationSkins[] = {78, 79, 134, 136, 230, 158, 159, 71, 161,
+                                                 77, 135, 137, 212, 239, 218};
+    static const int32_t kStartupSkins[] = {0, 7, 25};
+
+    // The model lines of every section and the archive's files.
+    std::map<int32_t, std::string> models;
+    std::set<int32_t> held;  // what a hand may hold: weapon and object models
+    for (const char* section : {"objs", "weap", "peds", "cars"})
+        for (const std::string& line : SectionLines(DataLines("DATA\\MAPS\\vx_town.ide"), section)) {
+            int32_t id = -1;
+            char name[32] = {};
+            if (sscanf(line.c_str(), "%d %31s", &id, name) != 2)
+                continue;
+            models[id] = name;
+            if (std::string(section) == "objs" || std::string(section) == "weap")
+                held.insert(id);
+        }
+    std::set<std::string> files;
+    for (const auto& [entry, bytes] : ReadArchiveThroughTheReader())
+        files.insert(entry);
+    const auto given = [&](int32_t id) {
+        const auto it = models.find(id);
+        return it != models.end() && files.count(it->second + ".dff") == 1;
+    };
+
+    {
+        LogCapture log;
+        LoadMeleeData();
+        CWeapon::InitialiseWeapons();
+    }
+    std::vector<std::string> missing;
+    for (int32_t type = 0; type < 47; ++type) {
+        const CWeaponInfo* info = CWeaponInfo::GetWeaponInfo(type);
+        if (held.count(info->m_modelId) == 0 || !given(info->m_modelId))
+            missing.push_back("weapon type " + std::to_string(type) +
+                              (*kWeaponNames[type] ? std::string(" (") + kWeaponNames[type] + ")" : ""));
+    }
+    for (int32_t id = 400; id <= 611; ++id)
+        if (!given(id))
+            missing.push_back("vehicle model " + std::to_string(id));
+    std::set<int32_t> skins(std::begin(kRegistrationSkins), std::end(kRegistrationSkins));
+    skins.insert(std::begin(kStartupSkins), std::end(kStartupSkins));
+    for (int32_t id = 0; id <= 311; ++id)
+        skins.insert(id);
+    for (int32_t id : skins)
+        if (!given(id))
+            missing.push_back("skin " + std::to_string(id));
+
+    const std::string notes = ReadWholeFile(std::string(GAME_SOURCE_DIR) + "/docs/sample-world.md");
+    const size_t section = notes.find("\n## What the world does not give\n");
+    ASSERT_NE(section, std::string::npos) << "docs/sample-world.md has no such section";
+    const size_t end = notes.find("\n## ", section + 1);
+    const std::string listed = notes.substr(section, end == std::string::npos ? std::string::npos : end - section);
+    for (const std::string& entry : missing)
+        EXPECT_NE(listed.find("\n- `" + entry + "`: "), std::string::npos)
+            << entry << " is not given and the notes say nothing of it";
+    // And the notes list nothing that is given.
+    size_t listedCount = 0;
+    for (size_t at = listed.find("\n- `"); at != std::string::npos; at = listed.find("\n- `", at + 1))
+        ++listedCount;
+    EXPECT_EQ(listedCount, missing.size());
 
     TempDataDir empty;  // no files: built-in moves, no styles, the table's defaults
     LoadMeleeData();
@@ -967,17 +1071,20 @@ TEST_F(SampleWorldTest, ArchiveEntriesAreFoundByNameAndStreamThroughTheReader)
         expectedNames.insert(std::string(vehicle) + ".dff");
     for (const SampleWorldCatalogueVehicle& v : SampleWorld_CatalogueVehicles())
         expectedNames.insert(std::string(v.name) + ".dff");
+    for (const SampleWorldFleetVehicle& v : SampleWorld_FleetVehicles())
+        expectedNames.insert(v.name + ".dff");
     for (const char* block : {kSampleWorldSwimBlock, kSampleWorldBikeBlock, kSampleWorldCoachBlock})
         expectedNames.insert(std::string(block) + ".ifp");
     for (const AnimGenPackage& other : SampleMoves_OtherBlocks())
         expectedNames.insert(other.name + ".ifp");
     for (const SampleWorldWeaponModel& w : SampleWorld_WeaponModels()) {
         expectedNames.insert(std::string(w.name) + ".dff");
-        expectedNames.insert(std::string(w.animBlock) + ".ifp");  // the group its line names
+        if (std::string(w.animBlock) != "null")
+            expectedNames.insert(std::string(w.animBlock) + ".ifp");  // the group its line names
     }
     std::set<std::string> names;
     NameTable table;
-    ASSERT_NE(NameTable_Init(&table, 256), nullptr);  // room for every entry: the test is of the names, not the room
+    ASSERT_NE(NameTable_Init(&table, 1024), nullptr);  // room for every entry: the test is of the names, not the room
     for (size_t i = 0; i < entries.size(); ++i) {
         const std::string& name = entries[i].first;
         names.insert(name);
@@ -1192,10 +1299,30 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
         const auto sold = std::find_if(catalogue.begin(), catalogue.end(), [&](const SampleWorldCatalogueVehicle& v) {
             return entryName == std::string(v.name) + ".dff";
         });
-        if (vehicle != std::end(vehicles) || sold != catalogue.end()) {
+        // And the fleet's theirs: a plain vehicle its body, wheel and far form, a train one
+        // body, the others their town kind's.
+        const auto& fleet = SampleWorld_FleetVehicles();
+        const auto made = std::find_if(fleet.begin(), fleet.end(), [&](const SampleWorldFleetVehicle& v) {
+            return entryName == v.name + ".dff";
+        });
+        if (vehicle != std::end(vehicles) || sold != catalogue.end() || made != fleet.end()) {
             using Kind = SampleWorldCatalogueVehicle::Kind;
-            const char* name = vehicle != std::end(vehicles) ? vehicle->name : sold->name;
+            using FleetKind = SampleWorldVehicleKind;
+            const auto fleetParts = [](FleetKind kind) {
+                switch (kind) {
+                case FleetKind::Bike: return 7;
+                case FleetKind::Quad: return 5;
+                case FleetKind::Boat: return 4;
+                case FleetKind::Heli: return 2;
+                case FleetKind::Train: return 1;
+                default: return 3;  // the plain vehicles, the plane, the trailer
+                }
+            };
+            const char* name = vehicle != std::end(vehicles) ? vehicle->name
+                               : sold != catalogue.end()    ? sold->name
+                                                            : made->name.c_str();
             const int32_t parts = vehicle != std::end(vehicles) ? vehicle->parts
+                                  : made != fleet.end()         ? fleetParts(made->kind)
                                   : sold->kind == Kind::Bike    ? 7
                                   : sold->kind == Kind::Boat    ? 4
                                                                 : 13;
@@ -1238,9 +1365,10 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
     }
     // And the fourteen vehicles (the car, the tractor, the coach, the ice-cream van, the whip
     // car, the bike, the trailer, the quad, the two boats, the three helicopters and the
-    // plane), the catalogues' vehicles and the guns.
+    // plane), the catalogues' vehicles, the fleet's and the guns.
     EXPECT_EQ(models, int(SampleWorld_Models().size() + SampleWorld_PedModels().size() +
-                          SampleWorld_CatalogueVehicles().size() + SampleWorld_WeaponModels().size()) + 14);
+                          SampleWorld_CatalogueVehicles().size() + SampleWorld_WeaponModels().size() +
+                          SampleWorld_FleetVehicles().size()) + 14);
     EXPECT_EQ(used.size(), size_t(dict->count()));  // no texture is left unused
     dict->destroy();
 }

@@ -35,10 +35,11 @@ bool WriteDataZip(const std::string& path, const std::vector<DataZipEntry>& entr
             zip_discard(archive);
             return false;
         }
-        // The fastest level: the sample world is written for every test that needs a home,
-        // and the default level spent most of the generator's time.
+        // The smallest: the sample world is written once a build (the tests copy it) and is
+        // the download a player waits for; its hundreds of small model files deflate to a
+        // third less than at the fastest level.
         zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
-                                 entry.store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, entry.store ? 0 : 1);
+                                 entry.store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, entry.store ? 0 : 9);
         // One fixed time stamp for every entry: the same entries give the same bytes.
         zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), kDataZipEntryTime, 0);
     }

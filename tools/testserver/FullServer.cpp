@@ -170,7 +170,8 @@ void FullServer::Queue(Client& client, const std::vector<uint16_t>& playerIdsInU
         TestVehicle car;
         const bool past = i == options.parkedVehicles;
         car.id = past ? FullServerLimits::kVehicles : static_cast<uint16_t>(kFirstParkedId + i);
-        car.model = kCarModel;
+        const int models = std::max(options.lastParkedModel - options.firstParkedModel + 1, 1);
+        car.model = options.firstParkedModel + i % models;
         const int row = i / 68, place = i % 68;
         car.x = -185.0f + 5.5f * static_cast<float>(place);
         car.y = row < 7 ? -145.0f - 8.0f * static_cast<float>(row) : 145.0f + 8.0f * static_cast<float>(row - 7);

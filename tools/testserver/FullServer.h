@@ -14,6 +14,9 @@
 struct FullServerOptions {
     int crowd = 0;           // remote players moving about the town
     int parkedVehicles = 0;  // server vehicles standing round the town, ids from kFirstParkedId
+    // Their models: the parked vehicle k is of model firstParkedModel + k, taken again from
+    // the first past lastParkedModel (both the sample town's sedan unless given).
+    int32_t firstParkedModel = 400, lastParkedModel = 400;
     bool fillPools = false;  // the other pools to their limits and one past
 };
 

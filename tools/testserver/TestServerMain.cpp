@@ -96,7 +96,8 @@ const char kUsage[] =
     "                  [--calls-after METRES] [--gui-json SCREEN:JSON] [--feed FILE]\n"
     "                  [--remote-player NAME,SKIN,X,Y,Z[:STEP;...]] [--text-draws N]\n"
     "                  [--player-id N] [--players N]\n"
-    "                  [--full-server] [--crowd N] [--crowd-kind both|foot|cars] [--parked-vehicles N]\n";
+    "                  [--full-server] [--crowd N] [--crowd-kind both|foot|cars] [--parked-vehicles N]\n"
+    "                  [--parked-models A-B]\n";
 
 const char kFlags[] =
     "Our stand-in for the game server on 127.0.0.1: lets clients join, spawns them and logs\n"
@@ -184,6 +185,8 @@ const char kFlags[] =
     "                            foot (half walking, half running) or all driving\n"
     "  --parked-vehicles N       server vehicles parked round the town, 0 to 1000 (ids 1000 on), then\n"
     "                            one with the id past the pool's (2000)\n"
+    "  --parked-models A-B       the parked vehicles' models: A, A + 1 ... B, then A again (default\n"
+    "                            400-400, the sample town's sedan)\n"
     "  -h, --help                this text\n";
 
 int Usage() {
@@ -403,6 +406,13 @@ int main(int argc, char** argv) {
                 return 2;
             }
             remotePlayers.push_back(std::move(*plan));
+        } else if (arg == "--parked-models") {
+            int first = 0, last = 0;
+            char tail = 0;
+            if (std::sscanf(value, "%d-%d%c", &first, &last, &tail) != 2 || first < 0 || last < first || last > 19999)
+                return Usage();
+            fullServer.firstParkedModel = first;
+            fullServer.lastParkedModel = last;
         } else if (arg == "--crowd-kind") {
             const std::string kind = value;
             if (kind == "both") crowdKind = FullServer::CrowdKind::Both;

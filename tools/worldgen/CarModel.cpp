@@ -5,6 +5,7 @@
 
 #include "tools/worldgen/CarModel.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/rw/Clump.h"
@@ -219,7 +220,8 @@ std::string Worldgen_CarModelFile(const std::string& name, uint16_t modelId, con
 
 std::string Worldgen_VehicleModelFile(const std::string& name, uint16_t modelId, const std::string& bodyTexture,
                                       const std::vector<WorldgenCarFrame>& frames,
-                                      const std::vector<WorldgenVehiclePart>& parts, const WorldgenColShape& shape)
+                                      const std::vector<WorldgenVehiclePart>& parts, const WorldgenColShape& shape,
+                                      bool usedMaterialsOnly)
 {
     const std::string collision = Worldgen_CollisionChunkV1(name, modelId, shape);
     if (collision.empty())
@@ -264,6 +266,24 @@ std::string Worldgen_VehicleModelFile(const std::string& name, uint16_t modelId,
             WorldgenModel model;
             model.materials = materials;
             model.boxes = part.boxes;
+            if (usedMaterialsOnly) {
+                // The materials in the order the boxes first use them, the boxes renumbered.
+                std::vector<int> used;
+                const auto index = [&used](int m) {
+                    const auto at = std::find(used.begin(), used.end(), m);
+                    if (at != used.end())
+                        return int(at - used.begin());
+                    used.push_back(m);
+                    return int(used.size()) - 1;
+                };
+                for (WorldgenBox& box : model.boxes) {
+                    box.sideMaterial = index(box.sideMaterial);
+                    box.topMaterial = index(box.topMaterial);
+                }
+                model.materials.clear();
+                for (int m : used)
+                    model.materials.push_back(materials[size_t(m)]);
+            }
             // Dark: the shaders add the material colour (the paint) to the prelit one.
             model.prelit = {32, 32, 32, 255};
             rw::Geometry* geometry = Worldgen_BoxGeometry(model);

@@ -35,9 +35,12 @@ WorldgenBox Worldgen_VehicleBox(float x0, float y0, float z0, float x1, float y1
 
 // Any vehicle's clump chunk: a root frame named after the model, the frames in order,
 // each part's boxes on its frame, the collision in the clump's extension; empty on failure.
+// With `usedMaterialsOnly` each part's geometry lists only the materials its boxes use
+// (a smaller file), else all eight.
 std::string Worldgen_VehicleModelFile(const std::string& name, uint16_t modelId, const std::string& bodyTexture,
                                       const std::vector<WorldgenCarFrame>& frames,
-                                      const std::vector<WorldgenVehiclePart>& parts, const WorldgenColShape& collision);
+                                      const std::vector<WorldgenVehiclePart>& parts, const WorldgenColShape& collision,
+                                      bool usedMaterialsOnly = false);
 
 // The car's drawn parts.
 const std::vector<WorldgenVehiclePart>& Worldgen_CarParts();

@@ -60,9 +60,11 @@ const std::vector<SampleWorldProp> kProps = {
     // A wad of banknotes with a band round it.
     {1212, "vx_money", {{-0.08f, -0.04f, -0.02f, 0.08f, 0.04f, 0.02f, 110, 170, 90},
                         {-0.015f, -0.045f, -0.025f, 0.015f, 0.045f, 0.025f, 230, 230, 210}}},
-    // A SIM card: a small blue card with a gold chip.
-    {997, "vx_simcard", {{-0.03f, -0.002f, -0.02f, 0.03f, 0.002f, 0.02f, 40, 90, 200},
-                           {-0.01f, -0.003f, -0.008f, 0.01f, -0.002f, 0.008f, 220, 180, 60}}},
+    // A SIM card: a small blue card lying flat, its gold chip on its underside (-z): the
+    // inventory's own card is seen at a fixed quarter turn about x, which shows a model's
+    // underside (an upright card was seen edge-on there).
+    {997, "vx_simcard", {{-0.03f, -0.02f, -0.002f, 0.03f, 0.02f, 0.002f, 40, 90, 200, true},
+                           {-0.01f, -0.008f, -0.003f, 0.01f, 0.008f, -0.002f, 220, 180, 60, true}}},
 };
 
 }  // namespace
@@ -92,6 +94,7 @@ WorldgenModel SampleWorld_PropShape(const SampleWorldProp& prop)
         box.min = {b.x0, b.y0, b.z0};
         box.max = {b.x1, b.y1, b.z1};
         box.sideMaterial = box.topMaterial = material;
+        box.bottom = b.bottom;
         box.texelUnits = 1;
         // The world's pipeline draws the prelit colour: each box carries its own.
         box.ownPrelit = true;

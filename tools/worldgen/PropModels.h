@@ -13,6 +13,7 @@
 struct SampleWorldPropBox {
     float x0, y0, z0, x1, y1, z1;
     uint8_t r, g, b;
+    bool bottom = false;  // its bottom face too (a flat thing seen from below)
 };
 
 struct SampleWorldProp {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -22,6 +23,7 @@
 #include "tools/worldgen/CarModel.h"
 #include "tools/worldgen/MarkerModels.h"
 #include "tools/worldgen/WeaponModels.h"
+#include "tools/worldgen/VehicleFleet.h"
 #include "tools/worldgen/VehicleKinds.h"
 #include "tools/worldgen/PedFigure.h"
 #include "tools/worldgen/PropModels.h"
@@ -296,8 +298,8 @@ WorldgenModel DayShape(int32_t id)
     return m;
 }
 
-// The model with its night colours: the town's grey ones dim at night; the coloured ones
-// (pickups, props, parts) and the sky's shell keep their colour.
+// The model with its night colours: the town's grey ones and the buoy dim at night; the
+// other coloured ones (pickups, props, parts) and the sky's shell keep their colour.
 WorldgenModel ModelShape(int32_t id)
 {
     WorldgenModel m = DayShape(id);
@@ -307,6 +309,12 @@ WorldgenModel ModelShape(int32_t id)
     if (grey && id != kSkyDomeId) {
         m.night = true;
         m.nightPrelit = kTownNightPrelit;
+    }
+    // The buoy out in the sea dims as the town does (a quarter of its orange): drawn by the
+    // same day/night pipeline, without night colours it kept its full orange by night.
+    if (id == kBuoyId) {
+        m.night = true;
+        m.nightPrelit = {64, 26, 0, 255};
     }
     return m;
 }
@@ -442,18 +450,45 @@ const std::vector<SampleWorldPedModel>& SampleWorld_PedModels()
     // The rest are the skins the store and the reward pass sell, each in its own colours
     // (torso, right arm, head, left arm, legs).
     constexpr rw::RGBA kFace = {225, 180, 140, 255};
-    static const std::vector<SampleWorldPedModel> peds = {
-        {0, "player", "PLAYER1", "PLAYER", "player"},
-        {20, "vx_walker", "CIVMALE", "STD_MALE", "man"},
-        {25, "vx_figure", "CIVMALE", "STD_MALE", "man"},
-        {21, "vx_woman", "CIVFEMALE", "STD_FEMALE", "man"},
-        {17, "vx_business", "CIVMALE", "STD_MALE", "man",
-         {{{45, 50, 65, 255}, {45, 50, 65, 255}, kFace, {45, 50, 65, 255}, {35, 35, 45, 255}}}},
-        {100, "vx_biker", "CIVMALE", "STD_MALE", "man",
-         {{{235, 185, 20, 255}, {30, 30, 30, 255}, kFace, {30, 30, 30, 255}, {50, 70, 120, 255}}}},
-        {280, "vx_police", "CIVMALE", "STD_MALE", "man",
-         {{{30, 60, 150, 255}, {30, 60, 150, 255}, kFace, {30, 60, 150, 255}, {20, 25, 50, 255}}}},
-    };
+    static const std::vector<SampleWorldPedModel> peds = [&kFace] {
+        std::vector<SampleWorldPedModel> all = {
+            {0, "player", "PLAYER1", "PLAYER", "player"},
+            {20, "vx_walker", "CIVMALE", "STD_MALE", "man"},
+            {25, "vx_figure", "CIVMALE", "STD_MALE", "man"},
+            {21, "vx_woman", "CIVFEMALE", "STD_FEMALE", "man"},
+            {17, "vx_business", "CIVMALE", "STD_MALE", "man",
+             {{{45, 50, 65, 255}, {45, 50, 65, 255}, kFace, {45, 50, 65, 255}, {35, 35, 45, 255}}}},
+            {100, "vx_biker", "CIVMALE", "STD_MALE", "man",
+             {{{235, 185, 20, 255}, {30, 30, 30, 255}, kFace, {30, 30, 30, 255}, {50, 70, 120, 255}}}},
+            {280, "vx_police", "CIVMALE", "STD_MALE", "man",
+             {{{30, 60, 150, 255}, {30, 60, 150, 255}, kFace, {30, 60, 150, 255}, {20, 25, 50, 255}}}},
+        };
+        // Every other skin a server may set (0 to 311): the figure in colours of its own, a
+        // shirt, trousers and sleeves or bare arms picked by the id; the women among the
+        // skins the registration offers are women.
+        static const rw::RGBA kShirts[] = {{200, 40, 40, 255},  {40, 110, 200, 255},  {230, 200, 60, 255},
+                                           {60, 150, 70, 255},  {240, 240, 240, 255}, {30, 30, 35, 255},
+                                           {150, 80, 170, 255}, {230, 120, 40, 255},  {90, 160, 190, 255},
+                                           {140, 100, 70, 255}, {200, 90, 140, 255},  {110, 110, 115, 255}};
+        static const rw::RGBA kTrousers[] = {{40, 50, 90, 255}, {30, 30, 30, 255},   {110, 90, 60, 255},
+                                             {70, 70, 75, 255}, {150, 140, 110, 255}, {50, 70, 40, 255},
+                                             {90, 30, 30, 255}, {200, 200, 205, 255}};
+        // Kept for the rows' names (a deque never moves what it holds).
+        static std::deque<std::string> names;
+        for (int32_t id = 0; id <= 311; ++id) {
+            if (std::any_of(all.begin(), all.end(), [id](const SampleWorldPedModel& p) { return p.id == id; }))
+                continue;
+            const uint32_t h = uint32_t(id) * 2654435761u;
+            const rw::RGBA shirt = kShirts[(h >> 4) % std::size(kShirts)];
+            const rw::RGBA trousers = kTrousers[(h >> 12) % std::size(kTrousers)];
+            const rw::RGBA arms = (h >> 20) & 1 ? shirt : kFace;
+            const bool woman = id == 77 || id == 135 || id == 137 || id == 212 || id == 218 || id == 239;
+            names.push_back("vx_skin" + std::to_string(id));
+            all.push_back({id, names.back().c_str(), woman ? "CIVFEMALE" : "CIVMALE", woman ? "STD_FEMALE" : "STD_MALE",
+                           "man", {{shirt, arms, kFace, arms, trousers}}});
+        }
+        return all;
+    }();
     return peds;
 }
 
@@ -719,6 +754,9 @@ std::string ObjectTypesFile()
          kSampleWorldPlaneHandling + ", VXPLANE, null, normal, 10, 0, 0, -1, 0.7, 0.7, 0\n";
     for (const SampleWorldCatalogueVehicle& v : SampleWorld_CatalogueVehicles())
         s += CatalogueVehicleLine(v);
+    // Every other model id a server may create, each of its kind (VehicleFleet.h).
+    for (const SampleWorldFleetVehicle& v : SampleWorld_FleetVehicles())
+        s += SampleWorld_FleetVehicleLine(v);
     s += "end\n";
     s += SampleWorld_WeaponObjectTypes(kSampleWorldTxd);
     // The town's streets and pavements as the game's path graph.
@@ -830,13 +868,12 @@ std::string MeleeFile()
            "ENDWEAPONDATA\n";
 }
 
-// Fight styles in the order weapons name them: UNARMED, UNARMED_2, UNARMED_3, UNARMED_4,
-// BBALLBAT, KNIFE.
+// Fight styles in the order weapons name them (WeaponModels.h): UNARMED, UNARMED_2,
+// UNARMED_3, UNARMED_4, BBALLBAT, KNIFE, GOLFCLUB, SWORD, CHAINSAW, DILDO, FLOWERS.
 std::string ComboFile()
 {
     std::string s = "# Sample world fight styles: one block per style\n";
-    const char* const groups[] = {"unarmed", "unarmed", "unarmed", "unarmed", "baseball", "knife"};
-    for (const char* group : groups)
+    for (const char* group : SampleWorld_FightStyleGroups())
         s += std::string("START_COMBO\nANIMGROUP ") + group +
              "\nRANGES 1.2\nATTACK1 0.2 0.3 0.5 A 1 2 0 0.4\nATTACK2 0.2 0.3 0.5 A 1 2 0 0.4\n"
              "AGROUND 0.3 0.5 0.6 A 1 1 0 0.4\nFLAGS 0\nEND_COMBO\n";
@@ -886,6 +923,9 @@ std::string HandlingFile()
            // The sedan's numbers with the bus bit (model flags 2).
            "VX_COACH 1400.0 3400.0 2.0 0.0 0.0 -0.1 75 0.75 0.85 0.5 5 160.0 24.0 10.0 R P 8.0 0.5 0 35.0 "
            "1.2 0.12 0.0 0.28 -0.14 0.5 0.3 0.2 0.6 30000 2 2 0 1\n"
+           // The vans' and the trucks': three times the sedan's mass, slower, a diesel.
+           "VX_TRUCK 4500.0 14000.0 3.0 0.0 0.0 -0.2 80 0.75 0.85 0.5 5 120.0 14.0 10.0 R D 6.0 0.5 0 30.0 "
+           "1.2 0.12 0.0 0.28 -0.14 0.5 0.3 0.2 0.6 25000 0 2 0 1\n"
            // The bike line's column 11, the centre of mass z of a bike not under control,
            // lies low in its frame: a bike its rider got off stands on its springs.
            "! VX_BIKE 0.15 0.2 0.03 0.05 45.0 38.0 0.93 0.9 0.9 -0.2 20.0 -15.0 0.7 0.8 0.6\n"
@@ -1334,19 +1374,29 @@ AnimGenPackage SampleWorld_CoachAnimations()
     return package;
 }
 
-// The weapons' animation groups (one package each, named after its block): the guns fire
-// with the arm held ahead, kicking up at the shot, and reload with it lowered; the melee
-// weapons swing down from over the shoulder, the fist of each move ahead at its strike.
+// The weapons' animation groups (one package each, named after its block, WeaponModels.h):
+// the guns fire with the arm held ahead, kicking up at the shot, and reload with it lowered;
+// the melee weapons swing down from over the shoulder, the fist of each move ahead at its
+// strike; a throw swings the same way and lets go at 0.4 s.
 std::vector<AnimGenPackage> SampleWorld_WeaponAnimations()
 {
     std::vector<AnimGenPackage> packages;
-    const auto gun = [&packages](const char* block, const std::vector<const char*>& fire,
-                                 const std::vector<const char*>& reload, float length) {
+    for (const SampleWorldWeaponGroup& group : SampleWorld_WeaponGroups()) {
         AnimGenPackage package;
-        package.name = block;
-        for (const char* name : fire)
-            package.animations.push_back(SampleWorldGunPose(name, length, 0.2f));
-        for (const char* name : reload) {
+        package.name = group.block;
+        for (const char* name : group.moves)
+            switch (group.kind) {
+            case SampleWorldWeaponGroup::Kind::Gun:
+                package.animations.push_back(SampleWorldGunPose(name, group.length, 0.2f));
+                break;
+            case SampleWorldWeaponGroup::Kind::Melee:
+                package.animations.push_back(SampleWorldSwing(name, 0.2f, group.length));
+                break;
+            case SampleWorldWeaponGroup::Kind::Throw:
+                package.animations.push_back(SampleWorldSwing(name, 0.4f, group.length));
+                break;
+            }
+        for (const char* name : group.reload) {
             AnimGenAnimation anim;
             anim.name = name;
             anim.sequences.push_back(SampleWorldArmSequence(
@@ -1354,19 +1404,10 @@ std::vector<AnimGenPackage> SampleWorld_WeaponAnimations()
                                SampleWorldArmKey(1, kSampleWorldArmQuarter / 2.0f, 0.8f)}));
             package.animations.push_back(anim);
         }
+        // The group's other names (its crouched and first-person moves), generated.
+        SampleMoves_Complete(package);
         packages.push_back(package);
-    };
-    gun(kSampleWorldPistolBlock, {"colt45_fire", "colt45_crouchfire"}, {"colt45_reload", "colt45_crouchreload"}, 1.0f);
-    gun(kSampleWorldShotgunBlock, {"shotgun_fire", "shotgun_crouchfire"}, {}, 1.1f);
-    const auto melee = [&packages](const char* block, const std::vector<const char*>& names) {
-        AnimGenPackage package;
-        package.name = block;
-        for (const char* name : names)
-            package.animations.push_back(SampleWorldSwing(name, 0.2f, 0.5f));
-        packages.push_back(package);
-    };
-    melee(kSampleWorldBatBlock, {"Bat_1", "Bat_2", "BAT_PART", "Bat_IDLE", "Bat_4"});
-    melee(kSampleWorldKnifeBlock, {"knife_1", "knife_2", "knife_part", "WEAPON_knifeidle", "knife_3"});
+    }
     return packages;
 }
 
@@ -1474,6 +1515,12 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
             return Fail(std::string("the vehicle ") + v.name + " could not be written");
         world.archive.push_back({std::string(v.name) + ".dff", dff});
     }
+    for (const SampleWorldFleetVehicle& v : SampleWorld_FleetVehicles()) {
+        const std::string dff = SampleWorld_FleetVehicleFile(v);
+        if (dff.empty())
+            return Fail("the vehicle " + v.name + " could not be written");
+        world.archive.push_back({v.name + ".dff", dff});
+    }
     for (const SampleWorldWeaponModel& w : SampleWorld_WeaponModels()) {
         const std::string dff = SampleWorld_WeaponModelFile(w.id);
         if (dff.empty())
@@ -1504,6 +1551,9 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
         // The other groups' blocks, for the vehicles and weapons whose lines name them and
         // for the server's animations by block and name.
         for (const AnimGenPackage& other : SampleMoves_OtherBlocks()) {
+            const auto& weapons = SampleWorld_WeaponGroups();
+            if (std::any_of(weapons.begin(), weapons.end(), [&other](const auto& g) { return other.name == g.block; }))
+                continue;
             const std::vector<uint8_t> bytes = AnimGen_WritePacked(other, true);
             world.archive.push_back({other.name + ".ifp", std::string(bytes.begin(), bytes.end())});
         }

@@ -227,8 +227,9 @@ AnimGenPackage SampleWorld_SwimAnimations();
 // The motorbike riders' group (the streamed archive's bikes.ifp), streamed with the bike.
 inline constexpr const char* kSampleWorldBikeBlock = "bikes";
 AnimGenPackage SampleWorld_BikeAnimations();
-// The weapons' groups (the streamed archive's colt45.ifp, shotgun.ifp, baseball.ifp and
-// knife.ifp), each streamed before the weapon models whose lines name it.
+// The weapons' groups (the streamed archive's colt45.ifp, shotgun.ifp, baseball.ifp,
+// knife.ifp and the others of SampleWorld_WeaponGroups), each streamed before the weapon
+// models whose lines name it.
 std::vector<AnimGenPackage> SampleWorld_WeaponAnimations();
 // The coach's passengers' group (coach.ifp): opening a front door, climbing in, getting out.
 AnimGenPackage SampleWorld_CoachAnimations();

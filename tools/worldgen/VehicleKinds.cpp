@@ -1,9 +1,15 @@
 // The sample world's motorbike, trailer, tractor, quad bike and craft.
 //   1. The motorbike
 //   2. The trailer
-//   3. The tractor, 3b. the quad bike
+//   3. The tractor, 3a. the ice-cream van, 3b. the quad bike
+//   4. The boat
+//   5. The helicopter and the plane
+//   6. Plain vehicles made to a size, and trains
 
 #include "tools/worldgen/VehicleKinds.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -238,6 +244,23 @@ void AddHeliSkids(std::vector<WorldgenBox>& boxes, float top)
     boxes.push_back(Worldgen_VehicleBox(0.9f, -1.3f, top - 0.1f, 1.0f, 1.3f, top, kWorldgenTrim, kWorldgenTrim));
 }
 
+// The helicopter's collision fits its body: the cabin, the tail boom and its fin, and the
+// skids below (the view behind it stands back by its length, over its top); the world
+// meets it with the car's spheres in the cabin. `skid` is the skids' bottom.
+WorldgenColShape HeliCollision(float skid)
+{
+    WorldgenColShape shape = Worldgen_CarCollision();
+    shape.boxes = {{{-0.9f, -1.6f, -0.35f}, {0.9f, 1.85f, 1.0f}, kKindSurfaceMetal, 0},
+                   {{-0.2f, -5.5f, 0.4f}, {0.2f, -1.6f, 0.8f}, kKindSurfaceMetal, 0},
+                   {{-0.05f, -5.6f, 0.6f}, {0.05f, -5.0f, 1.6f}, kKindSurfaceMetal, 0},
+                   {{-1.0f, -1.3f, skid}, {1.0f, 1.3f, -0.35f}, kKindSurfaceMetal, 0}};
+    shape.boxMin = {-1.0f, -5.6f, skid};
+    shape.boxMax = {1.0f, 1.85f, 1.6f};
+    shape.sphereCenter = {0.0f, -1.875f, (skid + 1.6f) / 2.0f};
+    shape.sphereRadius = std::sqrt(1.0f + 3.725f * 3.725f + (1.6f - skid) * (1.6f - skid) / 4.0f);
+    return shape;
+}
+
 WorldgenVehiclePart HeliWheelMark()
 {
     return {"wheel_rf_dummy", {Worldgen_VehicleBox(-0.05f, -0.1f, -0.1f, 0.05f, 0.1f, 0.1f, kWorldgenTrim, kWorldgenTrim)}};
@@ -250,7 +273,7 @@ std::string Worldgen_HeliModelFile(const std::string& name, uint16_t modelId, co
     std::vector<WorldgenBox> body = HeliBody();
     AddHeliSkids(body, -0.35f);
     const std::vector<WorldgenVehiclePart> parts = {{"chassis", body}, HeliWheelMark()};
-    return Worldgen_VehicleModelFile(name, modelId, bodyTexture, Worldgen_CarFrames(), parts, Worldgen_CarCollision());
+    return Worldgen_VehicleModelFile(name, modelId, bodyTexture, Worldgen_CarFrames(), parts, HeliCollision(-0.45f));
 }
 
 std::string Worldgen_GunshipModelFile(const std::string& name, uint16_t modelId, const std::string& bodyTexture)
@@ -279,7 +302,7 @@ std::string Worldgen_GunshipModelFile(const std::string& name, uint16_t modelId,
           Worldgen_VehicleBox(2.35f, 0.3f, -0.65f, 2.65f, 0.9f, -0.35f, kWorldgenTrim, kWorldgenTrim)})
         body.push_back(box);
     const std::vector<WorldgenVehiclePart> parts = {{"chassis", body}, HeliWheelMark()};
-    return Worldgen_VehicleModelFile(name, modelId, bodyTexture, frames, parts, Worldgen_CarCollision());
+    return Worldgen_VehicleModelFile(name, modelId, bodyTexture, frames, parts, HeliCollision(skid - 0.1f));
 }
 
 std::string Worldgen_PlaneModelFile(const std::string& name, uint16_t modelId, const std::string& bodyTexture)
@@ -300,4 +323,139 @@ std::string Worldgen_PlaneModelFile(const std::string& name, uint16_t modelId, c
           Worldgen_VehicleBox(-5.0f, 0.0f, 0.55f, 5.0f, 1.2f, 0.65f, kWorldgenPaint2, kWorldgenPaint2)}},
     };
     return Worldgen_VehicleModelFile(name, modelId, bodyTexture, Worldgen_CarFrames(), parts, Worldgen_CarCollision());
+}
+
+// ---- 6. Plain vehicles made to a size, and trains ---------------------------------
+
+namespace {
+
+constexpr float kPlainBottom = -0.35f;  // the body's bottom, the wheel frames' height
+
+float PlainDoorY(const WorldgenPlainVehicleSize& s, bool front)
+{
+    // The front doors hinge near the cabin's front, the rear ones at its middle.
+    return front ? s.cabinFront : (s.cabinFront + s.cabinBack) / 2.0f;
+}
+
+}  // namespace
+
+std::vector<WorldgenCarFrame> Worldgen_PlainVehicleFrames(const WorldgenPlainVehicleSize& s)
+{
+    const float wx = s.wheelX, wy = s.wheelY, hw = s.halfWidth, hl = s.halfLength;
+    const float seatX = 0.45f * hw, seatZ = s.bodyTop - 0.2f;
+    // The seats sit in the cabin's front half (a truck's cab), the driver's mirrored.
+    const float seat = s.cabinFront - std::min(0.75f, (s.cabinFront - s.cabinBack) * 0.45f);
+    std::vector<WorldgenCarFrame> frames = {
+        {"wheel_rf_dummy", {wx, wy, kPlainBottom}},
+        {"wheel_rb_dummy", {wx, -wy, kPlainBottom}},
+        {"wheel_lf_dummy", {-wx, wy, kPlainBottom}},
+        {"wheel_lb_dummy", {-wx, -wy, kPlainBottom}},
+        {"chassis", {0.0f, 0.0f, 0.0f}},
+        {"door_lf_dummy", {-hw, PlainDoorY(s, true), 0.0f}},
+        {"door_rf_dummy", {hw, PlainDoorY(s, true), 0.0f}},
+        {"door_lr_dummy", {-hw, PlainDoorY(s, false), 0.0f}},
+        {"door_rr_dummy", {hw, PlainDoorY(s, false), 0.0f}},
+        {"bonnet_dummy", {0.0f, s.cabinFront, s.bodyTop}},
+        {"boot_dummy", {0.0f, s.cabinBack, s.bodyTop}},
+        {"bump_front_dummy", {0.0f, hl, -0.2f}},
+        {"bump_rear_dummy", {0.0f, -hl, -0.2f}},
+        {"windscreen_dummy", {0.0f, s.cabinFront, s.bodyTop}},
+        {"chassis_vlo", {0.0f, 0.0f, 0.0f}},
+        {"ped_frontseat", {seatX, seat, seatZ}},
+        {"ped_backseat", {seatX, seat - 0.9f, seatZ}},
+        {"headlights", {0.75f * hw, hl + 0.05f, 0.0f}},
+        {"taillights", {0.75f * hw, -hl - 0.05f, 0.0f}},
+        {"exhaust", {0.55f * hw, -hl - 0.1f, -0.3f}},
+        {"engine", {0.0f, hl - 0.6f, 0.0f}},
+    };
+    if (s.towBar)
+        frames.push_back({"misc_a", {0.0f, -hl - 0.35f, -0.1f}});
+    return frames;
+}
+
+WorldgenColShape Worldgen_PlainVehicleCollision(const WorldgenPlainVehicleSize& s)
+{
+    const float hw = s.halfWidth, hl = s.halfLength;
+    WorldgenColShape shape;
+    shape.boxes = {{{-hw - 0.02f, -hl - 0.1f, kPlainBottom}, {hw + 0.02f, hl + 0.1f, s.bodyTop}, kKindSurfaceMetal, 0},
+                   {{-hw + 0.08f, s.cabinBack, s.bodyTop}, {hw - 0.08f, s.cabinFront, s.cabinTop}, kKindSurfaceMetal, 0}};
+    if (s.cargoFront != 0.0f)
+        shape.boxes.push_back({{-hw, -hl, s.bodyTop}, {hw, s.cargoFront, s.cargoTop}, kKindSurfaceMetal, 0});
+    // As the car's: the doors (pieces 5 to 8) first and a little further out, then the
+    // body's corners (1 front, 2 rear), then the cabin, each inside its box.
+    for (const bool front : {true, false})
+        for (const float x : {-(hw - 0.2f), hw - 0.2f})
+            shape.spheres.push_back({{x, PlainDoorY(s, front) - 0.5f, -0.1f}, 0.25f, kKindSurfaceMetal,
+                                     uint8_t((front ? 5 : 7) + (x > 0.0f ? 1 : 0))});
+    for (const float x : {-(hw - 0.23f), hw - 0.23f})
+        for (const float y : {-(hl - 0.15f), hl - 0.15f})
+            shape.spheres.push_back({{x, y, -0.1f}, 0.25f, kKindSurfaceMetal, uint8_t(y > 0.0f ? 1 : 2)});
+    const float cabinZ = (s.bodyTop + s.cabinTop) / 2.0f;
+    const float cabinR = std::min(0.3f, (s.cabinTop - s.bodyTop) / 2.0f);
+    shape.spheres.push_back({{0.0f, s.cabinFront - cabinR, cabinZ}, cabinR, kKindSurfaceMetal, 0});
+    shape.spheres.push_back({{0.0f, s.cabinBack + cabinR, cabinZ}, cabinR, kKindSurfaceMetal, 0});
+    const float top = std::max(s.cabinTop, s.cargoTop);
+    shape.boxMin = {-hw - 0.02f, -hl - 0.1f, kPlainBottom};
+    shape.boxMax = {hw + 0.02f, hl + 0.1f, top};
+    shape.sphereCenter = {0.0f, 0.0f, (kPlainBottom + top) / 2.0f};
+    shape.sphereRadius = std::sqrt(hw * hw + (hl + 0.1f) * (hl + 0.1f) + (top - kPlainBottom) * (top - kPlainBottom) / 4.0f);
+    return shape;
+}
+
+std::string Worldgen_PlainVehicleModelFile(const std::string& name, uint16_t modelId, const std::string& bodyTexture,
+                                           const WorldgenPlainVehicleSize& s)
+{
+    const float hw = s.halfWidth, hl = s.halfLength, r = s.wheelRadius;
+    std::vector<WorldgenBox> body = {
+        Worldgen_VehicleBox(-hw, -hl, kPlainBottom, hw, hl, s.bodyTop, kWorldgenPaint, kWorldgenPaint),
+        Worldgen_VehicleBox(-hw + 0.08f, s.cabinBack, s.bodyTop, hw - 0.08f, s.cabinFront, s.cabinTop,
+                            s.glassCabin ? kWorldgenGlass : kWorldgenPaint, kWorldgenPaint2)};
+    if (s.cargoFront != 0.0f)
+        body.push_back(Worldgen_VehicleBox(-hw, -hl, s.bodyTop, hw, s.cargoFront, s.cargoTop, kWorldgenPaint2, kWorldgenPaint2));
+    // The rear plate, 0.52 x 0.13 just behind the body, its texture once across as the car's.
+    WorldgenBox plate = Worldgen_VehicleBox(-0.26f, -hl - 0.015f, -0.28f, 0.26f, -hl, -0.15f, kWorldgenPlate, kWorldgenTrim);
+    plate.texelUnits = 0.52f;
+    plate.texelUnitsV = 0.13f;
+    plate.texelOriginU = -0.26f;
+    plate.texelOriginV = -0.15f;
+    body.push_back(plate);
+    const float top = std::max(s.cabinTop, s.cargoTop);
+    const std::vector<WorldgenVehiclePart> parts = {
+        {"chassis", body},
+        // The other wheels take copies of this one.
+        {"wheel_rf_dummy", {Worldgen_VehicleBox(-0.12f, -r, -r, 0.12f, r, r, kWorldgenRubber, kWorldgenRubber)}},
+        {"chassis_vlo", {Worldgen_VehicleBox(-hw, -hl, kPlainBottom, hw, hl, top, kWorldgenPaint, kWorldgenPaint)}},
+    };
+    return Worldgen_VehicleModelFile(name, modelId, bodyTexture, Worldgen_PlainVehicleFrames(s), parts,
+                                     Worldgen_PlainVehicleCollision(s), true);
+}
+
+std::string Worldgen_TrainModelFile(const std::string& name, uint16_t modelId, const std::string& bodyTexture)
+{
+    constexpr float kHalfWidth = 1.4f, kHalfLength = 8.0f, kBottom = -0.5f, kTop = 3.0f;
+    static const std::vector<WorldgenCarFrame> frames = {
+        {"chassis", {0.0f, 0.0f, 0.0f}},
+        {"door_lhs_dummy", {-kHalfWidth, 0.0f, 0.0f}},
+        {"door_rhs_dummy", {kHalfWidth, 0.0f, 0.0f}},
+        {"light_front", {0.0f, kHalfLength, 1.0f}},
+        {"light_rear", {0.0f, -kHalfLength, 1.0f}},
+        {"ped_left_entry", {-kHalfWidth - 0.6f, 0.0f, kBottom}},
+        {"ped_mid_entry", {0.0f, 0.0f, kBottom}},
+        {"ped_right_entry", {kHalfWidth + 0.6f, 0.0f, kBottom}},
+    };
+    const std::vector<WorldgenVehiclePart> parts = {
+        {"chassis",
+         {Worldgen_VehicleBox(-kHalfWidth, -kHalfLength, kBottom, kHalfWidth, kHalfLength, kTop, kWorldgenPaint, kWorldgenPaint2),
+          Worldgen_VehicleBox(-1.0f, -kHalfLength + 0.5f, kBottom - 0.5f, 1.0f, kHalfLength - 0.5f, kBottom, kWorldgenTrim,
+                              kWorldgenTrim)}},
+    };
+    WorldgenColShape shape;
+    shape.boxes = {{{-kHalfWidth, -kHalfLength, kBottom - 0.5f}, {kHalfWidth, kHalfLength, kTop}, kKindSurfaceMetal, 0}};
+    for (const float y : {-6.0f, -2.0f, 2.0f, 6.0f})
+        shape.spheres.push_back({{0.0f, y, 0.5f}, 1.0f, kKindSurfaceMetal, 0});
+    shape.boxMin = {-kHalfWidth, -kHalfLength, kBottom - 0.5f};
+    shape.boxMax = {kHalfWidth, kHalfLength, kTop};
+    shape.sphereCenter = {0.0f, 0.0f, 1.0f};
+    shape.sphereRadius = 8.4f;
+    return Worldgen_VehicleModelFile(name, modelId, bodyTexture, frames, parts, shape, true);
 }

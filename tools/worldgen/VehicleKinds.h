@@ -45,3 +45,27 @@ std::string Worldgen_HeliModelFile(const std::string& name, uint16_t modelId, co
 std::string Worldgen_GunshipModelFile(const std::string& name, uint16_t modelId, const std::string& bodyTexture);
 // A light plane flown by the car code: the car's frames, a fuselage, wings and a tail.
 std::string Worldgen_PlaneModelFile(const std::string& name, uint16_t modelId, const std::string& bodyTexture);
+
+// A plain vehicle of the car's frames made to a size: a lower body, a cabin (or a van's or a
+// bus's box) over it, a truck's cargo box behind its cab, the wheels at its corners and its
+// far form, each part one atomic, and the collision that fits it (boxes, and spheres at its
+// corners, doors and cabin for the world to meet). The doors, bonnet, boot and windscreen
+// are frames without atomics; the rear plate is on the body. The many cars, vans, trucks
+// and buses of the model ids a server may name are made so, small enough to ship.
+struct WorldgenPlainVehicleSize {
+    float halfWidth, halfLength;        // the lower body, z -0.35 to bodyTop
+    float bodyTop;
+    float cabinBack, cabinFront, cabinTop;  // the box over the body
+    bool glassCabin;                    // its sides glass (a cabin) or paint (a van's box)
+    float cargoFront = 0, cargoTop = 0;  // a truck's cargo box from the back to cargoFront (0: none)
+    float wheelX = 0, wheelY = 0, wheelRadius = 0;
+    bool towBar = false;                // a "misc_a" frame behind the rear
+};
+std::vector<WorldgenCarFrame> Worldgen_PlainVehicleFrames(const WorldgenPlainVehicleSize& size);
+WorldgenColShape Worldgen_PlainVehicleCollision(const WorldgenPlainVehicleSize& size);
+std::string Worldgen_PlainVehicleModelFile(const std::string& name, uint16_t modelId, const std::string& bodyTexture,
+                                           const WorldgenPlainVehicleSize& size);
+
+// A train (a carriage or an engine): a long box on its frames as the train frame table names
+// them (its two doors, front and rear lights and three boarding points).
+std::string Worldgen_TrainModelFile(const std::string& name, uint16_t modelId, const std::string& bodyTexture);

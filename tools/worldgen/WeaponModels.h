@@ -1,9 +1,10 @@
 #pragma once
-// The sample world's weapons: a pistol, a shotgun and a rifle, a nightstick, a chainsaw, a
-// rocket launcher and a photo camera, each a few textured boxes in
-// the frame of the hand that holds it (x along the arm to the muzzle, z up, the grip
-// below the hand), with the rows of DATA/WEAPON.DAT that use them. The guns' metal is a
-// dark blue-grey and their stocks a dull brown, textures of the town's dictionary.
+// The sample world's weapons: a model for every weapon a row of DATA/WEAPON.DAT can name,
+// each a few boxes in the frame of the hand that holds it (x along the arm to the muzzle,
+// z up, the grip below the hand), made by its family (pistol, shotgun, rifle, launcher,
+// club, blade, thrown) and told apart by size and colour, with the rows that use them
+// and the animation groups they play. The guns' metal is a dark blue-grey and their stocks a
+// dull brown, textures of the town's dictionary.
 
 #include <cstdint>
 #include <string>
@@ -34,7 +35,7 @@ struct SampleWorldWeaponModel {
     int32_t id;
     const char* name;
     float drawDistance;
-    const char* animBlock;  // the group its weapons play, streamed in before the model
+    const char* animBlock;  // the group its weapons play, streamed in before the model; "null": none
 };
 
 const std::vector<SampleWorldWeaponModel>& SampleWorld_WeaponModels();
@@ -46,8 +47,46 @@ std::string SampleWorld_WeaponObjectTypes(const std::string& txd);
 std::string SampleWorld_WeaponModelFile(int32_t id);
 // The guns' two textures (64 x 64, from integer hashes).
 std::vector<WorldgenTexture> SampleWorld_WeaponTextures();
-// The weapon table: fists and melee rows (the nightstick and the chainsaw with their
-// models), the guns with their models, the thrown and flame weapons without one, the
-// gunship's cannon (CAMERA, weapon type 41), which no hand holds, and the photo camera
-// (PED_CAMERA, type 43) with its model.
+
+// One weapon type's rows of the weapon table: a full row ("$") and, for a melee weapon,
+// the melee row that names its fight style. Times are frames at 30 a second.
+struct SampleWorldWeaponRow {
+    int32_t type;
+    const char* name;
+    const char* fireType;
+    float range;
+    int32_t model;  // -1: nothing in the hand
+    int32_t slot;
+    const char* group;  // the animation group of the full row
+    int32_t clip, damage;
+    float offset[3];  // the muzzle (a gun) or the strike point (a melee weapon)
+    float accuracy;
+    int32_t loopStart, loopEnd, fire, breakAt;
+    uint32_t flags;
+    float shotSpeed, shotLife, shotSpread;
+    const char* fightStyle;  // a melee row after the full one; null: none
+    bool fullRow;            // false: only the melee row (the bare hands)
+};
+// Every weapon type a row can name (0 to 44), in type order: 45 and 46 have no name.
+const std::vector<SampleWorldWeaponRow>& SampleWorld_WeaponRows();
+// The weapon table: the rows above, the second (first-person) set of the pistol.
 std::string SampleWorld_WeaponFile();
+// The fight styles of DATA/combo.dat in the order weapons name them (index = style): the
+// animation group of each.
+const std::vector<const char*>& SampleWorld_FightStyleGroups();
+
+
+// The weapons' animation groups the world carries, one package each named after its block
+// (the group's name), streamed in before the weapon models whose lines name it: a gun's
+// fire moves (the arm held ahead, kicking up at the middle) and reloads (the arm half
+// lowered), a melee weapon's blows (swung down from over the shoulder), a throw (swung
+// from over the shoulder, let go as it comes ahead).
+struct SampleWorldWeaponGroup {
+    enum class Kind { Gun, Melee, Throw };
+    Kind kind;
+    const char* block;
+    std::vector<const char*> moves;   // the fire moves, the blows or the throws
+    std::vector<const char*> reload;  // a gun's reloads
+    float length;                     // of each fire move (seconds)
+};
+const std::vector<SampleWorldWeaponGroup>& SampleWorld_WeaponGroups();

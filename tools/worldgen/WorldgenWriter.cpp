@@ -333,15 +333,17 @@ std::string StreamToString(rw::StreamMemory& stream)
 struct BoxFace {
     rw::V3d normal;
     int corners[4];
-    bool top;
+    bool top;     // a face across the box (the top or the bottom), not a side
+    bool bottom;  // only for a box that asks for its bottom
 };
 
-const BoxFace kBoxFaces[5] = {
-    {{0, -1, 0}, {0, 1, 5, 4}, false},  // front (-y)
-    {{1, 0, 0}, {1, 3, 7, 5}, false},   // right (+x)
-    {{0, 1, 0}, {3, 2, 6, 7}, false},   // back (+y)
-    {{-1, 0, 0}, {2, 0, 4, 6}, false},  // left (-x)
-    {{0, 0, 1}, {4, 5, 7, 6}, true},    // top (+z)
+const BoxFace kBoxFaces[6] = {
+    {{0, -1, 0}, {0, 1, 5, 4}, false, false},  // front (-y)
+    {{1, 0, 0}, {1, 3, 7, 5}, false, false},   // right (+x)
+    {{0, 1, 0}, {3, 2, 6, 7}, false, false},   // back (+y)
+    {{-1, 0, 0}, {2, 0, 4, 6}, false, false},  // left (-x)
+    {{0, 0, 1}, {4, 5, 7, 6}, true, false},    // top (+z)
+    {{0, 0, -1}, {0, 2, 3, 1}, true, true},    // bottom (-z)
 };
 
 rw::V3d BoxCorner(const WorldgenBox& box, int bits)
@@ -353,7 +355,7 @@ rw::Geometry* BuildBoxGeometry(const WorldgenModel& model)
 {
     int32_t faces = 0;
     for (const WorldgenBox& box : model.boxes)
-        faces += box.sides ? 5 : 1;
+        faces += (box.sides ? 5 : 1) + (box.bottom ? 1 : 0);
     const int32_t numVertices = faces * 4;
     const int32_t numTriangles = faces * 2;
     rw::Geometry* g = rw::Geometry::create(numVertices, numTriangles,
@@ -365,7 +367,7 @@ rw::Geometry* BuildBoxGeometry(const WorldgenModel& model)
     int32_t v = 0, t = 0;
     for (const WorldgenBox& box : model.boxes) {
         for (const BoxFace& face : kBoxFaces) {
-            if (!face.top && !box.sides)
+            if ((!face.top && !box.sides) || (face.bottom && !box.bottom))
                 continue;
             for (int i = 0; i < 4; ++i) {
                 const rw::V3d p = BoxCorner(box, face.corners[i]);

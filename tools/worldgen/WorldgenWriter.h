@@ -90,8 +90,8 @@ struct WorldgenRgba {
     uint8_t r = 255, g = 255, b = 255, a = 255;
 };
 
-// An axis-aligned box of a model: its four sides and its top (no bottom), the sides with
-// material `sideMaterial` and the top with `topMaterial`. Texture coordinates repeat
+// An axis-aligned box of a model: its four sides and its top (no bottom unless asked for),
+// the sides with material `sideMaterial` and the top (and bottom) with `topMaterial`. Texture coordinates repeat
 // every `texelUnits` world units.
 struct WorldgenBox {
     WorldgenVec min, max;
@@ -101,6 +101,7 @@ struct WorldgenBox {
     // Where the texture's left and top edges lie (x or y along a side, z up it).
     float texelOriginU = 0, texelOriginV = 0;
     bool sides = true;  // false: only the top (a ground tile)
+    bool bottom = false;  // its bottom too (a thin thing seen from below)
     // Its own prelit colour instead of the model's (a model of several colours).
     bool ownPrelit = false;
     WorldgenRgba prelit;
