@@ -1176,6 +1176,33 @@ static AnimGenAnimation SampleWorldSwing(const char* name, float strike, float l
     return anim;
 }
 
+// Every animation holds the figure's head at its rest turn (PedFigure.h): the blend leaves a
+// bone that none of the running animations keys unturned, which would lay the head, and the
+// first-person view that looks along it, on its side.
+static AnimGenPackage SampleWorldHeadAtRest(AnimGenPackage package)
+{
+    for (AnimGenAnimation& anim : package.animations) {
+        float length = 0.0f;
+        bool keyed = false;
+        for (const AnimGenSequence& sequence : anim.sequences) {
+            keyed = keyed || sequence.name == "Head";
+            for (const AnimGenKey& key : sequence.keys)
+                length = std::max(length, key.time);
+        }
+        if (keyed)
+            continue;
+        AnimGenSequence head;
+        head.name = "Head";
+        AnimGenKey start, end;
+        std::copy(kWorldgenPedFigureHeadRest, kWorldgenPedFigureHeadRest + 4, start.rot);
+        end = start;
+        end.time = length;
+        head.keys = {start, end};
+        anim.sequences.push_back(head);
+    }
+    return package;
+}
+
 // The generator's sample package with its walk cycles moving the figures' root, the
 // player's moves (walk, run and sprint cycles, the walk start, the two stops from a sprint
 // and the tired idle; the idle is the sample package's), the four seated poses of the
@@ -1269,7 +1296,7 @@ AnimGenPackage SampleWorld_PedAnimations()
                                      {"idle_chat", 0.05f}, {"SEAT_down", 0.5f}, {"SEAT_up", 0.5f}, {"SEAT_idle", 0.6f},
                                      {"ATM", 0.15f}})
         package.animations.push_back(AnimGen_Pose(name, body, lean, 1.5f));
-    return package;
+    return SampleWorldHeadAtRest(package);
 }
 
 AnimGenPackage SampleWorld_SwimAnimations()
@@ -1283,7 +1310,7 @@ AnimGenPackage SampleWorld_SwimAnimations()
     package.animations.push_back(SampleWorldRootWalk("Swim_Under", 1.0f, 1.0f));
     package.animations.push_back(AnimGen_Pose("Swim_Glide", body, -0.2f, 1.0f));
     package.animations.push_back(AnimGen_Pose("Swim_jumpout", body, 0.3f, 0.8f));
-    return package;
+    return SampleWorldHeadAtRest(package);
 }
 
 // The riders of the sample bike: poses held for each step's time, the rider upright on the
@@ -1303,7 +1330,7 @@ AnimGenPackage SampleWorld_BikeAnimations()
           {"BIKEs_drivebyLHS", 0.2f, 1.0f}, {"BIKEs_drivebyRHS", 0.2f, 1.0f}, {"BIKEs_drivebyFT", 0.2f, 1.0f},
           {"BIKEs_passenger", 0.15f, 1.0f}})
         package.animations.push_back(AnimGen_Pose(name, body, lean, length));
-    return package;
+    return SampleWorldHeadAtRest(package);
 }
 
 // The coach's passengers: poses held for each step's time at its front doors.
@@ -1315,7 +1342,7 @@ AnimGenPackage SampleWorld_CoachAnimations()
     for (const auto& [name, length] : {std::pair<const char*, float>{"COACH_opnL", 0.6f}, {"COACH_inL", 0.8f},
                                        {"COACH_outL", 0.8f}})
         package.animations.push_back(AnimGen_Pose(name, body, 0.05f, length));
-    return package;
+    return SampleWorldHeadAtRest(package);
 }
 
 // The weapons' animation groups (one package each, named after its block): the guns fire
@@ -1338,7 +1365,7 @@ std::vector<AnimGenPackage> SampleWorld_WeaponAnimations()
                                SampleWorldArmKey(1, kSampleWorldArmQuarter / 2.0f, 0.8f)}));
             package.animations.push_back(anim);
         }
-        packages.push_back(package);
+        packages.push_back(SampleWorldHeadAtRest(package));
     };
     gun(kSampleWorldPistolBlock, {"colt45_fire", "colt45_crouchfire"}, {"colt45_reload", "colt45_crouchreload"}, 1.0f);
     gun(kSampleWorldShotgunBlock, {"shotgun_fire", "shotgun_crouchfire"}, {}, 1.1f);
@@ -1347,7 +1374,7 @@ std::vector<AnimGenPackage> SampleWorld_WeaponAnimations()
         package.name = block;
         for (const char* name : names)
             package.animations.push_back(SampleWorldSwing(name, 0.2f, 0.5f));
-        packages.push_back(package);
+        packages.push_back(SampleWorldHeadAtRest(package));
     };
     melee(kSampleWorldBatBlock, {"Bat_1", "Bat_2", "BAT_PART", "Bat_IDLE", "Bat_4"});
     melee(kSampleWorldKnifeBlock, {"knife_1", "knife_2", "knife_part", "WEAPON_knifeidle", "knife_3"});
