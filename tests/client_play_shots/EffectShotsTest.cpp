@@ -1,6 +1,7 @@
 // The client program's pictures of the world's effects against the testserver program:
 // the water east of the town (and the town seen in it with the reflections on), the buoy
-// afloat in it, the smoke and dust of the driven car, the idling car's exhaust at night and the rain's streaks. Each is compared with the same view without the effect
+// afloat in it, the smoke and dust of the driven car, the idling car's exhaust at night, no
+// exhaust from a parked car nobody sits in, and the rain's streaks. Each is compared with the same view without the effect
 // (the setting off, or a data folder that lacks it: a plain file in the data folder takes
 // the place of the archive's entry), so what differs is the effect's doing; a running
 // player's dust at 1280 x 720, and a parked car's flashing headlight's pool on the road.
@@ -412,6 +413,61 @@ void ShootOncePlaced(const std::filesystem::path& home, const std::string& name,
     KeepBesideProgram(path);
     *out = LoadShot(path, width, height);
     ASSERT_NE(*out, nullptr);
+}
+
+// A client run against its own server with these flags at noon in dry weather, its data
+// folder's particle file replaced by particles when that is not empty: the script's steps
+// once the client's wait is met, then count shots gap frames apart after first, loaded (each
+// kept beside the program as NAME-N.png); none when the run fails.
+std::vector<ShotImage> ShootSeries(const std::string& name, std::vector<std::string> flags, const std::string& particles,
+                                   const std::string& wait, int count, int first, int gap)
+{
+    ClientRun run{name};
+    flags.insert(flags.begin(), {"--hour", "12", "--weather", "0"});
+    run.Start(flags);
+    if (run.port <= 0)
+        return {};
+    if (!particles.empty())
+        WritePlainDataFile(run.home, "PARTICLE.CFG", particles);
+    std::vector<std::string> shots;
+    run.Play("series", wait + run.ShotSteps(name + "-", count, first, gap, shots) + "+1 quit\n");
+    std::vector<ShotImage> pictures;
+    for (const std::string& shot : shots) {
+        KeepBesideProgram(shot);
+        pictures.push_back(LoadShot(shot));
+        if (!pictures.back())
+            return {};
+    }
+    return pictures;
+}
+
+// The sample car parked on the square with nobody in it and its lights off, seen at noon by
+// a camera standing behind it, 1, 3 and 5 s after the camera is placed. Its engine is off, so
+// nothing drifts from its exhaust: around the car's rear the pictures are those of the same
+// view in a world whose exhaust kind is never drawn (its particles made alike).
+TEST(EffectShots, AParkedCarWithNobodyInItPuffsNoExhaust)
+{
+    const std::vector<std::string> flags = {"--spawn", "20,8,-30,1,0", "--vehicle", "400,0,-20,1,0",
+                                            "--light-sequence", "5", "--camera", "0,-27.5,2.5,0,-18,0.5"};
+    const std::vector<ShotImage> parked = ShootSeries("parked-exhaust", flags, "", "1 wait placed 3600\n", 3, 30, 60);
+    const std::vector<ShotImage> clean =
+        ShootSeries("parked-exhaust-clean", flags, ParticleFileWithout(67), "1 wait placed 3600\n", 3, 30, 60);
+    ASSERT_EQ(parked.size(), 3u);
+    ASSERT_EQ(clean.size(), 3u);
+    for (size_t k = 0; k < parked.size(); ++k) {
+        const ShotImage& a = parked[k];
+        const ShotImage& b = clean[k];
+        int differing = 0;
+        for (int y = 40; y < 170; ++y)
+            for (int x = 80; x < 240; ++x) {
+                const size_t i = (size_t(y) * 320 + size_t(x)) * 4;
+                int worst = 0;
+                for (int c = 0; c < 3; ++c)
+                    worst = std::max(worst, std::abs(int(a.get()[i + c]) - int(b.get()[i + c])));
+                differing += worst > 12;
+            }
+        EXPECT_LT(differing, 20) << "shot " << k << ": no smoke behind the parked car";
+    }
 }
 
 // The player runs north across the square for two seconds, seen at 1280 x 720 from a camera
