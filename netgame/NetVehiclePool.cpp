@@ -295,10 +295,11 @@ void CNetVehiclePool::New(const NetVehicleRecord& record, NetGameServices& servi
     vehicle->m_driver = nullptr;
     vehicle->m_doorLock = CARLOCK_UNLOCKED;
     CWorld::Add(vehicle);
-    if (engineOff) {
+    // Made parked, with nobody at the wheel: its engine starts as a driver takes the seat or
+    // as the server starts it. With the server's setting it starts only by the server's call.
+    vehicle->SetFlag(VEHICLE_FLAG_ENGINE_ON, false);
+    if (engineOff)
         vehicle->SetFlag(VEHICLE_FLAG_THROTTLE_CUT, true);
-        vehicle->SetFlag(VEHICLE_FLAG_ENGINE_ON, false);
-    }
 }
 
 // 3. Per frame -------------------------------------------------------------------------------

@@ -80,7 +80,6 @@ enum : int32_t {
     VEHICLE_FLAG_MOVED_BY_COLLISION = 25,
     VEHICLE_FLAG_GEAR_CHANGING = 30,
     VEHICLE_FLAG_ON_MOVING_GROUND = 34,
-    VEHICLE_FLAG_THROTTLE_CUT = 41,
 };
 
 // What the car reads of the touch controls, the player, the camera and the effects. A

@@ -62,6 +62,7 @@ enum : int32_t {
     VEHICLE_FLAG_NO_BULLET_PANELS = 32,
     VEHICLE_FLAG_BOMB_KIND = 37,  // 3 bits
     VEHICLE_FLAG_HAD_DRIVER = 40,
+    VEHICLE_FLAG_THROTTLE_CUT = 41,  // the server switched the engine off: no gas, and only its call restarts it
     VEHICLE_FLAG_BRAKE_LIGHTS = 42,
     kVehicleFlagBits = 48,
 };

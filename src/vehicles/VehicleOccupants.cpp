@@ -43,6 +43,14 @@ void PushBySeatedPed(CVehicle& vehicle, const CPed& ped, bool driver)
 
 CEntity** OccupantReferenceSlot(CPed*& seat) { return reinterpret_cast<CEntity**>(&seat); }
 
+// A driver taking the seat starts the engine (a driver getting out stops it), unless the
+// server has switched it off: then only the server's call starts it.
+void StartEngineForDriver(CVehicle& vehicle)
+{
+    if (!vehicle.GetFlag(VEHICLE_FLAG_THROTTLE_CUT))
+        vehicle.SetFlag(VEHICLE_FLAG_ENGINE_ON, true);
+}
+
 }  // namespace
 
 // 1. Seating and unseating ---------------------------------------------------------
@@ -55,6 +63,7 @@ void CVehicle::SetDriver(CPed* ped)
         m_driver->UnregisterReference(OccupantReferenceSlot(m_driver));
     m_driver = ped;
     ped->RegisterReference(OccupantReferenceSlot(m_driver));
+    StartEngineForDriver(*this);
     GiveFirstEntryGift(*this, *ped);
     PushBySeatedPed(*this, *ped, true);
     DMAudio::Instance().SetEntityAudioFlag(this);
@@ -404,6 +413,7 @@ CPed* CVehicle::SetUpDriver()
         return nullptr;
     m_driver = ped;
     ped->RegisterReference(OccupantReferenceSlot(m_driver));
+    StartEngineForDriver(*this);
     ped->SetRef(ped->m_vehicle, this);
     ped->m_inVehicle = 1;
     if (ped->m_state == PED_STATE_FOLLOW_PATH)

@@ -1,7 +1,8 @@
 // The client program against the testserver program with the sample world's craft: the
 // player at the wheel of the boat on the water east of the town, of the helicopter and of
 // the plane on the town's north-south street, each driven by an input script, their places
-// read from the driver records the server logs; the helicopter's blades striking a wall
+// read from the driver records the server logs; a screen drag that steers the car only under
+// the controller method that gives it the drag; the helicopter's blades striking a wall
 // beside it; the town's car generator, whose parked car the player finds beside him, faded
 // in; the fixed guns of the two gunships and of the gunboat fired by the player at the
 // controls; the whip car's antenna; and the chase view of a tractor with its trailer.
@@ -170,6 +171,36 @@ TEST(ClientCraft, TheSecondStickFliesTheHelicopterOnlyWhenTheTouchSwitchesLetIt)
             EXPECT_GT(away, 3.0f) << "pitched by the second stick";
         else
             EXPECT_LT(away, 1.5f) << "hangs over where it rose";
+    }
+}
+
+// The sedan driven north up the street with W, and a finger dragged rightwards across the
+// middle of the picture at mid-height (clear of the driving buttons, beside the enter button
+// on the right). With the settings' defaults the drag belongs to the camera and the car keeps
+// straight on; with the controller method 1 it turns the wheel, which stays turned once the
+// finger lifts, and the car bears off to the east.
+TEST(ClientCraft, AMidHeightDragSteersTheCarOnlyWithTheControllerMethodThatGivesItTheDrag)
+{
+    struct Case {
+        const char* name;
+        const char* settingsIni;
+        bool steers;
+    };
+    const Case cases[] = {
+        {"client-drag-defaults-test", "", false},
+        {"client-drag-method1-test", "[Controller]\nMethod = 1\n", true},
+    };
+    const float x = 50.0f, y = -60.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<CraftPlace> places = DriveCraft(c.name, kSampleWorldCarId, x, y, 1.0f,
+                                                          "+30 key W 150\n+20 drag 120 90 240 90 30\n", 110, c.settingsIni);
+        ASSERT_GT(places.size(), 10u);
+        EXPECT_GT(places.back().y - y, 15.0f) << "driven north";
+        if (c.steers)
+            EXPECT_GT(places.back().x - x, 4.0f) << "steered right";
+        else
+            EXPECT_LT(std::fabs(places.back().x - x), 1.0f) << "straight on";
     }
 }
 

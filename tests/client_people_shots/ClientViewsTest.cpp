@@ -1,6 +1,6 @@
 // The client program against the testserver program, the views a player reaches beyond the
 // follow and chase cameras: the car seen from its driver's seat, the view from the walker's
-// head, the lock-on view over the shoulder, the model viewer the client's --animviewer starts with, and the debug camera a
+// head (also while he gets into a car), the lock-on view over the shoulder, the model viewer the client's --animviewer starts with, and the debug camera a
 // settings.ini binding switches on.
 
 #include <gtest/gtest.h>
@@ -102,6 +102,32 @@ TEST(ClientViews, TheSecondViewKeyPressOnFootLooksFromTheWalkersHead)
     const ViewCounts behind = CountView(follow), inside = CountView(eye);
     EXPECT_GT(behind.green.count, 100) << "the follow view shows the walker";
     EXPECT_EQ(inside.green.count, 0) << "the view from his head does not";
+}
+
+// The noon sky in a 320 x 180 picture: light blue, bluer and brighter than the towers' glass.
+bool NoonSky(const unsigned char* p) { return p[2] >= 200 && p[2] >= p[0] + 40; }
+
+// In first person the walker gets into the parked car beside him with F. While he steps in
+// and sits down the view is his head bone's, looking along its second axis with its first
+// one up, so the horizon stays level through the entry: sky above the middle of each
+// picture and none in its lower band (the street and the car). A head laid on its side
+// showed the sky down the left of the picture to its bottom edge.
+TEST(ClientViews, TheViewFromTheHeadStaysLevelWhileTheWalkerGetsIntoACar)
+{
+    ClientRun run{"client-first-person-entry-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start(
+        {"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--vehicle", "400,2.5,-19,1,0"}));
+    std::vector<std::string> shots;
+    const std::string script = "1 wait spawned 3600\n+30 key V 3\n+10 key V 3\n+30 key F 3\n" +
+                               run.ShotSteps("entry", 16, 15, 5, shots) + "+1 wait seated 300\n+5 quit\n";
+    ASSERT_NO_FATAL_FAILURE(run.Play("entry", script));
+    for (const std::string& shot : shots) {
+        const ShotImage picture = LoadShot(shot);
+        if (!picture)
+            continue;
+        EXPECT_GT(CountPixels(picture.get(), 320, {60, 40, 215, 85}, NoonSky).count, 100) << shot << ": sky above";
+        EXPECT_LT(CountPixels(picture.get(), 320, {60, 110, 215, 170}, NoonSky).count, 10) << shot << ": none below";
+    }
 }
 
 // The biker's navy legs (the sample skin 100) in a 320 x 180 picture, below the horizon

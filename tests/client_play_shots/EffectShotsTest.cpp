@@ -1,6 +1,8 @@
 // The client program's pictures of the world's effects against the testserver program:
 // the water east of the town (and the town seen in it with the reflections on), the buoy
-// afloat in it and dimmer by night, the smoke and dust of the driven car, the idling car's exhaust at night and the rain's streaks. Each is compared with the same view without the effect
+// afloat in it and dimmer by night, the smoke and dust of the driven car, the idling car's exhaust and the drive
+// off at night, no exhaust from a parked car nobody sits in, a bike's rider in sight over its
+// exhaust, and the rain's streaks. Each is compared with the same view without the effect
 // (the setting off, or a data folder that lacks it: a plain file in the data folder takes
 // the place of the archive's entry), so what differs is the effect's doing; a running
 // player's dust at 1280 x 720, and a parked car's flashing headlight's pool on the road.
@@ -249,31 +251,57 @@ TEST(EffectShots, TheDrivenCarLeavesExhaustSmokeAndWheelDustBehind)
     EXPECT_GT(withSmoke, without + 300) << "smoke and dust around the car";
 }
 
-// At 22:00 the idling car's exhaust smoke is grey smoke in the night's dim light: behind the
-// car it lightens the dark street (against the same view without the particle kinds' file)
-// but none of it glows near-white.
+// At 22:00 and at 23:00 the idling car's exhaust smoke is grey smoke in the night's dim
+// light: behind the car it lightens the dark street (against the same view without the
+// particle kinds' file) but none of it glows near-white. Nor do the tyre smoke and the dust
+// its rear wheels throw up when it drives off from there at full throttle, which lighten the
+// street beside them.
 TEST(EffectShots, AnIdlingCarsExhaustSmokeIsDimAtNight)
 {
-    const clienttest::TempHome temp{"client-night-exhaust-test"};
-    const std::filesystem::path& home = temp.path();
-    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
-    ShotImage smoke{nullptr, free}, clean{nullptr, free};
-    ASSERT_NO_FATAL_FAILURE(ShootSeated(home, "night-exhaust.png", "22", "+120", &smoke));
-    WritePlainDataFile(home, "PARTICLE.CFG", ";no kinds\n;the end\n");
-    ASSERT_NO_FATAL_FAILURE(ShootSeated(home, "night-exhaust-clean.png", "22", "+120", &clean));
-
-    constexpr Box kBehind = {100, 60, 240, 180};
-    int lightened = 0;
-    for (int y = kBehind.y0; y < kBehind.y1; ++y)
-        for (int x = kBehind.x0; x < kBehind.x1; ++x) {
-            const size_t i = (size_t(y) * 320 + size_t(x)) * 4;
-            lightened += smoke.get()[i] > clean.get()[i] + 25;
-        }
-    EXPECT_GT(lightened, 500) << "the smoke behind the car";
     const auto nearWhite = [](const unsigned char* p) { return std::min({p[0], p[1], p[2]}) > 200; };
-    EXPECT_LT(CountPixels(smoke.get(), 320, kBehind, nearWhite).count,
-              CountPixels(clean.get(), 320, kBehind, nearWhite).count + 20)
-        << "no white glow behind the car";
+    const auto lightened = [](const ShotImage& smoke, const ShotImage& clean, const Box& box) {
+        int count = 0;
+        for (int y = box.y0; y < box.y1; ++y)
+            for (int x = box.x0; x < box.x1; ++x) {
+                const size_t i = (size_t(y) * 320 + size_t(x)) * 4;
+                count += smoke.get()[i] > clean.get()[i] + 25;
+            }
+        return count;
+    };
+    constexpr Box kBehind = {100, 60, 240, 180};
+    constexpr Box kBeside[2] = {{60, 115, 120, 150}, {205, 115, 260, 150}};
+    for (const char* hour : {"22", "23"}) {
+        SCOPED_TRACE(hour);
+        const clienttest::TempHome temp{std::string("client-night-exhaust-") + hour + "-test"};
+        const std::filesystem::path& home = temp.path();
+        ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+        const std::string at = std::string("-") + hour + ".png";
+        const auto shoot = [&](const std::string& stem, ShotImage* idle, ShotImage* off) {
+            const std::string idlePath = (home / (stem + "-idle" + at)).string();
+            ASSERT_NO_FATAL_FAILURE(
+                ShootSeated(home, stem + "-drive-off" + at, hour, "+120 shot " + idlePath + "\n+1 key W 200\n+40", off));
+            KeepBesideProgram(idlePath);
+            *idle = LoadShot(idlePath);
+            ASSERT_NE(*idle, nullptr);
+        };
+        ShotImage idle{nullptr, free}, off{nullptr, free}, idleClean{nullptr, free}, offClean{nullptr, free};
+        ASSERT_NO_FATAL_FAILURE(shoot("night", &idle, &off));
+        WritePlainDataFile(home, "PARTICLE.CFG", ";no kinds\n;the end\n");
+        ASSERT_NO_FATAL_FAILURE(shoot("night-clean", &idleClean, &offClean));
+
+        EXPECT_GT(lightened(idle, idleClean, kBehind), 500) << "the smoke behind the idling car";
+        EXPECT_LT(CountPixels(idle.get(), 320, kBehind, nearWhite).count,
+                  CountPixels(idleClean.get(), 320, kBehind, nearWhite).count + 20)
+            << "no white glow behind the idling car";
+        int dust = 0, white = 0, whiteClean = 0;
+        for (const Box& box : kBeside) {
+            dust += lightened(off, offClean, box);
+            white += CountPixels(off.get(), 320, box, nearWhite).count;
+            whiteClean += CountPixels(offClean.get(), 320, box, nearWhite).count;
+        }
+        EXPECT_GT(dust, 300) << "smoke and dust beside the rear wheels as it drives off";
+        EXPECT_LT(white, whiteClean + 20) << "none of it glowing white";
+    }
 }
 
 // The camera on the square at noon, looking north along the street and up into the sky,
@@ -478,6 +506,84 @@ void ShootOncePlaced(const std::filesystem::path& home, const std::string& name,
     KeepBesideProgram(path);
     *out = LoadShot(path, width, height);
     ASSERT_NE(*out, nullptr);
+}
+
+// A client run against its own server with these flags at noon in dry weather, its data
+// folder's particle file replaced by particles when that is not empty: the script's steps
+// once the client's wait is met, then count shots gap frames apart after first, loaded (each
+// kept beside the program as NAME-N.png); none when the run fails.
+std::vector<ShotImage> ShootSeries(const std::string& name, std::vector<std::string> flags, const std::string& particles,
+                                   const std::string& wait, int count, int first, int gap)
+{
+    ClientRun run{name};
+    flags.insert(flags.begin(), {"--hour", "12", "--weather", "0"});
+    run.Start(flags);
+    if (run.port <= 0)
+        return {};
+    if (!particles.empty())
+        WritePlainDataFile(run.home, "PARTICLE.CFG", particles);
+    std::vector<std::string> shots;
+    run.Play("series", wait + run.ShotSteps(name + "-", count, first, gap, shots) + "+1 quit\n");
+    std::vector<ShotImage> pictures;
+    for (const std::string& shot : shots) {
+        KeepBesideProgram(shot);
+        pictures.push_back(LoadShot(shot));
+        if (!pictures.back())
+            return {};
+    }
+    return pictures;
+}
+
+// The sample car parked on the square with nobody in it and its lights off, seen at noon by
+// a camera standing behind it, 1, 3 and 5 s after the camera is placed. Its engine is off, so
+// nothing drifts from its exhaust: around the car's rear the pictures are those of the same
+// view in a world whose exhaust kind is never drawn (its particles made alike).
+TEST(EffectShots, AParkedCarWithNobodyInItPuffsNoExhaust)
+{
+    const std::vector<std::string> flags = {"--spawn", "20,8,-30,1,0", "--vehicle", "400,0,-20,1,0",
+                                            "--light-sequence", "5", "--camera", "0,-27.5,2.5,0,-18,0.5"};
+    const std::vector<ShotImage> parked = ShootSeries("parked-exhaust", flags, "", "1 wait placed 3600\n", 3, 30, 60);
+    const std::vector<ShotImage> clean =
+        ShootSeries("parked-exhaust-clean", flags, ParticleFileWithout(67), "1 wait placed 3600\n", 3, 30, 60);
+    ASSERT_EQ(parked.size(), 3u);
+    ASSERT_EQ(clean.size(), 3u);
+    for (size_t k = 0; k < parked.size(); ++k) {
+        const ShotImage& a = parked[k];
+        const ShotImage& b = clean[k];
+        int differing = 0;
+        for (int y = 40; y < 170; ++y)
+            for (int x = 80; x < 240; ++x) {
+                const size_t i = (size_t(y) * 320 + size_t(x)) * 4;
+                int worst = 0;
+                for (int c = 0; c < 3; ++c)
+                    worst = std::max(worst, std::abs(int(a.get()[i + c]) - int(b.get()[i + c])));
+                differing += worst > 12;
+            }
+        EXPECT_LT(differing, 20) << "shot " << k << ": no smoke behind the parked car";
+    }
+}
+
+// The sample bike parked on the square, its engine off, and the walker who gets on it with F:
+// once he sits on it the engine idles, and its exhaust, drifting back from the pipes below
+// the saddle, leaves him in sight of the chase view behind, 1, 2 and 3 s after he sat down:
+// his green torso shows (four fifths of it at the least) as in a world whose exhaust kind is
+// never drawn. The parked bike's cloud, and an idling puff grown to a metre and a half,
+// left a third of it or none.
+TEST(EffectShots, TheRiderOfAParkedBikeIsNotHiddenByItsExhaust)
+{
+    const std::vector<std::string> flags = {"--spawn", "20,0,-20,1,0", "--vehicle", "461,3,-14,1,0"};
+    const std::string wait = "1 wait spawned 3600\n+30 key F 3\n+1 wait seated 600\n";
+    const std::vector<ShotImage> riding = ShootSeries("bike-exhaust", flags, "", wait, 3, 30, 30);
+    const std::vector<ShotImage> clean = ShootSeries("bike-exhaust-clean", flags, ParticleFileWithout(67), wait, 3, 30, 30);
+    ASSERT_EQ(riding.size(), 3u);
+    ASSERT_EQ(clean.size(), 3u);
+    constexpr Box kView = {60, 30, 270, 160};
+    for (size_t k = 0; k < riding.size(); ++k) {
+        const int seen = CountPixels(riding[k].get(), 320, kView, WalkerGreen).count;
+        const int torso = CountPixels(clean[k].get(), 320, kView, WalkerGreen).count;
+        ASSERT_GT(torso, 40) << "shot " << k << ": the rider's torso in sight";
+        EXPECT_GT(seen * 5, torso * 4) << "shot " << k << ": the rider hidden by the exhaust";
+    }
 }
 
 // The player runs north across the square for two seconds, seen at 1280 x 720 from a camera

@@ -2000,6 +2000,37 @@ TEST_F(NetVehicles, TheServersPropertyCallsTuneTheCar)
     EXPECT_FLOAT_EQ(car->m_wheelSize, 0.8f);
 }
 
+// A vehicle the server makes stands parked with its engine off. The local player seated by
+// the server's put-in call starts it, and it stops as he gets out; with the server's setting
+// the seat leaves it off (cut) until the server's call starts it.
+TEST_F(NetVehicles, AServersVehicleStandsWithItsEngineOffUntilADriverSitsIn)
+{
+    Join();
+    CPlayerPed* player = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
+    ASSERT_NE(player, nullptr);
+    struct Case {
+        bool serverStartsThemOff;
+        bool runsOnceSeated;
+    };
+    for (const Case& c : {Case{false, true}, Case{true, false}}) {
+        SCOPED_TRACE(c.serverStartsThemOff);
+        game->ServerSettings().vehiclesStartWithEngineOff = c.serverStartsThemOff;
+        CVehicle* car = CreateAt(31, 30.0f, 30.0f, 1.0f);
+        ASSERT_NE(car, nullptr);
+        EXPECT_FALSE(car->GetFlag(VEHICLE_FLAG_ENGINE_ON)) << "parked";
+        BitStream putIn;
+        TestVehicle_WritePutIn(putIn, 31, 0);
+        Send(RPC_PUT_IN_VEHICLE, putIn);
+        ASSERT_EQ(car->m_driver, player);
+        EXPECT_EQ(car->GetFlag(VEHICLE_FLAG_ENGINE_ON), c.runsOnceSeated) << "seated";
+        Send(RPC_SET_VEHICLE_PARAMS, ServerCallBlock().u16(31).u8(1).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0).s);
+        EXPECT_TRUE(car->GetFlag(VEHICLE_FLAG_ENGINE_ON)) << "started by the server";
+        player->LeaveVehicleAt(30.0f, 34.0f, 1.0f);
+        EXPECT_EQ(car->m_driver, nullptr);
+        EXPECT_FALSE(car->GetFlag(VEHICLE_FLAG_ENGINE_ON)) << "left";
+    }
+}
+
 TEST_F(NetVehicles, TheServersVehicleCallsSetColoursPartsLocksEngineAndPlace)
 {
     Join();

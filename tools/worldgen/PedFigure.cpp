@@ -36,19 +36,36 @@ constexpr int32_t kPedFigureNumBones = int32_t(sizeof(kPedFigureBones) / sizeof(
 // whole body below the root moves with it.
 float PedFigureOffsetZ(int32_t i, float lift) { return kPedFigureBones[i].z + (kPedFigureBones[i].id == 1 ? lift : 0.0f); }
 
-// Bind positions in the figure's space.
-void PedFigureBindPositions(rw::V3d* out, float lift)
+// A bone's rest turn: the head's (see PedFigure.h), none for the others.
+rw::Quat PedFigureRestTurn(int32_t i)
 {
-    rw::V3d stack[kPedFigureNumBones];
+    if (kPedFigureBones[i].id != 5)
+        return {0.0f, 0.0f, 0.0f, 1.0f};
+    const float* q = kWorldgenPedFigureHeadRest;
+    return {q[0], q[1], q[2], q[3]};
+}
+
+// The bones at rest: their world matrices in the figure's space and their keyframes (the
+// turn, and the offset in the parent's axes). The table's offsets are in the figure's axes.
+void PedFigureRest(rw::Matrix* world, rw::HAnimKeyFrame* local, float lift)
+{
+    rw::Matrix stack[kPedFigureNumBones];
     int32_t depth = 0;
-    rw::V3d parent = {0, 0, 0};
+    rw::Matrix parent = rw::Matrix::identity();
     for (int32_t i = 0; i < kPedFigureNumBones; ++i) {
-        out[i] = {parent.x + kPedFigureBones[i].x, parent.y + kPedFigureBones[i].y, parent.z + PedFigureOffsetZ(i, lift)};
+        const rw::V3d offset = {kPedFigureBones[i].x, kPedFigureBones[i].y, PedFigureOffsetZ(i, lift)};
+        rw::Matrix turn = parent;
+        turn.pos = {0.0f, 0.0f, 0.0f};
+        rw::Matrix unturn;
+        rw::invert(&unturn, turn);
+        local[i].q = PedFigureRestTurn(i);
+        local[i].t = rw::transformVector(offset, unturn);
+        rw::mult(&world[i], rw::Matrix::fromQuatTranslation(local[i].q, local[i].t), parent);
         if (kPedFigureBones[i].flags & kPush)
             stack[depth++] = parent;
-        parent = out[i];
+        parent = world[i];
         if (kPedFigureBones[i].flags & kPop)
-            parent = depth > 0 ? stack[--depth] : rw::V3d{0, 0, 0};
+            parent = depth > 0 ? stack[--depth] : rw::Matrix::identity();
     }
 }
 
@@ -109,21 +126,20 @@ rw::Clump* PedFigureMakeClump(const char* name, float lift, const PedFigureColou
         ids[i] = kPedFigureBones[i].id;
     }
     rw::HAnimHierarchy* hier = rw::HAnimHierarchy::create(kPedFigureNumBones, flags, ids, 0);
-    rw::V3d bind[kPedFigureNumBones];
-    PedFigureBindPositions(bind, lift);
+    rw::Matrix bind[kPedFigureNumBones];
+    rw::HAnimKeyFrame rest[kPedFigureNumBones];
+    PedFigureRest(bind, rest, lift);
     for (int32_t i = 0; i < kPedFigureNumBones; ++i) {
-        hier->interpolated[i].t = {kPedFigureBones[i].x, kPedFigureBones[i].y, PedFigureOffsetZ(i, lift)};
-        hier->interpolated[i].q = {0, 0, 0, 1};
+        hier->interpolated[i].t = rest[i].t;
+        hier->interpolated[i].q = rest[i].q;
     }
     rw::HAnimHierarchy::set(carrier, hier);
 
     rw::Geometry* g = rw::Geometry::create(quads * 4, quads * 4,
                                            rw::Geometry::POSITIONS | rw::Geometry::LIGHT | rw::Geometry::MODULATE, 0);
     rw::Skin* skin = rw::Skin::create(kPedFigureNumBones, 0, quads * 4);
-    for (int32_t i = 0; i < kPedFigureNumBones; ++i) {
-        skin->inverseMatrices[i].setIdentity();
-        skin->inverseMatrices[i].pos = {-bind[i].x, -bind[i].y, -bind[i].z};
-    }
+    for (int32_t i = 0; i < kPedFigureNumBones; ++i)
+        rw::invert(&skin->inverseMatrices[i], bind[i]);
     for (int32_t p = 0; p < parts; ++p) {
         const PedFigurePart& part = kPedFigureParts[p];
         rw::Material* material = rw::Material::create();
@@ -167,6 +183,10 @@ rw::Clump* PedFigureMakeClump(const char* name, float lift, const PedFigureColou
 }
 
 }  // namespace
+
+// A quarter turn about y (x, y, z, w): the bone's first axis up the figure, its second
+// ahead, its third to the left.
+const float kWorldgenPedFigureHeadRest[4] = {0.0f, -0.70710678f, 0.0f, 0.70710678f};
 
 const PedFigureColours kWorldgenPedFigureColours = {
     {{0, 255, 0, 255}, {255, 0, 0, 255}, {0, 0, 255, 255}, {128, 128, 128, 255}, {128, 128, 128, 255}}};

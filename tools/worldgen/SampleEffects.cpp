@@ -173,22 +173,25 @@ std::vector<SampleKind> SampleKinds()
         std::snprintf(names[i - 64], sizeof names[0], "WAKE_%d", i);
         k.push_back(Puff(names[i - 64], 230, 120, 0.4f, 0.02f, 1200));
     }
-    // The exhaust: a mid grey puff growing as it drifts back from the pipe. Particles are
-    // drawn in their own colour, unlit, so a pale one glows white over a night street.
+    // The exhaust: a dark grey wisp that grows to about half a metre in the 1.3 s it lives,
+    // so that a bike's idling twin pipes below the saddle leave the rider in sight. Particles
+    // are drawn in their own colour, unlit, so a pale one glows white over a night street: a
+    // dark one only lightens it a little at night and shows a shade lighter than it by day.
     {
-        SampleKind exhaust = Puff("EXHAUST", 150, 150, 0.15f, 0.02f, 1400);
+        SampleKind exhaust = Puff("EXHAUST", 110, 200, 0.1f, 0.007f, 1300);
         exhaust.velocityError = 0.005f;
         k.push_back(exhaust);
     }
-    // Spinning or skidding tyres: a bright burst of rubber smoke at the wheel.
+    // Spinning or skidding tyres: a burst of rubber smoke at the wheel, light grey by day
+    // and still short of white against a night street (unlit, as above).
     {
-        SampleKind rubber = Puff("TYRE_SMOKE", 240, 200, 0.35f, 0.03f, 1200);
+        SampleKind rubber = Puff("TYRE_SMOKE", 170, 200, 0.35f, 0.03f, 1200);
         rubber.positionError = 0.2f;
         rubber.flags = 0x24;
         k.push_back(rubber);
     }
     {
-        SampleKind dust = Puff("WHEEL_SPIN_DUST", 230, 180, 0.3f, 0.025f, 1000);
+        SampleKind dust = Puff("WHEEL_SPIN_DUST", 160, 180, 0.3f, 0.025f, 1000);
         dust.positionError = 0.2f;
         k.push_back(dust);
     }

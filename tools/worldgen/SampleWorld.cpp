@@ -1231,6 +1231,33 @@ static AnimGenAnimation SampleWorldSwing(const char* name, float strike, float l
     return anim;
 }
 
+// Every animation holds the figure's head at its rest turn (PedFigure.h): the blend leaves a
+// bone that none of the running animations keys unturned, which would lay the head, and the
+// first-person view that looks along it, on its side.
+static AnimGenPackage SampleWorldHeadAtRest(AnimGenPackage package)
+{
+    for (AnimGenAnimation& anim : package.animations) {
+        float length = 0.0f;
+        bool keyed = false;
+        for (const AnimGenSequence& sequence : anim.sequences) {
+            keyed = keyed || sequence.name == "Head";
+            for (const AnimGenKey& key : sequence.keys)
+                length = std::max(length, key.time);
+        }
+        if (keyed)
+            continue;
+        AnimGenSequence head;
+        head.name = "Head";
+        AnimGenKey start, end;
+        std::copy(kWorldgenPedFigureHeadRest, kWorldgenPedFigureHeadRest + 4, start.rot);
+        end = start;
+        end.time = length;
+        head.keys = {start, end};
+        anim.sequences.push_back(head);
+    }
+    return package;
+}
+
 // The generator's sample package with its walk cycles moving the figures' root, the
 // player's moves (walk, run and sprint cycles, the walk start, the two stops from a sprint
 // and the tired idle; the idle is the sample package's), the four seated poses of the
@@ -1325,7 +1352,7 @@ AnimGenPackage SampleWorld_PedAnimations()
                                      {"ATM", 0.15f}})
         package.animations.push_back(AnimGen_Pose(name, body, lean, 1.5f));
     SampleMoves_Complete(package);
-    return package;
+    return SampleWorldHeadAtRest(package);
 }
 
 AnimGenPackage SampleWorld_SwimAnimations()
@@ -1339,7 +1366,7 @@ AnimGenPackage SampleWorld_SwimAnimations()
     package.animations.push_back(SampleWorldRootWalk("Swim_Under", 1.0f, 1.0f));
     package.animations.push_back(AnimGen_Pose("Swim_Glide", body, -0.2f, 1.0f));
     package.animations.push_back(AnimGen_Pose("Swim_jumpout", body, 0.3f, 0.8f));
-    return package;
+    return SampleWorldHeadAtRest(package);
 }
 
 // The riders of the sample bike: poses held for each step's time, the rider upright on the
@@ -1359,7 +1386,7 @@ AnimGenPackage SampleWorld_BikeAnimations()
           {"BIKEs_drivebyLHS", 0.2f, 1.0f}, {"BIKEs_drivebyRHS", 0.2f, 1.0f}, {"BIKEs_drivebyFT", 0.2f, 1.0f},
           {"BIKEs_passenger", 0.15f, 1.0f}})
         package.animations.push_back(AnimGen_Pose(name, body, lean, length));
-    return package;
+    return SampleWorldHeadAtRest(package);
 }
 
 // The coach's passengers: poses held for each step's time at its front doors.
@@ -1371,7 +1398,7 @@ AnimGenPackage SampleWorld_CoachAnimations()
     for (const auto& [name, length] : {std::pair<const char*, float>{"COACH_opnL", 0.6f}, {"COACH_inL", 0.8f},
                                        {"COACH_outL", 0.8f}})
         package.animations.push_back(AnimGen_Pose(name, body, 0.05f, length));
-    return package;
+    return SampleWorldHeadAtRest(package);
 }
 
 // The weapons' animation groups (one package each, named after its block, WeaponModels.h):
@@ -1406,7 +1433,7 @@ std::vector<AnimGenPackage> SampleWorld_WeaponAnimations()
         }
         // The group's other names (its crouched and first-person moves), generated.
         SampleMoves_Complete(package);
-        packages.push_back(package);
+        packages.push_back(SampleWorldHeadAtRest(package));
     }
     return packages;
 }
@@ -1554,7 +1581,7 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
             const auto& weapons = SampleWorld_WeaponGroups();
             if (std::any_of(weapons.begin(), weapons.end(), [&other](const auto& g) { return other.name == g.block; }))
                 continue;
-            const std::vector<uint8_t> bytes = AnimGen_WritePacked(other, true);
+            const std::vector<uint8_t> bytes = AnimGen_WritePacked(SampleWorldHeadAtRest(other), true);
             world.archive.push_back({other.name + ".ifp", std::string(bytes.begin(), bytes.end())});
         }
     }
