@@ -51,7 +51,9 @@ grep -q "cannot listen on 127.0.0.1:$((game + 2))" "$t/b" ||
 start c --port 0 --voice-port 0
 game="$(port_of c listening)"
 voice="$(port_of c "voice relay")"
-[ -n "$game" ] && [ -n "$voice" ] || fail "--voice-port 0: no game or voice port: $(cat "$t/c")"
+if [ -z "$game" ] || [ -z "$voice" ]; then
+  fail "--voice-port 0: no game or voice port: $(cat "$t/c")"
+fi
 if [ -n "$game" ] && [ "$voice" != "$((game + 2))" ]; then
   start d --port "$((game + 2))" --voice-port "$((game + 4))"
   [ "$(port_of d listening)" = "$((game + 2))" ] || fail "--voice-port: the neighbour cannot listen: $(cat "$t/d")"
