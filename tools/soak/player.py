@@ -766,6 +766,8 @@ def flag_provokes(flags):
     if "--full-server" in flags:
         # The pools filled and one past (docs/test-server.md): each kind's refusal, counted.
         provokes.append(r"\[Error\]: net game: .*(full|beyond|past|outside)")
+        # so a vehicle a move makes may not be made, and a call on it finds none
+        provokes.append(r"\[Error\]: net game: RPC_\w+: no (vehicle|object|pickup|ped) \d+")
     for i, flag in enumerate(flags[:-1]):
         if flag == "--weapon" and int(flags[i + 1].split(",")[0]) in NO_MODEL_WEAPONS:
             provokes.append(NO_WEAPON_MODEL)

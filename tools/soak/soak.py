@@ -5,7 +5,7 @@ an oracle, failures shrunk to the shortest script that still fails (docs/develop
 
 From a seed it draws a scenario (player.py): the test server's flags and a list of moves,
 which become an input script (docs/input-script.md) and the server's calls. The script marks
-each move, each server call and every 15th frame (`mark`); the tool reads the client's marks
+each move, each server call and every 5th frame (`mark`); the tool reads the client's marks
 as they come and hands the calls to the server (`--live-feed`, docs/test-server.md) at the
 frame the scenario chose, so that a run plays the same however fast the machine draws.
 
@@ -51,7 +51,7 @@ sys.path.insert(0, HERE)
 import calls as c  # noqa: E402
 import player  # noqa: E402
 
-HEARTBEAT = 15  # frames between the script's own marks
+HEARTBEAT = 5  # frames between the script's own marks (a full server draws 2 or 3 a second)
 HANG_SECONDS = 10  # no mark for this long: the client draws no frames
 STARTUP_SECONDS = 180  # from the start to the spawn
 LEAK_BOUND = 4 << 20  # bytes LeakSanitizer may count at the client's end
@@ -78,6 +78,7 @@ class Script:
         self.marks = {}  # mark: feed lines
         self.moves = {}  # mark: move index
         self.folder = folder  # where the epilogue's pictures go
+        self.readable = []  # each move's steps at their frames, the server's calls in full
         self.text = self._build(scenario, touch)
 
     def _build(self, scenario, touch):
@@ -89,6 +90,10 @@ class Script:
             name = f"m{index}"
             self.moves[name] = index
             events.append((frame, 0, f"mark {name}"))
+            self.readable.append(f"move {index} at frame {frame}: {move.name}" + (f" ({move.pair})" if move.pair else ""))
+            for step in sorted(move.steps, key=lambda s: s[0]):
+                self.readable.append(f"  frame {frame + step[0]}: " + (
+                    "server " + "; ".join(step[2]) if step[1] == "server" else " ".join(str(v) for v in step[1:])))
             for step in move.steps:
                 at = frame + step[0]
                 kind = step[1]
@@ -220,6 +225,9 @@ def play(scenario, build, folder, touch, hang_seconds=HANG_SECONDS, keep_home=Fa
         f.write(script.text)
     with open(os.path.join(folder, "scenario.json"), "w", encoding="utf-8") as f:
         json.dump(scenario.to_json(), f, ensure_ascii=False, indent=1)
+    with open(os.path.join(folder, "steps.txt"), "w", encoding="utf-8") as f:
+        f.write("# Frames count from the spawn (the script's first mark); the script is script.txt.\n")
+        f.write("\n".join(script.readable) + "\n")
     with open(os.path.join(folder, "calls.txt"), "w", encoding="utf-8") as f:
         for mark, lines in script.marks.items():
             for line in lines:
@@ -761,7 +769,7 @@ def command_soak(setup, args):
     # Frames a second each build has drawn in the runs so far (a guess before the first),
     # and the seconds a run takes to get into the game: a seed starts only when its run
     # would end in time.
-    pace = {"address,undefined": [25.0, 0], "thread": [5.0, 0]}
+    pace = {"address,undefined": [25.0, 0], "thread": [20.0, 0]}
     startup = 20.0
 
     def fits(scenario, kind):
@@ -788,6 +796,7 @@ def command_soak(setup, args):
                 if fits(scenario, kind):
                     return seed
                 state["skipped"].append(seed)
+                log(f"seed {seed} ({kind}) left out: its run would not end in time")
                 if seeds is None:
                     return None
 
