@@ -11,10 +11,11 @@ frame the scenario chose, so that a run plays the same however fast the machine 
 
 The oracle: the client does not crash, report a sanitizer error or end with a failure; it
 never goes 10 s without a frame (its marks); it leaks no more than the bound at its end
-(LeakSanitizer's count); after the scenario the server closes what it opened, takes the
-player out of any vehicle and puts him on the square, and the player walks: the server must
-receive on-foot records 5 m apart; and neither log holds an error line of a class the run
-did not provoke (the moves name what they provoke; a few come with every run, ALLOWED).
+(LeakSanitizer's count); a player whose records say health 0 dies within 10 s of game time;
+after the scenario the server closes every screen, takes the player out of any vehicle and
+puts him on the square, and the player walks: the server must receive on-foot records 5 m
+apart; and neither log holds an error line of a class the run did not provoke (the moves
+name what they provoke; ALLOWED holds the known ones, each with why).
 
   soak.py show SEED                 the scenario, the script and the server's calls
   soak.py run SEED [SEED...]        plays each seed once, judged (exit 1 when one fails)
@@ -61,8 +62,6 @@ SCREEN_IDS = list(range(0, 29)) + list(range(30, 41)) + [42, 45, 46, 47, 48, 50,
 
 # Error lines every run may hold, each with why; any other class needs a move that provokes it.
 ALLOWED = [
-    # No sound device on the machines the soak runs on: the game says it runs silent.
-    (r"\[Error\]: (audio|sound|OpenAL|ALC|alc)", "no sound device"),
     # Found by the soak and reported, not yet mended: a climb (onto the wall, a car, a box)
     # asks the ped speech for remarks 354 and 355, which its table (104 to 159) lacks.
     (r"\[Error\]: Unknown comment 35[45], Say, Ped", "known: the climb's remarks"),
