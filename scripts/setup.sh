@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs everything the project builds and runs with: Debian packages (with the virtual
-# X display and the X input tool the window tests run with), and the Montserrat fonts
+# X display and the X input tool the window tests run with, and Python and gdb for the
+# random player, tools/soak), and the Montserrat fonts
 # from npm. Idempotent; quiet and fast when all is present.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -16,6 +17,7 @@ packages=(
   lame sox
   xvfb xdotool
   nodejs
+  python3 gdb
 )
 
 # One query for all: the names dpkg has installed ("installed" is the last state of an
