@@ -23,7 +23,7 @@ def scenario(provokes=(), quits=False, flags=()):
 
 class Oracle(unittest.TestCase):
     def judged(self, client="", server_before="", walk=WALKED, server_after="", status=0, hang=None, scene=None,
-               offsets=None):
+               offsets=None, marks=()):
         folder = tempfile.mkdtemp(prefix="soak-oracle.")
         with open(os.path.join(folder, "client.log"), "w", encoding="utf-8") as f:
             f.write(client)
@@ -38,6 +38,7 @@ class Oracle(unittest.TestCase):
         start = len(server_before.encode("utf-8"))
         run.walk = (start, start + len(walk.encode("utf-8")))
         run.offsets = offsets or [(1000, len(server.encode("utf-8")))]
+        run.marks = list(marks)
         return [f.signature() for f in soak.judge(run, scene or scenario())]
 
     def test_a_clean_run_passes(self):
@@ -79,7 +80,11 @@ class Oracle(unittest.TestCase):
         before = zero * 20
         size = len(before.encode("utf-8"))
         stuck = self.judged(server_before=before, offsets=[(100, 100), (500, size), (1000, size + 10000)])
-        self.assertEqual(stuck, ["control: health 0 and no death for 10 s"])
+        self.assertEqual(stuck, ["control: health 0 and no death for 10 s, in a move 'before the first move'"])
+        two = player.Scenario(1, "640x360", [], [player.Move("walk", 10, []), player.Move("fall", 10, [])])
+        named = self.judged(server_before=before, offsets=[(100, 100), (500, size), (1000, size + 10000)], scene=two,
+                            marks=[("m0", 10, 0.0), ("m1", 90, 1.0)])
+        self.assertEqual(named, ["control: health 0 and no death for 10 s, in a move 'fall'"], "the move it began in")
         died = zero * 10 + "[Debug]: testserver: player died of 53, killer 65535\n" + zero * 10
         self.assertEqual(self.judged(server_before=died, offsets=[(100, 10), (300, 400), (500, 10 ** 6)]), [],
                          "a death ends the count")

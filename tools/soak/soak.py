@@ -438,7 +438,7 @@ def judge(run, scenario):
         faults.append(Fault("server", found.group(1)[:80], server_log[at:at + 6000]))
     # Control kept: a player at health 0 dies, and the walk at the end.
     if not faults:
-        died = check_deaths(run, server_log)
+        died = check_deaths(run, server_log, scenario)
         if not scenario.quits:
             died += check_walk(run, server_log)
         faults += died
@@ -456,9 +456,10 @@ def judge(run, scenario):
     return faults
 
 
-def check_deaths(run, server_log):
+def check_deaths(run, server_log, scenario):
     """A player whose records say health 0 sends his death within 10 s of game time (300
-    frames; the frames by where the marks found the server's log)."""
+    frames; the frames by where the marks found the server's log). The fault names the move
+    the health went to 0 in, so that each way into it is a fault of its own."""
     data = server_log.encode("utf-8", errors="replace")
     since = None
     for found in re.finditer(rb"(on foot at|driver of vehicle \d+ at) \S+ health (\d+)|player died of", data):
@@ -472,9 +473,21 @@ def check_deaths(run, server_log):
             since = None
         if since is not None and frame_at(run, found.start()) - frame_at(run, since) > 300:
             line = data[since:data.find(b"\n", since)].decode("utf-8", errors="replace")
-            return [Fault("control", "health 0 and no death for 10 s",
+            move = move_at(run, scenario, frame_at(run, since))
+            return [Fault("control", f"health 0 and no death for 10 s, in a move '{move}'",
                           f"from frame {frame_at(run, since)} ({line}) to frame {frame_at(run, found.start())}")]
     return []
+
+
+def move_at(run, scenario, frame):
+    """The name of the move the frame fell in (by the run's move marks)."""
+    name = "before the first move"
+    for mark, at, _ in run.marks:
+        if re.fullmatch(r"m\d+", mark) and at <= frame and int(mark[1:]) < len(scenario.moves):
+            name = scenario.moves[int(mark[1:])].name
+        elif mark == "end" and at <= frame:
+            name = "the end's"
+    return name
 
 
 def frame_at(run, offset):
