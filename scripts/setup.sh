@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs everything the project builds and runs with: Debian packages (with the virtual
-# X display and the X input tool the window tests run with, and the colour emoji font the
-# UI kit falls back to for emoji), and the Montserrat fonts from npm. Idempotent; quiet and fast when all is present.
+# X display and the X input tool the window tests run with, the colour emoji font the UI kit
+# falls back to for emoji, and Python and gdb for the random player, tools/soak), and the
+# Montserrat fonts from npm. Idempotent; quiet and fast when all is present.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -17,6 +18,7 @@ packages=(
   xvfb xdotool x11-xkb-utils libxtst-dev
   fonts-dejavu-core fonts-noto-color-emoji
   nodejs
+  python3 gdb
 )
 
 # One query for all: the names dpkg has installed ("installed" is the last state of an

@@ -27,6 +27,8 @@
 #include "platform/ui/Label.h"
 #include "src/core/DebugLog.h"
 #include "tests/support/HeadlessAppWithServer.h"
+#include "tools/testserver/DialogCall.h"
+#include "tools/testserver/GuiJsonFeed.h"
 #include "transport/BitStream.h"
 #include "transport/HuffmanStringCodec.h"
 
@@ -297,4 +299,76 @@ TEST_F(ServerOpensDialogs, TheVKAndTelegramButtonsOpenTheirPages)
     Advance(0.5);
     EXPECT_EQ(game->presentedViewController(), nullptr);
     foundation::SetDesktopBrowserOpener(nullptr);
+}
+
+// The test server's dialog flag (and the feed's dialog line) as a test writes it: each
+// style with its escapes, a body of 4 KiB less its end, the title and buttons at the
+// lengths the client reads; each shows as written and is answered once. What the wire
+// cannot carry is refused with why.
+TEST_F(ServerOpensDialogs, TheTestServersDialogFlagShowsEveryStyleAsWritten)
+{
+    const PeerAddress client = Joined()->address;
+    const std::string longBody = std::string(4000, 'x') + "\\n" + std::string(94, 'y');
+    const std::string longTitle(163, 'T'), longButton(127, 'B');
+    const struct {
+        std::string flag;
+        int style;
+        std::string title, first, second, body;  // as the window holds them (UTF-8)
+    } cases[] = {
+        {"3|0|{FFCC00}Внимание|Понятно||Строка\\nвторая \\| \\\\ конец", 0, "{FFCC00}Внимание", "Понятно", "",
+         "Строка\nвторая | \\ конец"},
+        {"4|1|Вход|Войти|Отмена|Введите пароль:", 1, "Вход", "Войти", "Отмена", "Введите пароль:"},
+        {"5|2|Меню|Выбрать|Закрыть|Первый\\nВторой", 2, "Меню", "Выбрать", "Закрыть", "Первый\nВторой"},
+        {"6|5|Игроки|Выбрать|Закрыть|Имя\\tУровень\\nAnn\\t3", 5, "Игроки", "Выбрать", "Закрыть",
+         "Имя\tУровень\nAnn\t3"},
+        {"65535|0|" + longTitle + "|" + longButton + "|" + longButton + "|" + longBody, 0, longTitle, longButton,
+         longButton, std::string(4000, 'x') + "\n" + std::string(94, 'y')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flag.substr(0, 40));
+        std::string problem;
+        const std::optional<TestServerCall> call = TestServer_ParseDialog(c.flag, &problem);
+        ASSERT_TRUE(call) << problem;
+        const size_t before = gWorld->join->GuiJsonReceived().size();
+        ASSERT_TRUE(gWorld->server->SendCallBytes(call->id, call->parameters.data(), uint32_t(call->bits), client));
+        ASSERT_TRUE(FramesUntil([] { return Find("dialogWindow") != nullptr; })) << "the call opens the window";
+        Advance(0.1);
+        auto* window = dynamic_cast<DialogWindowView*>(Find("dialogWindow"));
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->data->i, c.style);
+        EXPECT_EQ(window->data->h, c.title);
+        EXPECT_EQ(window->data->l, c.first);
+        EXPECT_EQ(window->data->r, c.second);
+        EXPECT_EQ(window->data->s, c.body);
+        ASSERT_TRUE(Tap(Find(c.second.empty() ? "dialogFirstButton" : "dialogSecondButton")));
+        ASSERT_TRUE(FramesUntil([&] { return gWorld->join->GuiJsonReceived().size() > before; }))
+            << "the server gets the answer";
+        ASSERT_TRUE(FramesUntil([] { return GUIManager::shared().screen(GUIID::DIALOG_WINDOW_VEXA) == nullptr; }));
+    }
+
+    // The feed's line is the flag's text after the time.
+    std::string problem;
+    const std::optional<GuiJsonFeed> feed = GuiJsonFeed::Parse("at 1.5 dialog " + cases[1].flag + "\n", &problem);
+    ASSERT_TRUE(feed) << problem;
+    ASSERT_EQ(feed->Entries().size(), 1u);
+    EXPECT_EQ(feed->Entries()[0].call->parameters, TestServer_ParseDialog(cases[1].flag, &problem)->parameters);
+
+    const struct {
+        std::string flag;
+        const char* why;
+    } refused[] = {
+        {"1|0|a|b|c", "wants ID|STYLE|TITLE|FIRST|SECOND|BODY (six fields), not 5"},
+        {"1|0|a|b|c|d|e", "wants ID|STYLE|TITLE|FIRST|SECOND|BODY (six fields), not 7"},
+        {"1|0|a\\x|b|c|d", "a backslash not followed by n, t, | or \\"},
+        {"65536|0|a|b|c|d", "the id must be 0 to 65535 and the style 0 to 255"},
+        {"1|256|a|b|c|d", "the id must be 0 to 65535 and the style 0 to 255"},
+        {"1|0|" + std::string(256, 'T') + "|b|c|d", "the title is over the 255 bytes its length byte counts"},
+        {"1|0|a|" + std::string(256, 'B') + "|c|d", "the first button is over the 255 bytes its length byte counts"},
+        {"1|0|a|b|c|🔥", "the body has characters without a Windows-1251 form (or is not UTF-8)"},
+        {"1|0|a|b|c|" + std::string(20000, 'z'), "the body codes into more than the 65535 bits its count holds"},
+    };
+    for (const auto& r : refused) {
+        EXPECT_FALSE(TestServer_ParseDialog(r.flag, &problem)) << r.flag.substr(0, 40);
+        EXPECT_EQ(problem, r.why) << r.flag.substr(0, 40);
+    }
 }

@@ -13,14 +13,18 @@ for flag in --help -h; do
   [ "$status" -eq 0 ] || fail "$flag: exit code $status"
   [ ! -s "$t/err" ] || fail "$flag: wrote to standard error: $(cat "$t/err")"
   grep -q "^usage: testserver" "$t/out" || fail "$flag: no usage line: $(cat "$t/out")"
-  for f in --port --protocol-settings --secure-key --password --echo-gui-json --hour --weather --spawn --camera \
-    --vehicle --feed --remote-player --player-id --players --help; do
+  for f in --port --voice-port --protocol-settings --secure-key --password --echo-gui-json --hour --weather --spawn \
+    --camera --vehicle --call --dialog --feed --live-feed --remote-player --player-id --players --help; do
     grep -q -- "^ *\(-h, \)\?$f" "$t/out" || fail "$flag: $f is not described"
   done
 done
 # The camera request goes once the player has spawned: the help says so.
 grep -A3 -- "--camera" "$t/out" | grep -q "sent when the player has spawned" ||
   fail "--help: --camera does not say it is sent when the player has spawned"
+
+# The voice relay's port is the game port plus 2 unless given: the help says so.
+grep -A3 -- "--voice-port N  " "$t/out" | grep -q "game port plus 2" ||
+  fail "--help: --voice-port does not say the relay's port is the game port plus 2"
 
 status=0
 "$server" --bogus >"$t/out" 2>"$t/err" || status=$?

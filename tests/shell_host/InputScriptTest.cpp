@@ -47,6 +47,7 @@ public:
         note("shot " + path);
         return shotsWork;
     }
+    void mark(const std::string& text, int at) override { note("mark " + text + " at " + std::to_string(at)); }
     bool screenShown(const std::string& className) override
     {
         return std::find(shown.begin(), shown.end(), className) != shown.end();
@@ -97,7 +98,7 @@ TEST(InputScript, RefusesWhatItCannotDoWithTheLineAndWhy)
         const char* text;
         const char* error;
     } cases[] = {
-        {"10 tapp 1 2", "line 1: no command \"tapp\" (tap, drag, key, mouse, text, shot, wait, quit)"},
+        {"10 tapp 1 2", "line 1: no command \"tapp\" (tap, drag, key, mouse, text, shot, mark, wait, quit)"},
         {"# a comment\n\nten key W", "line 3: \"ten\" is not a frame"},
         {"0 key W", "line 1: \"0\" is not a frame"},
         {"+x key W", "line 1: \"+x\" is not a frame"},
@@ -116,6 +117,8 @@ TEST(InputScript, RefusesWhatItCannotDoWithTheLineAndWhy)
         {"5 mouse Right 0", "line 1: mouse Right: FRAMES must be a whole number from 1"},
         {"5 text", "line 1: text wants the text to type"},
         {"5 shot", "line 1: shot wants FILE"},
+        {"5 mark", "line 1: mark wants the text to print"},
+        {"5 mark  # only a comment", "line 1: mark wants the text to print"},
         {"5 wait", "line 1: wait wants SCREEN [FRAMES]"},
         {"5 quit now", "line 1: quit takes nothing"},
         {"5 key W 999999999999", "line 1: key W: FRAMES must be a whole number from 1"},
@@ -140,6 +143,7 @@ TEST(InputScript, StepsRunAtTheirFramesAndHoldsEndOnTime)
         "8 text Ivan #1\n"
         "9 key Return 1\n"
         "10 shot /tmp/x.png\n"
+        "+0 mark move 3 of 9   # the tool's\n"
         "11 key keypadenter 2\n"
         "11 mouse Right 2\n"
         "12 mouse wheelup 1\n");
@@ -156,6 +160,7 @@ TEST(InputScript, StepsRunAtTheirFramesAndHoldsEndOnTime)
         "9: keydown " + std::to_string(glview::kKeyReturn),
         "10: keyup " + std::to_string(glview::kKeyReturn),
         "10: shot /tmp/x.png",
+        "10: mark move 3 of 9 at 10",
         "11: keydown " + std::to_string(glview::kKeyPadEnter),
         "11: mousedown " + std::to_string(glview::kMouseRight),
         "12: mousedown " + std::to_string(glview::kMouseWheelUp),

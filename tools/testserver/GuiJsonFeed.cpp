@@ -8,10 +8,12 @@
 
 #include "src/core/DebugLog.h"
 #include "tools/testserver/Cp1251Text.h"
+#include "tools/testserver/DialogCall.h"
 
 namespace {
 
-constexpr size_t kMaxFeedBytes = 4 << 20;
+// Room for a few of the largest calls the transport sends, in hexadecimal.
+constexpr size_t kMaxFeedBytes = 16 << 20;
 
 // The screen number of a word, 0 to 255.
 bool ParseScreen(const std::string& word, uint16_t* screen)
@@ -45,7 +47,7 @@ std::optional<GuiJsonFeed> GuiJsonFeed::Load(const std::string& path, std::strin
     file.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<size_t>(file.gcount()));
     if (text.size() > kMaxFeedBytes) {
-        *problem = "is over 4 MiB";
+        *problem = "is over 16 MiB";
         return std::nullopt;
     }
     return Parse(text, problem);
@@ -83,6 +85,27 @@ std::optional<GuiJsonFeed> GuiJsonFeed::Parse(const std::string& text, std::stri
                 TestServerCall parsed;
                 if (!JoinScript::ParseCall(what, &parsed))
                     return fail("the call is not ID:HEX (ID 0 to 255, two hex digits a byte)");
+                entry.call = std::move(parsed);
+                feed.entries.push_back(std::move(entry));
+                continue;
+            }
+        }
+        // A timed dialog: "at SECONDS dialog ID|STYLE|TITLE|FIRST|SECOND|BODY".
+        {
+            std::istringstream words(line);
+            std::string at, seconds, dialog;
+            words >> at >> seconds >> dialog;
+            if (at == "at" && dialog == "dialog") {
+                GuiJsonFeedEntry entry;
+                entry.line = number;
+                if (!ParseSeconds(seconds, &entry.seconds))
+                    return fail("the time is not a number of seconds from 0 to 86400");
+                const size_t from = line.find("dialog") + 6;
+                const std::string text = from < line.size() ? line.substr(from + 1) : std::string();
+                std::string why;
+                std::optional<TestServerCall> parsed = TestServer_ParseDialog(text, &why);
+                if (!parsed)
+                    return fail("the dialog " + why);
                 entry.call = std::move(parsed);
                 feed.entries.push_back(std::move(entry));
                 continue;
@@ -146,8 +169,35 @@ void GuiJsonFeed::Send(JoinScript& join, const PeerAddress& to, const GuiJsonFee
     DebugLog("[Debug]: testserver: GUI-JSON for screen %u sent (feed line %d)\n", entry.screen, entry.line);
 }
 
+bool GuiJsonFeed::AddLive(const std::string& line, double now, std::string* problem)
+{
+    std::optional<GuiJsonFeed> read = Parse(line, problem);
+    if (!read)
+        return false;
+    for (GuiJsonFeedEntry& entry : read->entries) {
+        if (entry.timed) {
+            entry.seconds += now;
+            live.push_back(std::move(entry));
+        } else {
+            entries.push_back(std::move(entry));
+        }
+    }
+    return true;
+}
+
 void GuiJsonFeed::Run(JoinScript& join, double now)
 {
+    // The live timed entries go to every client spawned by when they are due.
+    for (auto entry = live.begin(); entry != live.end();) {
+        if (entry->seconds > now) {
+            ++entry;
+            continue;
+        }
+        for (const JoinedClient& joined : join.Clients())
+            if (joined.spawned)
+                Send(join, joined.address, *entry);
+        entry = live.erase(entry);
+    }
     for (const JoinedClient& joined : join.Clients()) {
         if (!joined.spawned)
             continue;

@@ -4,7 +4,8 @@
 // line, `#` starts a comment line:
 //
 //   at SECONDS send SCREEN JSON         SECONDS (decimal) after the client spawned
-//   at SECONDS call ID:HEX              a server call then, as --call writes it
+//   at SECONDS call ID:HEX[/BITS]       a server call then, as --call writes it
+//   at SECONDS dialog ID|STYLE|...      the show-dialog call then, as --dialog writes it
 //   on SCREEN [WORD] send SCREEN JSON   each time the client sends SCREEN a text holding
 //                                       WORD (no spaces; none: any text)
 //
@@ -38,8 +39,14 @@ public:
     // The `on` entries that answer a client's message for the screen (its text in UTF-8).
     std::vector<const GuiJsonFeedEntry*> Answers(uint16_t screen, const std::string& utf8) const;
 
+    // A line of the feed's form given while the server runs (--live-feed): an `at` entry is
+    // sent SECONDS after now to every client that has spawned by then, an `on` entry answers
+    // from now on. False, with what is wrong, for a line the feed would refuse.
+    bool AddLive(const std::string& line, double now, std::string* problem);
+
     // Sends what is due: the timed entries of each spawned client (now in seconds on any
-    // steady clock), and the answers to the messages received since the last call.
+    // steady clock), the live entries, and the answers to the messages received since the
+    // last call.
     void Run(JoinScript& join, double now);
 
 private:
@@ -51,6 +58,7 @@ private:
     void Send(JoinScript& join, const PeerAddress& to, const GuiJsonFeedEntry& entry);
 
     std::vector<GuiJsonFeedEntry> entries;
+    std::vector<GuiJsonFeedEntry> live;  // live `at` entries, their seconds when due
     std::vector<size_t> timed;  // the timed entries' indices, by time, then by line
     std::vector<Client> clients;
     size_t received = 0;  // of the join script's received messages, answered so far

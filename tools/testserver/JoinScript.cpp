@@ -335,12 +335,17 @@ void JoinScript::WriteTextDrawShow(BitStream& show, uint16_t id, bool onCanvas)
 void JoinScript::SendCalls(const std::vector<TestServerCall>& calls, const PeerAddress& to)
 {
     for (const TestServerCall& scripted : calls) {
-        BitStream parameters;
-        if (!scripted.parameters.empty())
-            parameters.WriteBytes(scripted.parameters.data(), static_cast<int>(scripted.parameters.size()));
-        server.SendCall(scripted.id, parameters, to, 8);
-        DebugLog("[Debug]: testserver: call %u sent with %zu parameter bytes\n", scripted.id,
-                 scripted.parameters.size());
+        const uint32_t bits = scripted.bits >= 0 ? static_cast<uint32_t>(scripted.bits)
+                                                 : static_cast<uint32_t>(scripted.parameters.size() * 8);
+        if (!server.SendCallBytes(scripted.id, scripted.parameters.empty() ? nullptr : scripted.parameters.data(),
+                                  bits, to, 8))
+            DebugLog("[Error]: testserver: call %u with %zu parameter bytes not sent\n", scripted.id,
+                     scripted.parameters.size());
+        else if (bits % 8)
+            DebugLog("[Debug]: testserver: call %u sent with %u parameter bits\n", scripted.id, bits);
+        else
+            DebugLog("[Debug]: testserver: call %u sent with %zu parameter bytes\n", scripted.id,
+                     scripted.parameters.size());
     }
 }
 
@@ -355,19 +360,31 @@ bool JoinScript::ParseCall(const std::string& text, TestServerCall* out)
             return false;
         id = id * 10 + (text[i] - '0');
     }
-    const std::string hex = text.substr(colon + 1);
-    if (id > 255 || hex.size() % 2 != 0 || hex.size() > 8192)
+    const size_t slash = text.find('/', colon + 1);
+    const std::string hex = text.substr(colon + 1, slash == std::string::npos ? std::string::npos : slash - colon - 1);
+    if (id > 255 || hex.size() % 2 != 0 || hex.size() / 2 > kLargestCallBytes)
         return false;
     auto digit = [](char c) {
         return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
     };
     TestServerCall call;
     call.id = static_cast<uint8_t>(id);
+    call.parameters.reserve(hex.size() / 2);
     for (size_t i = 0; i < hex.size(); i += 2) {
         const int high = digit(hex[i]), low = digit(hex[i + 1]);
         if (high < 0 || low < 0)
             return false;
         call.parameters.push_back(static_cast<uint8_t>(high << 4 | low));
+    }
+    if (slash != std::string::npos) {
+        const std::string count = text.substr(slash + 1);
+        if (count.empty() || count.size() > 9 || count.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        const int64_t bits = std::stoll(count);
+        const int64_t most = static_cast<int64_t>(call.parameters.size()) * 8;
+        if (bits > most || bits <= most - 8)
+            return false;
+        call.bits = bits;
     }
     *out = std::move(call);
     return true;

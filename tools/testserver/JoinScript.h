@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "tools/testserver/TestServer.h"
+#include "transport/ReliabilityLayer.h"
 #include "tools/testserver/VehicleScript.h"
 
-// A server call and its parameter bytes, as a script sends it.
+// A server call and its parameter bits, as a script sends it.
 struct TestServerCall {
     uint8_t id = 0;
-    std::vector<uint8_t> parameters;
+    std::vector<uint8_t> parameters;  // left-aligned bits
+    int64_t bits = -1;                // how many of them go; below 0 all the bytes' bits
 };
 
 struct JoinScriptOptions {
@@ -144,8 +146,16 @@ public:
     // real one when given (to test the client's bounds).
     bool SendGuiJson(const PeerAddress& to, uint16_t screen, const std::string& text, int64_t length = -1);
 
-    // "ID:HEX": a call id 0 to 255 and its parameter bytes as hexadecimal digits (an even
-    // number of them, at most 8192; none for a call without parameters). False for anything else.
+    // The most parameter bytes a call can carry: the transport sends a message in at most
+    // 4096 parts of a plain datagram's room less a reliable ordered part's header, and the
+    // call's own header (its id and packed bit count) takes up to 7 bytes of that. A
+    // connection with less room (secured) refuses a call that does not fit it, with a line.
+    static constexpr size_t kLargestCallBytes =
+        size_t{ReliabilityLayer::kMaxSplitCount} * (ReliabilityLayer::kMaxDatagramSizeLimit - 28 - 20) - 7;
+    // "ID:HEX[/BITS]": a call id 0 to 255 and its parameter bytes as hexadecimal digits (an
+    // even number of them, at most kLargestCallBytes bytes; none for a call without
+    // parameters); BITS, when given, how many of their bits go (the last byte's first
+    // ones), more than the bytes less one hold and at most all of them. False for anything else.
     static bool ParseCall(const std::string& text, TestServerCall* out);
     // The session-start block as the server writes it.
     static void WriteSessionStart(BitStream& out, uint16_t playerId, uint8_t hour, uint8_t weather,

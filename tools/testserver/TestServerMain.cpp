@@ -14,7 +14,9 @@
 // logged, and with --health-after-pickup answered by setting the player's health. The voice
 // port (the game port plus 2) relays each voice client's frames to the others, as the game
 // port relays each client's sync records and vehicle calls to the others. The player list's
-// request is answered with each client's and scripted player's level and ping.
+// request is answered with each client's and scripted player's level and ping. With
+// --voice-port the relay takes that port instead; with --live-feed feed lines come on
+// standard input while it runs.
 
 #include <atomic>
 #include <algorithm>
@@ -23,6 +25,8 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <poll.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +38,7 @@
 #include "src/core/DebugLog.h"
 #include "src/skel/apple/Thread.h"
 #include "tools/testserver/Cp1251Text.h"
+#include "tools/testserver/DialogCall.h"
 #include "tools/testserver/FullServer.h"
 #include "tools/testserver/DriverSyncLog.h"
 #include "tools/testserver/GuiJsonFeed.h"
@@ -84,7 +89,8 @@ void SeatOnceAtRest(TestServer& server, uint16_t vehicle, const PeerAddress& sen
 }
 
 const char kUsage[] =
-    "usage: testserver [--port N] [--protocol-settings FILE] [--secure-key FILE] [--password TEXT]\n"
+    "usage: testserver [--port N] [--voice-port N] [--protocol-settings FILE] [--secure-key FILE]\n"
+    "                  [--password TEXT]\n"
     "                  [--echo-gui-json] [--hour H] [--weather W] [--camera X,Y,Z,TX,TY,TZ]\n"
     "                  [--spawn SKIN,X,Y,Z,HEADING] [--vehicle MODEL,X,Y,Z,HEADING[,SEAT]]\n"
     "                  [--seat-after METRES] [--seat-at-rest] [--pickup MODEL,TYPE,X,Y,Z]\n"
@@ -92,8 +98,9 @@ const char kUsage[] =
     "                  [--weapon TYPE,AMMO] [--vehicle-colours C1,C2] [--light-sequence N]\n"
     "                  [--component ID]\n"
     "                  [--remove-component ID] [--checkpoint X,Y,Z,SIZE]\n"
-    "                  [--map-icon SLOT,X,Y,Z,ICON,COLOUR,TYPE] [--call ID:HEX]\n"
-    "                  [--calls-after METRES] [--gui-json SCREEN:JSON] [--feed FILE]\n"
+    "                  [--map-icon SLOT,X,Y,Z,ICON,COLOUR,TYPE] [--call ID:HEX[/BITS]]\n"
+    "                  [--dialog ID|STYLE|TITLE|FIRST|SECOND|BODY]\n"
+    "                  [--calls-after METRES] [--gui-json SCREEN:JSON] [--feed FILE] [--live-feed]\n"
     "                  [--remote-player NAME,SKIN,X,Y,Z[:STEP;...]] [--text-draws N]\n"
     "                  [--player-id N] [--players N]\n"
     "                  [--full-server] [--crowd N] [--crowd-kind both|foot|cars] [--parked-vehicles N]\n"
@@ -103,6 +110,9 @@ const char kFlags[] =
     "Our stand-in for the game server on 127.0.0.1: lets clients join, spawns them and logs\n"
     "what they send, until interrupted.\n"
     "  --port N                  UDP port, 0 to 65535 (0 or none: a free one, printed at start)\n"
+    "  --voice-port N            the voice relay's UDP port, 0 to 65535 (0: a free one; default the\n"
+    "                            game port plus 2, the port a client's voice chat talks to, so two\n"
+    "                            servers on ports 2 apart collide unless one is given another)\n"
     "  --protocol-settings FILE  the protocol settings (default config/protocol.json)\n"
     "  --secure-key FILE         the key of secured connections (none: plain connections)\n"
     "  --password TEXT           the server password clients must send\n"
@@ -146,10 +156,19 @@ const char kFlags[] =
     "  --map-icon SLOT,X,Y,Z,ICON,COLOUR,TYPE\n"
     "                            puts map icon SLOT (0 to 99) there once the player spawned: radar\n"
     "                            sprite ICON (0 to 63), COLOUR in hex (RRGGBBAA), TYPE 0 to 3\n"
-    "  --call ID:HEX             sends server call ID (0 to 255) with the parameter bytes HEX\n"
-    "                            (hexadecimal, two digits a byte, none for no parameters) once the\n"
-    "                            player spawned, after the flags above; may be given more than once,\n"
-    "                            the calls go in order (e.g. --call 18:f4010000 gives 500 money)\n"
+    "  --call ID:HEX[/BITS]      sends server call ID (0 to 255) with the parameter bytes HEX\n"
+    "                            (hexadecimal, two digits a byte, none for no parameters; up to the\n"
+    "                            2 MiB or so the transport sends in one message) once the player\n"
+    "                            spawned, after the flags above; BITS, when given, sends only that\n"
+    "                            many of their bits (within the last byte); may be given more than\n"
+    "                            once, the calls go in order (e.g. --call 18:f4010000 gives 500 money)\n"
+    "  --dialog ID|STYLE|TITLE|FIRST|SECOND|BODY\n"
+    "                            sends the server dialog (call 61) with the calls of --call, in\n"
+    "                            the order given: dialog id 0 to 65535, style 0 to 255 (0 message,\n"
+    "                            1 and 3 input, 2 list, 4 table, 5 table under a header row), the\n"
+    "                            title, the buttons' texts (each at most 255 bytes in Windows-1251)\n"
+    "                            and the body; in the texts \\n is a new line, \\t a tab, \\| a bar\n"
+    "                            and \\\\ a backslash (docs/test-server.md)\n"
     "  --calls-after METRES      the --call calls wait until the player's on-foot records are\n"
     "                            METRES from where it spawned (once per player)\n"
     "  --gui-json SCREEN:JSON    sends the screen (0 to 255) this GUI-JSON text once the player\n"
@@ -161,6 +180,10 @@ const char kFlags[] =
     "                            spawned, or GUI-JSON in answer to a screen's message\n"
     "                            (docs/test-server.md); each\n"
     "                            message received is printed as text either way\n"
+    "  --live-feed               reads feed lines from standard input while it runs: an `at\n"
+    "                            SECONDS` line is sent SECONDS after it is read to each client that\n"
+    "                            has spawned, an `on` line answers from then on; a line the feed\n"
+    "                            would refuse is logged and skipped\n"
     "  --remote-player NAME,SKIN,X,Y,Z[:STEP;...]\n"
     "                            another player the server plays, from X,Y,Z through the steps\n"
     "                            walk X,Y,Z; car MODEL,X,Y,Z,HEADING; enter; drive X,Y,Z[,SPEED];\n"
@@ -189,6 +212,26 @@ const char kFlags[] =
     "                            400-400, the sample town's sedan)\n"
     "  -h, --help                this text\n";
 
+// The live feed's lines that came on standard input, each added as it is whole.
+void ReadLiveFeed(GuiJsonFeed& feed, std::string& pending, double now)
+{
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    while (poll(&in, 1, 0) > 0 && (in.revents & POLLIN)) {
+        char buffer[65536];
+        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0)
+            break;  // the end: no more lines, the server runs on
+        pending.append(buffer, static_cast<size_t>(n));
+    }
+    for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
+        std::string problem;
+        if (feed.AddLive(pending.substr(0, end), now, &problem))
+            DebugLog("[Debug]: testserver: live feed line taken\n");
+        else
+            DebugLog("[Error]: testserver: live feed: %s\n", problem.c_str());
+    }
+}
+
 int Usage() {
     std::fprintf(stderr, "%s(testserver --help lists the flags)\n", kUsage);
     return 2;
@@ -203,6 +246,8 @@ int main(int argc, char** argv) {
     JoinScriptOptions joinOptions;
     float seatAfter = -1.0f;  // metres walked before the driver seat; below 0 never
     bool seatAtRest = false;
+    bool liveFeed = false;
+    int voicePort = -1;  // below 0: the game port plus 2
     float callsAfter = -1.0f;  // metres walked before the --call calls; below 0 right at the spawn
     float healthAfterPickup = -1.0f;  // below 0: the health is left alone
     std::optional<GuiJsonFeed> feed;
@@ -226,6 +271,10 @@ int main(int argc, char** argv) {
             seatAtRest = true;
             continue;
         }
+        if (arg == "--live-feed") {
+            liveFeed = true;
+            continue;
+        }
         if (arg == "--full-server") {
             fullServer.fillPools = true;
             if (crowdGiven < 0) fullServer.crowd = 150;
@@ -239,6 +288,11 @@ int main(int argc, char** argv) {
             const long port = std::strtol(value, &end, 10);
             if (!end || *end || port < 0 || port > 65535) return Usage();
             options.port = static_cast<uint16_t>(port);
+        } else if (arg == "--voice-port") {
+            char* end = nullptr;
+            const long port = std::strtol(value, &end, 10);
+            if (end == value || *end || port < 0 || port > 65535) return Usage();
+            voicePort = static_cast<int>(port);
         } else if (arg == "--protocol-settings") {
             settingsPath = value;
         } else if (arg == "--secure-key") {
@@ -327,6 +381,14 @@ int main(int argc, char** argv) {
             TestServerCall scripted;
             if (!JoinScript::ParseCall(value, &scripted)) return Usage();
             joinOptions.callsAfterSpawn.push_back(std::move(scripted));
+        } else if (arg == "--dialog") {
+            std::string problem;
+            std::optional<TestServerCall> dialog = TestServer_ParseDialog(value, &problem);
+            if (!dialog) {
+                std::fprintf(stderr, "testserver: --dialog: %s\n", problem.c_str());
+                return 2;
+            }
+            joinOptions.callsAfterSpawn.push_back(std::move(*dialog));
         } else if (arg == "--seat-after" || arg == "--calls-after") {
             char* end = nullptr;
             float& metres = arg == "--seat-after" ? seatAfter : callsAfter;
@@ -474,12 +536,14 @@ int main(int argc, char** argv) {
     }
     DebugLog("[Debug]: testserver: listening on 127.0.0.1:%u%s\n", server.Port(),
              secureKey.empty() ? "" : " with secured connections");
-    // The voice port beside the game port: voice frames go from each client to the others.
+    // The voice port beside the game port, where the clients' voice chat talks, unless
+    // given: voice frames go from each client to the others.
     VoiceRelay voice;
-    if (server.Port() <= 65533 && voice.Start(static_cast<uint16_t>(server.Port() + 2)))
+    const long voiceAt = voicePort >= 0 ? voicePort : long{server.Port()} + 2;
+    if (voiceAt <= 65535 && voice.Start(static_cast<uint16_t>(voiceAt)))
         DebugLog("[Debug]: testserver: voice relay on 127.0.0.1:%u\n", voice.Port());
     else
-        DebugLog("[Error]: testserver: no voice relay on port %u\n", server.Port() + 2u);
+        DebugLog("[Error]: testserver: no voice relay on port %ld\n", voiceAt);
 
     // Every call is logged; a few are answered.
     const auto logCall = [&server](const ReceivedCall& call) {
@@ -579,6 +643,9 @@ int main(int argc, char** argv) {
     std::vector<PeerAddress> seated, called;
     std::vector<std::pair<PeerAddress, std::array<float, 3>>> lastUnoccupied;  // the vehicle's last place a sender gave
     size_t guiJsonPrinted = 0;
+    if (liveFeed && !feed)
+        feed.emplace();
+    std::string liveInput;  // what came on standard input and is not a whole line yet
     const auto started = std::chrono::steady_clock::now();
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
@@ -600,6 +667,8 @@ int main(int argc, char** argv) {
             DebugLog("[Debug]: testserver: GUI-JSON from port %u for screen %u: %s\n", message.sender.port,
                      message.screen, text ? text->c_str() : "(not Windows-1251 text)");
         }
+        if (liveFeed)
+            ReadLiveFeed(*feed, liveInput, now);
         if (feed)
             feed->Run(join, now);
         std::vector<uint16_t> playerIds;

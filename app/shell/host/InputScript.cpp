@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -181,6 +182,13 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
             step.text = RestAfterTwoWords(raw);
             if (step.text.empty())
                 return fail("text wants the text to type");
+        } else if (command == "mark") {
+            step.kind = Step::Kind::Mark;
+            step.text = RestAfterTwoWords(line);
+            while (!step.text.empty() && (step.text.back() == ' ' || step.text.back() == '\t'))
+                step.text.pop_back();
+            if (step.text.empty())
+                return fail("mark wants the text to print");
         } else if (command == "shot") {
             if (args != 1)
                 return fail("shot wants FILE (one word)");
@@ -199,7 +207,8 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
                 return fail("quit takes nothing");
             step.kind = Step::Kind::Quit;
         } else {
-            return fail("no command \"" + std::string(command) + "\" (tap, drag, key, mouse, text, shot, wait, quit)");
+            return fail("no command \"" + std::string(command) +
+                        "\" (tap, drag, key, mouse, text, shot, mark, wait, quit)");
         }
         script.steps_.push_back(std::move(step));
     }
@@ -317,6 +326,9 @@ InputScript::Status InputScript::step(int frame, InputScriptTarget& target)
                 return Status::Failed;
             }
             break;
+        case Step::Kind::Mark:
+            target.mark(s.text, frame);
+            break;
         case Step::Kind::Wait:
             break;
         case Step::Kind::Quit:
@@ -358,6 +370,12 @@ public:
     void mouseButton(bool down, int32_t button) override { app_.mouseButton(down, button); }
     void typeText(const std::string& utf8) override { app_.insertText(utf8); }
     bool writeShot(const std::string& path) override { return app_.view().WritePng(path.c_str()); }
+    void mark(const std::string& text, int frame) override
+    {
+        // At once: the tool following the run reads it while the run goes on.
+        std::printf("client: mark %s at frame %d\n", text.c_str(), frame);
+        std::fflush(stdout);
+    }
     bool screenShown(const std::string& className) override
     {
         const ui::Window* window = app_.window();

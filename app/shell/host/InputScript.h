@@ -15,6 +15,8 @@
 //   text TEXT            TEXT (the rest of the line, UTF-8) typed into the text field
 //                        that has the keyboard
 //   shot FILE            what is shown, written as a PNG (its folder must exist)
+//   mark TEXT            a line "client: mark TEXT at frame N" on the standard output, at
+//                        once, so that a tool beside the run follows it frame by frame
 //   wait SCREEN [FRAMES] the script waits until a screen of that class is shown (at most
 //                        FRAMES, 1800); "wait playing" until the player is in the game,
 //                        "wait spawned" until its character is, "wait seated" until that
@@ -59,6 +61,8 @@ public:
     virtual void mouseButton(bool down, int32_t button) = 0;
     virtual void typeText(const std::string& utf8) = 0;
     virtual bool writeShot(const std::string& path) = 0;
+    // The script reached a mark at that frame.
+    virtual void mark(const std::string& text, int frame) = 0;
     // A view controller of that class is on screen (the window's root, its children and
     // what they present, at any depth).
     virtual bool screenShown(const std::string& className) = 0;
@@ -83,7 +87,7 @@ public:
     const std::string& failure() const { return failure_; }
 
     struct Step {
-        enum class Kind { Tap, Drag, Key, Mouse, Text, Shot, Wait, Quit } kind;
+        enum class Kind { Tap, Drag, Key, Mouse, Text, Shot, Mark, Wait, Quit } kind;
         int line = 0;
         bool relative = false;  // when is frames after the step before ran
         int when = 0;
@@ -91,7 +95,7 @@ public:
         int toX = 0, toY = 0;  // where a drag ends
         int32_t code = 0;     // the key or mouse button
         int frames = 0;       // held for, or waited at most
-        std::string text;     // the text, the file, or the screen waited for
+        std::string text;     // the text, the file, the mark, or the screen waited for
     };
     const std::vector<Step>& steps() const { return steps_; }
 
