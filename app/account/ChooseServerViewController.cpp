@@ -294,6 +294,10 @@ void ChooseServerViewController::refreshList()
 
 void ChooseServerViewController::requestServers()
 {
+    // A run that joined its server straight away has no web API to ask: its list, if any,
+    // came from the catalogues' folder.
+    if (!launcher::API::shared() || launcher::API::baseAddress().empty())
+        return;
     std::weak_ptr<launcher::API> client = launcher::API::shared();
     launcher::API::fetchServers(launcher::API::baseAddress() + "servers.json",
                                 [client](std::optional<std::vector<launcher::APIServer>> list) {

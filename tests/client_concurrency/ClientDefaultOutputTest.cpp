@@ -1,5 +1,5 @@
-// What a player sees of the log without --verbose when the server sends what the client
-// cannot take: one line of each kind, its repeats counted.
+// What a player sees of the log without --verbose: when the server sends what the client
+// cannot take, one line of each kind, its repeats counted; and nothing when all goes well.
 
 #include <gtest/gtest.h>
 
@@ -42,6 +42,26 @@ TEST(ClientDefaultOutput, ScreenDataTooLongToTakeIsSaidOnceAndItsRepeatsCounted)
     EXPECT_EQ(Count(printed, "[Error]: length >= sizeof(buffGUI) CNetGame (5008 bytes for screen 40)\n"), 1) << printed;
     EXPECT_EQ(Count(printed, "sizeof(buffGUI)"), 2) << printed;
     EXPECT_EQ(Count(printed, "(3 times)"), 1) << printed;
+}
+
+// A run that joins its server straight away (no launcher, no web API) shows no error line
+// as it loads and plays: the loading's server choice asked the web API it does not have.
+TEST(ClientDefaultOutput, AJoinStraightToTheServerPrintsNoErrorLine)
+{
+    ClientRun run{"client-direct-join-output-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({}));
+    const std::string output = run.File("client.out");
+    ASSERT_NO_FATAL_FAILURE(run.Play("join", "1 wait spawned 3600\n+60 quit\n", "320x180", output));
+    std::ifstream in(output);
+    int errors = 0;
+    std::string all;
+    for (std::string line; std::getline(in, line);) {
+        all += line + "\n";
+        // The test machine has no sound device: each sound part says so once.
+        errors += line.rfind("[Error]", 0) == 0 && line.find("no audio output") == std::string::npos &&
+                  line.find("no sound device") == std::string::npos;
+    }
+    EXPECT_EQ(errors, 0) << all;
 }
 
 }  // namespace
