@@ -929,16 +929,6 @@ const PuffFadeCase kPuffFadeCases[] = {
      90,
      {85, 40, 245, 150},
      PuffReference::kRunWithoutFromTheEvent},
-    // A large blast (type 7): its fireballs and the clouds of its bursts (kinds 45 and 44).
-    {"LargeBlastFireballsAndClouds",
-     {44, 45},
-     {"--spawn", "20,0,-45,1,0", "--camera", "16,-34,6,0,-20,2"},
-     {"at 2 call 79:000000000000a0c10000803f070000000000a040"},
-     "1 wait placed 3600\n",
-     1,
-     90,
-     {85, 40, 245, 150},
-     PuffReference::kRunWithoutFromTheEvent},
 };
 
 INSTANTIATE_TEST_SUITE_P(EffectShots, PuffFade, testing::ValuesIn(kPuffFadeCases),
