@@ -5,13 +5,16 @@
 // exhaust, and the rain's streaks. Each is compared with the same view without the effect
 // (the setting off, or a data folder that lacks it: a plain file in the data folder takes
 // the place of the archive's entry), so what differs is the effect's doing; a running
-// player's dust at 1280 x 720, and a parked car's flashing headlight's pool on the road.
+// player's dust at 1280 x 720, a parked car's flashing headlight's pool on the road, and the
+// puffs of the exhaust, the spinning tyres, a fire's smoke and a blast faded to nothing by
+// the end of their lives.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -469,15 +472,15 @@ TEST(EffectShots, RainStreaksAreThinLinesAcrossTheSkyAt1280x720)
         EXPECT_GT(thirds[c], allLit / 8) << "the rain in the sky's third " << c;
 }
 
-// The sample world's particle file with one kind's alpha (its column 14) at 0: that kind
-// is never drawn.
-std::string ParticleFileWithout(int kind)
+// The sample world's particle file with the alpha (column 14) of the kinds not drawn at
+// 0: those kinds are never drawn.
+std::string ParticleFileDrawing(const std::function<bool(int)>& drawn)
 {
     std::istringstream in(SampleWorld_ParticleFile());
     std::string out, line;
     int index = -1;
     while (std::getline(in, line)) {
-        if (!line.empty() && line[0] != ';' && ++index == kind) {
+        if (!line.empty() && line[0] != ';' && !drawn(++index)) {
             std::vector<std::string> columns;
             std::istringstream cells(line);
             for (std::string cell; std::getline(cells, cell, '\t');)
@@ -490,6 +493,12 @@ std::string ParticleFileWithout(int kind)
         out += line + "\n";
     }
     return out;
+}
+
+// The sample world's particle file without one kind.
+std::string ParticleFileWithout(int kind)
+{
+    return ParticleFileDrawing([kind](int k) { return k != kind; });
 }
 
 // The server started with these flags at noon in dry weather; once the camera is placed, the
@@ -722,5 +731,209 @@ TEST(EffectShots, TheCarsPaintMirrorsTheSkyWithTheReflectionsOn)
     EXPECT_GT(boot, plainBoot + 20.0) << "the sun's light on the paint";
     EXPECT_GT(roof - boot, plainRoof - plainBoot + 8.0) << "the sky in the roof's paint";
 }
+
+// ---- Puffs fading out as their life ends ----------------------------------------------------
+
+// What a puff kind's pictures are told from: the same run's last shot, once its puffs are
+// gone and the view stands still; a second run whose particle file leaves the kinds out,
+// shot at the same frames of the script (its input raises the puffs); or that run's shots
+// from the server's event on (a blast, which shows in both runs at once and comes a frame
+// sooner or later in each, as the server sends it by its own clock).
+enum class PuffReference { kStillView, kRunWithout, kRunWithoutFromTheEvent };
+
+struct PuffFadeCase {
+    const char* name;
+    std::vector<int> kinds;          // the kinds watched
+    std::vector<std::string> flags;  // the server's, after noon in dry weather
+    std::vector<std::string> feed;   // its feed's lines
+    std::string script;              // the input script up to the shots
+    int firstShot;                   // frames after the script's last step
+    int shots;                       // one a frame
+    Box box;                         // where the puffs show, clear of the HUD
+    PuffReference reference;
+    bool blueOnly = false;            // only the blue channel compared (a fire's light has none)
+    std::vector<int> leftOut = {};    // kinds drawn in no run (puffs whose random draws part the runs)
+    bool othersLeftOut = false;       // every kind but the watched ones drawn in no run
+};
+
+// The case's run, its particle file drawing the kinds drawn (the sample world's own file when
+// it draws them all): its shots.
+void ShootPuffs(const PuffFadeCase& c, const std::function<bool(int)>& drawn, bool drawsAll, const std::string& stem,
+                std::vector<ShotImage>* shots)
+{
+    ClientRun run{"client-puff-fade-test"};
+    std::vector<std::string> flags = {"--hour", "12", "--weather", "0"};
+    flags.insert(flags.end(), c.flags.begin(), c.flags.end());
+    if (!c.feed.empty()) {
+        std::ofstream feed(run.File("feed.txt"));
+        for (const std::string& line : c.feed)
+            feed << line << "\n";
+        flags.insert(flags.end(), {"--feed", run.File("feed.txt")});
+    }
+    ASSERT_NO_FATAL_FAILURE(run.Start(flags));
+    if (!drawsAll)
+        WritePlainDataFile(run.home, "PARTICLE.CFG", ParticleFileDrawing(drawn));
+    std::vector<std::string> paths;
+    const std::string steps = run.ShotSteps(stem, c.shots, c.firstShot, 1, paths);
+    ASSERT_NO_FATAL_FAILURE(run.Play(stem, c.script + steps + "+1 quit\n"));
+    for (const std::string& path : paths) {
+        shots->push_back(LoadShot(path));
+        ASSERT_NE(shots->back(), nullptr) << path;
+    }
+    KeepBesideProgram(paths[paths.size() / 2]);
+}
+
+// How far a box of a 320 x 180 shot is from the same box of another: the sum, over its
+// pixels, of the mean difference of the channels compared.
+long BoxDistance(const unsigned char* shot, const unsigned char* other, const Box& box, bool blueOnly)
+{
+    long distance = 0;
+    for (int y = box.y0; y < box.y1; ++y)
+        for (int x = box.x0; x < box.x1; ++x) {
+            const size_t at = (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4;
+            int d = 0;
+            for (int ch = blueOnly ? 2 : 0; ch < 3; ++ch)
+                d += std::abs(int(shot[at + ch]) - int(other[at + ch]));
+            distance += blueOnly ? d : d / 3;
+        }
+    return distance;
+}
+
+// The first of two runs' shots that differ: until the server's event (a blast or a fire, in
+// one run or the other) the two runs are alike frame by frame.
+size_t PartingShot(const std::vector<ShotImage>& shots, const std::vector<ShotImage>& other, const Box& box,
+                   bool blueOnly)
+{
+    size_t i = 0;
+    while (i < shots.size() && BoxDistance(shots[i].get(), other[i].get(), box, blueOnly) == 0)
+        ++i;
+    return i;
+}
+
+// The shot of a run's event: the first from the parting one on that differs from the shot
+// before the parting, which is alike in both runs and still. An explosion scorches the street
+// in the frame it starts, with or without its puffs.
+size_t EventShot(const std::vector<ShotImage>& shots, size_t parting, const Box& box, bool blueOnly)
+{
+    size_t i = parting;
+    while (i < shots.size() && BoxDistance(shots[i].get(), shots[parting - 1].get(), box, blueOnly) == 0)
+        ++i;
+    return i;
+}
+
+class PuffFade : public testing::TestWithParam<PuffFadeCase> {};
+
+// Each puff of a kind fades out by the end of its life: the puffs' picture, shot every frame
+// until they are gone, dwindles to nothing, and the last shot that shows them at all (a
+// hundredth of their most) holds little of it. Puffs that die some 40 % opaque (a fade spread
+// over 50 frames a second of life at the game's 30) leave a quarter of it or more in that shot
+// and nothing in the next.
+TEST_P(PuffFade, EachPuffHasFadedToNothingByTheEndOfItsLife)
+{
+    const PuffFadeCase& c = GetParam();
+    const auto watched = [&](int k) { return std::count(c.kinds.begin(), c.kinds.end(), k) > 0; };
+    const auto leftOut = [&](int k) {
+        return std::count(c.leftOut.begin(), c.leftOut.end(), k) > 0 || (c.othersLeftOut && !watched(k));
+    };
+    std::vector<ShotImage> shots, without;
+    ASSERT_NO_FATAL_FAILURE(ShootPuffs(
+        c, [&](int k) { return !leftOut(k); }, c.leftOut.empty() && !c.othersLeftOut, c.name + std::string("-puffs"),
+        &shots));
+    if (c.reference != PuffReference::kStillView) {
+        ASSERT_NO_FATAL_FAILURE(ShootPuffs(
+            c, [&](int k) { return !leftOut(k) && !watched(k); }, false, c.name + std::string("-without"), &without));
+        ASSERT_EQ(without.size(), shots.size());
+    }
+    size_t parting = 0;
+    long shift = 0;
+    if (c.reference == PuffReference::kRunWithoutFromTheEvent) {
+        parting = PartingShot(shots, without, c.box, c.blueOnly);
+        ASSERT_GT(parting, 0u) << "the runs differ before the event, or it came before the first shot";
+        const size_t event = EventShot(shots, parting, c.box, c.blueOnly);
+        const size_t eventWithout = EventShot(without, parting, c.box, c.blueOnly);
+        ASSERT_LT(std::max(event, eventWithout), shots.size()) << "no event in the shots";
+        shift = long(eventWithout) - long(event);
+    }
+    // Up to the last shot the shifted run has a match for.
+    std::vector<long> light(parting, 0);
+    for (size_t i = parting; i < shots.size() && long(i) + shift < long(shots.size()); ++i) {
+        const unsigned char* reference = shots.back().get();
+        if (c.reference != PuffReference::kStillView)
+            reference = without[size_t(std::max(0L, long(i) + shift))].get();
+        light.push_back(BoxDistance(shots[i].get(), reference, c.box, c.blueOnly));
+    }
+    std::string table;
+    for (size_t i = 0; i < light.size(); ++i)
+        table += std::to_string(i) + ": " + std::to_string(light[i]) + (i % 8 == 7 ? "\n" : "  ");
+    const long most = *std::max_element(light.begin(), light.end());
+    ASSERT_GT(most, 1'000) << "no puffs seen\n" << table;
+    size_t last = light.size() - 1;
+    while (light[last] * 100 < most)
+        --last;
+    ASSERT_LT(last + 5, light.size()) << "the puffs are not gone by the last shots\n" << table;
+    EXPECT_LT(light[last] * 100, most * 15) << "the puffs vanish while still opaque in shot " << last << "\n"
+                                            << table;
+}
+
+// The explosions' calls (79): x, y, z, the type and the radius, at (0, -20, 1) with radius 5.
+// The engine's call (24): vehicle 1, engine off and the lights off, unlocked.
+const PuffFadeCase kPuffFadeCases[] = {
+    // The exhaust of the car idling on the street with the player seated at its wheel, seen
+    // from behind, until the server turns its engine off: the last puffs from the pipe drift
+    // back and fade.
+    {"Exhaust",
+     {67},
+     {"--spawn", "20,0,-35,1,0", "--vehicle", "400,3,-20,1,0", "--light-sequence", "5", "--seat-at-rest"},
+     {"at 4 call 24:010000000000000000"},
+     "1 wait seated 3600\n",
+     30,
+     130,
+     {60, 40, 260, 140},
+     PuffReference::kStillView},
+    // The driver of the car at rest floors it for a few frames: its rear wheels spin, raising
+    // tyre smoke and dust (kinds 68 and 69), seen from the chase view. The exhaust's puffs,
+    // which come at random, are left out of both runs.
+    {"WheelSpin",
+     {68, 69},
+     {"--spawn", "20,0,-30,1,0", "--vehicle", "400,0,-20,1,0", "--light-sequence", "5", "--seat-at-rest"},
+     {},
+     "1 wait seated 3600\n+10 key W 8\n",
+     1,
+     60,
+     {30, 40, 230, 150},
+     PuffReference::kRunWithout,
+     false,
+     {67}},
+    // A molotov's fire on the street, put out half a second later (the server's freeze puts
+    // out every fire), seen from low down: its smoke (kind 59), grey, the only kind drawn (the
+    // other run draws none). Compared in blue, which the fire's flickering yellow light and
+    // glow on the street lack; its scorch mark shows in both runs from the molotov's frame.
+    {"FireSmoke",
+     {59},
+     {"--spawn", "20,0,-45,1,0", "--camera", "1,-25,0.4,0,-20,1.2"},
+     {"at 2 call 79:000000000000a0c10000803f010000000000a040", "at 2.5 call 15:00"},
+     "1 wait placed 3600\n",
+     1,
+     150,
+     {60, 60, 240, 170},
+     PuffReference::kRunWithoutFromTheEvent,
+     true,
+     {},
+     true},
+    // A grenade's blast on the street: its fireball (kind 45), under the blast's own light
+    // and coronas, which show alike without it.
+    {"GrenadeFireball",
+     {45},
+     {"--spawn", "20,0,-45,1,0", "--camera", "16,-34,6,0,-20,2"},
+     {"at 2 call 79:000000000000a0c10000803f000000000000a040"},
+     "1 wait placed 3600\n",
+     1,
+     90,
+     {85, 40, 245, 150},
+     PuffReference::kRunWithoutFromTheEvent},
+};
+
+INSTANTIATE_TEST_SUITE_P(EffectShots, PuffFade, testing::ValuesIn(kPuffFadeCases),
+                         [](const testing::TestParamInfo<PuffFadeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
