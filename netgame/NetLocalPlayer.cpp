@@ -708,6 +708,19 @@ constexpr int32_t kSurfNotCarriedStates[] = {24, 25, 40, 56, 58};
 
 }  // namespace
 
+void CNetLocalPlayer::OnVehicleDeleted(const CVehicle* vehicle)
+{
+    CPed* ped = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
+    if (!vehicle || !ped || ped->m_vehicle != vehicle)
+        return;
+    if (ped->m_inVehicle) {
+        const CVector at = ped->GetPosition();
+        ped->LeaveVehicleAt(at.x, at.y, at.z);
+    } else {
+        ped->ResetLookAndAnims();
+    }
+}
+
 void CNetLocalPlayer::ClearSurfing()
 {
     surfing = false;

@@ -71,6 +71,9 @@ public:
     static void SendEnterVehicle(CNetGame& game, CVehicle* vehicle, bool passenger);
     // The local ped leaves its server vehicle; at most once per kExitRepeatMs.
     void SendExitVehicle(CNetGame& game);
+    // A vehicle goes away: a ped sitting in it is set down where it is, one on its way in
+    // (or out) gives the entry up, so nothing of the player points at it afterwards.
+    void OnVehicleDeleted(const CVehicle* vehicle);
     // RPC_DEATH with the reason and killer worked out from the ped's last damage.
     static void SendDeath(CNetGame& game, CPed* ped);
     // The reason byte and the killer's player id as the death call carries them.

@@ -321,6 +321,8 @@ CNetPlayerPool::~CNetPlayerPool()
 
 void CNetPlayerPool::OnVehicleDeleted(const CVehicle* vehicle)
 {
+    if (localPlayer)
+        localPlayer->OnVehicleDeleted(vehicle);
     for (CNetRemotePlayer* player : slots)
         if (player)
             player->OnVehicleDeleted(vehicle);

@@ -14,13 +14,32 @@
 
 #include <GLES3/gl3.h>
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 
+// Xlib's, declared here: its header's macros (None, Bool, Status) would spill into the
+// files built with this one.
+struct _XDisplay;
+extern "C" int (*XSetIOErrorHandler(int (*handler)(_XDisplay*)))(_XDisplay*);
+
 namespace glview::detail {
 namespace {
+
+// The X connection is gone (the server killed, the session closed): nothing more can be
+// drawn or read. Xlib's own handler would exit() from the drawing thread while the game's
+// threads still run, and the static destructors would tear their state down under them
+// (or wait for ever on a condition they wait on); the process ends at once instead.
+int DisplayLost(_XDisplay*)
+{
+    DebugLog("[Error]: glview: the display's connection went away\n");
+    std::fflush(nullptr);
+    _exit(1);
+}
 
 // The game's joystick button (1 to 16) of a controller button, 0 for none. Chosen by the
 // pad words the game gives them: the face buttons fire (17), sprint or accelerate (16),
@@ -192,6 +211,9 @@ public:
             DebugLog("[Error]: glview: no window (%s)\n", SDL_GetError());
             return false;
         }
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver && std::strcmp(driver, "x11") == 0)
+            XSetIOErrorHandler(DisplayLost);
         context_ = SDL_GL_CreateContext(window_);
         if (!context_) {
             DebugLog("[Error]: glview: no OpenGL ES 3 context (%s)\n", SDL_GetError());

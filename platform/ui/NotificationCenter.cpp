@@ -23,8 +23,10 @@ NotificationCenter::~NotificationCenter() = default;
 
 NotificationCenter& NotificationCenter::defaultCenter()
 {
-    static NotificationCenter c;
-    return c;
+    // Never destroyed: screens are torn down at exit (an exit from a lost display runs the
+    // static destructors with the views still held) and take their observers off it then.
+    static NotificationCenter* const c = new NotificationCenter;
+    return *c;
 }
 
 NotificationCenter::Token NotificationCenter::addObserver(const std::string& name, const void* object, Block block,

@@ -90,6 +90,55 @@ ToolRun RunTool(const std::vector<std::string>& args)
     return run;
 }
 
+// Only a hang guard: a client that neither sends records nor ends.
+constexpr std::chrono::seconds kHang(600);
+
+// An X server of the test's own (Xvfb), for a client whose display is taken away; killed
+// (and reaped) on destruction when still running.
+class OwnXServer {
+public:
+    ~OwnXServer() { Kill(); }
+    // Its display name (":N"), empty when none started.
+    std::string Start()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return "";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr};
+        const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        std::string number;
+        if (!failed) {
+            // Xvfb writes the number once it takes clients; one that dies closes the pipe.
+            char c;
+            while (read(fds[0], &c, 1) == 1 && c != '\n')
+                number += c;
+        } else {
+            pid = -1;
+        }
+        close(fds[0]);
+        return number.empty() ? "" : ":" + number;
+    }
+    void Kill()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+    }
+
+private:
+    pid_t pid = -1;
+};
+
 // The client program with its standard output in a file; killed (and reaped) on
 // destruction when still running.
 class ClientProcess {
@@ -101,7 +150,8 @@ public:
             waitpid(pid, nullptr, 0);
         }
     }
-    bool Start(const std::vector<std::string>& args, const std::string& outPath)
+    // display: the X display the client gets (its DISPLAY); empty, the test's own.
+    bool Start(const std::vector<std::string>& args, const std::string& outPath, const std::string& display = "")
     {
         output = outPath;
         std::vector<char*> argv = {const_cast<char*>(CLIENT_PATH)};
@@ -115,8 +165,10 @@ public:
         // As for every run of the whole app, no leak check in a sanitized build.
         std::vector<std::string> environment;
         for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0)
+            if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0 && (display.empty() || std::strncmp(*e, "DISPLAY=", 8) != 0))
                 environment.emplace_back(*e);
+        if (!display.empty())
+            environment.push_back("DISPLAY=" + display);
         const char* asan = getenv("ASAN_OPTIONS");
         environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
         std::vector<char*> envp;
@@ -130,6 +182,19 @@ public:
         return !failed;
     }
     bool Running() const { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
+    // Waits for it to end by itself; its wait status, or -1 when it hangs.
+    int Ended()
+    {
+        int status = 0;
+        const auto deadline = Clock::now() + kHang;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (Clock::now() >= deadline)
+                return -1;
+            usleep(20'000);
+        }
+        pid = -1;
+        return status;
+    }
     std::string Output() const
     {
         std::ifstream in(output);
@@ -225,8 +290,6 @@ constexpr size_t kMoveRecords = 600;
 // What the client does at once (a key let go, a click answered): a record goes out with a
 // change of keys, and one a second when nothing changes.
 constexpr size_t kReplyRecords = 100;
-// Only a hang guard: a client that neither sends records nor ends.
-constexpr std::chrono::seconds kHang(600);
 
 
 // The window's pixels as the X server shows them.
@@ -796,6 +859,40 @@ TEST_F(WindowedClient, UnderARussianLayoutKeysActWhereTheySitAndTypedTextIsCyril
 
     EXPECT_EQ(client.Stop(), 0);
     window = 0;
+}
+
+// The X server goes away under a windowed client (its display killed, as a closed remote
+// session or a crashed server does): the client ends by itself, and what it tears down on
+// the way out is sound (no sanitizer report).
+TEST_F(WindowedClient, AClientWhoseDisplayGoesAwayEndsWithoutAFault)
+{
+    const clienttest::TempHome temp{"client-window-lost-display-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    OwnXServer own;
+    const std::string ownDisplay = own.Start();
+    ASSERT_FALSE(ownDisplay.empty()) << "no Xvfb (scripts/setup.sh installs it)";
+    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0"}));
+    port = ListeningPort(server);
+    ASSERT_GT(port, 0) << server.output;
+    const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
+    ASSERT_TRUE(client.Start({"--size", size, "--nick", "Window_Tester", "--data-home", home.string(), "--server",
+                              "127.0.0.1:" + std::to_string(port)},
+                             (home / "client.out").string(), ownDisplay));
+    ASSERT_TRUE(Until([&] { return client.Output().find("client: game view " + size + ", in a window") !=
+                                   std::string::npos; }))
+        << client.Output();
+    ASSERT_TRUE(Until([&] { return Places(server.output, kOnFoot).size() >= 3; })) << server.output << client.Output();
+
+    own.Kill();
+    const int status = client.Ended();
+    ASSERT_NE(status, -1) << "the client hangs without its display: " << client.Output();
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ": "
+                                   << client.Output();
+    const std::string out = client.Output();
+    EXPECT_NE(out.find("glview: the display's connection went away"), std::string::npos) << out;
+    for (const char* report : {"AddressSanitizer", "UndefinedBehaviorSanitizer", "runtime error:"})
+        EXPECT_EQ(out.find(report), std::string::npos) << out;
 }
 
 // The window resized by its manager (or a full-screen key) shows the game stretched to it:

@@ -503,6 +503,58 @@ TEST_F(NetVehicles, ACreateForAnIdInUseReplacesTheVehicleAfterAWarning)
     EXPECT_EQ(VehiclesInPool(), 1);
 }
 
+// The server destroys the car the local player walks to, as the enter button sent him:
+// the entry is given up as the car goes (the player idle, no longer on his way into a car,
+// so the button acts again at once); one he sits in leaves him standing where he was.
+TEST_F(NetVehicles, ACarDestroyedUnderTheLocalPlayerEndsHisEntryOrHisSeatAtOnce)
+{
+    Join();
+    CPlayerPed* ped = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
+    ASSERT_NE(ped, nullptr);
+    const auto destroy = [&](uint16_t id) {
+        BitStream call;
+        BitStream_WriteU16(call, id);
+        Send(RPC_VEHICLE_DESTROY, call);
+        ASSERT_EQ(At(id), nullptr);
+    };
+    TestVehicle v;
+    v.model = kCar;
+    v.x = ped->GetPosition().x + 4.0f;
+    v.y = ped->GetPosition().y;
+    v.z = ped->GetPosition().z;
+    for (const uint16_t id : {5, 6}) {
+        v.id = id;
+        Create(TestVehicle_Record(v));
+        ASSERT_NE(At(id), nullptr);
+    }
+
+    // Walking to car 5's driver door, as the enter button sends him.
+    ped->SetObjective(18, At(5));
+    ped->SetSeekCar(At(5), 0);
+    ASSERT_EQ(ped->m_vehicle, At(5));
+    ASSERT_EQ(ped->m_objective, 18);
+    CVector at = ped->GetPosition();
+    destroy(5);
+    EXPECT_EQ(ped->m_vehicle, nullptr);
+    EXPECT_NE(ped->m_objective, 18) << "still on his way into the car that went";
+    EXPECT_EQ(ped->m_state, PED_STATE_IDLE);
+    EXPECT_NEAR(ped->GetPosition().x, at.x, 0.5f);
+    EXPECT_NEAR(ped->GetPosition().y, at.y, 0.5f);
+
+    // In car 6's driver seat.
+    BitStream putIn;
+    TestVehicle_WritePutIn(putIn, 6, 0);
+    Send(RPC_PUT_IN_VEHICLE, putIn);
+    ASSERT_TRUE(ped->m_inVehicle);
+    at = ped->GetPosition();
+    destroy(6);
+    EXPECT_FALSE(ped->m_inVehicle);
+    EXPECT_EQ(ped->m_vehicle, nullptr);
+    EXPECT_EQ(ped->m_state, PED_STATE_IDLE);
+    EXPECT_NEAR(ped->GetPosition().x, at.x, 0.5f);
+    EXPECT_NEAR(ped->GetPosition().y, at.y, 0.5f);
+}
+
 // The custom call's plate and low-grip sub-types change the server's car; a vehicle that
 // is not here is left alone.
 TEST_F(NetVehicles, TheCustomCallSetsTheCarsPlateAndGrip)

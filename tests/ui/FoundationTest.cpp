@@ -40,6 +40,34 @@ TEST(Notifications, AnObserverRemovedDuringAPostIsNotCalled)
     EXPECT_EQ(c.observerCount("n"), 1u);
 }
 
+// An owner kept in a static made before the default centre's first use (a screen the app
+// holds) is torn down at exit after the centre would be: it still takes its observers off
+// and posts. Run in a fresh process of this program ("threadsafe" style re-runs it for this
+// test alone), so the centre is first used here whatever ran before.
+struct ExitTimeOwner {
+    ~ExitTimeOwner()
+    {
+        NotificationCenter& c = NotificationCenter::defaultCenter();
+        c.removeObservers(this);
+        c.post("ownerGone", this);
+    }
+};
+
+int UseTheDefaultCentreUntilExit()
+{
+    static ExitTimeOwner owner;
+    NotificationCenter::defaultCenter().addObserver("ownerGone", nullptr, [](const Notification&) {}, &owner);
+    return NotificationCenter::defaultCenter().observerCount("ownerGone") == 1 ? 0 : 2;
+}
+
+TEST(Notifications, TheDefaultCentreOutlivesWhatStaticsTearDownAtExit)
+{
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(UseTheDefaultCentreUntilExit()), testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
+}
+
 TEST(Defaults, ValuesPersistToTheFileAndConvertLikeThePlatform)
 {
     uiharness::UiHarness h;
