@@ -308,11 +308,13 @@ void CBoat::ProcessControl()
     const bool hitByPlayer = m_damageEntity && m_damageEntity == GetLocalPlayerEntity();
     CPhysical::ProcessControl();
 
-    // 7. The water's lift.
+    // 7. The water's lift. Each probe point's lift turns the hull at its own point, so a
+    // rolled boat is righted by its low side; the whole lift at its centre alone is too
+    // weak to right it before it comes to rest rolled.
     CVector point(0.0f, 0.0f, 0.0f), lift(0.0f, 0.0f, 0.0f);
     m_waterFlags = 0;
     bool inWater = false;
-    if (gBuoyancy.ComputeBoatWaterForces(this, point, lift, true, m_buoyancy)) {
+    if (gBuoyancy.ComputeBoatWaterForces(this, point, lift, false, m_buoyancy)) {
         if (lift.z > step * m_mass * 0.1f * kBoatGravity) {
             inWater = true;
             m_waterFlags |= BOAT_IN_WATER;

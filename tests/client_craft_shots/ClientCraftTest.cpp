@@ -100,6 +100,54 @@ TEST(ClientCraft, TheBoatFloatsAndDrivesOnTheWater)
     EXPECT_NEAR(places.back().x, x, 10.0f) << "straight on";
 }
 
+// How far vehicle 1's up axis points up in each of the driver records the server logged.
+std::vector<float> DriverUps(const std::string& log)
+{
+    std::vector<float> ups;
+    for (size_t at = log.find("driver of vehicle 1 at "); at != std::string::npos;
+         at = log.find("driver of vehicle 1 at ", at + 1)) {
+        const size_t up = log.find(" up ", at);
+        float value = 0.0f;
+        if (up != std::string::npos && up < log.find('\n', at) && std::sscanf(log.c_str() + up, " up %f", &value) == 1)
+            ups.push_back(value);
+    }
+    return ups;
+}
+
+// Seated in the boat in the calm sea east of the town and left alone, the player's boat
+// settles level. Seated by the create, the player comes from the town's square, 210 m off:
+// his weight's push as he sits (about its lever to the boat) rolls the boat hard as it
+// drops onto the water, and the water's lift rights it again. Seated at rest, from a spawn
+// in the water beside it, the boat has settled before he sits. Either way, over the second
+// half of the records (seconds after it settled, whatever the frame rate) its up axis
+// stays within a few degrees of straight up.
+TEST(ClientCraft, TheBoatWithItsDriverSettlesLevelInCalmWater)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> flags;
+    } cases[] = {
+        {"seated by the create", {"--vehicle", "453,210,-10,0,0,0"}},
+        {"seated at rest", {"--spawn", "20,205,-10,1,0", "--vehicle", "453,210,-10,0,0", "--seat-at-rest"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClientRun run{"client-boat-level-test"};
+        std::vector<std::string> flags = {"--hour", "12", "--weather", "0"};
+        flags.insert(flags.end(), c.flags.begin(), c.flags.end());
+        ASSERT_NO_FATAL_FAILURE(run.Start(flags));
+        ASSERT_NO_FATAL_FAILURE(run.Play("level", "1 wait seated 3600\n+500 quit\n"));
+        ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
+        const std::vector<float> ups = DriverUps(run.server.output);
+        ASSERT_GE(ups.size(), 20u) << run.server.output;
+        for (size_t k = ups.size() / 2; k < ups.size(); ++k)
+            if (ups[k] <= 0.97f) {
+                ADD_FAILURE() << "record " << k << " of " << ups.size() << ": up " << ups[k];
+                break;
+            }
+    }
+}
+
 // The helicopter on the street lifts off while W is held and hangs in the air after.
 TEST(ClientCraft, TheHelicopterLiftsOffAndHovers)
 {

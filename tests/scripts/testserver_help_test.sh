@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The test server's flags as a user asks for them: --help prints every flag the server
-# takes on standard output and exits 0; a flag it does not know is refused with exit 2.
+# takes on standard output and exits 0; a flag it does not know, or a seat at rest it could
+# never give, is refused with exit 2.
 #   testserver_help_test.sh TESTSERVER
 set -uo pipefail
 server="$1"
@@ -25,6 +26,14 @@ grep -A3 -- "--camera" "$t/out" | grep -q "sent when the player has spawned" ||
 # The voice relay's port is the game port plus 2 unless given: the help says so.
 grep -A3 -- "--voice-port N  " "$t/out" | grep -q "game port plus 2" ||
   fail "--help: --voice-port does not say the relay's port is the game port plus 2"
+
+# A seat at rest waits for the client's records of the empty vehicle, which it sends only
+# within 90 m of its player: a vehicle farther from the spawn is refused at once, saying why.
+status=0
+timeout 10 "$server" --port 0 --vehicle 453,210,-10,0,0 --seat-at-rest >"$t/out" 2>"$t/err" || status=$?
+[ "$status" -eq 2 ] || fail "--seat-at-rest far from the spawn: exit code $status, not 2"
+grep -q -- "--seat-at-rest needs the vehicle within 90 m of the spawn at 0.00,-20.00,1.00" "$t/err" ||
+  fail "--seat-at-rest far from the spawn: does not say why: $(cat "$t/err")"
 
 status=0
 "$server" --bogus >"$t/out" 2>"$t/err" || status=$?

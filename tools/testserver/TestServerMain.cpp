@@ -60,6 +60,9 @@ void OnSignal(int) { gStop.store(true); }
 std::atomic<bool> gDrain{false};
 void OnDrainSignal(int) { gDrain.store(true); }
 
+// How near its player the client reports an empty vehicle (its unoccupied records).
+constexpr float kClientUnoccupiedRange = 90.0f;
+
 // The sender's vehicle is at rest when a record of it is still and at the place of the one
 // before (the first record, sent as it is made, is still too, but before its fall); then the
 // sender is put into its driver seat, once.
@@ -146,7 +149,8 @@ const char kFlags[] =
     "  --seat-at-rest            seats the player in the vehicle's driver seat once two of its\n"
     "                            unoccupied records in a row show it at rest where it landed, so\n"
     "                            that what follows the seat does not hang on the frame the seat\n"
-    "                            reaches the client\n"
+    "                            reaches the client; the client reports only a vehicle within 90 m\n"
+    "                            of its player, so a spawn farther from the vehicle is refused\n"
     "  --pickup MODEL,TYPE,X,Y,Z makes a pickup of MODEL and TYPE there (slot 0) once the player\n"
     "                            spawned\n"
     "  --health-after-pickup H   sets the player's health to H each time it reports a pickup taken\n"
@@ -516,6 +520,24 @@ int main(int argc, char** argv) {
     if ((seatAfter >= 0.0f || seatAtRest) && (!joinOptions.createVehicle || joinOptions.vehicle.seat >= 0))
         return Usage();
     if (seatAfter >= 0.0f && seatAtRest) return Usage();
+    // The client reports an empty vehicle only within its unoccupied range of its player, so
+    // a seat at rest for a player spawned farther off would wait for records that never come.
+    if (seatAtRest) {
+        std::vector<std::array<float, 3>> spawns = {{joinOptions.spawnX, joinOptions.spawnY, joinOptions.spawnZ}};
+        for (const JoinScriptOptions::Spawn& later : joinOptions.laterSpawns)
+            spawns.push_back({later.x, later.y, later.z});
+        for (const std::array<float, 3>& at : spawns) {
+            const float dx = at[0] - joinOptions.vehicle.x, dy = at[1] - joinOptions.vehicle.y,
+                        dz = at[2] - joinOptions.vehicle.z;
+            if (std::sqrt(dx * dx + dy * dy + dz * dz) > kClientUnoccupiedRange) {
+                std::fprintf(stderr,
+                             "testserver: --seat-at-rest needs the vehicle within %.0f m of the spawn at "
+                             "%.2f,%.2f,%.2f (the client reports no vehicle farther from its player)\n",
+                             kClientUnoccupiedRange, at[0], at[1], at[2]);
+                return 2;
+            }
+        }
+    }
     // Calls held back for a walk are sent from the on-foot records, not at the spawn.
     std::vector<TestServerCall> callsAfterWalk;
     if (callsAfter >= 0.0f) {
