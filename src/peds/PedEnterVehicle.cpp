@@ -139,6 +139,13 @@ void CPed::WarpIntoVehicle(CVehicle* vehicle, int32_t seat)
     m_pedFlags.inAir = 0;
     m_pedFlags.b1 = 1;
 
+    // The ped is put where the vehicle is before he sits: the seat's push on the vehicle is
+    // levered by where he is, and a ped seated from afar would tip it by the whole distance.
+    const CVector stood = GetPosition();
+    CWorld::Remove(this);
+    SetPosition(vehicle->GetPosition());
+    CWorld::Add(this);
+
     bool seated = false;
     if (m_objective == kEnterObjectiveAsPassenger) {
         for (int32_t i = seat > 0 ? seat - 1 : 0; i < vehicle->m_maxPassengers && i < kVehicleMaxPassengers; ++i) {
@@ -161,18 +168,17 @@ void CPed::WarpIntoVehicle(CVehicle* vehicle, int32_t seat)
         return;
     }
     if (!seated) {
-        // No seat for the ped after all: it stays on foot where it is.
-        LeaveVehicleAt(GetPosition().x, GetPosition().y, GetPosition().z);
+        // No seat for the ped after all: it stays on foot where it stood.
+        CWorld::Remove(this);
+        SetPosition(stood);
+        CWorld::Add(this);
+        LeaveVehicleAt(stood.x, stood.y, stood.z);
         return;
     }
 
     const bool driver = vehicle->m_driver == this;
     if (IsPlayer() && driver)
         vehicle->SetStatus(VEHICLE_STATUS_PLAYER);
-
-    CWorld::Remove(this);
-    SetPosition(vehicle->GetPosition());
-    CWorld::Add(this);
 
     for (int32_t bit = VEHICLE_FLAG_DUTY_1; bit <= VEHICLE_FLAG_DUTY_2; ++bit) {
         if (vehicle->GetFlag(bit)) {

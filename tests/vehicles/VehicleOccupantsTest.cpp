@@ -136,6 +136,28 @@ public:
     static inline uint32_t roomAtDoors = 0;
 };
 
+// A ped the server seats from far away (a warp) gives the vehicle no turn: the push of his
+// sitting down is levered by where he is, and he is put at the vehicle first. Seated from
+// 200 m off, the push once tipped the vehicle by a lever of the whole distance.
+TEST_F(VehicleOccupantsTest, APedWarpedInFromAfarDoesNotTipTheVehicle)
+{
+    for (const float away : {0.0f, 200.0f}) {
+        SCOPED_TRACE(away);
+        CVehicle* car = NewVehicle(3);
+        ASSERT_NE(car, nullptr);
+        CCivilianPed* driver = NewPed(PEDTYPE_CIVMALE, 10.0f + away, 20.0f);
+        ASSERT_NE(driver, nullptr);
+        driver->m_mass = 70.0f;
+        driver->m_objective = 18;  // enter as the driver
+        driver->WarpIntoVehicle(car, 0);
+        ASSERT_TRUE(car->IsDriver(driver));
+        EXPECT_LT(car->m_turnSpeed.Magnitude(), 1e-6f);
+        EXPECT_NEAR(driver->GetPosition().x, car->GetPosition().x, 1e-4f);
+        delete driver;
+        delete car;
+    }
+}
+
 TEST_F(VehicleOccupantsTest, ShuffleMovesOnePassengerOffABlockedDoorsSeat)
 {
     CCivilianPed* peds[3] = {NewPed(), NewPed(), NewPed()};
