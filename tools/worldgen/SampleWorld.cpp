@@ -1121,7 +1121,7 @@ static AnimGenAnimation SampleWorldWithArms(AnimGenAnimation anim, float length,
 
 // A walk cycle whose arms hang at the sides, swinging `swing` radians ahead and back in
 // turn over the cycle's quarters (the right arm ahead as the cycle starts, the left back).
-static AnimGenAnimation SampleWorldArmedWalk(const char* name, float cycle, float stride, float swing = 0.3f)
+static AnimGenAnimation SampleWorldSwingingWalk(const char* name, float cycle, float stride, float swing = 0.3f)
 {
     std::vector<SampleWorldArmAim> right, left;
     for (const float phase : {1.0f, 0.0f, -1.0f, 0.0f, 1.0f}) {
@@ -1312,9 +1312,9 @@ AnimGenPackage SampleWorld_PedAnimations()
     AnimGenPackage package = AnimGen_SamplePedPackage();
     for (AnimGenAnimation& anim : package.animations) {
         if (anim.name == "walk_civi")
-            anim = SampleWorldArmedWalk("walk_civi", 1.0f, 1.0f);
+            anim = SampleWorldSwingingWalk("walk_civi", 1.0f, 1.0f);
         else if (anim.name == "run_civi")
-            anim = SampleWorldArmedWalk("run_civi", 2.0f, 3.0f, 0.5f);
+            anim = SampleWorldSwingingWalk("run_civi", 2.0f, 3.0f, 0.5f);
         else if (anim.name == "FightA_1")
             anim = SampleWorldPunchPose("FightA_1", false, 1.5f, 0.5f);
         else if (anim.name == "FightA_3")
@@ -1339,10 +1339,10 @@ AnimGenPackage SampleWorld_PedAnimations()
                              "KO_shot_legl", "KO_shot_legR"})
         package.animations.push_back(SampleWorldShotDeath(name, 0.8f));
     const std::vector<std::string> body = {"Pelvis", "Spine"};
-    package.animations.push_back(SampleWorldArmedWalk("walk_player", 1.0f, 1.4f));
-    package.animations.push_back(SampleWorldArmedWalk("run_player", 0.8f, 4.0f, 0.5f));
-    package.animations.push_back(SampleWorldArmedWalk("sprint_panic", 0.6f, 4.5f, 0.6f));
-    package.animations.push_back(SampleWorldArmedWalk("walk_start", 0.4f, 0.4f, 0.15f));
+    package.animations.push_back(SampleWorldSwingingWalk("walk_player", 1.0f, 1.4f));
+    package.animations.push_back(SampleWorldSwingingWalk("run_player", 0.8f, 4.0f, 0.5f));
+    package.animations.push_back(SampleWorldSwingingWalk("sprint_panic", 0.6f, 4.5f, 0.6f));
+    package.animations.push_back(SampleWorldSwingingWalk("walk_start", 0.4f, 0.4f, 0.15f));
     // The tired idle and the stops from a sprint, the arms hanging.
     const std::vector<SampleWorldArmAim> hanging = {{0.05f, 0.0f, -1.0f}};
     package.animations.push_back(SampleWorldWithArms(AnimGen_Pose("idle_tired", body, 0.3f, 2.0f), 2.0f, hanging, hanging));
