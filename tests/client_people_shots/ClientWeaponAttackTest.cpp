@@ -4,8 +4,9 @@
 // server; a rifle locked on to a remote player hits him at the chest; the pistol, the
 // desert eagle and the M4 held on the fire key fire at the pace of their fire animations'
 // loops, and a pistol shot at a parked car's tyre bursts it; and the walker standing idle
-// lets his arms hang, and a server ped knocked down by the nightstick lies and gets up,
-// never unposed, his arms hanging again once he is up.
+// lets his arms hang, walking he swings them hanging at his sides, and a server ped knocked
+// down by the nightstick lies and gets up, never unposed, his arms hanging again once he is
+// up.
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,41 @@ TEST(ClientWeaponAttack, TheIdleWalkerStandsWithHisArmsHanging)
     EXPECT_GT(height, 2 * width) << "hanging: " << width << " x " << height;
     EXPECT_LE(std::abs(arm.minY - torso.minY), 15) << "from the shoulder";
     EXPECT_GE(arm.minX, torso.maxX - 10) << "beside the body, on its right";
+}
+
+// The walker on the square walking north (W held), seen from behind by the follow camera
+// through his stride: wherever his right arm shows beside the body it hangs (taller than
+// wide, its top at his shoulder, reaching well below it), where the walk cycle used to
+// leave it straight out sideways (wider than tall). Shot every 9 frames of the walk, so
+// that the spine's turn and the arm's swing through the cycle show it at several angles
+// (seen slantwise from the side while the spine is turned, hence no narrower bound).
+TEST(ClientWeaponAttack, TheWalkerWalkingSwingsHisArmsHangingAtHisSides)
+{
+    ClientRun run{"client-walking-walker-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0"}));
+    std::vector<std::string> shots;
+    const std::string script = "1 wait spawned 3600\n+60 key W 200\n" + run.ShotSteps("walk", 10, 60, 9, shots) +
+                               "+1 quit\n";
+    ASSERT_NO_FATAL_FAILURE(run.Play("walk", script, "640x360"));
+    int seen = 0;
+    for (size_t i = 0; i < shots.size(); ++i) {
+        SCOPED_TRACE(shots[i]);
+        const ShotImage shot = LoadShot(shots[i], 640, 360);
+        ASSERT_NE(shot, nullptr);
+        if (i % 5 == 0)
+            KeepShot(shots[i], "walking-walker-" + std::to_string(i) + ".png");
+        const Pixels torso = CountPixels(shot.get(), 640, {130, 40, 510, 320}, WalkerGreen);
+        ASSERT_GT(torso.count, 500) << "the walker's green torso";
+        const Pixels arm = CountPixels(shot.get(), 640, {130, 40, 510, 320}, RedArm);
+        if (arm.count <= 100)
+            continue;  // before or behind the body
+        ++seen;
+        const int width = arm.maxX - arm.minX + 1, height = arm.maxY - arm.minY + 1;
+        EXPECT_GT(height, width) << "hanging, not straight out: " << width << " x " << height;
+        EXPECT_LE(std::abs(arm.minY - torso.minY), 15) << "from the shoulder";
+        EXPECT_GT(arm.maxY, torso.minY + 60) << "reaching down below the shoulder";
+    }
+    EXPECT_GE(seen, 3) << "his right arm beside him in the stride";
 }
 
 // A server ped (call 171: the walker's skin, 0.9 m ahead of the player, facing him) takes the

@@ -1241,6 +1241,11 @@ std::vector<Move> MovesOfBlock(const std::string& block)
 
 }  // namespace
 
+AnimGenKey SampleMoves_ArmKey(bool right, float side, float ahead, float up, float time)
+{
+    return Key(ArmTurn({side, ahead, up}, right), time);
+}
+
 void SampleMoves_Complete(AnimGenPackage& package)
 {
     for (const Move& move : MovesOfBlock(package.name)) {

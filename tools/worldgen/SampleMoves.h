@@ -23,3 +23,8 @@ void SampleMoves_Complete(AnimGenPackage& package);
 // first-person sets, the wait states' and the skaters'): each package named after its
 // block and filled by SampleMoves_Complete.
 std::vector<AnimGenPackage> SampleMoves_OtherBlocks();
+
+// The key that turns an upper arm of the figure from its rest (straight out sideways) to
+// point along (side: outward, ahead, up) in its parent's frame, at `time`: the right arm's
+// outward is +x, the left's -x.
+AnimGenKey SampleMoves_ArmKey(bool right, float side, float ahead, float up, float time);

@@ -1089,6 +1089,48 @@ static AnimGenAnimation SampleWorldRootWalk(const char* name, float cycle, float
     return anim;
 }
 
+// Where an upper arm points in its parent's frame: outward, ahead, up.
+struct SampleWorldArmAim {
+    float side, ahead, up;
+};
+
+// Keys both upper arms of `anim` through their aims, each list spread evenly from 0 to
+// `length` (the figure's arms would otherwise stand out sideways, its bones having no
+// rest turn).
+static AnimGenAnimation SampleWorldWithArms(AnimGenAnimation anim, float length,
+                                            const std::vector<SampleWorldArmAim>& right,
+                                            const std::vector<SampleWorldArmAim>& left)
+{
+    const auto sequence = [length](const char* bone, bool isRight, const std::vector<SampleWorldArmAim>& aims) {
+        AnimGenSequence arm;
+        arm.name = bone;
+        for (size_t i = 0; i < aims.size(); ++i) {
+            const float time = aims.size() < 2 ? 0.0f : length * float(i) / float(aims.size() - 1);
+            arm.keys.push_back(SampleMoves_ArmKey(isRight, aims[i].side, aims[i].ahead, aims[i].up, time));
+        }
+        if (aims.size() == 1) {
+            arm.keys.push_back(arm.keys.front());
+            arm.keys.back().time = length;
+        }
+        return arm;
+    };
+    anim.sequences.push_back(sequence("R UpperArm", true, right));
+    anim.sequences.push_back(sequence("L UpperArm", false, left));
+    return anim;
+}
+
+// A walk cycle whose arms hang at the sides, swinging `swing` radians ahead and back in
+// turn over the cycle's quarters (the right arm ahead as the cycle starts, the left back).
+static AnimGenAnimation SampleWorldSwingingWalk(const char* name, float cycle, float stride, float swing = 0.3f)
+{
+    std::vector<SampleWorldArmAim> right, left;
+    for (const float phase : {1.0f, 0.0f, -1.0f, 0.0f, 1.0f}) {
+        right.push_back({0.12f, std::sin(swing * phase), -std::cos(swing * phase)});
+        left.push_back({0.12f, std::sin(-swing * phase), -std::cos(-swing * phase)});
+    }
+    return SampleWorldWithArms(SampleWorldRootWalk(name, cycle, stride), cycle, right, left);
+}
+
 // A seated pose of the figure: both thighs turned forward about x by a quarter turn
 // (the legs' quads then lie flat along the seat) and both upper arms turned forward about
 // z by `reach` radians towards the wheel (0 for a passenger, arms at rest).
@@ -1270,9 +1312,9 @@ AnimGenPackage SampleWorld_PedAnimations()
     AnimGenPackage package = AnimGen_SamplePedPackage();
     for (AnimGenAnimation& anim : package.animations) {
         if (anim.name == "walk_civi")
-            anim = SampleWorldRootWalk("walk_civi", 1.0f, 1.0f);
+            anim = SampleWorldSwingingWalk("walk_civi", 1.0f, 1.0f);
         else if (anim.name == "run_civi")
-            anim = SampleWorldRootWalk("run_civi", 2.0f, 3.0f);
+            anim = SampleWorldSwingingWalk("run_civi", 2.0f, 3.0f, 0.5f);
         else if (anim.name == "FightA_1")
             anim = SampleWorldPunchPose("FightA_1", false, 1.5f, 0.5f);
         else if (anim.name == "FightA_3")
@@ -1297,13 +1339,15 @@ AnimGenPackage SampleWorld_PedAnimations()
                              "KO_shot_legl", "KO_shot_legR"})
         package.animations.push_back(SampleWorldShotDeath(name, 0.8f));
     const std::vector<std::string> body = {"Pelvis", "Spine"};
-    package.animations.push_back(SampleWorldRootWalk("walk_player", 1.0f, 1.4f));
-    package.animations.push_back(SampleWorldRootWalk("run_player", 0.8f, 4.0f));
-    package.animations.push_back(SampleWorldRootWalk("sprint_panic", 0.6f, 4.5f));
-    package.animations.push_back(SampleWorldRootWalk("walk_start", 0.4f, 0.4f));
-    package.animations.push_back(AnimGen_Pose("idle_tired", body, 0.3f, 2.0f));
-    package.animations.push_back(AnimGen_Pose("run_stop", body, 0.2f, 0.5f));
-    package.animations.push_back(AnimGen_Pose("run_stopR", body, -0.2f, 0.5f));
+    package.animations.push_back(SampleWorldSwingingWalk("walk_player", 1.0f, 1.4f));
+    package.animations.push_back(SampleWorldSwingingWalk("run_player", 0.8f, 4.0f, 0.5f));
+    package.animations.push_back(SampleWorldSwingingWalk("sprint_panic", 0.6f, 4.5f, 0.6f));
+    package.animations.push_back(SampleWorldSwingingWalk("walk_start", 0.4f, 0.4f, 0.15f));
+    // The tired idle and the stops from a sprint, the arms hanging.
+    const std::vector<SampleWorldArmAim> hanging = {{0.05f, 0.0f, -1.0f}};
+    package.animations.push_back(SampleWorldWithArms(AnimGen_Pose("idle_tired", body, 0.3f, 2.0f), 2.0f, hanging, hanging));
+    package.animations.push_back(SampleWorldWithArms(AnimGen_Pose("run_stop", body, 0.2f, 0.5f), 0.5f, hanging, hanging));
+    package.animations.push_back(SampleWorldWithArms(AnimGen_Pose("run_stopR", body, -0.2f, 0.5f), 0.5f, hanging, hanging));
     package.animations.push_back(SampleWorldSeatPose("CAR_sit", 1.0f));
     package.animations.push_back(SampleWorldSeatPose("CAR_Lsit", 1.0f));
     package.animations.push_back(SampleWorldSeatPose("CAR_sitp", 0.0f));
@@ -1360,18 +1404,28 @@ AnimGenPackage SampleWorld_SwimAnimations()
     AnimGenPackage package;
     package.name = kSampleWorldSwimBlock;
     const std::vector<std::string> body = {"Pelvis", "Spine"};
-    package.animations.push_back(SampleWorldRootWalk("Swim_Breast", 1.2f, 1.2f));
-    package.animations.push_back(SampleWorldRootWalk("SWIM_crawl", 0.8f, 1.6f));
-    package.animations.push_back(AnimGen_Pose("Swim_Dive_Under", body, -0.3f, 0.8f));
-    package.animations.push_back(SampleWorldRootWalk("Swim_Under", 1.0f, 1.0f));
-    package.animations.push_back(AnimGen_Pose("Swim_Glide", body, -0.2f, 1.0f));
-    package.animations.push_back(AnimGen_Pose("Swim_jumpout", body, 0.3f, 0.8f));
+    // The arms reach ahead, sweep out and down and come back ahead: both together in the
+    // breast stroke and under water, by turns in the crawl; ahead in the glide and the dive.
+    const SampleWorldArmAim ahead{0.15f, 1.0f, -0.2f}, sweep{0.5f, 0.6f, -0.6f}, down{0.1f, 0.15f, -1.0f},
+        back{0.1f, -0.45f, -0.9f}, aheadLow{0.2f, 0.9f, -0.45f};
+    const std::vector<SampleWorldArmAim> breast = {ahead, sweep, down, ahead};
+    package.animations.push_back(SampleWorldWithArms(SampleWorldRootWalk("Swim_Breast", 1.2f, 1.2f), 1.2f, breast, breast));
+    package.animations.push_back(SampleWorldWithArms(SampleWorldRootWalk("SWIM_crawl", 0.8f, 1.6f), 0.8f,
+                                                     {ahead, aheadLow, down, back, ahead},
+                                                     {down, back, ahead, aheadLow, down}));
+    package.animations.push_back(
+        SampleWorldWithArms(AnimGen_Pose("Swim_Dive_Under", body, -0.3f, 0.8f), 0.8f, {aheadLow}, {aheadLow}));
+    package.animations.push_back(SampleWorldWithArms(SampleWorldRootWalk("Swim_Under", 1.0f, 1.0f), 1.0f, breast, breast));
+    package.animations.push_back(SampleWorldWithArms(AnimGen_Pose("Swim_Glide", body, -0.2f, 1.0f), 1.0f, {ahead}, {ahead}));
+    package.animations.push_back(
+        SampleWorldWithArms(AnimGen_Pose("Swim_jumpout", body, 0.3f, 0.8f), 0.8f, {aheadLow}, {aheadLow}));
     return SampleWorldHeadAtRest(package);
 }
 
 // The riders of the sample bike: poses held for each step's time, the rider upright on the
 // saddle, leaning into turns and forward or back, getting on from either side, kicking a
-// rider off, getting off and riding pillion.
+// rider off, getting off and riding pillion; the hands on the bars (the pillion's on the
+// rider before him).
 AnimGenPackage SampleWorld_BikeAnimations()
 {
     AnimGenPackage package;
@@ -1384,8 +1438,13 @@ AnimGenPackage SampleWorld_BikeAnimations()
           {"BIKEs_jumponL", 0.1f, 0.6f}, {"BIKEs_kick", 0.3f, 0.8f}, {"BIKEs_hit", -0.3f, 0.6f},
           {"BIKEs_getoffRHS", 0.1f, 0.6f}, {"BIKEs_getoffLHS", 0.1f, 0.6f}, {"BIKEs_getoffBACK", -0.2f, 0.6f},
           {"BIKEs_drivebyLHS", 0.2f, 1.0f}, {"BIKEs_drivebyRHS", 0.2f, 1.0f}, {"BIKEs_drivebyFT", 0.2f, 1.0f},
-          {"BIKEs_passenger", 0.15f, 1.0f}})
-        package.animations.push_back(AnimGen_Pose(name, body, lean, length));
+          {"BIKEs_passenger", 0.15f, 1.0f}}) {
+        // The hands on the bars ahead; the pillion holds on to the rider before him.
+        const std::string move = name;
+        const SampleWorldArmAim arms = move == "BIKEs_passenger" ? SampleWorldArmAim{0.2f, 0.8f, -0.55f}
+                                                                 : SampleWorldArmAim{0.35f, 0.9f, -0.25f};
+        package.animations.push_back(SampleWorldWithArms(AnimGen_Pose(name, body, lean, length), length, {arms}, {arms}));
+    }
     return SampleWorldHeadAtRest(package);
 }
 
