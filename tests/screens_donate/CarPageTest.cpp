@@ -109,8 +109,8 @@ TEST(DonateCarPage, AChosenColourIsPreviewedShownInThePriceAndBoughtWithTheCar)
     EXPECT_EQ(s.swatch(3)->priceColorLabel->text(), " + 17 KC");  // 1200 / 100 + 5
     EXPECT_EQ(page.carRedButton->priceLabel->text(), "1.217 KC");
     ASSERT_FALSE(Previews().empty());
-    EXPECT_EQ(Previews().back().colour1, 3);
-    EXPECT_EQ(Previews().back().colour2, 3);
+    EXPECT_EQ(Previews().back().colour1, 79) << "the fourth swatch's game colour";
+    EXPECT_EQ(Previews().back().colour2, 79);
     s.chooseColour(0);
     EXPECT_TRUE(s.swatch(3) == nullptr || s.swatch(3)->priceColorLabel->isHidden()) << "one colour at a time";
     EXPECT_EQ(s.swatch(0)->priceColorLabel->text(), " + 0 KC");
@@ -237,6 +237,73 @@ TEST(DonateCarPage, AServedCarIsBoughtInAServedColour)
     s.tap(page.carRedButton.get());
     s.tap(store->confirmView->confirmButton.get());
     EXPECT_EQ(s.received(), (std::vector<json>{{{"t", 0}, {"m", 1200}, {"p", 21}, {"l", 2}}}));
+}
+
+// A served swatch previews the car in the colour it shows, the game's number the web
+// catalogue gives it (the black third row is the game's 0, not its row 2), while the
+// purchase names the row.
+TEST(DonateCarPage, AServedSwatchPreviewsTheCarInTheColourItShows)
+{
+    struct Case {
+        int row;
+        ui::Color shown;
+        int64_t gameColour;
+    };
+    for (const Case& c : {Case{0, ui::Color::rgb(226, 49, 12), 3}, Case{2, ui::Color::rgb(0, 0, 0), 0},
+                          Case{3, ui::Color::rgb(12, 79, 226), 79}}) {
+        SCOPED_TRACE(c.row);
+        // The previews the game is asked for while the store lives, none after.
+        struct Recording {
+            Recording()
+            {
+                GameRender::shared().reset();
+                EventQueue_Drain();
+                ModelSnapshots_TakePending();
+                ModelSnapshots_SetRenderer(RecordPreview);
+            }
+            ~Recording()
+            {
+                ModelSnapshots_SetRenderer(nullptr);
+                EventQueue_Drain();
+                ModelSnapshots_TakePending();
+                GameRender::shared().reset();
+                Previews().clear();
+            }
+        } recording;
+        servedstore::ServedStoreScene s;
+        MainDonateViewController* store = s.store();
+        ASSERT_NE(store, nullptr);
+        s.tap(store->transportButton.get());
+        auto card = [&](int i) { return dynamic_cast<CardCollectionCell*>(store->cardCollectionView->cellForItem({0, i})); };
+        ASSERT_NE(card(0), nullptr);
+        s.tapUpper(card(0)->redButton.get());  // the economy class
+        ASSERT_NE(card(1), nullptr);
+        s.tapUpper(card(1)->redButton.get());  // the Kia
+        CarPaintView& page = *store->carPaintView;
+        ASSERT_TRUE(s.shows(&page));
+        auto* swatch = dynamic_cast<ColorCell*>(page.colorCollectionView->cellForItem({0, c.row}));
+        ASSERT_NE(swatch, nullptr);
+        EXPECT_EQ(swatch->colorView->backgroundColor(), std::optional<ui::Color>(c.shown));
+        // The previews asked for so far answered (the cards', the car's own), as frames would.
+        auto answer = [&] {
+            for (int round = 0; round < 5; ++round) {
+                EventQueue_Drain();
+                ModelSnapshots_RenderPending();
+                s.h.settle();
+            }
+        };
+        answer();
+        Previews().clear();
+        s.tap(swatch);
+        answer();
+        ASSERT_FALSE(Previews().empty());
+        EXPECT_EQ(Previews().back().modelId, 401);
+        EXPECT_EQ(Previews().back().colour1, c.gameColour);
+        EXPECT_EQ(Previews().back().colour2, c.gameColour);
+        s.tap(page.carRedButton.get());
+        s.tap(store->confirmView->confirmButton.get());
+        EXPECT_EQ(s.received(), (std::vector<json>{{{"t", 0}, {"m", 1200}, {"p", 21}, {"l", c.row}}}));
+    }
 }
 
 // Each specification's caption and its value, both shrunk to their room on the narrow

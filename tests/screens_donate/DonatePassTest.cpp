@@ -22,7 +22,12 @@ namespace {
 
 // The store on its pass page with the season message applied.
 struct PassScene : ServedStoreScene {
-    PassScene()
+    PassScene() { openPass(); }
+    explicit PassScene(const std::vector<std::pair<std::string, std::string>>& files) : ServedStoreScene(files)
+    {
+        openPass();
+    }
+    void openPass()
     {
         tap(store()->passButton.get());
         server(servedstore::kSeason);
@@ -100,6 +105,35 @@ TEST(DonatePass, TheSeasonMessageShowsThePassPageWithItsLevels)
     auto* next = dynamic_cast<KestrelPassCell*>(strip.kestrelPassCollectionView->cellForItem({0, 4}));
     ASSERT_NE(next, nullptr);
     EXPECT_FALSE(next->lockViewStandard->isHidden());
+}
+
+// The next level's button names the price its confirmation asks: the catalogue's, whatever
+// it is.
+TEST(DonatePass, TheNextLevelsButtonNamesThePriceItsConfirmationAsks)
+{
+    for (const int64_t price : {int64_t{100}, int64_t{275}}) {
+        SCOPED_TRACE(price);
+        std::vector<std::pair<std::string, std::string>> files = servedstore::Files();
+        for (auto& [name, text] : files)
+            if (name == "kestrel-pass.json") {
+                const std::string sample = R"("LevelPrices":100)";
+                const std::size_t at = text.find(sample);
+                ASSERT_NE(at, std::string::npos);
+                text.replace(at, sample.size(), "\"LevelPrices\":" + std::to_string(price));
+            }
+        PassScene s(files);
+        const std::string kc = std::to_string(price) + " KC";
+        KestrelPassCell* current = s.column(3);
+        ASSERT_NE(current, nullptr);
+        ASSERT_TRUE(s.shows(current->nextLevelButton.get()));
+        EXPECT_EQ(current->priceLevelButton->drawnLines(), std::vector<std::string>{kc});
+        s.tapNextLevel(3);
+        MainDonateViewController* store = s.store();
+        ASSERT_TRUE(s.shows(store->confirmViewBuyLevel.get()));
+        EXPECT_EQ(store->confirmViewBuyLevel->priceLabel->text(), "ПОВЫСИТЬ УРОВЕНЬ ЗА " + kc + "?");
+        s.tap(store->confirmViewBuyLevel->confirmButton.get());
+        EXPECT_EQ(s.received(), (std::vector<json>{{{"t", -1}, {"ty", 1}, {"la", 0}, {"id", 0}}}));
+    }
 }
 
 TEST(DonatePass, ALevelIsBoughtThroughItsConfirmationAndItsPrizeIsClaimedOnce)
@@ -535,7 +569,7 @@ TEST(DonatePass, MalformedPassMessagesChangeNothing)
     EXPECT_TRUE(s.received().empty());
 }
 
-// The next level's price ("150 KC") ends a space or more before the arrow's disc in every
+// The next level's price ("100 KC") ends a space or more before the arrow's disc in every
 // window.
 TEST(DonatePass, TheNextLevelsArrowKeepsClearOfItsPrice)
 {
@@ -556,7 +590,7 @@ TEST(DonatePass, TheNextLevelsArrowKeepsClearOfItsPrice)
             const double space =
                 ui::MeasureText(ui::AttributedString(" "), price.font().withSize(price.effectiveFontSize()), 0, 1).width;
             EXPECT_GE(disc.minX() - ink.maxX(), space);
-            EXPECT_EQ(price.drawnLines(), std::vector<std::string>{"150 KC"});
+            EXPECT_EQ(price.drawnLines(), std::vector<std::string>{"100 KC"});
         }
         EXPECT_EQ(prices, 1) << "the column of the level reached offers the next one";
     }

@@ -23,7 +23,15 @@ struct ServedStoreScene {
     ServedWebCatalogues web{"donate-served", Files()};
     uiharness::ScreenHarness h{uiharness::WindowPixels{1280, 720}};
 
-    explicit ServedStoreScene(const std::string& opening = kOpening)
+    explicit ServedStoreScene(const std::string& opening = kOpening) { open(opening); }
+    // The store over catalogues of the test's own (Files() with some changed).
+    explicit ServedStoreScene(const std::vector<std::pair<std::string, std::string>>& files,
+                              const std::string& opening = kOpening)
+        : web{"donate-served", files}
+    {
+        open(opening);
+    }
+    void open(const std::string& opening)
     {
         h.setFactory([](GUIManager::GUIID, const std::string& json) {
             StoreSettings settings;

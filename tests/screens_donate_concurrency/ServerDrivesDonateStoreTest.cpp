@@ -147,6 +147,9 @@ TEST_F(ServerDrivesDonateStore, ThePassOpensOnItsSeasonAndAPrizeIsClaimedOnce)
     ASSERT_TRUE(TapAt(column(3)->nextLevelButton.get(), {next.width() / 4, next.midY()}));
     Advance(0.3);
     ASSERT_TRUE(Shows(store->confirmViewBuyLevel));
+    // The button and its confirmation name one price, the catalogue's.
+    EXPECT_EQ(column(3)->priceLevelButton->text(), "100 KC");
+    EXPECT_EQ(store->confirmViewBuyLevel->priceLabel->text(), "ПОВЫСИТЬ УРОВЕНЬ ЗА 100 KC?");
     ASSERT_TRUE(Press(store->confirmViewBuyLevel->confirmButton.get()));
     ASSERT_TRUE(ServerGot(kDonate, 2));
     ASSERT_TRUE(SendAndShow(kDonate, R"({"t":-1,"la":0,"ty":1,"s":1})",

@@ -146,7 +146,8 @@ TEST(FactionStaff, OnlyTheServersAnswersChangeMembers)
     EXPECT_EQ(g.staff->dataOfPlayers[2].rank, 5);
     EXPECT_EQ(g.staff->dataOfPlayers[0].rank, 4);
     EXPECT_EQ(g.staff->rank->text(), "Ранг: 5");
-    EXPECT_EQ(g.staff->rankName->text(), "Прапорщик");
+    ASSERT_TRUE(g.staff->rankName->attributedText());
+    EXPECT_EQ(g.staff->rankName->attributedText()->string(), "Должность:\nПрапорщик") << "the post keeps its heading";
     EXPECT_EQ(g.staff->reprimandChange->text(), "0") << "only the rank applies";
     g.reply(R"({"page":9,"type":3,"new_rank":6})");
     EXPECT_EQ(g.staff->filteredData[0].rank, 5) << "a rank without its name changes nothing";

@@ -180,6 +180,9 @@ TEST_F(ServerDrivesFamilyScreens, TheStaffAppliesAnAnswerToTheMemberOnShowAndCle
                             [&] { return staff->rankChange->text() == "8"; }));
     EXPECT_EQ(staff->dataOfPlayers[3].rank, 8);
     EXPECT_EQ(staff->rank->text(), "Ранг: 8");
+    // The new post stands under its heading, as the details showed the old one.
+    ASSERT_TRUE(staff->rankName->attributedText());
+    EXPECT_EQ(staff->rankName->attributedText()->string(), "Должность:\nСтарший сержант");
     ASSERT_TRUE(SendUtf8(id, R"({"c":1})"));
     ASSERT_TRUE(FramesUntil([&] { return GUIManager::shared().screen(id) == nullptr; }));
     Settle();

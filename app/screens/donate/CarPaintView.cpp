@@ -192,7 +192,12 @@ void CarPaintView::didSelectItem(ui::CollectionView& cv, ui::IndexPath indexPath
         colorPrice = 0;
         colorId = 0;
     }
-    requestPreview(row, row);
+    // The game paints the car in the swatch's colour by the colour's own number; the row
+    // stays the colour the purchase names.
+    const int64_t paint = colorsArray && row < static_cast<int64_t>(colorsArray->size())
+                              ? (*colorsArray)[static_cast<std::size_t>(row)].gameColor
+                              : row;
+    requestPreview(paint, paint);
     cell->priceColorLabel->setText(" + " + std::to_string(colorPrice) + " KC");
     // After a choice the surcharge is in KC, so the price is too.
     if (!item->salePercent) {

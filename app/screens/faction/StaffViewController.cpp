@@ -160,13 +160,8 @@ void StaffViewController::showDetails(const faction::AddInfoAboutPlayer& d)
         return;
     // Hidden while no member's details were on show (an empty list, a dismissal).
     showDetailsViews(true);
-    const ui::TraitCollection traits = view().traitCollection();
-    const bool regular = traits.horizontal == ui::SizeClass::Regular && traits.vertical == ui::SizeClass::Regular;
-    const ui::Font value = ui::Font::system(regular ? 22 : 12);
-    auto line = [this, &value](ui::Label& label, const std::string& heading, const std::string& v) {
-        ui::AttributedString text(heading, ui::TextAttributes(detailsFont_, label.textColor()));
-        text.append(v, ui::TextAttributes(value, label.textColor()));
-        setDetailsLine(label, std::move(text));
+    auto line = [this](ui::Label& label, const std::string& heading, const std::string& v) {
+        setDetailsLine(label, headedLine(label, heading, v));
     };
     const std::string name = CutServerText(d.nickname, 64, "[Faction] a member's name");
     line(*level, "Уровень: ", std::to_string(d.level));
@@ -188,6 +183,16 @@ void StaffViewController::showDetails(const faction::AddInfoAboutPlayer& d)
                 self->imageOfPers->setImage(image);
         },
         0, -180, 0, 0, 0, 0, 1);
+}
+
+ui::AttributedString StaffViewController::headedLine(const ui::Label& label, const std::string& heading,
+                                                     const std::string& value)
+{
+    const ui::TraitCollection traits = view().traitCollection();
+    const bool regular = traits.horizontal == ui::SizeClass::Regular && traits.vertical == ui::SizeClass::Regular;
+    ui::AttributedString text(heading, ui::TextAttributes(detailsFont_, label.textColor()));
+    text.append(value, ui::TextAttributes(ui::Font::system(regular ? 22 : 12), label.textColor()));
+    return text;
 }
 
 ui::AttributedString StaffViewController::plainLine(const ui::Label& label, const std::string& text) const
@@ -256,7 +261,8 @@ void StaffViewController::applyStatus(const faction::PlayerStatusChanged& c)
         if (onShow && isViewLoaded()) {
             setDetailsLine(*rank, plainLine(*rank, "Ранг: " + std::to_string(*c.new_rank)));
             const std::string post = CutServerText(*c.new_rank_name, kRankNameBytes, "[Faction] a rank's name");
-            setDetailsLine(*rankName, plainLine(*rankName, post));
+            // The new post keeps its heading, as the details showed it.
+            setDetailsLine(*rankName, headedLine(*rankName, "Должность:\n", post));
             rankChange->setText(std::to_string(*c.new_rank));
             showDetailsAtOneSize();
         }

@@ -80,6 +80,8 @@ private:
     // largest size at which each fits its label's width.
     void setDetailsLine(ui::Label& label, ui::AttributedString text);
     ui::AttributedString plainLine(const ui::Label& label, const std::string& text) const;
+    // A heading in the details' font followed by its value in the value's font.
+    ui::AttributedString headedLine(const ui::Label& label, const std::string& heading, const std::string& value);
     void showDetailsAtOneSize();
     void applyStatus(const faction::PlayerStatusChanged& change);
     // activeCell from the shown member's account, after the shown list changed.

@@ -143,7 +143,7 @@ KestrelPassCell::KestrelPassCell()
     buyImage = ui::make<ui::ImageView>(ui::Image::named("buyKestrelPassLevel"));
     buyImage->setContentMode(ui::ContentMode::ScaleAspectFit);
     priceLevelButton = ColumnLabel(14, kDark);
-    priceLevelButton->setText("150 KC");
+    // The strip writes the catalogue's level price, the one the confirmation asks for.
     priceLevelButton->setUserInteractionEnabled(false);
     nextLevelButton->addSubview(priceLevelButton);
     nextLevelButton->addSubview(buyRightView);

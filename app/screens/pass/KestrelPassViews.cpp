@@ -167,6 +167,7 @@ std::shared_ptr<ui::CollectionViewCell> KestrelPassView::cellForItem(ui::Collect
     const launcher::KestrelPassLevelItem& premium = kestrelPassItems->PremiumLevel[r];
     cell->layer().setZPosition(row.zPozition);
     cell->nextLevelButton->setHidden(row.isNextButtonHidden);
+    cell->priceLevelButton->setText(std::to_string(kestrelPassItems->LevelPrices) + " KC");
     cell->configure(standard, premium, json->lv, isPremiumActivated);
     render.showPrize(cell->premiumImage, premium.id, premium.typeId, premium.awardId, 20, 180, 45);
     render.showPrize(cell->standartImage, standard.id, standard.typeId, standard.awardId, 20, 180, 45);
