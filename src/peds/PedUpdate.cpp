@@ -346,7 +346,8 @@ void CPed::ProcessControl()
 
     if (m_health <= 1.0f && m_state <= STATES_NO_AI && !m_pedFlags.inAir && !m_pedFlags.knockedOut)
         StartDying(13, 4.0f, 0.0f);
-    else if (m_health <= 0.0f && m_state == PED_STATE_DRIVING && m_inVehicle && m_vehicle)
+    // A ped in a seat dies at the health a ped on foot does: below a point the bar is empty.
+    else if (m_health <= 1.0f && m_state == PED_STATE_DRIVING && m_inVehicle && m_vehicle)
         DieInSeat();
 
     m_pedFlags.touchingOwnVehicle = 0;

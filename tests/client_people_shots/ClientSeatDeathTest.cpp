@@ -1,7 +1,7 @@
 // The client program against the testserver program: the server sets the health of a player
 // who sits in a vehicle (at the wheel of a car at rest, beside its driver's seat, on a bike
-// ridden along, at a boat's wheel) to 0; he dies in his seat, the server hears of the death,
-// and he respawns.
+// ridden along, at a boat's wheel) to 0, or to half a point; he dies in his seat, the server
+// hears of the death, and he respawns.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,7 @@ struct SeatCase {
     const char* spawn;
     std::vector<std::string> vehicle;  // the server's flags making it and seating the player
     const char* afterSeat;             // script steps once he sits
+    const char* health = "00000000";   // the health set, a float's bytes (0.5: "0000003f")
 };
 
 void PrintTo(const SeatCase& c, std::ostream* out) { *out << c.name; }
@@ -32,7 +33,7 @@ TEST_P(ClientSeatDeath, HealthSetToNothingInASeatKillsThePlayerThereAndHeRespawn
     const SeatCase& c = GetParam();
     ClientRun run{std::string("client-seat-death-test-") + c.name};
     const std::string feed = run.File("health-feed.txt");
-    std::ofstream(feed) << "at 6 call 14:00000000\n";
+    std::ofstream(feed) << "at 6 call 14:" << c.health << "\n";
     std::vector<std::string> flags = {"--hour", "12", "--weather", "0", "--spawn", c.spawn, "--feed", feed};
     flags.insert(flags.end(), c.vehicle.begin(), c.vehicle.end());
     ASSERT_NO_FATAL_FAILURE(run.Start(flags));
@@ -63,7 +64,10 @@ INSTANTIATE_TEST_SUITE_P(
                     SeatCase{"BesideTheDriversSeat", "20,0,-20,1,0", {"--vehicle", "400,0,-16,1,0,1"}, ""},
                     SeatCase{"OnABikeRiddenAlong", "20,0,-20,1,0", {"--vehicle", "461,0,-16,1,0", "--seat-at-rest"},
                              "+10 key W 400\n"},
-                    SeatCase{"AtABoatsWheel", "20,205,-10,1,0", {"--vehicle", "453,210,-10,0,0,0"}, ""}),
+                    SeatCase{"AtABoatsWheel", "20,205,-10,1,0", {"--vehicle", "453,210,-10,0,0,0"}, ""},
+                    // Half a point: the bar reads empty, as on foot a ped at 1 or less dies.
+                    SeatCase{"AtTheWheelWithHalfAPointLeft", "20,0,-20,1,0", {"--vehicle", "400,0,-16,1,0", "--seat-at-rest"},
+                             "", "0000003f"}),
     [](const testing::TestParamInfo<SeatCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
