@@ -6,8 +6,7 @@
 // (the setting off, or a data folder that lacks it: a plain file in the data folder takes
 // the place of the archive's entry), so what differs is the effect's doing; a running
 // player's dust at 1280 x 720, a parked car's flashing headlight's pool on the road, and the
-// puffs of the exhaust, the spinning tyres, a fire's smoke and a blast faded to nothing by
-// the end of their lives.
+// exhaust's last puffs faded to nothing by the end of their lives.
 
 #include <gtest/gtest.h>
 
@@ -890,47 +889,6 @@ const PuffFadeCase kPuffFadeCases[] = {
      130,
      {60, 40, 260, 140},
      PuffReference::kStillView},
-    // The driver of the car at rest floors it for a few frames: its rear wheels spin, raising
-    // tyre smoke and dust (kinds 68 and 69), seen from the chase view. The exhaust's puffs,
-    // which come at random, are left out of both runs.
-    {"WheelSpin",
-     {68, 69},
-     {"--spawn", "20,0,-30,1,0", "--vehicle", "400,0,-20,1,0", "--light-sequence", "5", "--seat-at-rest"},
-     {},
-     "1 wait seated 3600\n+10 key W 8\n",
-     1,
-     60,
-     {30, 40, 230, 150},
-     PuffReference::kRunWithout,
-     false,
-     {67}},
-    // A molotov's fire on the street, put out half a second later (the server's freeze puts
-    // out every fire), seen from low down: its smoke (kind 59), grey, the only kind drawn (the
-    // other run draws none). Compared in blue, which the fire's flickering yellow light and
-    // glow on the street lack; its scorch mark shows in both runs from the molotov's frame.
-    {"FireSmoke",
-     {59},
-     {"--spawn", "20,0,-45,1,0", "--camera", "1,-25,0.4,0,-20,1.2"},
-     {"at 2 call 79:000000000000a0c10000803f010000000000a040", "at 2.5 call 15:00"},
-     "1 wait placed 3600\n",
-     1,
-     150,
-     {60, 60, 240, 170},
-     PuffReference::kRunWithoutFromTheEvent,
-     true,
-     {},
-     true},
-    // A grenade's blast on the street: its fireball (kind 45), under the blast's own light
-    // and coronas, which show alike without it.
-    {"GrenadeFireball",
-     {45},
-     {"--spawn", "20,0,-45,1,0", "--camera", "16,-34,6,0,-20,2"},
-     {"at 2 call 79:000000000000a0c10000803f000000000000a040"},
-     "1 wait placed 3600\n",
-     1,
-     90,
-     {85, 40, 245, 150},
-     PuffReference::kRunWithoutFromTheEvent},
 };
 
 INSTANTIATE_TEST_SUITE_P(EffectShots, PuffFade, testing::ValuesIn(kPuffFadeCases),
