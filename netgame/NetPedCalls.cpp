@@ -122,6 +122,9 @@ void PedCallClearAnimations(const NetCallFields& fields)
     if (!ped)
         return;
     const CVector position = ped->GetPosition();
+    // The server's animation ends with the rest: a request left waiting for its animation
+    // would blend it in again over every move the player makes.
+    ped->ClearAppliedAnimation();
     if (ped->m_inVehicle && ped->m_vehicle)
         ped->LeaveVehicleAt(position.x, position.y, position.z);
     else

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,28 @@ TEST(ClientPeds, ThePlayerSwimsWithWHeld)
     EXPECT_LT(last[0], x - 5.0f) << "swam west: " << run.server.output;
     EXPECT_NEAR(last[1], 0.0f, 2.0f);
     EXPECT_NEAR(last[2], kSampleWaterLevel, 1.5f) << "at the surface";
+}
+
+// The server plays the standing idle on the player (call 86), whose own idle is already on
+// him, and clears the animations (call 87): W held after that walks him on. The request,
+// never taken up, blended the idle back in over every step he tried.
+TEST(ClientPeds, AfterTheServersIdleIsClearedThePlayerWalksOn)
+{
+    ClientRun run{"client-applied-idle-test"};
+    const std::string feed = run.File("anim-feed.txt");
+    std::ofstream(feed) << "at 3 call 86:0700035045440b49444c455f7374616e6365333383400000000000/212\n"
+                        << "at 6 call 87:0700\n";
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--feed", feed}));
+    ASSERT_NO_FATAL_FAILURE(run.Play("walk", "1 wait spawned 3600\n+300 key W 150\n+160 quit\n", "320x180"));
+    ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
+    const std::string& log = run.server.output;
+    const size_t cleared = log.find("testserver: call 87 sent");
+    ASSERT_NE(cleared, std::string::npos) << log;
+    ASSERT_LT(cleared, log.find("up-down held")) << "W came before the clear\n" << log;
+    const auto places = OnFootAfter(log, cleared);
+    ASSERT_GE(places.size(), 2u) << log;
+    EXPECT_GT(std::hypot(places.back()[0] - places.front()[0], places.back()[1] - places.front()[1]), 5.0f)
+        << "did not walk on: " << log;
 }
 
 // The player walks east off the quay into the sea, then holds the touch dive button with no
