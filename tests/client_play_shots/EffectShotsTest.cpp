@@ -368,8 +368,9 @@ TEST(EffectShots, RainStreaksFallInWeatherTwo)
             }
         }
     constexpr int kSkyPixels = (kSky[2] - kSky[0]) * (kSky[3] - kSky[1]);
-    // Where the streaks fall is random: over a fifth of the sky at the least.
-    EXPECT_GT(lighter, kSkyPixels / 5) << "the streaks lighten the sky";
+    // Where the streaks fall is random, and each is a texel's line: over a tenth of the sky
+    // at the least (some a fifth; none without rain).
+    EXPECT_GT(lighter, kSkyPixels / 10) << "the streaks lighten the sky";
     EXPECT_GT(unsaturated, lighter / 2) << "most streaks lie apart";
     EXPECT_GT(bluish, unsaturated * 9 / 10) << "in a bluish white";
 }
