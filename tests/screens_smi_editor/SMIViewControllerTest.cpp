@@ -10,6 +10,7 @@
 #include "SMIPanelChecks.h"
 #include "platform/ui/Layer.h"
 #include "tests/support/LongestServerTexts.h"
+#include "tests/support/ScreenLogCapture.h"
 #include "tests/support/ReadableText.h"
 
 using Strings = std::vector<std::string>;
@@ -487,4 +488,20 @@ TEST(AdvertEditorScreen, TheKindAndRowSwitchesAreDrawnAtOneSizeInEveryWindow)
                                                          << row.width() << " x " << row.height();
         }
     });
+}
+
+// Opened in every window, the editor's layout asks nothing it cannot have: at 640x360 the
+// first switch was held after the kinds' captions by two copies of one constraint, the
+// screen's own and the view's first, at two distances, and the layout logged a conflict.
+TEST(AdvertEditorScreen, OpensInEveryWindowWithoutALayoutConflict)
+{
+    for (const uiharness::WindowPixels& w : uiharness::UiHarness::fitWindows()) {
+        SCOPED_TRACE(std::to_string(w.width) + "x" + std::to_string(w.height));
+        ScreenLogCapture log;
+        EditorHarness f(smifixture::kBody, smifixture::kCars, w);
+        ASSERT_NE(f.open(), nullptr);
+        auto& v = f.view();
+        ASSERT_TRUE(smifixture::Pick(f, *v.buySwitch, {{v.firstTable.get(), 0}}));
+        EXPECT_EQ(log.count("unable to satisfy all required constraints"), 0u);
+    }
 }

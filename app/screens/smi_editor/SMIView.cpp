@@ -144,6 +144,9 @@ void SMIView::layoutForSizeClass()
 {
     const Layout l = layout();
     const bool compact = l == Layout::Compact, tall = l == Layout::Tall;
+    // Run again (the screen runs it once more when it loads), it replaces its own constraints:
+    // a copy left behind would hold the kinds' room at the constants of the first run.
+    LayoutConstraint::deactivate(sizeClassConstraints_);
     kindRoom_.clear();
     kindSwitch_.reset();
     for (auto* v : std::initializer_list<ui::View*>{topView.get(), countAdtLabel.get(), adtLabel.get(), primaryLabel.get(),
@@ -273,6 +276,7 @@ void SMIView::layoutForSizeClass()
         c.push_back(s.heightAnchor().equalToConstant(kTypeSwitchHeight));
     }
     LayoutConstraint::activate(c);
+    sizeClassConstraints_ = std::move(c);
 
     placeGoodsSection(compact);
 }

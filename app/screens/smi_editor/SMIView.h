@@ -76,6 +76,7 @@ private:
     // following the window's least readable size (layoutSubviews).
     std::vector<ui::ConstraintRef> kindRoom_;
     ui::ConstraintRef kindSwitch_;
+    std::vector<ui::ConstraintRef> sizeClassConstraints_;  // the last layoutForSizeClass's
     // The goods section: spanning the second column (compact) or offset from the first divider.
     void placeGoodsSection(bool spanColumn);
 };
