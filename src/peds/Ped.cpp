@@ -179,7 +179,7 @@ CPed::~CPed()
     for (CEntity** slot : {&m_objectiveTarget, reinterpret_cast<CEntity**>(&m_objectiveVehicle),
                            reinterpret_cast<CEntity**>(&m_leader), reinterpret_cast<CEntity**>(&m_threatPed),
                            &m_threatObject, &m_groundEntity, &m_lastGroundEntity, &m_seekTarget, &m_fleeEntity,
-                           &m_obstacle, &m_lookTarget, &m_lastDamageEntity, &m_pathObstacle, &m_pathTarget, &m_attackTarget,
+                           &m_obstacle, &m_lookTarget, &m_lastDamageEntity, &m_damageEntity, &m_pathObstacle, &m_pathTarget, &m_attackTarget,
                            reinterpret_cast<CEntity**>(&m_coverVehicle)})
         SetRefSlot(slot, nullptr);
 }

@@ -570,8 +570,9 @@ public:
     CPed* m_pedToFlee = nullptr;
     CEntity* m_obstacle = nullptr;  // ref slot
     uint32_t m_obstacleTimer = 0;
-    // The entity that last hurt or hit the ped; the physical part's damage entity is
-    // the strongest contact of the physics step, a different thing.
+    // The entity that last hurt or hit the ped (a ref slot: a vehicle deleted while the ped
+    // lies would leave it dangling); the physical part's damage entity is the strongest
+    // contact of the physics step, a different thing.
     CEntity* m_damageEntity = nullptr;
     CWeapon m_weapons[kNumPedWeaponSlots];
     int32_t m_storedWeaponType = 55;

@@ -54,7 +54,7 @@ void CPed::HitByVehicle(CVehicle* vehicle, float impulse)
         return;
     if (m_state == PED_STATE_FALL || m_state == PED_STATE_DIE) {
         if (!m_damageEntity || vehicle->m_flags.status == 0)
-            m_damageEntity = vehicle;
+            SetRefSlot(&m_damageEntity, vehicle);
         return;
     }
     if (m_state == PED_STATE_DEAD)
@@ -84,7 +84,7 @@ void CPed::HitByVehicle(CVehicle* vehicle, float impulse)
         KnockDown(1000, kHitByVehicleKnockAnim + direction, true);
         if (HitByVehicleDownOrDead(this) && !m_damageEntity &&
             (!IsPlayer() || m_flags.hitFixedThisStep || !hasModel || m_collisionNormal.z < -0.8f))
-            m_damageEntity = vehicle;
+            SetRefSlot(&m_damageEntity, vehicle);
         m_pedFlags.fallFromHeight = 0;
         if (hasModel && !m_flags.hitFixedThisStep) {
             m_moveSpeed.x = 0.75f * vehicleSpeed.x;
@@ -162,7 +162,7 @@ void CPed::HitByVehicle(CVehicle* vehicle, float impulse)
         CEventList::RegisterEvent(kHitByVehicleDriverEvent, EVENT_ENTITY_PED, this, vehicle->m_driver, 1000);
     ApplyDamage(vehicle, cause, bodyPart, direction, 1000.0f);
     if ((m_state == PED_STATE_DIE || m_state == PED_STATE_DEAD) && m_pedFlags.fallAnimRunning && !m_damageEntity)
-        m_damageEntity = vehicle;
+        SetRefSlot(&m_damageEntity, vehicle);
     HitByVehiclePushBack(vehicle, thrownOver ? m_moveSpeed : d, -100.0f);
     Say(kHitByVehicleCry);
 }

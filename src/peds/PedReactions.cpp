@@ -525,7 +525,7 @@ void CPed::SetGetUp()
         return;
     }
 
-    m_damageEntity = nullptr;
+    SetRefSlot(&m_damageEntity, nullptr);
     m_pedFlags.fallFromHeight = 0;
     m_pedFlags.fallFlag = 0;
     m_pedFlags.restoreAfterGetUp = 1;
@@ -702,7 +702,7 @@ void CPed::SetDead()
         m_flags.isVisible = 0;
     m_state = PED_STATE_DEAD;
     m_vehicleAnim = nullptr;
-    m_damageEntity = nullptr;
+    SetRefSlot(&m_damageEntity, nullptr);
     RemoveWeaponModel(-1);
     m_currentWeaponSlot = 0;
     CEventList::RegisterEvent(5, EVENT_ENTITY_PED, this, nullptr, 250);

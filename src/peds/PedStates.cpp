@@ -99,7 +99,7 @@ void CPed::ResetState()
     m_pedFlags.fallFromHeight = false;
     m_pedFlags.a18 = true;
     m_pedFlags.fallFlag = false;
-    m_damageEntity = nullptr;
+    SetRefSlot(&m_damageEntity, nullptr);
 }
 
 void CPed::RestorePreviousState()

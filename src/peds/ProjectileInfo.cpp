@@ -58,7 +58,7 @@ void ProjectileFree(int32_t slot)
     CProjectile* object = gProjectileObjects[slot];
     // The thrower keeps no pointer to an object that goes.
     if (object && p.m_source && p.m_source->IsPed() && static_cast<CPed*>(p.m_source)->m_damageEntity == object)
-        static_cast<CPed*>(p.m_source)->m_damageEntity = nullptr;
+        static_cast<CPed*>(p.m_source)->SetRefSlot(&static_cast<CPed*>(p.m_source)->m_damageEntity, nullptr);
     p.m_inUse = false;
     p.m_source = nullptr;
     p.m_explodeTime = 0;
@@ -245,7 +245,7 @@ bool CProjectileInfo::AddProjectile(CEntity* source, int32_t weaponType, const C
     if (source->IsPed()) {
         CPed* ped = static_cast<CPed*>(source);
         if (!ped->m_damageEntity)
-            ped->m_damageEntity = object;
+            ped->SetRefSlot(&ped->m_damageEntity, object);
     }
     return true;
 }

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -36,11 +37,14 @@ namespace clientruns {
 
 using Clock = std::chrono::steady_clock;
 
-// The testserver program with its output on a pipe; stopped (and reaped) on destruction.
+// The testserver program with its output on a pipe and its standard input on another (its
+// live feed's, with --live-feed); stopped (and reaped) on destruction.
 class TestServerProcess {
 public:
     ~TestServerProcess()
     {
+        if (in >= 0)
+            close(in);
         if (pid > 0) {
             kill(pid, SIGTERM);
             int status = 0;
@@ -56,14 +60,21 @@ public:
     }
     bool Start(const std::vector<std::string>& extra = {})
     {
-        int fds[2];
+        int fds[2], feed[2];
         if (pipe(fds) != 0)
             return false;
+        if (pipe(feed) != 0) {
+            close(fds[0]);
+            close(fds[1]);
+            return false;
+        }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, feed[0], 0);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addclose(&actions, feed[1]);
         std::vector<const char*> argv = {TESTSERVER_PATH, "--port", "0", "--protocol-settings",
                                          GAME_SOURCE_DIR "/config/protocol.json", "--echo-gui-json"};
         for (const std::string& arg : extra)
@@ -73,10 +84,29 @@ public:
             posix_spawn(&pid, TESTSERVER_PATH, &actions, nullptr, const_cast<char* const*>(argv.data()), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
+        close(feed[0]);
         out = fds[0];
+        in = feed[1];
+        fcntl(in, F_SETFD, FD_CLOEXEC);
         if (failed)
             pid = -1;
         return !failed;
+    }
+    // Lines for the live feed (the server started with --live-feed): an `at 0 ...` line goes
+    // out as it is read.
+    bool SendLive(const std::vector<std::string>& lines)
+    {
+        signal(SIGPIPE, SIG_IGN);  // a server gone fails the write, not the test program
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + "\n";
+        for (size_t done = 0; done < text.size();) {
+            const ssize_t n = write(in, text.data() + done, text.size() - done);
+            if (n <= 0)
+                return false;
+            done += static_cast<size_t>(n);
+        }
+        return true;
     }
     // Reads its output until it holds text or the deadline passes.
     bool WaitFor(const std::string& text, std::chrono::seconds limit)
@@ -149,7 +179,7 @@ private:
         return true;
     }
     pid_t pid = -1;
-    int out = -1;
+    int out = -1, in = -1;
 };
 
 // A data home with the build's sample world in its files/, as the run command writes it.
@@ -182,7 +212,8 @@ inline void StartServer(TestServerProcess& server, const std::vector<std::string
 // client runs, so that a long run never leaves the server waiting on a full pipe.
 inline void RunClientProgram(const std::vector<const char*>& argv, const std::string& outputPath = "",
                              std::chrono::seconds limit = std::chrono::seconds(300),
-                             TestServerProcess* server = nullptr)
+                             TestServerProcess* server = nullptr,
+                             const std::map<std::string, std::vector<std::string>>& onMark = {})
 {
     // As for every run of the whole app, no leak check in a sanitized build: the system's
     // font and GL libraries keep what they allocate.
@@ -190,10 +221,37 @@ inline void RunClientProgram(const std::vector<const char*>& argv, const std::st
     ASSERT_TRUE(client.started());
     std::optional<int> status;
     if (server) {
+        // The script's marks, as the client prints them: each one's lines go to the server's
+        // live feed then.
+        std::ifstream printed;
+        std::string pending;
+        const auto followMarks = [&] {
+            if (onMark.empty())
+                return;
+            if (!printed.is_open())
+                printed.open(outputPath);
+            printed.clear();
+            for (std::string line; std::getline(printed, line);) {
+                if (printed.eof()) {  // a line still being written
+                    pending += line;
+                    break;
+                }
+                line = pending + line;
+                pending.clear();
+                const std::string tag = "client: mark ";
+                const size_t at = line.find(tag), frame = line.rfind(" at frame ");
+                if (at == std::string::npos || frame == std::string::npos || frame < at + tag.size())
+                    continue;
+                const auto lines = onMark.find(line.substr(at + tag.size(), frame - at - tag.size()));
+                if (lines != onMark.end())
+                    ASSERT_TRUE(server->SendLive(lines->second)) << "the server's feed is closed";
+            }
+        };
         const auto deadline = Clock::now() + limit;
         while (!(status = client.exitStatus()) && Clock::now() < deadline) {
             server->ReadAvailable();
-            usleep(50'000);
+            ASSERT_NO_FATAL_FAILURE(followMarks());
+            usleep(20'000);
         }
         server->ReadAvailable();
     }
@@ -209,7 +267,8 @@ inline void RunClientProgram(const std::vector<const char*>& argv, const std::st
 // output in outputPath; extra flags follow the others.
 inline void RunClientWithInput(const std::filesystem::path& home, int port, const std::string& inputPath,
                                const std::string& outputPath = "", const char* size = "320x180",
-                               const std::vector<const char*>& extra = {}, TestServerProcess* server = nullptr)
+                               const std::vector<const char*>& extra = {}, TestServerProcess* server = nullptr,
+                               const std::map<std::string, std::vector<std::string>>& onMark = {})
 {
     const std::string serverArg = "127.0.0.1:" + std::to_string(port);
     std::vector<const char*> argv = {CLIENT_PATH, "--headless", "--size", size, "--input", inputPath.c_str(),
@@ -217,7 +276,7 @@ inline void RunClientWithInput(const std::filesystem::path& home, int port, cons
                                      serverArg.c_str()};
     argv.insert(argv.end(), extra.begin(), extra.end());
     argv.push_back(nullptr);
-    RunClientProgram(argv, outputPath, std::chrono::seconds(300), server);
+    RunClientProgram(argv, outputPath, std::chrono::seconds(300), server, onMark);
 }
 
 // A whole-client test's set-up: a data home in the temporary folder (its name the test's)
@@ -231,14 +290,17 @@ struct ClientRun {
         ASSERT_NO_FATAL_FAILURE(StartServer(server, serverFlags, &port));
     }
     // The client driven by this input script (kept as name.txt in the home), as
-    // RunClientWithInput runs it; the server's output is read meanwhile.
+    // RunClientWithInput runs it; the server's output is read meanwhile. A mark of onMark's
+    // sends its lines to the server's live feed (Start with --live-feed) at the mark's frame.
     void Play(const std::string& name, const std::string& script, const char* size = "320x180",
               const std::string& outputPath = "", const std::vector<const char*>& extra = {})
     {
         const std::string path = File(name + ".txt");
         std::ofstream(path) << script;
-        ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, path, outputPath, size, extra, &server));
+        const std::string printed = outputPath.empty() && !onMark.empty() ? File(name + "-output.txt") : outputPath;
+        ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, path, printed, size, extra, &server, onMark));
     }
+    std::map<std::string, std::vector<std::string>> onMark;
     // A file in the home.
     std::string File(const std::string& name) const { return (home / name).string(); }
     // Script steps taking count shots, the first after first frames and the others gap frames
