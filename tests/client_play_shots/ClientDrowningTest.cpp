@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/ClientProgramRuns.h"
+#include "tests/support/QuayDive.h"
 #include "tools/worldgen/SampleEffects.h"
 
 namespace {
@@ -70,11 +71,7 @@ TEST(ClientDrowning, ThePlayerDrivingIntoTheSeaDrownsAtTheWheelAndTheServerHears
 TEST(ClientDrowning, ThePlayerDivingInTheSeaUntilHisBreathRunsOutDrownsAndIsSpawnedAgain)
 {
     ClientRun run{"client-dive-drowning-test"};
-    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,200,0,1,270"}));
-    // At 320 x 180 the touch dive button lies at 260, 135.
-    ASSERT_NO_FATAL_FAILURE(
-        run.Play("dive-until-drowned", "1 wait spawned 3600\n+30 key W 240\n+240 tap 260 135 1500\n+1200 quit\n"));
-    ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
+    ASSERT_NO_FATAL_FAILURE(WalkOffTheQuayAndDive(run, "dive-until-drowned", 240, 1500, 1200));
     const std::string& log = run.server.output;
     EXPECT_EQ(CountOf(log, "testserver: player died of "), 1u) << log;
     EXPECT_EQ(CountOf(log, "testserver: player died of 53, killer 65535"), 1u) << log;
