@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "tests/support/ClientProgramRuns.h"
+#include "tests/support/QuayDive.h"
 #include "tests/support/TestFiles.h"
 #include "tools/worldgen/SampleEffects.h"
 
@@ -81,12 +82,7 @@ TEST(ClientPeds, AfterTheServersIdleIsClearedThePlayerWalksOn)
 TEST(ClientPeds, HoldingTheDiveButtonWithNoKeyDivesWithoutCarryingTheDiverOn)
 {
     ClientRun run{"client-dive-test"};
-    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,200,0,1,270"}));
-    // The dive button: 160 units from the right and 120 from the bottom of the touch
-    // layout's 480-unit height, at 320 x 180 (260, 135).
-    ASSERT_NO_FATAL_FAILURE(
-        run.Play("dive", "1 wait spawned 3600\n+30 key W 120\n+120 tap 260 135 240\n+240 quit\n"));
-    ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
+    ASSERT_NO_FATAL_FAILURE(WalkOffTheQuayAndDive(run, "dive", 120, 240, 240));
     const std::string& log = run.server.output;
     const size_t released = log.rfind("up-down held");
     ASSERT_NE(released, std::string::npos) << log;

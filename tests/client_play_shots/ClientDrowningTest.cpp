@@ -5,48 +5,22 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/ClientProgramRuns.h"
+#include "tests/support/QuayDive.h"
 #include "tools/worldgen/SampleEffects.h"
 
 namespace {
 
 using namespace clientruns;
 
-// A sync record of the player the server logged: at the wheel of vehicle 1 or on foot, with
-// its place and the player's health.
-struct PlayerRecord {
-    bool driving = false;
-    float x = 0.0f, y = 0.0f, z = 0.0f;
-    unsigned health = 0;
-};
-
 // The player's records in the server's log before its first death line (all of them when
 // there is none).
 std::vector<PlayerRecord> RecordsBeforeDeath(const std::string& log)
 {
-    std::vector<PlayerRecord> records;
-    std::istringstream lines(log);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.find("testserver: player died of ") != std::string::npos)
-            break;
-        PlayerRecord r;
-        if (const size_t at = line.find("testserver: driver of vehicle 1 at "); at != std::string::npos) {
-            r.driving = true;
-            if (std::sscanf(line.c_str() + at, "testserver: driver of vehicle 1 at %f,%f,%f health %u", &r.x, &r.y,
-                            &r.z, &r.health) == 4)
-                records.push_back(r);
-        } else if (const size_t foot = line.find("testserver: on foot at "); foot != std::string::npos) {
-            if (std::sscanf(line.c_str() + foot, "testserver: on foot at %f,%f,%f health %u", &r.x, &r.y, &r.z,
-                            &r.health) == 4)
-                records.push_back(r);
-        }
-    }
-    return records;
+    return PlayerRecords(log, "testserver: player died of ");
 }
 
 // In the sea: past the town's last ground tile, the car's origin down below the road (on
@@ -97,11 +71,7 @@ TEST(ClientDrowning, ThePlayerDrivingIntoTheSeaDrownsAtTheWheelAndTheServerHears
 TEST(ClientDrowning, ThePlayerDivingInTheSeaUntilHisBreathRunsOutDrownsAndIsSpawnedAgain)
 {
     ClientRun run{"client-dive-drowning-test"};
-    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,200,0,1,270"}));
-    // At 320 x 180 the touch dive button lies at 260, 135.
-    ASSERT_NO_FATAL_FAILURE(
-        run.Play("dive-until-drowned", "1 wait spawned 3600\n+30 key W 240\n+240 tap 260 135 1500\n+1200 quit\n"));
-    ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
+    ASSERT_NO_FATAL_FAILURE(WalkOffTheQuayAndDive(run, "dive-until-drowned", 240, 1500, 1200));
     const std::string& log = run.server.output;
     EXPECT_EQ(CountOf(log, "testserver: player died of "), 1u) << log;
     EXPECT_EQ(CountOf(log, "testserver: player died of 53, killer 65535"), 1u) << log;

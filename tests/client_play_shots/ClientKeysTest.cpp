@@ -11,43 +11,18 @@
 #include <vector>
 
 #include "tests/support/ClientProgramRuns.h"
-#include "transport/BitStream.h"
-#include "transport/HuffmanStringCodec.h"
+#include "tests/support/DialogCalls.h"
 
 namespace {
 
 using namespace clientruns;
-
-// The show-dialog call (61) of an input dialog (style 1) as --call's hexadecimal bytes:
-// id, style, title, two buttons (each a length byte and the text), the body compressed.
-std::string InputDialogCall()
-{
-    BitStream call;
-    BitStream_WriteU16(call, 7);
-    BitStream_WriteU8(call, 1);
-    for (const std::string text : {"Password", "OK", "Cancel"}) {
-        BitStream_WriteU8(call, static_cast<uint8_t>(text.size()));
-        call.WriteBytes(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
-    }
-    const std::string body = "Type the password:";
-    HuffmanStringCodec::AddReference();
-    HuffmanStringCodec::Instance()->EncodeString(body.data(), static_cast<int>(body.size()), call, 0);
-    HuffmanStringCodec::RemoveReference();
-    std::string hex = "61:";
-    char digits[3];
-    for (int i = 0; i < call.GetNumberOfBytesUsed(); ++i) {
-        std::snprintf(digits, sizeof digits, "%02x", call.GetData()[i]);
-        hex += digits;
-    }
-    return hex;
-}
 
 TEST(ClientKeys, AKeyHeldWhenATextFieldTakesTheKeyboardIsLetGo)
 {
     // The walker in the town square facing north; the dialog once it walked two metres.
     ClientRun run{"client-keys-test"};
     ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--call",
-                                       InputDialogCall(), "--calls-after", "2"}));
+                                       InputDialogCall("Password", "Type the password:"), "--calls-after", "2"}));
 
     // W held for 900 frames, past the quit; the dialog's placeholder tapped once it shows
     // (the field takes the keyboard); 300 frames more to walk.

@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,34 +21,7 @@ namespace {
 
 using namespace clientruns;
 
-// A record of the player the server logged: at the wheel of vehicle 1 or on foot.
-struct QuayRecord {
-    bool driving = false;
-    float x = 0.0f, y = 0.0f, z = 0.0f;
-    unsigned health = 0;
-};
-
-std::vector<QuayRecord> QuayRecords(const std::string& log)
-{
-    std::vector<QuayRecord> records;
-    std::istringstream lines(log);
-    for (std::string line; std::getline(lines, line);) {
-        QuayRecord r;
-        if (const size_t at = line.find("testserver: driver of vehicle 1 at "); at != std::string::npos) {
-            r.driving = true;
-            if (std::sscanf(line.c_str() + at, "testserver: driver of vehicle 1 at %f,%f,%f health %u", &r.x, &r.y,
-                            &r.z, &r.health) == 4)
-                records.push_back(r);
-        } else if (const size_t foot = line.find("testserver: on foot at "); foot != std::string::npos) {
-            if (std::sscanf(line.c_str() + foot, "testserver: on foot at %f,%f,%f health %u", &r.x, &r.y, &r.z,
-                            &r.health) == 4)
-                records.push_back(r);
-        }
-    }
-    return records;
-}
-
-std::string Describe(const QuayRecord& r)
+std::string Describe(const PlayerRecord& r)
 {
     return (r.driving ? "driving at " : "on foot at ") + std::to_string(r.x) + "," + std::to_string(r.y) + "," +
            std::to_string(r.z);
@@ -62,10 +34,10 @@ constexpr float kSwimmingLowest = kSampleWaterLevel - 1.5f;
 
 // The swimmer's records from his first on foot: in the sea at the surface, or up on the
 // quay standing on its ground; never under the ground, never sinking.
-void ExpectSwimmerHeldByTheQuay(const std::vector<QuayRecord>& records, size_t from)
+void ExpectSwimmerHeldByTheQuay(const std::vector<PlayerRecord>& records, size_t from)
 {
     for (size_t k = from; k < records.size(); ++k) {
-        const QuayRecord& r = records[k];
+        const PlayerRecord& r = records[k];
         const bool underTheGround = r.x < kSampleWaterWest && std::fabs(r.z - kStandingZ) > 0.2f;
         if (r.driving || r.z < kSwimmingLowest || underTheGround) {
             ADD_FAILURE() << "record " << k << " " << Describe(r)
@@ -73,7 +45,7 @@ void ExpectSwimmerHeldByTheQuay(const std::vector<QuayRecord>& records, size_t f
             break;
         }
     }
-    const QuayRecord& last = records.back();
+    const PlayerRecord& last = records.back();
     EXPECT_TRUE(last.x >= kSampleWaterWest || last.z > 0.5f) << "ended " << Describe(last);
     // He got there: at the wall (his body's half a metre off it) or over it.
     EXPECT_LT(last.x, kSampleWaterWest + 1.0f) << "never reached the quay: " << Describe(last);
@@ -87,7 +59,7 @@ TEST(ClientQuay, ASwimmerHeadingIntoTheQuayIsStoppedByItsWallOrClimbsIt)
     ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,205,27,0.5,45"}));
     ASSERT_NO_FATAL_FAILURE(run.Play("swim", "1 wait spawned 3600\n+30 key W 450\n+460 quit\n"));
     ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
-    const std::vector<QuayRecord> records = QuayRecords(run.server.output);
+    const std::vector<PlayerRecord> records = PlayerRecords(run.server.output);
     ASSERT_GE(records.size(), 10u) << run.server.output;
     ExpectSwimmerHeldByTheQuay(records, 0);
 }
@@ -106,7 +78,7 @@ TEST(ClientQuay, ABoatDestroyedUnderItsDriverLeavesHimSwimmingAndTheQuayHoldsHim
                                        "453,204,-10,0,45,0", "--feed", feed}));
     ASSERT_NO_FATAL_FAILURE(run.Play("destroyed", "1 wait seated 3600\n+10 key W 450\n+460 quit\n"));
     ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
-    const std::vector<QuayRecord> records = QuayRecords(run.server.output);
+    const std::vector<PlayerRecord> records = PlayerRecords(run.server.output);
     size_t swimming = 0;
     while (swimming < records.size() && !(swimming > 0 && records[swimming - 1].driving && !records[swimming].driving))
         ++swimming;
@@ -127,14 +99,14 @@ TEST(ClientQuay, ABoatDrivenWestOntoTheShoreStaysOnIt)
         run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,225,10,1,90", "--vehicle", "453,225,10,0,90,0"}));
     ASSERT_NO_FATAL_FAILURE(run.Play("shore", "1 wait seated 3600\n+10 key W 400\n+410 quit\n"));
     ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
-    const std::vector<QuayRecord> records = QuayRecords(run.server.output);
+    const std::vector<PlayerRecord> records = PlayerRecords(run.server.output);
     size_t seated = 0;
     while (seated < records.size() && !records[seated].driving)
         ++seated;
     ASSERT_GE(records.size(), seated + 10) << run.server.output;
     float west = 1000.0f;
     for (size_t k = seated; k < records.size(); ++k) {
-        const QuayRecord& r = records[k];
+        const PlayerRecord& r = records[k];
         // Afloat it rides half a metre under the ground's top; never lower than its keel.
         if (!r.driving || r.z < kSampleWaterLevel - 0.5f) {
             ADD_FAILURE() << "record " << k << " " << Describe(r) << (r.driving ? ": fell" : ": out of the boat");
@@ -162,12 +134,12 @@ TEST(ClientQuay, APlayerFallenOutOfTheWorldIsBroughtBackToTheNearestPavementUnhu
     const std::string& log = run.server.output;
     const size_t placed = log.find("testserver: call 12 sent");
     ASSERT_NE(placed, std::string::npos) << log;
-    const std::vector<QuayRecord> records = QuayRecords(log.substr(placed));
+    const std::vector<PlayerRecord> records = PlayerRecords(log.substr(placed));
     ASSERT_FALSE(records.empty()) << log;
-    EXPECT_TRUE(std::any_of(records.begin(), records.end(), [](const QuayRecord& r) { return r.z < -100.0f; }))
+    EXPECT_TRUE(std::any_of(records.begin(), records.end(), [](const PlayerRecord& r) { return r.z < -100.0f; }))
         << "never out of the world\n"
         << log;
-    const QuayRecord& last = records.back();
+    const PlayerRecord& last = records.back();
     EXPECT_NEAR(last.z, kStandingZ, 0.1f) << "not back on the ground: " << Describe(last) << "\n" << log;
     EXPECT_LT(std::max(std::fabs(last.x), std::fabs(last.y)), 200.0f) << "not in the town: " << Describe(last);
     EXPECT_EQ(last.health, 100u);

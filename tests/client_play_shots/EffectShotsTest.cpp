@@ -734,32 +734,20 @@ TEST(EffectShots, TheCarsPaintMirrorsTheSkyWithTheReflectionsOn)
 
 // ---- Puffs fading out as their life ends ----------------------------------------------------
 
-// What a puff kind's pictures are told from: the same run's last shot, once its puffs are
-// gone and the view stands still; a second run whose particle file leaves the kinds out,
-// shot at the same frames of the script (its input raises the puffs); or that run's shots
-// from the server's event on (a blast, which shows in both runs at once and comes a frame
-// sooner or later in each, as the server sends it by its own clock).
-enum class PuffReference { kStillView, kRunWithout, kRunWithoutFromTheEvent };
-
+// A puff kind's pictures are told from the run's last shot, once its puffs are gone and the
+// view stands still.
 struct PuffFadeCase {
     const char* name;
-    std::vector<int> kinds;          // the kinds watched
     std::vector<std::string> flags;  // the server's, after noon in dry weather
     std::vector<std::string> feed;   // its feed's lines
     std::string script;              // the input script up to the shots
     int firstShot;                   // frames after the script's last step
     int shots;                       // one a frame
     Box box;                         // where the puffs show, clear of the HUD
-    PuffReference reference;
-    bool blueOnly = false;            // only the blue channel compared (a fire's light has none)
-    std::vector<int> leftOut = {};    // kinds drawn in no run (puffs whose random draws part the runs)
-    bool othersLeftOut = false;       // every kind but the watched ones drawn in no run
 };
 
-// The case's run, its particle file drawing the kinds drawn (the sample world's own file when
-// it draws them all): its shots.
-void ShootPuffs(const PuffFadeCase& c, const std::function<bool(int)>& drawn, bool drawsAll, const std::string& stem,
-                std::vector<ShotImage>* shots)
+// The case's run on the sample world's own particle file: its shots.
+void ShootPuffs(const PuffFadeCase& c, const std::string& stem, std::vector<ShotImage>* shots)
 {
     ClientRun run{"client-puff-fade-test"};
     std::vector<std::string> flags = {"--hour", "12", "--weather", "0"};
@@ -771,8 +759,6 @@ void ShootPuffs(const PuffFadeCase& c, const std::function<bool(int)>& drawn, bo
         flags.insert(flags.end(), {"--feed", run.File("feed.txt")});
     }
     ASSERT_NO_FATAL_FAILURE(run.Start(flags));
-    if (!drawsAll)
-        WritePlainDataFile(run.home, "PARTICLE.CFG", ParticleFileDrawing(drawn));
     std::vector<std::string> paths;
     const std::string steps = run.ShotSteps(stem, c.shots, c.firstShot, 1, paths);
     ASSERT_NO_FATAL_FAILURE(run.Play(stem, c.script + steps + "+1 quit\n"));
@@ -784,41 +770,19 @@ void ShootPuffs(const PuffFadeCase& c, const std::function<bool(int)>& drawn, bo
 }
 
 // How far a box of a 320 x 180 shot is from the same box of another: the sum, over its
-// pixels, of the mean difference of the channels compared.
-long BoxDistance(const unsigned char* shot, const unsigned char* other, const Box& box, bool blueOnly)
+// pixels, of the mean difference of the channels.
+long BoxDistance(const unsigned char* shot, const unsigned char* other, const Box& box)
 {
     long distance = 0;
     for (int y = box.y0; y < box.y1; ++y)
         for (int x = box.x0; x < box.x1; ++x) {
             const size_t at = (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4;
             int d = 0;
-            for (int ch = blueOnly ? 2 : 0; ch < 3; ++ch)
+            for (int ch = 0; ch < 3; ++ch)
                 d += std::abs(int(shot[at + ch]) - int(other[at + ch]));
-            distance += blueOnly ? d : d / 3;
+            distance += d / 3;
         }
     return distance;
-}
-
-// The first of two runs' shots that differ: until the server's event (a blast or a fire, in
-// one run or the other) the two runs are alike frame by frame.
-size_t PartingShot(const std::vector<ShotImage>& shots, const std::vector<ShotImage>& other, const Box& box,
-                   bool blueOnly)
-{
-    size_t i = 0;
-    while (i < shots.size() && BoxDistance(shots[i].get(), other[i].get(), box, blueOnly) == 0)
-        ++i;
-    return i;
-}
-
-// The shot of a run's event: the first from the parting one on that differs from the shot
-// before the parting, which is alike in both runs and still. An explosion scorches the street
-// in the frame it starts, with or without its puffs.
-size_t EventShot(const std::vector<ShotImage>& shots, size_t parting, const Box& box, bool blueOnly)
-{
-    size_t i = parting;
-    while (i < shots.size() && BoxDistance(shots[i].get(), shots[parting - 1].get(), box, blueOnly) == 0)
-        ++i;
-    return i;
 }
 
 class PuffFade : public testing::TestWithParam<PuffFadeCase> {};
@@ -831,37 +795,11 @@ class PuffFade : public testing::TestWithParam<PuffFadeCase> {};
 TEST_P(PuffFade, EachPuffHasFadedToNothingByTheEndOfItsLife)
 {
     const PuffFadeCase& c = GetParam();
-    const auto watched = [&](int k) { return std::count(c.kinds.begin(), c.kinds.end(), k) > 0; };
-    const auto leftOut = [&](int k) {
-        return std::count(c.leftOut.begin(), c.leftOut.end(), k) > 0 || (c.othersLeftOut && !watched(k));
-    };
-    std::vector<ShotImage> shots, without;
-    ASSERT_NO_FATAL_FAILURE(ShootPuffs(
-        c, [&](int k) { return !leftOut(k); }, c.leftOut.empty() && !c.othersLeftOut, c.name + std::string("-puffs"),
-        &shots));
-    if (c.reference != PuffReference::kStillView) {
-        ASSERT_NO_FATAL_FAILURE(ShootPuffs(
-            c, [&](int k) { return !leftOut(k) && !watched(k); }, false, c.name + std::string("-without"), &without));
-        ASSERT_EQ(without.size(), shots.size());
-    }
-    size_t parting = 0;
-    long shift = 0;
-    if (c.reference == PuffReference::kRunWithoutFromTheEvent) {
-        parting = PartingShot(shots, without, c.box, c.blueOnly);
-        ASSERT_GT(parting, 0u) << "the runs differ before the event, or it came before the first shot";
-        const size_t event = EventShot(shots, parting, c.box, c.blueOnly);
-        const size_t eventWithout = EventShot(without, parting, c.box, c.blueOnly);
-        ASSERT_LT(std::max(event, eventWithout), shots.size()) << "no event in the shots";
-        shift = long(eventWithout) - long(event);
-    }
-    // Up to the last shot the shifted run has a match for.
-    std::vector<long> light(parting, 0);
-    for (size_t i = parting; i < shots.size() && long(i) + shift < long(shots.size()); ++i) {
-        const unsigned char* reference = shots.back().get();
-        if (c.reference != PuffReference::kStillView)
-            reference = without[size_t(std::max(0L, long(i) + shift))].get();
-        light.push_back(BoxDistance(shots[i].get(), reference, c.box, c.blueOnly));
-    }
+    std::vector<ShotImage> shots;
+    ASSERT_NO_FATAL_FAILURE(ShootPuffs(c, c.name + std::string("-puffs"), &shots));
+    std::vector<long> light;
+    for (const ShotImage& shot : shots)
+        light.push_back(BoxDistance(shot.get(), shots.back().get(), c.box));
     std::string table;
     for (size_t i = 0; i < light.size(); ++i)
         table += std::to_string(i) + ": " + std::to_string(light[i]) + (i % 8 == 7 ? "\n" : "  ");
@@ -875,21 +813,18 @@ TEST_P(PuffFade, EachPuffHasFadedToNothingByTheEndOfItsLife)
                                             << table;
 }
 
-// The explosions' calls (79): x, y, z, the type and the radius, at (0, -20, 1) with radius 5.
 // The engine's call (24): vehicle 1, engine off and the lights off, unlocked.
 const PuffFadeCase kPuffFadeCases[] = {
-    // The exhaust of the car idling on the street with the player seated at its wheel, seen
-    // from behind, until the server turns its engine off: the last puffs from the pipe drift
-    // back and fade.
+    // The exhaust (kind 67) of the car idling on the street with the player seated at its
+    // wheel, seen from behind, until the server turns its engine off: the last puffs from the
+    // pipe drift back and fade.
     {"Exhaust",
-     {67},
      {"--spawn", "20,0,-35,1,0", "--vehicle", "400,3,-20,1,0", "--light-sequence", "5", "--seat-at-rest"},
      {"at 4 call 24:010000000000000000"},
      "1 wait seated 3600\n",
      30,
      130,
-     {60, 40, 260, 140},
-     PuffReference::kStillView},
+     {60, 40, 260, 140}},
 };
 
 INSTANTIATE_TEST_SUITE_P(EffectShots, PuffFade, testing::ValuesIn(kPuffFadeCases),

@@ -41,8 +41,7 @@
 
 #include "src/renderer/TimeCycle.h"
 #include "tests/support/ClientProgramRuns.h"
-#include "transport/BitStream.h"
-#include "transport/HuffmanStringCodec.h"
+#include "tests/support/DialogCalls.h"
 #include "tests/support/WindowTestDisplay.h"
 #include "tools/worldgen/SampleTimeCycle.h"
 #include "tools/worldgen/SampleWorld.h"
@@ -258,30 +257,6 @@ bool LastOnFootHeld(const std::string& output)
     const size_t end = output.find('\n', at);
     return output.substr(at, end == std::string::npos ? std::string::npos : end - at).find("up-down held") !=
            std::string::npos;
-}
-
-// The server's show-dialog call (61) of an input dialog (style 1) as --call's bytes: id 7,
-// title, two buttons (a length byte and the text each), the body compressed.
-std::string InputDialogCall()
-{
-    BitStream call;
-    BitStream_WriteU16(call, 7);
-    BitStream_WriteU8(call, 1);
-    for (const std::string text : {"Name", "OK", "Cancel"}) {
-        BitStream_WriteU8(call, static_cast<uint8_t>(text.size()));
-        call.WriteBytes(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
-    }
-    const std::string body = "Type your name:";
-    HuffmanStringCodec::AddReference();
-    HuffmanStringCodec::Instance()->EncodeString(body.data(), static_cast<int>(body.size()), call, 0);
-    HuffmanStringCodec::RemoveReference();
-    std::string hex = "61:";
-    char digits[3];
-    for (int i = 0; i < call.GetNumberOfBytesUsed(); ++i) {
-        std::snprintf(digits, sizeof digits, "%02x", call.GetData()[i]);
-        hex += digits;
-    }
-    return hex;
 }
 
 // A walk of a few metres, a turn or a car's start from rest: a few seconds of the game, a
@@ -803,7 +778,7 @@ TEST_F(WindowedClient, UnderARussianLayoutKeysActWhereTheySitAndTypedTextIsCyril
     ASSERT_TRUE(SetLayouts()) << "setxkbmap (scripts/setup.sh installs it) set no US and Russian layouts";
     // The walker faces north; the dialog comes once it walked 14 m.
     ASSERT_NO_FATAL_FAILURE(Launch(home, {"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--call",
-                                          InputDialogCall(), "--calls-after", "8"}));
+                                          InputDialogCall("Name", "Type your name:"), "--calls-after", "8"}));
 
     // W under the Russian layout.
     ASSERT_TRUE(SwitchLayout(1));

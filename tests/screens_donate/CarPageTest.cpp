@@ -214,22 +214,33 @@ TEST(DonateCarPage, IncompleteCarsKeepThePreviousNameAndPrices)
     EXPECT_FALSE(s.store()->confirmView->superview());
 }
 
-// The store as the game opens it: the web client's served catalogue and paint colours.
-TEST(DonateCarPage, AServedCarIsBoughtInAServedColour)
+// The served store's car page of the Kia (the economy class's second card, on sale), opened
+// as a player would from the transport page; with checkTheCard its card is first checked to
+// be the catalogue's Kia (21). Under ASSERT_NO_FATAL_FAILURE.
+void OpenServedKia(servedstore::ServedStoreScene& s, MainDonateViewController*& store, bool checkTheCard = false)
 {
-    servedstore::ServedStoreScene s;
-    MainDonateViewController* store = s.store();
+    store = s.store();
     ASSERT_NE(store, nullptr);
     s.tap(store->transportButton.get());
     auto card = [&](int i) { return dynamic_cast<CardCollectionCell*>(store->cardCollectionView->cellForItem({0, i})); };
     ASSERT_NE(card(0), nullptr);
     s.tapUpper(card(0)->redButton.get());  // the economy class
     ASSERT_NE(card(1), nullptr);
-    ASSERT_TRUE(card(1)->item);
-    EXPECT_EQ(card(1)->item->internalId, 21);
-    s.tapUpper(card(1)->redButton.get());  // the Kia, on sale
+    if (checkTheCard) {
+        ASSERT_TRUE(card(1)->item);
+        EXPECT_EQ(card(1)->item->internalId, 21);
+    }
+    s.tapUpper(card(1)->redButton.get());  // the Kia
+    ASSERT_TRUE(s.shows(store->carPaintView.get()));
+}
+
+// The store as the game opens it: the web client's served catalogue and paint colours.
+TEST(DonateCarPage, AServedCarIsBoughtInAServedColour)
+{
+    servedstore::ServedStoreScene s;
+    MainDonateViewController* store = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenServedKia(s, store, true));
     CarPaintView& page = *store->carPaintView;
-    ASSERT_TRUE(s.shows(&page));
     EXPECT_EQ(page.colorCollectionView->numberOfItems(0), 5);
     EXPECT_EQ(page.specsView->speedCountLabel->text(), "190 км/ч");
     s.tap(page.colorCollectionView->cellForItem({0, 2}));
@@ -271,16 +282,9 @@ TEST(DonateCarPage, AServedSwatchPreviewsTheCarInTheColourItShows)
             }
         } recording;
         servedstore::ServedStoreScene s;
-        MainDonateViewController* store = s.store();
-        ASSERT_NE(store, nullptr);
-        s.tap(store->transportButton.get());
-        auto card = [&](int i) { return dynamic_cast<CardCollectionCell*>(store->cardCollectionView->cellForItem({0, i})); };
-        ASSERT_NE(card(0), nullptr);
-        s.tapUpper(card(0)->redButton.get());  // the economy class
-        ASSERT_NE(card(1), nullptr);
-        s.tapUpper(card(1)->redButton.get());  // the Kia
+        MainDonateViewController* store = nullptr;
+        ASSERT_NO_FATAL_FAILURE(OpenServedKia(s, store));
         CarPaintView& page = *store->carPaintView;
-        ASSERT_TRUE(s.shows(&page));
         auto* swatch = dynamic_cast<ColorCell*>(page.colorCollectionView->cellForItem({0, c.row}));
         ASSERT_NE(swatch, nullptr);
         EXPECT_EQ(swatch->colorView->backgroundColor(), std::optional<ui::Color>(c.shown));

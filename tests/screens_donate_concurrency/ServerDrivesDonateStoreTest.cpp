@@ -57,6 +57,21 @@ protected:
     }
 
     static bool Shows(const std::shared_ptr<ui::View>& v) { return v && v->superview() && !v->isHidden(); }
+
+    // The store opened by the server over the served catalogue, the player's tap on its pass
+    // and the server's season in answer shown on the pass's level strip. Under
+    // ASSERT_NO_FATAL_FAILURE.
+    void OpenPass(MainDonateViewController*& store)
+    {
+        ASSERT_TRUE(SendAndShow(kDonate, servedstore::kOpening,
+                                [] { return ScreenAs<MainDonateViewController>(kDonate) != nullptr; }));
+        store = ScreenAs<MainDonateViewController>(kDonate);
+        ASSERT_NE(store, nullptr);
+        ASSERT_TRUE(Press(store->passButton.get()));
+        ASSERT_TRUE(ServerGot(kDonate, 1));
+        const KestrelPassView& strip = *store->mainKestrelPassView->kestrelPassView;
+        ASSERT_TRUE(SendAndShow(kDonate, servedstore::kSeason, [&] { return strip.state == 1; }));
+    }
 };
 
 }  // namespace
@@ -124,14 +139,9 @@ TEST_F(ServerDrivesDonateStore, APurchaseForKCReachesTheServerOnceAndTheBalanceF
 TEST_F(ServerDrivesDonateStore, ThePassOpensOnItsSeasonAndAPrizeIsClaimedOnce)
 {
     ServedWebCatalogues web("donate-wholeapp-pass", servedstore::Files());
-    ASSERT_TRUE(SendAndShow(kDonate, servedstore::kOpening,
-                            [] { return ScreenAs<MainDonateViewController>(kDonate) != nullptr; }));
-    auto* store = ScreenAs<MainDonateViewController>(kDonate);
-    ASSERT_NE(store, nullptr);
-    ASSERT_TRUE(Press(store->passButton.get()));
-    ASSERT_TRUE(ServerGot(kDonate, 1));
+    MainDonateViewController* store = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenPass(store));
     KestrelPassView& strip = *store->mainKestrelPassView->kestrelPassView;
-    ASSERT_TRUE(SendAndShow(kDonate, servedstore::kSeason, [&] { return strip.state == 1; }));
     ASSERT_TRUE(Shows(store->mainKestrelPassView));
     EXPECT_EQ(store->mainKestrelPassView->levelLabel->text(), "4");
     // The player's column (level 4) is in view, with its next-level button.
@@ -191,14 +201,9 @@ TEST_F(ServerDrivesDonateStore, ThePassOpensOnItsSeasonAndAPrizeIsClaimedOnce)
 TEST_F(ServerDrivesDonateStore, EachLevelBoughtKeepsItsPrizeToClaimUntilItIsClaimed)
 {
     ServedWebCatalogues web("donate-wholeapp-pass-levels", servedstore::Files());
-    ASSERT_TRUE(SendAndShow(kDonate, servedstore::kOpening,
-                            [] { return ScreenAs<MainDonateViewController>(kDonate) != nullptr; }));
-    auto* store = ScreenAs<MainDonateViewController>(kDonate);
-    ASSERT_NE(store, nullptr);
-    ASSERT_TRUE(Press(store->passButton.get()));
-    ASSERT_TRUE(ServerGot(kDonate, 1));
+    MainDonateViewController* store = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenPass(store));
     KestrelPassView& strip = *store->mainKestrelPassView->kestrelPassView;
-    ASSERT_TRUE(SendAndShow(kDonate, servedstore::kSeason, [&] { return strip.state == 1; }));
     ASSERT_TRUE(strip.kestrelPassItems && strip.kestrelPassItems->StandartLevel.size() > 6);
     auto column = [&](int row) {
         strip.kestrelPassCollectionView->scrollToItem({0, row}, ui::ScrollPosition::Left, false);

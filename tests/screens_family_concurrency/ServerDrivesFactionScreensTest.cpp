@@ -27,6 +27,21 @@ std::shared_ptr<Screen> LastChild(ui::ViewController& parent)
 }
 }  // namespace
 
+void ServerDrivesFamilyScreens::OpenStaffOnIvan(std::shared_ptr<MainScreenViewController>& faction,
+                                                std::shared_ptr<StaffViewController>& staff)
+{
+    const GUIID id = GUIID::DIALOG_FRACTIONS;
+    faction = OpenFaction();
+    ASSERT_NE(faction, nullptr);
+    ASSERT_TRUE(SendUtf8(id, familyfixture::kStaffList));
+    ASSERT_TRUE(SendAndShow(id, familyfixture::kStaffPage, [&] { return faction->controlVC != nullptr; }));
+    staff = std::dynamic_pointer_cast<StaffViewController>(faction->controlVC);
+    ASSERT_NE(staff, nullptr);
+    ASSERT_TRUE(ServerGot(id, 1));
+    ASSERT_TRUE(SendAndShow(id, familyfixture::StaffDetails("Иван_Орлов", 4, 1, "Старшина"),
+                            [&] { return staff->nickName->text() == "Иван_Орлов"; }));
+}
+
 // The documents from the web catalogue, a test started, its three answers and the result
 // the server decided.
 TEST_F(ServerDrivesFamilyScreens, TheFactionTestSendsEachAnswerAndShowsTheServersResult)
@@ -74,15 +89,9 @@ TEST_F(ServerDrivesFamilyScreens, TheFactionStaffTasksTokensAndPromotionReachThe
 {
     ServedFactionCatalogues catalogues;
     const GUIID id = GUIID::DIALOG_FRACTIONS;
-    auto faction = OpenFaction();
-    ASSERT_NE(faction, nullptr);
-    ASSERT_TRUE(SendUtf8(id, familyfixture::kStaffList));
-    ASSERT_TRUE(SendAndShow(id, familyfixture::kStaffPage, [&] { return faction->controlVC != nullptr; }));
-    auto staff = std::dynamic_pointer_cast<StaffViewController>(faction->controlVC);
-    ASSERT_NE(staff, nullptr);
-    ASSERT_TRUE(ServerGot(id, 1));
-    ASSERT_TRUE(SendAndShow(id, familyfixture::StaffDetails("Иван_Орлов", 4, 1, "Старшина"),
-                            [&] { return staff->nickName->text() == "Иван_Орлов"; }));
+    std::shared_ptr<MainScreenViewController> faction;
+    std::shared_ptr<StaffViewController> staff;
+    ASSERT_NO_FATAL_FAILURE(OpenStaffOnIvan(faction, staff));
     ASSERT_TRUE(Press(staff->increaseButtons[0].get()));
     ASSERT_TRUE(Press(staff->increaseButtons[0].get()));
     ASSERT_TRUE(ServerGot(id, 2));
@@ -135,15 +144,9 @@ TEST_F(ServerDrivesFamilyScreens, TheStaffAppliesAnAnswerToTheMemberOnShowAndCle
 {
     ServedFactionCatalogues catalogues;
     const GUIID id = GUIID::DIALOG_FRACTIONS;
-    auto faction = OpenFaction();
-    ASSERT_NE(faction, nullptr);
-    ASSERT_TRUE(SendUtf8(id, familyfixture::kStaffList));
-    ASSERT_TRUE(SendAndShow(id, familyfixture::kStaffPage, [&] { return faction->controlVC != nullptr; }));
-    auto staff = std::dynamic_pointer_cast<StaffViewController>(faction->controlVC);
-    ASSERT_NE(staff, nullptr);
-    ASSERT_TRUE(ServerGot(id, 1));
-    ASSERT_TRUE(SendAndShow(id, familyfixture::StaffDetails("Иван_Орлов", 4, 1, "Старшина"),
-                            [&] { return staff->nickName->text() == "Иван_Орлов"; }));
+    std::shared_ptr<MainScreenViewController> faction;
+    std::shared_ptr<StaffViewController> staff;
+    ASSERT_NO_FATAL_FAILURE(OpenStaffOnIvan(faction, staff));
     ASSERT_TRUE(TapRow(*staff->collectionView, 3));
     ASSERT_TRUE(ServerGot(id, 2));
     ASSERT_TRUE(SendAndShow(id, familyfixture::StaffDetails("Олег_Морозов", 1, 0, "Рядовой"),

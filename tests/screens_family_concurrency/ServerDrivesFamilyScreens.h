@@ -14,6 +14,8 @@
 #include "tests/screens_family/FamilyFixture.h"
 #include "tests/support/HeadlessAppWithServer.h"
 
+class StaffViewController;
+
 namespace wholeapp {
 
 using GUIID = GUIManager::GUIID;
@@ -51,6 +53,12 @@ protected:
         EXPECT_TRUE(shown);
         return shown ? Held<MainScreenViewController>(id) : nullptr;
     }
+
+    // The faction screen opened, the staff list and page sent and the first member's details
+    // (Иван_Орлов), which the page asks for, shown: both screens held in faction and staff.
+    // Defined with the faction tests that take it; under ASSERT_NO_FATAL_FAILURE.
+    void OpenStaffOnIvan(std::shared_ptr<MainScreenViewController>& faction,
+                         std::shared_ptr<StaffViewController>& staff);
 
     static bool TapRow(ui::CollectionView& list, int row)
     {

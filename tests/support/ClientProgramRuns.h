@@ -24,6 +24,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -343,6 +344,38 @@ inline std::vector<std::array<float, 3>> OnFootAfter(const std::string& log, siz
             places.push_back({x, y, z});
     }
     return places;
+}
+
+// A sync record of the player the test server logged: at the wheel of vehicle 1 or on foot,
+// with its place and the player's health.
+struct PlayerRecord {
+    bool driving = false;
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    unsigned health = 0;
+};
+
+// The player's records in the test server's log, in order; with until given, only those
+// before the first line that holds it (all of them when none does).
+inline std::vector<PlayerRecord> PlayerRecords(const std::string& log, const std::string& until = "")
+{
+    std::vector<PlayerRecord> records;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        if (!until.empty() && line.find(until) != std::string::npos)
+            break;
+        PlayerRecord r;
+        if (const size_t at = line.find("testserver: driver of vehicle 1 at "); at != std::string::npos) {
+            r.driving = true;
+            if (std::sscanf(line.c_str() + at, "testserver: driver of vehicle 1 at %f,%f,%f health %u", &r.x, &r.y,
+                            &r.z, &r.health) == 4)
+                records.push_back(r);
+        } else if (const size_t foot = line.find("testserver: on foot at "); foot != std::string::npos) {
+            if (std::sscanf(line.c_str() + foot, "testserver: on foot at %f,%f,%f health %u", &r.x, &r.y, &r.z,
+                            &r.health) == 4)
+                records.push_back(r);
+        }
+    }
+    return records;
 }
 
 // A screenshot of a run: 320 x 180 (or the size asked for), four bytes a pixel, freed with

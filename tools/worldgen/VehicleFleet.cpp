@@ -148,39 +148,42 @@ const std::vector<SampleWorldFleetVehicle>& SampleWorld_FleetVehicles()
 
 std::string SampleWorld_FleetVehicleLine(const SampleWorldFleetVehicle& v)
 {
+    // What a kind's line holds besides the id and names: its type and handling, the
+    // animation block and class, the three numbers after the frequency (10), and the front and
+    // rear wheels' scale.
+    struct Fields {
+        const char* type;
+        const char* handling;
+        const char* anims;
+        const char* vehicleClass;
+        const char* numbers;
+        std::string wheels;
+    };
+    const auto sized = [&v] { return WheelScale(PlainSize(v.id, v.kind).wheelRadius); };
+    const Fields f = [&]() -> Fields {
+        switch (v.kind) {
+        case Kind::Bike:
+            return {"bike", kSampleWorldBikeHandling, kSampleWorldBikeBlock, "motorbike", "0, 0, 25", "0.6, 0.6"};
+        case Kind::Quad: return {"quad", kSampleWorldQuadHandling, "null", "normal", "7, 0, -1", "0.6, 0.6"};
+        case Kind::Boat: return {"boat", kSampleWorldBoatHandling, "null", "normal", "0, 0, -1", "1.0, 1.0"};
+        case Kind::Heli: return {"heli", kSampleWorldHeliHandling, "null", "normal", "0, 0, -1", "1.0, 1.0"};
+        case Kind::Plane:
+            // A car line, as the town's plane's: the net game makes no vehicle of a plane line.
+            return {"car", kSampleWorldPlaneHandling, "null", "normal", "0, 0, -1", "0.7, 0.7"};
+        case Kind::Trailer: return {"trailer", kSampleWorldTrailerHandling, "null", "normal", "7, 0, -1", "0.8, 0.8"};
+        case Kind::Train: return {"train", kSampleWorldTruckHandling, "null", "normal", "0, 0, -1", "1.0, 1.0"};
+        case Kind::MonsterTruck: return {"mtruck", kSampleWorldCarHandling, "null", "normal", "7, 0, -1", "1.05, 1.05"};
+        case Kind::Bus: return {"car", kSampleWorldCoachHandling, "null", "big", "7, 0, -1", sized()};
+        case Kind::Van:
+        case Kind::Truck: return {"car", kSampleWorldTruckHandling, "null", "big", "7, 0, -1", sized()};
+        case Kind::Car: break;
+        }
+        return {"car", kSampleWorldCarHandling, "null", "normal", "7, 0, -1", sized()};
+    }();
     // The game name (at most nine characters): "VX" and the id.
-    const std::string head = std::to_string(v.id) + ", " + v.name + ", " + kSampleWorldTxd + ", ";
-    const std::string tail = ", VX" + std::to_string(v.id) + ", ";
-    switch (v.kind) {
-    case Kind::Bike:
-        return head + "bike" + ", " + kSampleWorldBikeHandling + tail + kSampleWorldBikeBlock +
-               ", motorbike, 10, 0, 0, 25, 0.6, 0.6, 0\n";
-    case Kind::Quad:
-        return head + "quad, " + kSampleWorldQuadHandling + tail + "null, normal, 10, 7, 0, -1, 0.6, 0.6, 0\n";
-    case Kind::Boat:
-        return head + "boat, " + kSampleWorldBoatHandling + tail + "null, normal, 10, 0, 0, -1, 1.0, 1.0, 0\n";
-    case Kind::Heli:
-        return head + "heli, " + kSampleWorldHeliHandling + tail + "null, normal, 10, 0, 0, -1, 1.0, 1.0, 0\n";
-    case Kind::Plane:
-        // A car line, as the town's plane's: the net game makes no vehicle of a plane line.
-        return head + "car, " + kSampleWorldPlaneHandling + tail + "null, normal, 10, 0, 0, -1, 0.7, 0.7, 0\n";
-    case Kind::Trailer:
-        return head + "trailer, " + kSampleWorldTrailerHandling + tail + "null, normal, 10, 7, 0, -1, 0.8, 0.8, 0\n";
-    case Kind::Train:
-        return head + "train, " + kSampleWorldTruckHandling + tail + "null, normal, 10, 0, 0, -1, 1.0, 1.0, 0\n";
-    case Kind::MonsterTruck:
-        return head + "mtruck, " + kSampleWorldCarHandling + tail + "null, normal, 10, 7, 0, -1, 1.05, 1.05, 0\n";
-    case Kind::Bus:
-        return head + "car, " + kSampleWorldCoachHandling + tail + "null, big, 10, 7, 0, -1, " +
-               WheelScale(PlainSize(v.id, v.kind).wheelRadius) + ", 0\n";
-    case Kind::Van:
-    case Kind::Truck:
-        return head + "car, " + kSampleWorldTruckHandling + tail + "null, big, 10, 7, 0, -1, " +
-               WheelScale(PlainSize(v.id, v.kind).wheelRadius) + ", 0\n";
-    case Kind::Car: break;
-    }
-    return head + "car, " + kSampleWorldCarHandling + tail + "null, normal, 10, 7, 0, -1, " +
-           WheelScale(PlainSize(v.id, v.kind).wheelRadius) + ", 0\n";
+    return std::to_string(v.id) + ", " + v.name + ", " + kSampleWorldTxd + ", " + f.type + ", " + f.handling +
+           ", VX" + std::to_string(v.id) + ", " + f.anims + ", " + f.vehicleClass + ", 10, " + f.numbers + ", " +
+           f.wheels + ", 0\n";
 }
 
 std::string SampleWorld_FleetVehicleFile(const SampleWorldFleetVehicle& v)
