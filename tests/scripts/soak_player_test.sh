@@ -31,6 +31,10 @@ done
 "${soak[@]}" --leave-out dive_until_drowned,fall show 1 >"$t/left" 2>&1
 ! grep -q "^# moves:.*\(dive until drowned\|fall\)" "$t/left" || fail "--leave-out: a move left out is drawn"
 "${soak[@]}" --leave-out no_such_move show 1 >"$t/bad" 2>&1 && fail "--leave-out no_such_move: taken"
+# A build without the sample world is named, not a traceback.
+python3 "$source_dir/tools/soak/soak.py" --build "$t/no-build" show 1 >"$t/none" 2>&1 && fail "a build with no sample world: taken"
+grep -q "no sample world in $t/no-build" "$t/none" && ! grep -q Traceback "$t/none" ||
+  fail "a build with no sample world: $(tail -n 3 "$t/none")"
 
 python3 "$source_dir/tools/soak/oracle_test.py" >"$t/oracle" 2>&1 || fail "the oracle's own test: $(tail -n 20 "$t/oracle")"
 finish

@@ -68,6 +68,14 @@ ALLOWED = [
 ]
 
 
+
+def touch_layout(build):
+    """The sample world's touch layout in a build, where the player finds the buttons."""
+    path = os.path.join(build, "sample-world", "files", "data", "touchscreen.json")
+    if not os.path.isfile(path):
+        sys.exit(f"soak.py: no sample world in {build} (scripts/soak.sh builds it; --build names another build)")
+    return path
+
 # ---- the script ----------------------------------------------------------------------
 
 class Script:
@@ -330,7 +338,10 @@ def play(scenario, build, folder, touch, hang_seconds=HANG_SECONDS, keep_home=Fa
     if not keep_home:
         shutil.rmtree(home, ignore_errors=True)
     if log:
-        log(f"seed {scenario.seed}: {run.frames} frames in {run.seconds} s, exit {run.status}")
+        why = ""
+        if run.status == 1 and "byte(s) leaked" in read(os.path.join(run.folder, "client.log"))[-20000:]:
+            why = " (the leak check's: what the client left at its end, judged against the bound)"
+        log(f"seed {scenario.seed}: {run.frames} frames in {run.seconds} s, exit {run.status}{why}")
     return run
 
 
@@ -549,11 +560,11 @@ class Setup:
 
     def touch(self, build):
         width, height = (int(v) for v in self.size.split("x"))
-        return player.touch_centres(os.path.join(build, "sample-world", "files", "data", "touchscreen.json"), width, height)
+        return player.touch_centres(touch_layout(build), width, height)
 
     def scenario(self, seed):
-        layout = os.path.join(self.build, "sample-world", "files", "data", "touchscreen.json")
-        return player.generate(seed, self.size, layout, leave_out=self.leave_out, most_frames=self.most_frames)
+        return player.generate(seed, self.size, touch_layout(self.build), leave_out=self.leave_out,
+                               most_frames=self.most_frames)
 
     def hang_for(self, build):
         # The thread sanitizer draws several times slower: its frames may be that much apart.
