@@ -174,9 +174,11 @@ int32_t PedDoor_BikeGroup(const CVehicle* vehicle)
 
 void PedDoor_SetBikeBoarded(CVehicle* vehicle, bool boarded)
 {
-    if (!PedDoor_IsBike(vehicle))
+    // A bike being deleted is a bike no more (its own part is gone): the entry it ends
+    // leaves it as it is.
+    CBike* bike = PedDoor_IsBike(vehicle) ? dynamic_cast<CBike*>(vehicle) : nullptr;
+    if (!bike)
         return;
-    CBike* bike = static_cast<CBike*>(vehicle);
     if (boarded)
         bike->m_bikeFlags |= BIKE_FLAG_UPRIGHT_ASSIST;
     else

@@ -1,11 +1,12 @@
 // The client program against the testserver program: a motorbike parked on its stand and
 // got onto on foot (the enter key) or by the server (its put-in call) rides off upright with
 // the throttle held, as a bike the server seats at its create does; a bike its rider got off
-// stands on its wheels.
+// stands on its wheels; a bike the server destroys while the player gets on leaves him on foot.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <ostream>
@@ -96,6 +97,29 @@ INSTANTIATE_TEST_SUITE_P(Boardings, ClientBike,
                          testing::Values(BoardingCase{"EnterKey461", 461, true},
                                          BoardingCase{"PutInCall522", 522, false}),
                          [](const testing::TestParamInfo<BoardingCase>& info) { return std::string(info.param.name); });
+
+// The player getting onto a parked bike 2.5 m beside him (the enter key) when the server
+// destroys it (call 165, at the script's mark 25 frames after the key): he is left on foot
+// and walks on with W, the way he faces. His entry ended inside the bike's deletion and cleared the
+// bike's boarding flag on its own part, already gone: the sanitized client stopped there
+// ("downcast of address ... which does not point to an object of type 'CBike'").
+TEST(ClientBikeGone, ABikeTheServerDestroysWhileThePlayerGetsOnLeavesHimWalking)
+{
+    ClientRun run{"client-bike-gone-test"};
+    ASSERT_NO_FATAL_FAILURE(run.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--vehicle",
+                                       "461,2.5,-19.5,1,0", "--live-feed"}));
+    run.onMark["getting on"] = {"at 0 call 165:0100"};
+    ASSERT_NO_FATAL_FAILURE(
+        run.Play("gone", "1 wait spawned 3600\n+30 key F\n+25 mark getting on\n+30 key W 90\n+100 quit\n"));
+    ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
+    const std::string& log = run.server.output;
+    const size_t destroyed = log.find("testserver: call 165 sent");
+    ASSERT_NE(destroyed, std::string::npos) << log;
+    const auto walked = OnFootAfter(log, destroyed);
+    ASSERT_GE(walked.size(), 2u) << log.substr(destroyed);
+    EXPECT_GT(std::hypot(walked.back()[0] - walked.front()[0], walked.back()[1] - walked.front()[1]), 3.0f)
+        << "on foot, walking\n" << log.substr(destroyed);
+}
 
 // The bike the player got on and off again, as the client reports it to the server once he
 // is on foot: still on its wheels, upright, where he left it.
