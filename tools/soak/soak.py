@@ -143,9 +143,11 @@ class Script:
     def _epilogue(self, events, start):
         """The server ends what it started, puts the player on the square, and he walks."""
         at = start + 30
-        # Not the health: a player who is dying must die and come back by himself.
+        # Not the health: a player who is dying must die and come back by himself. His weapons
+        # go: a tap on the aim button with a firearm toggles its fire on, and a player firing
+        # stands where he is.
         self.marks["end"] = [c.remove_from_vehicle(), c.set_controllable(True), c.camera_behind(), c.clear_animations(),
-                             c.set_interior(0), c.checkpoint_off()]
+                             c.set_interior(0), c.checkpoint_off(), c.reset_weapons()]
         # Every screen closed, as a server closes its own (a dialog too: its slot is 10),
         # whoever opened it: a screen the player opened by a tap stands in the way too.
         self.marks["end"] += [c.screen(screen, '{"c":1}') for screen in SCREEN_IDS]
