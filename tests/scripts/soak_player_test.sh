@@ -15,7 +15,8 @@ soak=(python3 "$source_dir/tools/soak/soak.py" --build "$(dirname "$client")")
 layout="$world/data/touchscreen.json"
 [ -f "$layout" ] || fail "no sample world in $world"
 
-for seed in 1 2 3 5 8 13 21 34 55 89 144 233; do
+# 21002: a bike seat while dying whose death was drawn before the move began.
+for seed in 1 2 3 5 8 13 21 34 55 89 144 233 21002; do
   "${soak[@]}" show "$seed" >"$t/a" 2>&1 || fail "seed $seed: show failed: $(tail -n 3 "$t/a")"
   "${soak[@]}" show "$seed" >"$t/b" 2>&1
   cmp -s "$t/a" "$t/b" || fail "seed $seed: drawn twice, two scenarios"

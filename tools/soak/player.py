@@ -361,7 +361,8 @@ class Player:
             steps.append([20, "key", "F", 3])
             at = 20 + self.frames(5, 60)
         elif how == 3:
-            steps.append([at - self.frames(1, 30), "server", [c.set_health(0.0)]])
+            # Dying already, after the bike is made.
+            steps.append([max(4, at - self.frames(1, 30)), "server", [c.set_health(0.0)]])
         steps.append([at, "server", [c.put_in_vehicle(bike, 0 if self.chance(0.8) else 1)]])
         steps.append([at + self.frames(20, 60), "key", "W", self.frames(100, 300)])
         if self.chance(0.5):
