@@ -76,6 +76,22 @@ def touch_layout(build):
         sys.exit(f"soak.py: no sample world in {build} (scripts/soak.sh builds it; --build names another build)")
     return path
 
+
+def made_by(scenario):
+    """The server's calls removing every vehicle, object and ped the scenario made."""
+    made = {"164": set(), "44": set(), "171": set()}
+    made["164"].update(range(1, 1 + scenario.flags.count("--vehicle")))
+    for move in scenario.moves:
+        for step in move.steps:
+            if step[1] != "server":
+                continue
+            for line in step[2]:
+                found = re.match(r"at \S+ call (164|44|171):([0-9a-f]{4})", line)
+                if found:
+                    made[found.group(1)].add(int.from_bytes(bytes.fromhex(found.group(2)), "little"))
+    return ([c.vehicle_destroy(v) for v in sorted(made["164"])] + [c.object_destroy(o) for o in sorted(made["44"])] +
+            [c.ped_destroy(p) for p in sorted(made["171"])])
+
 # ---- the script ----------------------------------------------------------------------
 
 class Script:
@@ -128,7 +144,7 @@ class Script:
             events.append((quit_at, 9, "quit"))
             end = quit_at
         else:
-            end = self._epilogue(events, end)
+            end = self._epilogue(events, end, scenario)
         for at in range(0, end, HEARTBEAT):
             events.append((at, 5, "mark h"))
         events.sort(key=lambda e: (e[0], e[1]))
@@ -140,7 +156,7 @@ class Script:
             last = at
         return "\n".join(lines) + "\n"
 
-    def _epilogue(self, events, start):
+    def _epilogue(self, events, start, scenario):
         """The server ends what it started, puts the player on the square, and he walks."""
         at = start + 30
         # Not the health: a player who is dying must die and come back by himself. His weapons
@@ -148,6 +164,9 @@ class Script:
         # stands where he is.
         self.marks["end"] = [c.remove_from_vehicle(), c.set_controllable(True), c.camera_behind(), c.clear_animations(),
                              c.set_interior(0), c.checkpoint_off(), c.reset_weapons()]
+        # What the moves made goes too: a car, a box or a ped left on the square stands in
+        # the walk's way.
+        self.marks["end"] += made_by(scenario)
         # Every screen closed, as a server closes its own (a dialog too: its slot is 10),
         # whoever opened it: a screen the player opened by a tap stands in the way too.
         self.marks["end"] += [c.screen(screen, '{"c":1}') for screen in SCREEN_IDS]
