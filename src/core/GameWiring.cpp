@@ -52,6 +52,7 @@
 #include "src/peds/Ped.h"
 #include "src/peds/PedDamage.h"
 #include "src/peds/PedStats.h"
+#include "src/peds/PedVehicleDoors.h"
 #include "src/peds/PlayerPed.h"
 #include "src/peds/PlayerPedServices.h"
 #include "src/peds/PlayerPedSpawn.h"
@@ -226,8 +227,10 @@ void InstallVehicleControlServices(bool on)
     gFlyingControlServices.touchSwitchesBothOn = on ? +[] {
         return TouchControlSettings::TouchControlsOn() && TouchControlSettings::DragTurnsCamera();
     } : nullptr;
+    // Through the door code's check: the seated animation may have been deleted under the ped.
     CAutomobile::ms_services.pedAnimation = on ? +[](const CPed* ped) -> int32_t {
-        return ped->m_vehicleAnim ? ped->m_vehicleAnim->animId : -1;
+        const CAnimBlendAssociation* anim = PedDoor_VehicleAnim(const_cast<CPed*>(ped));
+        return anim ? anim->animId : -1;
     } : nullptr;
     CAutomobile::ms_services.cameraMode = on ? +[] { return int32_t(gCamera.ActiveMode()); } : nullptr;
     CAutomobile::ms_services.playerAirborneMs = on ? +[] {
