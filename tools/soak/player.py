@@ -44,6 +44,8 @@ NO_MODEL_WEAPONS = {16, 37}
 # Error lines a call may provoke, by what it does (the net game's own refusals).
 REFUSED_CALL = r"\[Error\]: net game: RPC_\w+: "
 NO_WEAPON_MODEL = r"\[Error\]: net game: weapon \d+ has no model"
+# A passenger seat a bike without a pillion lacks: the client ignores the call with this line.
+NO_SUCH_SEAT = r"\[Error\]: net game: RPC_PUT_IN_VEHICLE: seat \d+ beyond the \d+ of vehicle \d+"
 CHAT_TEXTS = ["Привет всем!", "как дела?", "🔥🚗 погнали 🎉", "/help", "/me смеётся", "Ёжик в тумане, ЪЫЬ",
               "👨‍👩‍👧‍👦 семья", "x" * 140, "Тест 123 !@#$%^&*()", "ок"]
 
@@ -363,12 +365,14 @@ class Player:
         elif how == 3:
             # Dying already, after the bike is made.
             steps.append([max(4, at - self.frames(1, 30)), "server", [c.set_health(0.0)]])
-        steps.append([at, "server", [c.put_in_vehicle(bike, 0 if self.chance(0.8) else 1)]])
+        seat = 0 if self.chance(0.8) else 1
+        steps.append([at, "server", [c.put_in_vehicle(bike, seat)]])
         steps.append([at + self.frames(20, 60), "key", "W", self.frames(100, 300)])
         if self.chance(0.5):
             steps.append([at + self.frames(60, 200), "key", self.pick(["A", "D"]), self.frames(10, 60)])
         self.seated = bike
-        return Move("seated on a bike by call 70", at + 380, steps, [], "reseat into a bike by call 70")
+        return Move("seated on a bike by call 70", at + 380, steps, [NO_SUCH_SEAT] if seat else [],
+                    "reseat into a bike by call 70")
 
     def keys_held_while_the_chat_opens(self):
         held = self.rng.sample(["W", "A", "S", "D", "Shift", "Space", "C", "Ctrl", "Q", "E"], self.rng.randint(2, 4))
