@@ -112,13 +112,11 @@ TEST(ClientBikeGone, ABikeTheServerDestroysWhileThePlayerGetsOnLeavesHimWalking)
     ASSERT_NO_FATAL_FAILURE(
         run.Play("gone", "1 wait spawned 3600\n+30 key F\n+25 mark getting on\n+30 key W 90\n+100 quit\n"));
     ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
-    const std::string& log = run.server.output;
-    const size_t destroyed = log.find("testserver: call 165 sent");
-    ASSERT_NE(destroyed, std::string::npos) << log;
-    const auto walked = OnFootAfter(log, destroyed);
-    ASSERT_GE(walked.size(), 2u) << log.substr(destroyed);
-    EXPECT_GT(std::hypot(walked.back()[0] - walked.front()[0], walked.back()[1] - walked.front()[1]), 3.0f)
-        << "on foot, walking\n" << log.substr(destroyed);
+    WalkAfter walk;
+    ASSERT_NO_FATAL_FAILURE(OnFootAfterLine(run.server.output, "testserver: call 165 sent", walk));
+    const auto& from = walk.places.front();
+    const auto& to = walk.places.back();
+    EXPECT_GT(std::hypot(to[0] - from[0], to[1] - from[1]), 3.0f) << "on foot, walking\n" << walk.log;
 }
 
 // The bike the player got on and off again, as the client reports it to the server once he

@@ -30,12 +30,9 @@ TEST(ClientRunOver, APedKnockedDownByACarTheServerThenDestroysGetsUpAndThePlayGo
     ASSERT_NO_FATAL_FAILURE(
         run.Play("run-over", "1 wait seated 3600\n+10 key W 200\n+50 mark knocked down\n+150 quit\n"));
     ASSERT_TRUE(run.server.WaitForArrivals()) << run.server.output;
-    const std::string& log = run.server.output;
-    const size_t destroyed = log.find("testserver: call 165 sent");
-    ASSERT_NE(destroyed, std::string::npos) << log;
-    const auto walked = OnFootAfter(log, destroyed);
-    ASSERT_GE(walked.size(), 2u) << log.substr(destroyed);
-    EXPECT_GT(walked.back()[1] - walked.front()[1], 3.0f) << "on foot, walking north\n" << log.substr(destroyed);
+    WalkAfter walk;
+    ASSERT_NO_FATAL_FAILURE(OnFootAfterLine(run.server.output, "testserver: call 165 sent", walk));
+    EXPECT_GT(walk.places.back()[1] - walk.places.front()[1], 3.0f) << "on foot, walking north\n" << walk.log;
 }
 
 }  // namespace

@@ -346,6 +346,22 @@ inline std::vector<std::array<float, 3>> OnFootAfter(const std::string& log, siz
     return places;
 }
 
+// The on-foot places the test server logged after the first line that holds the text, and
+// its log from that line (for the failure messages). Fails when there is no such line or
+// fewer than two places follow it.
+struct WalkAfter {
+    std::vector<std::array<float, 3>> places;
+    std::string log;
+};
+inline void OnFootAfterLine(const std::string& log, const std::string& text, WalkAfter& walk)
+{
+    const size_t at = log.find(text);
+    ASSERT_NE(at, std::string::npos) << log;
+    walk.log = log.substr(at);
+    walk.places = OnFootAfter(log, at);
+    ASSERT_GE(walk.places.size(), 2u) << walk.log;
+}
+
 // A sync record of the player the test server logged: at the wheel of vehicle 1 or on foot,
 // with its place and the player's health.
 struct PlayerRecord {
