@@ -34,8 +34,6 @@ constexpr int32_t kCivilianGroundModel = 2000;
 double gCivilianClockMs = 0.0;
 double CivilianClock() { return gCivilianClockMs; }
 
-float CivilianDistance2D(const CVector& a, const CVector& b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
 // How far a point lies from the footpath graph's nearest link.
 float DistanceToFootpaths(const CVector& p)
 {
@@ -44,7 +42,7 @@ float DistanceToFootpaths(const CVector& p)
     for (int32_t i = first; i < first + ThePaths.GraphCount(PATH_GRAPH_FOOTPATHS); ++i) {
         const CPathNode& n = ThePaths.m_nodes[i];
         const CVector a = n.GetPlainPosition();
-        best = std::fmin(best, CivilianDistance2D(a, p));
+        best = std::fmin(best, Distance2D(a, p));
         for (int32_t l = 0; l < n.NumLinks(); ++l) {
             const CVector b = ThePaths.m_nodes[ThePaths.LinkTarget(n.firstLink + l)].GetPlainPosition();
             const float dx = b.x - a.x, dy = b.y - a.y;
@@ -165,7 +163,7 @@ TEST_F(CiviliansOnTheSampleWorld, AWandererWalksFromPavementNodeToPavementNode)
     for (int32_t frames = 0; frames < 5000; frames += 10) {
         Step(10);
         const CVector at = ped.GetPosition();
-        walked += CivilianDistance2D(at, last);
+        walked += Distance2D(at, last);
         last = at;
         farthestOff = std::fmax(farthestOff, DistanceToFootpaths(at));
         nodes.insert(ped.m_nextPathNode);
@@ -200,7 +198,7 @@ TEST_F(CiviliansOnTheSampleWorld, AShotSendsCiviliansAwayByTheirNerve)
         CCivilianPed& ped = Civilian(OnGround(from.x, from.y + c.distance), PED_ORIGIN_AMBIENT, 3.14159265f);
         Step(5);
         ped.SetIdle();
-        const float start = CivilianDistance2D(ped.GetPosition(), player.GetPosition());
+        const float start = Distance2D(ped.GetPosition(), player.GetPosition());
         // What an instant-hit shot of the player leaves on the board.
         CEventList::RegisterEvent(4, EVENT_ENTITY_PED, &player, &player, 1000);
         const uint32_t shot = CTimer::GetTimeInMilliseconds();
@@ -216,7 +214,7 @@ TEST_F(CiviliansOnTheSampleWorld, AShotSendsCiviliansAwayByTheirNerve)
         EXPECT_GE(CTimer::GetTimeInMilliseconds(), shot + 250) << "after its reaction time";
         EXPECT_NEAR(double(ped.m_fleeTimer), double(CTimer::GetTimeInMilliseconds() + c.fleeMs), 40.0);
         Step(200);
-        EXPECT_GT(CivilianDistance2D(ped.GetPosition(), player.GetPosition()), start + 4.0f) << "it got away";
+        EXPECT_GT(Distance2D(ped.GetPosition(), player.GetPosition()), start + 4.0f) << "it got away";
         CWorld::Remove(&ped);
         delete &ped;
         peds.pop_back();
@@ -238,7 +236,7 @@ TEST_F(CiviliansOnTheSampleWorld, AFollowerKeepsUpWithItsLeaderAcrossTheTown)
     int32_t frames = 0;
     for (; frames < 6000 && leader.m_objective == 25; frames += 10) {
         Step(10);
-        const float gap = CivilianDistance2D(leader.GetPosition(), follower.GetPosition());
+        const float gap = Distance2D(leader.GetPosition(), follower.GetPosition());
         if (frames >= 100)
             widest = std::fmax(widest, gap);
     }
@@ -246,8 +244,8 @@ TEST_F(CiviliansOnTheSampleWorld, AFollowerKeepsUpWithItsLeaderAcrossTheTown)
     EXPECT_EQ(follower.m_objective, 12) << "going to its leader";
     EXPECT_LT(widest, 8.0f) << "it kept up all the way";
     Step(150);
-    EXPECT_LT(CivilianDistance2D(leader.GetPosition(), follower.GetPosition()), 4.0f) << "it caught up";
-    EXPECT_GT(CivilianDistance2D(follower.GetPosition(), start), 20.0f) << "it crossed the town";
+    EXPECT_LT(Distance2D(leader.GetPosition(), follower.GetPosition()), 4.0f) << "it caught up";
+    EXPECT_GT(Distance2D(follower.GetPosition(), start), 20.0f) << "it crossed the town";
 }
 
 // Three followers in formations 1 to 3 walk with their leader across the town, each
@@ -272,7 +270,7 @@ TEST_F(CiviliansOnTheSampleWorld, AGroupFollowsItsLeaderAcrossTheTownInFormation
         Step(10);
         if (frames >= 150)
             for (CCivilianPed* ped : group)
-                widest = std::fmax(widest, CivilianDistance2D(ped->GetPosition(), ped->GetFormationPosition()));
+                widest = std::fmax(widest, Distance2D(ped->GetPosition(), ped->GetFormationPosition()));
     }
     ASSERT_EQ(leader.m_objective, 0) << "the leader arrived after " << frames << " frames";
     EXPECT_LT(widest, 8.0f) << "each kept near its place all the way, round the corners too";
@@ -280,10 +278,10 @@ TEST_F(CiviliansOnTheSampleWorld, AGroupFollowsItsLeaderAcrossTheTownInFormation
     for (int32_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(testing::Message() << "formation " << i + 1);
         EXPECT_EQ(group[i]->m_objective, 15);
-        EXPECT_LT(CivilianDistance2D(group[i]->GetPosition(), group[i]->GetFormationPosition()), 1.5f)
+        EXPECT_LT(Distance2D(group[i]->GetPosition(), group[i]->GetFormationPosition()), 1.5f)
             << "on its place beside the standing leader";
-        EXPECT_GT(CivilianDistance2D(group[i]->GetPosition(), start), 20.0f) << "it crossed the town";
-        EXPECT_GT(CivilianDistance2D(group[i]->GetPosition(), group[(i + 1) % 3]->GetPosition()), 1.0f)
+        EXPECT_GT(Distance2D(group[i]->GetPosition(), start), 20.0f) << "it crossed the town";
+        EXPECT_GT(Distance2D(group[i]->GetPosition(), group[(i + 1) % 3]->GetPosition()), 1.0f)
             << "the places differ";
     }
 }
@@ -333,7 +331,7 @@ TEST_F(CiviliansOnTheSampleWorld, AFollowerBehindAndOutOfViewCatchesUpInJumps)
 
     visible = false;
     EXPECT_TRUE(follower.CatchUpWithEntity(&leader));
-    const float moved = CivilianDistance2D(follower.GetPosition(), before);
+    const float moved = Distance2D(follower.GetPosition(), before);
     EXPECT_GT(moved, 15.0f);
     EXPECT_LE(moved, 20.01f) << "at most ten 2 m steps";
     EXPECT_NEAR(follower.GetPosition().z, OnGround(follower.GetPosition().x, follower.GetPosition().y).z, 0.2f);
@@ -369,7 +367,7 @@ TEST_F(CiviliansOnTheSampleWorld, RoutesThroughTheFootpathGraph)
     for (int32_t i = 0; i < far.m_pathNodeCount; ++i) {
         const auto* point = static_cast<const CPedRoutePoint*>(far.m_pathNodes[i]);
         ASSERT_GE(point->nodeIndex, ThePaths.GraphFirst(PATH_GRAPH_FOOTPATHS));
-        EXPECT_LT(CivilianDistance2D(point->position, ThePaths.m_nodes[point->nodeIndex].GetPlainPosition()), 0.2f);
+        EXPECT_LT(Distance2D(point->position, ThePaths.m_nodes[point->nodeIndex].GetPlainPosition()), 0.2f);
     }
     // The route ends at the footpath node nearest the goal, round the block.
     const int32_t last = static_cast<const CPedRoutePoint*>(far.m_pathNodes[far.m_pathNodeCount - 1])->nodeIndex;
@@ -382,7 +380,7 @@ TEST_F(CiviliansOnTheSampleWorld, RoutesThroughTheFootpathGraph)
         EXPECT_NEAR(far.GetPosition().z, OnGround(far.GetPosition().x, far.GetPosition().y).z, 0.6f);
     }
     EXPECT_NE(far.m_state, PED_STATE_FOLLOW_PATH) << "the route is over after " << frames << " frames";
-    EXPECT_LT(CivilianDistance2D(far.GetPosition(), end), 1.5f) << "at its last node";
+    EXPECT_LT(Distance2D(far.GetPosition(), end), 1.5f) << "at its last node";
 }
 
 TEST_F(CiviliansOnTheSampleWorld, TwoWanderersFaceToFaceChatForTheSameTime)
@@ -456,7 +454,7 @@ TEST_F(CiviliansOnTheSampleWorld, AGroundOnlyWandererTakesOnlyNodesAboveWalkable
     ASSERT_TRUE(plain.StartWandering(0));
     const CVector start = careful.GetPosition();
     Step(1500);
-    EXPECT_GT(CivilianDistance2D(careful.GetPosition(), start), 10.0f) << "on asphalt it walks on";
+    EXPECT_GT(Distance2D(careful.GetPosition(), start), 10.0f) << "on asphalt it walks on";
     EXPECT_FALSE(log.Contains("Can't find valid path node, SetWanderPath"));
 
     CColModel* ground = CModelInfo::GetModelInfo(kCivilianGroundModel)->m_colModel;
@@ -513,7 +511,7 @@ TEST_F(CiviliansOnTheSampleWorld, AWandererPassingTheCashMachineUsesItOnceAndGoe
         using_ = ped.m_waitState == WAIT_USE_ATM;
     }
     ASSERT_TRUE(using_) << "it reaches the machine and uses it";
-    EXPECT_LT(CivilianDistance2D(ped.GetPosition(), place), 0.8f) << "in front of the machine";
+    EXPECT_LT(Distance2D(ped.GetPosition(), place), 0.8f) << "in front of the machine";
     EXPECT_GT(-std::sin(ped.m_heading), 0.9f) << "facing it";
 
     for (frames = 0; frames < 3000 && ped.m_attractor; ++frames)
@@ -522,7 +520,7 @@ TEST_F(CiviliansOnTheSampleWorld, AWandererPassingTheCashMachineUsesItOnceAndGoe
     EXPECT_EQ(CPedUsePointRegistry::Get()->GetNumUsePoints(), 0);
     Step(500);
     EXPECT_EQ(ped.m_attractor, nullptr) << "once is enough";
-    EXPECT_GT(CivilianDistance2D(ped.GetPosition(), place), 1.0f) << "it walked on";
+    EXPECT_GT(Distance2D(ped.GetPosition(), place), 1.0f) << "it walked on";
 }
 
 // The low wall carries a ped effect on its north side. A wanderer notices it only on a
@@ -558,7 +556,7 @@ TEST_F(CiviliansOnTheSampleWorld, APasserByTheLowWallStopsToLookOverItWhenCuriou
             ped->m_randomSeed = c.seed;
             Step(5);
             ASSERT_TRUE(ped->StartWandering(4));
-            while (!investigating && !glanced && CivilianDistance2D(ped->GetPosition(), spot) < 8.0f) {
+            while (!investigating && !glanced && Distance2D(ped->GetPosition(), spot) < 8.0f) {
                 Step();
                 investigating = ped->m_state == PED_STATE_INVESTIGATE;
                 // Not stopping puts its next look for a spot 2 s off.
@@ -580,7 +578,7 @@ TEST_F(CiviliansOnTheSampleWorld, APasserByTheLowWallStopsToLookOverItWhenCuriou
         bool there = false;
         for (int32_t frame = 0; frame < 500 && ped->m_state == PED_STATE_INVESTIGATE && !there; ++frame) {
             Step();
-            there = CivilianDistance2D(ped->GetPosition(), spot) < 0.3f && ped->m_moveState == PED_MOVE_STILL;
+            there = Distance2D(ped->GetPosition(), spot) < 0.3f && ped->m_moveState == PED_MOVE_STILL;
         }
         EXPECT_TRUE(there) << "it walks to the spot and stands there";
         RemoveCivilian(*ped);

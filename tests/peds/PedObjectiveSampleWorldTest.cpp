@@ -15,8 +15,6 @@ namespace {
 double gGoToClockMs = 0.0;
 double GoToClock() { return gGoToClockMs; }
 
-float Distance2D(const CVector& a, const CVector& b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
 // Distance of p from the line through a and b, in x and y.
 float OffLine(const CVector& p, const CVector& a, const CVector& b)
 {

@@ -19,8 +19,6 @@ namespace {
 double gFleeClockMs = 0.0;
 double FleeClock() { return gFleeClockMs; }
 
-float Distance2D(const CVector& a, const CVector& b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
 }  // namespace
 
 class PedFindsItsWayOnTheSampleWorld : public ::testing::Test

@@ -32,8 +32,6 @@ double PopClock() { return gPopClockMs; }
 
 constexpr int32_t kPopWomanModel = 21;
 
-float PopTestDistance2D(const CVector& a, const CVector& b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
 struct PopCensus {
     int32_t ambient = 0, typeA = 0, typeB = 0;
     float farthest = 0.0f;
@@ -122,7 +120,7 @@ protected:
             c.ambient++;
             c.typeA += ped->m_pedType == 4 || ped->m_pedType == 6;
             c.typeB += ped->m_pedType == 5 || ped->m_pedType == 8;
-            c.farthest = std::max(c.farthest, PopTestDistance2D(ped->GetPosition(), player->GetPosition()));
+            c.farthest = std::max(c.farthest, Distance2D(ped->GetPosition(), player->GetPosition()));
         }
         return c;
     }
@@ -171,7 +169,7 @@ TEST_F(PopulationOnTheSampleTown, AmbientPedsSpawnNearThePlayerAreCountedAndGoWh
     for (const auto& [handle, at] : marked)
         if (CPed* ped = CPools::GetPed(handle)) {
             ++still;
-            walked += PopTestDistance2D(ped->GetPosition(), at) > 3.0f;
+            walked += Distance2D(ped->GetPosition(), at) > 3.0f;
         }
     EXPECT_GT(still, 0);
     EXPECT_GE(walked * 2, still) << walked << " of " << still << " walked";
@@ -191,7 +189,7 @@ TEST_F(PopulationOnTheSampleTown, AmbientPedsSpawnNearThePlayerAreCountedAndGoWh
     Frame(100);
     for (int32_t i = 0; i < pool->GetSize(); ++i) {
         if (CPed* ped = pool->GetSlot(i); ped && ped != player) {
-            EXPECT_LE(PopTestDistance2D(ped->GetPosition(), player->GetPosition()), 53.0f)
+            EXPECT_LE(Distance2D(ped->GetPosition(), player->GetPosition()), 53.0f)
                 << "only peds near the player's new place remain";
         }
     }
@@ -230,7 +228,7 @@ TEST_F(PopulationOnTheSampleTown, AFollowerKeepsItsFormationPlaceBesideAWanderin
     follower->SetFormation(7);
     EXPECT_EQ(follower->m_formation, 7);
     const CVector place = follower->GetFormationPosition();
-    const float aside = PopTestDistance2D(place, leader->GetPosition());
+    const float aside = Distance2D(place, leader->GetPosition());
     EXPECT_GE(aside, 1.75f);
     EXPECT_LT(aside, 2.1875f);
     // The leader faces +y, so its right is +x.
@@ -244,9 +242,9 @@ TEST_F(PopulationOnTheSampleTown, AFollowerKeepsItsFormationPlaceBesideAWanderin
         CTimer::Update();
         CWorld::Process();
         if (frame >= 100)
-            worst = std::max(worst, PopTestDistance2D(follower->GetPosition(), leader->GetPosition()));
+            worst = std::max(worst, Distance2D(follower->GetPosition(), leader->GetPosition()));
     }
-    EXPECT_GT(PopTestDistance2D(leader->GetPosition(), start), 10.0f) << "the leader walked on";
+    EXPECT_GT(Distance2D(leader->GetPosition(), start), 10.0f) << "the leader walked on";
     EXPECT_LT(worst, 6.0f) << "the follower kept up";
 }
 
@@ -308,12 +306,12 @@ PopLamps LampsNear(const CVector& point)
     CObjectPool* objects = CPools::GetObjectPool();
     for (int32_t i = 0; i < objects->GetSize(); ++i)
         if (CObject* o = objects->GetSlot(i); o && o->m_modelIndex == kPopLampModel &&
-                                              PopTestDistance2D(o->GetPosition(), point) < 78.0f)
+                                              Distance2D(o->GetPosition(), point) < 78.0f)
             lamps.objectsNear++;
     CDummyPool* dummies = CPools::GetDummyPool();
     for (int32_t i = 0; i < dummies->GetSize(); ++i)
         if (CDummy* d = dummies->GetSlot(i); d && CDummy::IsInPool(d) && d->m_modelIndex == kPopLampModel &&
-                                             PopTestDistance2D(d->GetPosition(), point) < 78.0f)
+                                             Distance2D(d->GetPosition(), point) < 78.0f)
             lamps.dummiesNear++;
     return lamps;
 }
@@ -338,7 +336,7 @@ TEST_F(PopulationOnTheSampleTown, LampsAreObjectsNearThePlayerAndDummiesAgainFar
             pushed = o;
     ASSERT_NE(pushed, nullptr);
     const CVector start = pushed->m_startMatrix.position;
-    EXPECT_NEAR(PopTestDistance2D(pushed->GetPosition(), start), 0.0f, 0.01f) << "made where the dummy stood";
+    EXPECT_NEAR(Distance2D(pushed->GetPosition(), start), 0.0f, 0.01f) << "made where the dummy stood";
     pushed->Teleport(start + CVector(0.7f, 0.0f, 0.0f));
 
     CObject* part = new CObject(kPopLampModel, false);
@@ -434,7 +432,7 @@ TEST_F(PopulationOnTheSampleTown, AGroupInAreaFourChatsInARing)
     ASSERT_EQ(leaders, 1) << "one leads";
     EXPECT_TRUE(leader->m_pedFlags.hasFollowers);
     for (CPed* ped : ring) {
-        EXPECT_LT(PopTestDistance2D(ped->GetPosition(), centre), 2.0f) << "in the ring";
+        EXPECT_LT(Distance2D(ped->GetPosition(), centre), 2.0f) << "in the ring";
         if (ped != leader) {
             EXPECT_EQ(ped->m_leader, leader);
         }

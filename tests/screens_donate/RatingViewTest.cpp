@@ -19,7 +19,7 @@ struct Traits {
     ui::TraitCollection saved;
 };
 
-std::shared_ptr<RatingView> Page(std::vector<TopRating> players)
+std::shared_ptr<RatingView> RatingPage(std::vector<TopRating> players)
 {
     auto page = ui::make<RatingView>();
     page->topRatingPlayers = std::move(players);
@@ -41,7 +41,7 @@ TEST(RatingPage, RowsShowMedalNameAndPoints)
     for (int i = 0; i < 6; ++i)
         players.push_back({"Player_" + std::to_string(i), 1000 - 100 * i});
     players[5].points = 0;
-    auto page = Page(players);
+    auto page = RatingPage(players);
     EXPECT_EQ(page->ratingTableView->numberOfRows(0), 6);
     const char* medals[] = {"firstPlaceRatingView", "secondPlaceRatingView", "thirdPlaceRatingView",
                             "anotherPlaceRatingView", "anotherPlaceRatingView", "anotherPlaceRatingView"};
@@ -71,12 +71,12 @@ TEST(RatingPage, RowsAreLowOnAPhoneAndTallOnATablet)
 {
     {
         Traits phone(ui::SizeClass::Compact);
-        auto page = Page({{"a", 1}});
+        auto page = RatingPage({{"a", 1}});
         EXPECT_DOUBLE_EQ(page->heightForRow(*page->ratingTableView, {0, 0}), 35);
     }
     {
         Traits tablet(ui::SizeClass::Regular);
-        auto page = Page({{"a", 1}});
+        auto page = RatingPage({{"a", 1}});
         EXPECT_DOUBLE_EQ(page->heightForRow(*page->ratingTableView, {0, 0}), 60);
     }
 }
@@ -84,11 +84,11 @@ TEST(RatingPage, RowsAreLowOnAPhoneAndTallOnATablet)
 TEST(RatingPage, TheIndicatorHidesWhileEveryRowFits)
 {
     Traits phone(ui::SizeClass::Compact);
-    auto few = Page({{"a", 1}, {"b", 2}});
+    auto few = RatingPage({{"a", 1}, {"b", 2}});
     ASSERT_NE(Row(*few, 0), nullptr);
     EXPECT_TRUE(few->indicator->isHidden());
     std::vector<TopRating> many(40, TopRating{"x", 1});
-    auto page = Page(many);
+    auto page = RatingPage(many);
     ASSERT_NE(Row(*page, 0), nullptr);
     EXPECT_FALSE(page->indicator->isHidden());
 }
@@ -101,7 +101,7 @@ TEST(RatingPage, TheRibbonKeepsItsPicturesShapeOnEveryPage)
     uiharness::UiHarness h;  // the app's pictures
     for (const ui::Size page : {ui::Size{693, 300}, ui::Size{568, 340}, ui::Size{568, 420}, ui::Size{1000, 500}}) {
         SCOPED_TRACE(std::to_string(page.width) + " x " + std::to_string(page.height));
-        auto view = Page({{"Player_0", 1000}});
+        auto view = RatingPage({{"Player_0", 1000}});
         view->setFrame({0, 0, page.width, page.height});
         view->layoutIfNeeded();
         const ui::ImageView& ribbon = *view->lentochkaView;

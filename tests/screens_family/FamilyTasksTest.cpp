@@ -11,9 +11,9 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-struct TasksScreen {
-    explicit TasksScreen(uiharness::WindowPixels pixels) : f(pixels) { open(); }
-    explicit TasksScreen(const std::string& catalogue = familyfixture::kFamilyCatalogue) : served(catalogue) { open(); }
+struct FamilyTasksScreen {
+    explicit FamilyTasksScreen(uiharness::WindowPixels pixels) : f(pixels) { open(); }
+    explicit FamilyTasksScreen(const std::string& catalogue = familyfixture::kFamilyCatalogue) : served(catalogue) { open(); }
     void open()
     {
         main = f.openFamily();
@@ -45,7 +45,7 @@ const ui::Color kMarked = ui::Color::rgb(77, 88, 119);
 
 TEST(FamilyTasks, TheTasksTileListsTheTasksAndShowsTheFirstOnesDetails)
 {
-    TasksScreen g;
+    FamilyTasksScreen g;
     ASSERT_NE(g.tasks, nullptr);
     EXPECT_EQ(g.tasks->collectionView->numberOfItems(0), 4);
     auto* third = dynamic_cast<family::CellForFamilyTask*>(g.tasks->collectionView->cellForItem({0, 2}));
@@ -63,7 +63,7 @@ TEST(FamilyTasks, TheTasksTileListsTheTasksAndShowsTheFirstOnesDetails)
 
 TEST(FamilyTasks, ChoosingARowMarksItAndShowsItsDetails)
 {
-    TasksScreen g;
+    FamilyTasksScreen g;
     ASSERT_NE(g.tasks, nullptr);
     ASSERT_TRUE(g.f.tapRow(*g.tasks->collectionView, 2));
     EXPECT_EQ(g.tasks->activeCell, 2);
@@ -83,7 +83,7 @@ TEST(FamilyTasks, ChoosingARowMarksItAndShowsItsDetails)
 // server answers or the wait runs out.
 TEST(FamilyTasks, TheStartButtonAsksForTheTaskOnShowOncePerAnswer)
 {
-    TasksScreen g;
+    FamilyTasksScreen g;
     ASSERT_NE(g.tasks, nullptr);
     ASSERT_TRUE(g.f.h.tap(g.tasks->startButton.get()));
     ASSERT_TRUE(g.f.h.tap(g.tasks->startButton.get()));
@@ -102,7 +102,7 @@ TEST(FamilyTasks, WithoutTasksTheListIsEmptyAndTheStartSendsNothing)
     for (const std::string& catalogue :
          {std::string(R"({"Tasks":[],"Shop":[],"Upgrade":[],"RewardTop":[],"Colors":[]})"), std::string()}) {
         SCOPED_TRACE(catalogue);
-        TasksScreen g(catalogue);
+        FamilyTasksScreen g(catalogue);
         ASSERT_NE(g.tasks, nullptr);
         EXPECT_EQ(g.tasks->collectionView->numberOfItems(0), 0);
         EXPECT_EQ(g.tasks->titleLabel->text(), "Задание") << "the layout's text stays";
@@ -113,7 +113,7 @@ TEST(FamilyTasks, WithoutTasksTheListIsEmptyAndTheStartSendsNothing)
 
 TEST(FamilyTasks, HeaderButtonsAndTheWayBack)
 {
-    TasksScreen g;
+    FamilyTasksScreen g;
     ASSERT_NE(g.tasks, nullptr);
     auto* trophy = dynamic_cast<ui::ImageView*>(g.tasks->header.trophyButton->viewWithName("buttonPicture"));
     ASSERT_TRUE(trophy && trophy->image());
@@ -130,7 +130,7 @@ TEST(FamilyTasks, HeaderButtonsAndTheWayBack)
 
 TEST(FamilyTasks, SnapshotAt1280x720)
 {
-    TasksScreen g(uiharness::WindowPixels{1280, 720});
+    FamilyTasksScreen g(uiharness::WindowPixels{1280, 720});
     ASSERT_NE(g.tasks, nullptr);
     ASSERT_TRUE(g.f.tapRow(*g.tasks->collectionView, 1));
     g.f.h.advance(0.5);

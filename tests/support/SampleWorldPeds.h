@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 
 #include "src/animation/AnimManager.h"
@@ -29,6 +30,9 @@
 #include "tests/support/PedEngine.h"
 #include "tests/streaming/SampleWorldSupport.h"
 #include "tools/worldgen/PedFigure.h"
+
+// The distance between two places, seen from above.
+inline float Distance2D(const CVector& a, const CVector& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 class SampleWorldPeds {
 public:

@@ -30,12 +30,12 @@ struct Ink {
     }
 };
 
-struct Drawn {
+struct DrawnPrice {
     Ink letters, line;
     double scale = 1;
 };
 
-Drawn DrawPrice(uiharness::WindowPixels pixels, Line kind)
+DrawnPrice DrawPrice(uiharness::WindowPixels pixels, Line kind)
 {
     uiharness::UiHarness h(pixels);
     auto back = make<View>(Rect{0, 0, 400, 100});
@@ -50,7 +50,7 @@ Drawn DrawPrice(uiharness::WindowPixels pixels, Line kind)
     Window& w = h.window();
     w.setNeedsFullRedraw();
     w.render();
-    Drawn d;
+    DrawnPrice d;
     d.scale = w.scale();
     const uint8_t* px = w.pixels();
     const int pw = w.pixelWidth();
@@ -76,7 +76,7 @@ TEST(TextLines, StrikeAndUnderlineFollowTheLettersAtEveryWindowScale)
         for (auto win : windows) {
             SCOPED_TRACE((kind == Line::Through ? std::string("through ") : std::string("under ")) +
                          std::to_string(win.width) + "x" + std::to_string(win.height));
-            const Drawn d = DrawPrice(win, kind);
+            const DrawnPrice d = DrawPrice(win, kind);
             ASSERT_GE(d.letters.bottom, 0) << "letters drawn";
             ASSERT_GE(d.line.bottom, 0) << "line drawn";
             const Ink& l = d.letters;
