@@ -177,8 +177,8 @@ TEST(ClientWeaponAttack, TheIdleWalkerStandsWithHisArmsHanging)
     const ShotImage shot = LoadShot(still, 640, 360);
     ASSERT_NE(shot, nullptr);
     KeepShot(still, "idle-walker.png");
-    const Pixels arm = CountPixels(shot.get(), 640, {130, 40, 510, 320}, RedArm);
-    const Pixels torso = CountPixels(shot.get(), 640, {130, 40, 510, 320}, WalkerGreen);
+    const Pixels arm = LargestPatch(shot.get(), 640, {130, 40, 510, 320}, RedArm);
+    const Pixels torso = LargestPatch(shot.get(), 640, {130, 40, 510, 320}, WalkerGreen);
     ASSERT_GT(arm.count, 100) << "the walker's red arm";
     ASSERT_GT(torso.count, 1000) << "the walker's green torso";
     const int width = arm.maxX - arm.minX + 1, height = arm.maxY - arm.minY + 1;
@@ -208,9 +208,9 @@ TEST(ClientWeaponAttack, TheWalkerWalkingSwingsHisArmsHangingAtHisSides)
         ASSERT_NE(shot, nullptr);
         if (i % 5 == 0)
             KeepShot(shots[i], "walking-walker-" + std::to_string(i) + ".png");
-        const Pixels torso = CountPixels(shot.get(), 640, {130, 40, 510, 320}, WalkerGreen);
+        const Pixels torso = LargestPatch(shot.get(), 640, {130, 40, 510, 320}, WalkerGreen);
         ASSERT_GT(torso.count, 500) << "the walker's green torso";
-        const Pixels arm = CountPixels(shot.get(), 640, {130, 40, 510, 320}, RedArm);
+        const Pixels arm = LargestPatch(shot.get(), 640, {130, 40, 510, 320}, RedArm);
         if (arm.count <= 100)
             continue;  // before or behind the body
         ++seen;
@@ -230,13 +230,15 @@ TEST(ClientWeaponAttack, TheWalkerWalkingSwingsHisArmsHangingAtHisSides)
 // shot every 6 frames, he falls, lies (his arm's top well below where it stands) and gets
 // up without his arm ever standing out sideways: the knock-down used to fade at its end,
 // so that he stood unposed while down, and the get-up played the walk's bones, the arms
-// left out.
+// left out. A second server ped stands 20 m beyond, in view on his right, where the crowd's
+// walkers pass too: each measure takes its colour's largest patch, the near ped's.
 TEST(ClientWeaponAttack, AServerPedKnockedDownByANightstickLiesAndGetsUpIntoHisStandingPose)
 {
     ClientRun run{"client-knocked-down-test"};
     ASSERT_NO_FATAL_FAILURE(run.Start(
         {"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--weapon", "3,1", "--camera",
-         "0,-14,1.6,0,-19,1.0", "--call", "171:00001400000000000000cdcc98c10000803f000034430000c84200"}));
+         "0,-14,1.6,0,-19,1.0", "--call", "171:00001400000000000000cdcc98c10000803f000034430000c84200", "--call",
+         "171:010014000000000080c0000020c20000803f000000000000c84200"}));
     std::ofstream(run.home / "files" / "settings.ini") << "[Controller]\nMethod = 1\n";  // the lock-on method
     const std::string before = run.File("before.png"), up = run.File("up.png");
     constexpr int kDownShots = 30;
@@ -253,9 +255,10 @@ TEST(ClientWeaponAttack, AServerPedKnockedDownByANightstickLiesAndGetsUpIntoHisS
         Pose p{};
         if (shot) {
             // His right arm, right of his middle: the player beyond him shows none there
-            // (his own arm, facing the camera, is on the left).
-            p.arm = CountPixels(shot.get(), 640, {322, 90, 480, 330}, RedArm);
-            p.torso = CountPixels(shot.get(), 640, {130, 40, 510, 340}, WalkerGreen);
+            // (his own arm, facing the camera, is on the left). The largest patches, for the
+            // figures further off on the square.
+            p.arm = LargestPatch(shot.get(), 640, {322, 90, 480, 330}, RedArm);
+            p.torso = LargestPatch(shot.get(), 640, {130, 40, 510, 340}, WalkerGreen);
         }
         return p;
     };

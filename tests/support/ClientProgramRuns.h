@@ -534,6 +534,51 @@ Pixels CountPixels(const unsigned char* image, int width, Box box, Test&& pass)
     return found;
 }
 
+// As CountPixels, with only the largest patch of passing pixels (touching, corners too): a
+// near figure's part without a far-off figure's specks of the same colour.
+template <class Test>
+Pixels LargestPatch(const unsigned char* image, int width, Box box, Test&& pass)
+{
+    const int w = box.x1 - box.x0, h = box.y1 - box.y0;
+    if (w <= 0 || h <= 0)
+        return {};
+    std::vector<int> patch(static_cast<size_t>(w) * static_cast<size_t>(h), -1);  // -2: passes, unvisited
+    CountPixels(image, width, box, [&](const unsigned char* p, int x, int y) {
+        if (pass(p))
+            patch[static_cast<size_t>(y - box.y0) * w + (x - box.x0)] = -2;
+        return false;
+    });
+    std::vector<int> sizes, stack;
+    for (size_t start = 0; start < patch.size(); ++start) {
+        if (patch[start] != -2)
+            continue;
+        const int id = static_cast<int>(sizes.size());
+        sizes.push_back(0);
+        patch[start] = id;
+        stack.assign(1, static_cast<int>(start));
+        while (!stack.empty()) {
+            const int at = stack.back();
+            stack.pop_back();
+            ++sizes[id];
+            const int x = at % w, y = at / w;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h || patch[ny * w + nx] != -2)
+                        continue;
+                    patch[ny * w + nx] = id;
+                    stack.push_back(ny * w + nx);
+                }
+        }
+    }
+    if (sizes.empty())
+        return {};
+    const int largest = static_cast<int>(std::max_element(sizes.begin(), sizes.end()) - sizes.begin());
+    return CountPixels(image, width, box, [&](const unsigned char*, int x, int y) {
+        return patch[static_cast<size_t>(y - box.y0) * w + (x - box.x0)] == largest;
+    });
+}
+
 // Colours of the sample world in the noon light: the sample car's white paint (every channel
 // bright, none far from the others), the walker figure's green torso, and the pickup's
 // magenta (red and blue both well above green).
