@@ -677,9 +677,10 @@ TEST_F(LoginTest, TheAutoLoginSwitchIsDrawnAndTappedAtItsOwnSizeInEveryWindow)
         // thumb's antialiased rim falls outside it.
         const auto thumb = [&](int r, int g, int b) {
             double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+            const uiharness::Picture picture = h_->picture();
             for (double y = c.y - 10; y <= c.y + 10; y += 0.25)
                 for (double x = c.x - 20; x <= c.x + 20; x += 0.25) {
-                    const auto p = h_->pixelAt(x, y);
+                    const auto p = picture.at(x, y);
                     if (std::abs(p[0] - r) <= 8 && std::abs(p[1] - g) <= 8 && std::abs(p[2] - b) <= 8) {
                         minX = std::min(minX, x), maxX = std::max(maxX, x);
                         minY = std::min(minY, y), maxY = std::max(maxY, y);

@@ -445,9 +445,10 @@ TEST_F(RegistrationTest, TheFieldsPlaceholdersReadWholeInsideTheirMarginsInEvery
             // The placeholder's grey on the field's: the pixels of its middle band, column by column.
             const ui::Rect r = h_->frameInWindow(&f);
             double first = 1e9, last = -1e9;
+            const uiharness::Picture picture = h_->picture();
             for (double x = r.minX() + 0.5 / scale; x < r.maxX(); x += 1 / scale)
                 for (double y = r.midY() - 4; y <= r.midY() + 4; y += 1 / scale)
-                    if (h_->pixelAt(x, y)[1] > 100) {
+                    if (picture.at(x, y)[1] > 100) {
                         first = std::min(first, x);
                         last = std::max(last, x);
                     }

@@ -323,11 +323,12 @@ TEST(FamilyMainScreen, TheTilesCaptionsKeepClearOfTheirPictograms)
             return false;
         };
         const ui::Rect tileRect = tile.convertRectTo(tile.bounds(), nullptr);
+        const uiharness::Picture picture = f.h.picture();
         for (const ui::Rect& r : texts) {
             int ink = 0;
             for (double y = r.y() - 6; y < r.maxY() + 6; y += 1)
                 for (double x = r.x() - 6; x < r.maxX() + 6; x += 1)
-                    if (!onText(x, y) && tileRect.contains({x, y}) && PictogramInk(f.h.pixelAt(x, y)))
+                    if (!onText(x, y) && tileRect.contains({x, y}) && PictogramInk(picture.at(x, y)))
                         ++ink;
             EXPECT_EQ(ink, 0) << "around the caption at " << r.x() << "," << r.y();
         }
@@ -341,7 +342,8 @@ TEST(FamilyMainScreen, EveryTilesPictogramIsDrawnWholeInsideItsTile)
 {
     ForEachTile(uiharness::UiHarness::fitWindows(), [](FamilyScreensHarness& f, ui::ImageView& tile) {
         const ui::Rect t = tile.convertRectTo(tile.bounds(), nullptr);
-        const auto light = [&](double x, double y) { return PictogramInk(f.h.pixelAt(x, y)); };
+        const uiharness::Picture picture = f.h.picture();
+        const auto light = [&](double x, double y) { return PictogramInk(picture.at(x, y)); };
         int onEdges = 0, inside = 0;
         // The two sides and the top, 2 points in, clear of the rounded corners.
         for (double y = t.y() + 12; y < t.maxY() - 12; y += 1)

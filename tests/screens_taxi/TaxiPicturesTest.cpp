@@ -58,12 +58,13 @@ testing::AssertionResult HidesWhatIsUnder(uiharness::UiHarness& h, const ui::Vie
     for (const auto& v : pane.subviews())
         own.push_back(h.frameInWindow(v.get()).insetBy(-2, -2));
     int shown = 0, seen = 0;
+    const uiharness::Picture picture = h.picture();
     for (double y = inner.minY(); y < inner.maxY(); y += 1)
         for (double x = inner.minX(); x < inner.maxX(); x += 1) {
             if (std::any_of(own.begin(), own.end(), [&](const ui::Rect& r) { return r.contains({x, y}); }))
                 continue;
             ++seen;
-            const auto p = h.pixelAt(x, y);
+            const auto p = picture.at(x, y);
             if (std::max({p[0], p[1], p[2]}) > 12)
                 ++shown;
         }
@@ -111,16 +112,18 @@ testing::AssertionResult CoversTheLinesUnderIt(uiharness::UiHarness& h, ui::View
     if (onLines.size() < 100)
         return testing::AssertionFailure() << "only " << onLines.size() << " points of the lines under the card seen";
     std::vector<std::array<uint8_t, 4>> before;
+    const uiharness::Picture clear = h.picture();
     for (const ui::Point& p : onLines)
-        before.push_back(h.pixelAt(p.x, p.y));
+        before.push_back(clear.at(p.x, p.y));
     for (const auto& line : lines) {
         line->setBackgroundColor(ui::Color::white());
         under->insertSubviewBelow(line, &screen.view());
     }
     int shown = 0;
     std::string first;
+    const uiharness::Picture lined = h.picture();
     for (size_t i = 0; i < onLines.size(); ++i) {
-        const auto p = h.pixelAt(onLines[i].x, onLines[i].y);
+        const auto p = lined.at(onLines[i].x, onLines[i].y);
         if (p != before[i] && shown++ == 0)
             first = " (first at " + std::to_string(onLines[i].x) + ", " + std::to_string(onLines[i].y) + ": " +
                     std::to_string(before[i][0]) + " to " + std::to_string(p[0]) + ")";
@@ -338,9 +341,10 @@ TEST(TaxiLayouts, TheCardPictogramKeepsItsShapeInEveryWindow)
         const ui::Rect frame = g.h.frameInWindow(s->cardWayImageView.get());
         double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
         const double step = 0.25;
+        const uiharness::Picture picture = g.h.picture();
         for (double y = frame.minY() + step / 2; y < frame.maxY(); y += step)
             for (double x = frame.minX() + step / 2; x < frame.maxX(); x += step) {
-                const auto p = g.h.pixelAt(x, y);
+                const auto p = picture.at(x, y);
                 if (p[2] > 80 && p[2] > p[0] + 10) {  // the card's blue-grey
                     minX = std::min(minX, x), maxX = std::max(maxX, x);
                     minY = std::min(minY, y), maxY = std::max(maxY, y);
@@ -410,9 +414,10 @@ TEST(TaxiLayouts, TheCarFoundTitleStandsClearOfItsCross)
         const ui::Rect c = g.h.frameInWindow(cross).insetBy(-8, -8);
         const ui::Rect card = g.h.frameInWindow(s->searchView.get());
         double firstWhite = card.maxX();
+        const uiharness::Picture picture = g.h.picture();
         for (double y = std::min(c.minY(), t.minY()); y < std::max(c.maxY(), t.maxY()); y += 0.25)
             for (double x = textEnd + 0.25; x < card.maxX(); x += 0.25) {
-                const auto p = g.h.pixelAt(x, y);
+                const auto p = picture.at(x, y);
                 if (std::min({p[0], p[1], p[2]}) > 160) {
                     firstWhite = std::min(firstWhite, x);
                     break;

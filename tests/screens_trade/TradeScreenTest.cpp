@@ -904,10 +904,11 @@ TEST(TradeScreen, TheMoneyCaptionAndThePartnersNickStandASpaceApart)
         const ui::Rect ink = label.convertRectTo(label.drawnTextRect(), nullptr);
         const double step = 1 / g.h.window().scale();
         double lastWhite = -1, firstRed = -1;
+        const uiharness::Picture picture = g.h.picture();
         for (double x = ink.minX(); x < ink.maxX() && firstRed < 0; x += step) {
             bool white = false, red = false;
             for (double y = ink.minY(); y < ink.maxY(); y += step) {
-                const auto p = g.h.pixelAt(x, y);
+                const auto p = picture.at(x, y);
                 white |= p[0] > 170 && p[1] > 170 && p[2] > 170;
                 red |= p[0] > 150 && p[1] < 110 && p[2] < 90;
             }
@@ -940,9 +941,10 @@ int CountInkPixels(uiharness::UiHarness& h, const CustomCollectionViewCells1& ce
     const ui::Rect ink = label.convertRectTo(label.drawnTextRect(), nullptr);
     const double step = 1 / h.window().scale();
     int white = 0;
+    const uiharness::Picture picture = h.picture();
     for (double y = ink.minY() - 1; y < ink.maxY() + 1; y += step)
         for (double x = ink.minX() - 1; x < ink.maxX() + 1; x += step) {
-            const auto p = h.pixelAt(x, y);
+            const auto p = picture.at(x, y);
             white += p[0] > 200 && p[1] > 200 && p[2] > 200;
         }
     return white;

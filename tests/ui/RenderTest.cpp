@@ -132,6 +132,24 @@ TEST(Render, OnlyTheChangedAreaIsRedrawn)
     EXPECT_EQ(h.pixelAt(120, 30)[0], 255);
 }
 
+// A picture of the window reads each point as pixelAt does (at a scale of 2, a point
+// is its top-left pixel), and keeps the moment it was taken when a view changes after.
+TEST(Render, APictureReadsAsPixelAtAndKeepsItsMoment)
+{
+    uiharness::UiHarness h(40, 20, 2.0);
+    auto a = make<View>(Rect{10, 5, 10.5, 10});
+    a->setBackgroundColor(Color::red());
+    h.showView(a);
+    const uiharness::Picture picture = h.picture();
+    for (const Point p : {Point{9.9, 6}, Point{10, 6}, Point{20.4, 14.9}, Point{20.5, 14.9}, Point{20, 15}, Point{-5, 99}})
+        EXPECT_EQ(picture.at(p.x, p.y), h.pixelAt(p.x, p.y)) << p.x << ", " << p.y;
+    EXPECT_EQ(picture.at(20.4, 6)[0], 255) << "the view's last half point";
+    a->setBackgroundColor(Color{0, 0, 1, 1});
+    EXPECT_EQ(picture.at(12, 6)[0], 255);
+    EXPECT_EQ(h.pixelAt(12, 6)[0], 0);
+    EXPECT_EQ(h.picture().at(12, 6)[2], 255);
+}
+
 // The overlay is handed over as RGBA bytes, four pixels at a time and then one by
 // one: colours with three different channels land right in every column, also in
 // a redrawn region that starts and ends off a multiple of four.

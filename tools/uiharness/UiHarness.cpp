@@ -243,15 +243,41 @@ bool UiHarness::writePNG(const std::string& path)
     return window_->writePNG(path);
 }
 
+namespace {
+
+std::array<uint8_t, 4> PixelOf(const uint8_t* pixels, int width, int height, double scale, double x, double y)
+{
+    int px = std::clamp((int)(x * scale), 0, width - 1);
+    int py = std::clamp((int)(y * scale), 0, height - 1);
+    const uint8_t* p = pixels + ((size_t)py * width + px) * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+}  // namespace
+
+Picture::Picture(const uint8_t* pixels, int pixelWidth, int pixelHeight, double scale)
+    : pixels_(pixels, pixels + (size_t)pixelWidth * pixelHeight * 4), width_(pixelWidth), height_(pixelHeight),
+      scale_(scale)
+{
+}
+
+std::array<uint8_t, 4> Picture::at(double x, double y) const
+{
+    return PixelOf(pixels_.data(), width_, height_, scale_, x, y);
+}
+
 std::array<uint8_t, 4> UiHarness::pixelAt(double x, double y)
 {
     settle();
     window_->render();
-    double s = window_->scale();
-    int px = std::clamp((int)(x * s), 0, window_->pixelWidth() - 1);
-    int py = std::clamp((int)(y * s), 0, window_->pixelHeight() - 1);
-    const uint8_t* p = window_->pixels() + ((size_t)py * window_->pixelWidth() + px) * 4;
-    return {p[0], p[1], p[2], p[3]};
+    return PixelOf(window_->pixels(), window_->pixelWidth(), window_->pixelHeight(), window_->scale(), x, y);
+}
+
+Picture UiHarness::picture()
+{
+    settle();
+    window_->render();
+    return Picture(window_->pixels(), window_->pixelWidth(), window_->pixelHeight(), window_->scale());
 }
 
 std::vector<WindowPixels> UiHarness::fitWindows()

@@ -4,6 +4,7 @@
 // No GL: the overlay is drawn with Cairo in memory.
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +23,19 @@ struct SnapshotResult {
     double meanDifference = 0;   // per channel, 0..255
     double badPixelShare = 0;    // share of pixels off by more than the tolerance
     std::string message;
+};
+
+// The window's overlay as drawn at one moment, for reading many pixels (UiHarness::picture).
+class Picture {
+public:
+    Picture(const uint8_t* pixels, int pixelWidth, int pixelHeight, double scale);
+    // RGBA of one pixel, as UiHarness::pixelAt reads it (window points are scaled).
+    std::array<uint8_t, 4> at(double x, double y) const;
+
+private:
+    std::vector<uint8_t> pixels_;
+    int width_, height_;
+    double scale_;
 };
 
 // A window of this many pixels at the kit's screen scale, as the app's host makes it.
@@ -123,8 +137,11 @@ public:
     // Gives the window another size (pixels, at the screen scale) and lays it out.
     void resizeWindow(WindowPixels pixels);
     bool writePNG(const std::string& path);
-    // RGBA of one overlay pixel (window points are scaled).
+    // RGBA of one overlay pixel (window points are scaled), settled and drawn first.
     std::array<uint8_t, 4> pixelAt(double x, double y);
+    // The overlay settled and drawn once, kept: a test reading many pixels of one moment
+    // reads them off it (each pixelAt settles and draws the whole window again).
+    Picture picture();
 
     // tests/ui/golden in the source tree unless set (the harness's own tests use a scratch folder).
     const std::string& goldenDirectory() const { return goldenDir_; }
