@@ -27,6 +27,7 @@
 #include "src/renderer/Renderer.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/PathNodes.h"
+#include "tests/support/FlatDistance.h"
 #include "tests/support/HeadlessAppWithServer.h"
 #include "tools/testserver/SceneCallScript.h"
 #include "tools/worldgen/SampleWorld.h"
@@ -127,8 +128,6 @@ std::vector<PlayerFrame> FramesFrom(size_t first)
     return std::vector<PlayerFrame>(gFrames.begin() + static_cast<std::ptrdiff_t>(std::min(first, gFrames.size())),
                                     gFrames.end());
 }
-
-float Distance2D(const CVector& a, const CVector& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 constexpr int32_t kAnimHandsUp = 165;  // one second long in the sample package
 

@@ -40,6 +40,7 @@
 #include "src/vehicles/Vehicle.h"
 #include "src/world/PathNodes.h"
 #include "src/world/World.h"
+#include "tests/support/FlatDistance.h"
 #include "tests/support/GameThreadWork.h"
 #include "tests/support/HeadlessAppWithServer.h"
 #include "tools/worldgen/SampleWorld.h"
@@ -379,8 +380,6 @@ bool InTheCamerasView(const CEntity* entity)
 {
     return gCamera.IsSphereVisible(entity->GetBoundCentre(), entity->GetBoundRadius());
 }
-
-float Distance2D(const CVector& a, const CVector& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 }  // namespace
 

@@ -27,12 +27,10 @@
 #include "src/world/References.h"
 #include "streaming/ColPoint.h"
 #include "streaming/FileLoader.h"
+#include "tests/support/FlatDistance.h"
 #include "tests/support/PedEngine.h"
 #include "tests/streaming/SampleWorldSupport.h"
 #include "tools/worldgen/PedFigure.h"
-
-// The distance between two places, seen from above.
-inline float Distance2D(const CVector& a, const CVector& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 class SampleWorldPeds {
 public:

@@ -24,14 +24,13 @@
 #include "streaming/FileLoaderLinks.h"
 #include "streaming/Streaming.h"
 #include "streaming/SurfaceTable.h"
+#include "tests/support/FlatDistance.h"
 #include "tests/support/SampleWorldPedTest.h"
 
 namespace {
 
 // The street between the town's eastern blocks runs along y at x = 50.
 constexpr float kAttackStreetX = SampleWorldPedTest::kStreetX;
-
-float AttackDistance2D(const CVector& a, const CVector& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 }  // namespace
 
@@ -123,7 +122,7 @@ TEST_F(PedAttacksOnTheStreet, AnAttackerGoesRoundTheCarBetweenThemReachesThePlay
             ASSERT_FALSE(InsideCar(at, 0.05f)) << "frame " << frames << ": the attacker went through the car";
             detoured = detoured || ped.m_state == PED_STATE_FOLLOW_PATH;
             fought = fought || ped.m_state == PED_STATE_FIGHT;
-            nearest = std::min(nearest, AttackDistance2D(at, player.GetPosition()));
+            nearest = std::min(nearest, Distance2D(at, player.GetPosition()));
         }
         EXPECT_TRUE(detoured) << "it took a way round the car";
         EXPECT_LT(nearest, 1.2f) << "it reached the player";
@@ -257,15 +256,15 @@ TEST_F(PedAttacksOnTheStreet, ARouteRoundTheCarRunsOutsideItsBoxToTheTarget)
         EXPECT_FALSE(InsideCar((from + point->position) * 0.5f, 0.0f)) << "leg " << i;
         from = point->position;
     }
-    EXPECT_LT(AttackDistance2D(from, goal), 0.2f) << "the route ends at the target";
+    EXPECT_LT(Distance2D(from, goal), 0.2f) << "the route ends at the target";
 
     // Walked, the route takes the ped round to the target, never through the car.
     int32_t frames = 0;
-    while (AttackDistance2D(ped.GetPosition(), goal) > 0.6f && frames++ < 600) {
+    while (Distance2D(ped.GetPosition(), goal) > 0.6f && frames++ < 600) {
         RunFrames(1);
         ASSERT_FALSE(InsideCar(ped.GetPosition(), 0.05f)) << "frame " << frames;
     }
-    EXPECT_LE(AttackDistance2D(ped.GetPosition(), goal), 0.6f);
+    EXPECT_LE(Distance2D(ped.GetPosition(), goal), 0.6f);
 }
 
 // Armed peds take cover at the parked car against a player: each walks to the car's side
@@ -284,7 +283,7 @@ TEST_F(PedAttacksOnTheStreet, PedsTakeCoverBesideTheParkedCarOnThePlayersSide)
     EXPECT_TRUE(walking) << "it walked to the cover";
     ASSERT_TRUE(first.m_pedFlags.stayPut) << "it reached the cover";
     const CVector spotA = car->GetPosition() + car->m_matrix.right * 1.5f;
-    EXPECT_LT(AttackDistance2D(first.GetPosition(), spotA), 1.3f) << "the side nearer the player";
+    EXPECT_LT(Distance2D(first.GetPosition(), spotA), 1.3f) << "the side nearer the player";
     EXPECT_EQ(car->m_pedsInCover, 1);
     EXPECT_TRUE(first.m_pedFlags.crouchWalk && first.m_pedFlags.ducking) << "it ducks there";
     EXPECT_EQ(first.m_lookTarget, static_cast<CEntity*>(&player));
@@ -299,7 +298,7 @@ TEST_F(PedAttacksOnTheStreet, PedsTakeCoverBesideTheParkedCarOnThePlayersSide)
         RunFrames(1);
     }
     EXPECT_TRUE(second->m_pedFlags.stayPut);
-    EXPECT_LT(AttackDistance2D(second->GetPosition(), spotA + car->m_matrix.up * 0.5f), 1.3f) << "the next row";
+    EXPECT_LT(Distance2D(second->GetPosition(), spotA + car->m_matrix.up * 0.5f), 1.3f) << "the next row";
     EXPECT_EQ(car->m_pedsInCover, 2);
     CWorld::Remove(second);
     delete second;

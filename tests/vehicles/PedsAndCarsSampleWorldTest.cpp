@@ -19,14 +19,13 @@
 #include "src/world/PathNodes.h"
 #include "src/world/World.h"
 #include "streaming/ColModel.h"
+#include "tests/support/FlatDistance.h"
 #include "tests/support/SampleWorldPedTest.h"
 
 namespace {
 
 constexpr float kCarsStreetX = SampleWorldPedTest::kStreetX;
 constexpr float kCarsPi = 3.14159265f;
-
-float CarsDistance2D(const CVector& a, const CVector& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 }  // namespace
 
@@ -203,9 +202,9 @@ TEST_F(PedsAndCarsOnTheStreet, AKillerFarFromItsTargetWithNoCarNearGetsOneMadeOu
                                                   made->GetPosition().y, made->GetPosition().z - 4.0f, 20.0f);
     ASSERT_GE(node, 0);
     const CVector spot = ThePaths.m_nodes[node].GetPlainPosition();
-    EXPECT_LT(CarsDistance2D(spot, made->GetPosition()), 0.01f);
+    EXPECT_LT(Distance2D(spot, made->GetPosition()), 0.01f);
     EXPECT_NEAR(made->GetPosition().z, spot.z + 4.0f, 0.01f);
-    EXPECT_LE(CarsDistance2D(spot, killer.GetPosition()), 20.0f);
+    EXPECT_LE(Distance2D(spot, killer.GetPosition()), 20.0f);
     EXPECT_NEAR(std::atan2(-made->m_matrix.up.x, made->m_matrix.up.y), 3.4906585f - 2.0f * kCarsPi, 1e-3f);
 
     CWorld::Remove(made);
@@ -246,11 +245,11 @@ TEST_F(PedsAndCarsOnTheStreet, AnAIDrivenCarClosesOnItsDestinationAndOnTheCarItF
             SetVehicleDestination(&car, OnGround(c.point.x, c.point.y));
         }
         const CVector goal = followed ? followed->GetPosition() : OnGround(c.point.x, c.point.y);
-        const float start = CarsDistance2D(car.GetPosition(), goal);
+        const float start = Distance2D(car.GetPosition(), goal);
         float nearest = start;
         for (int32_t frame = 0; frame < 250 && nearest >= c.closerThan; ++frame) {
             Step({}, 1);
-            nearest = std::min(nearest, CarsDistance2D(car.GetPosition(), goal));
+            nearest = std::min(nearest, Distance2D(car.GetPosition(), goal));
         }
         EXPECT_LT(nearest, c.closerThan) << "from " << start;
         // It steered to the goal's side of the street.
@@ -393,7 +392,7 @@ TEST_F(PedsAndCarsOnTheStreet, WanderersBuyAtTheIceCreamVanOneAtATimeWhileItsChi
             if (servedAt[i] < 0) {
                 servedAt[i] = frame;
                 EXPECT_EQ(ped.m_objective, 54) << "customer " << i;
-                EXPECT_LT(CarsDistance2D(ped.GetPosition(), hatch), 0.8f) << "customer " << i << " at the hatch";
+                EXPECT_LT(Distance2D(ped.GetPosition(), hatch), 0.8f) << "customer " << i << " at the hatch";
                 EXPECT_GT(std::sin(ped.m_heading), 0.9f) << "customer " << i << " faces the van";
             }
         }
@@ -442,12 +441,12 @@ TEST_F(PedsAndCarsOnTheStreet, ADriverSentToAPointByAnyMeansDrivesThereAndGetsOu
     EXPECT_NE(std::find(std::begin(gVehicleAI.recent), std::end(gVehicleAI.recent), &car), std::end(gVehicleAI.recent))
         << "remembered as recently used";
 
-    float nearestAtTheWheel = CarsDistance2D(car.GetPosition(), point);
+    float nearestAtTheWheel = Distance2D(car.GetPosition(), point);
     int32_t frame = 0;
     for (; frame < 600 && driver.m_inVehicle; ++frame) {
         Step();
         if (driver.m_inVehicle && driver.m_objective == 23)
-            nearestAtTheWheel = std::min(nearestAtTheWheel, CarsDistance2D(car.GetPosition(), point));
+            nearestAtTheWheel = std::min(nearestAtTheWheel, Distance2D(car.GetPosition(), point));
     }
     EXPECT_LT(nearestAtTheWheel, 20.0f) << "it drove up the street";
     EXPECT_GT(nearestAtTheWheel, 10.0f) << "and stopped short of the point";
@@ -455,5 +454,5 @@ TEST_F(PedsAndCarsOnTheStreet, ADriverSentToAPointByAnyMeansDrivesThereAndGetsOu
     EXPECT_EQ(car.m_ai.cruiseSpeed, 0);
     Step({}, 100);
     EXPECT_FALSE(driver.m_inVehicle) << "out it stays";
-    EXPECT_LT(CarsDistance2D(driver.GetPosition(), point), 30.0f);
+    EXPECT_LT(Distance2D(driver.GetPosition(), point), 30.0f);
 }
