@@ -74,7 +74,8 @@ TEST(ClientJoin, TheFirstFramesShowNoDrivingControlsAndTheViewStartsBehindTheWal
 
     const ShotImage settled = LoadShot(shots.back(), kJoinWidth, kJoinHeight);
     ASSERT_NE(settled, nullptr);
-    const Pixels walker = CountPixels(settled.get(), kJoinWidth, {0, 0, kJoinWidth, kJoinHeight}, WalkerGreen);
+    // Each colour's largest patch: the walker's, not the crowd's further off on the square.
+    const Pixels walker = LargestPatch(settled.get(), kJoinWidth, {0, 0, kJoinWidth, kJoinHeight}, WalkerGreen);
     ASSERT_GT(walker.count, 2000) << "the walker's torso in the settled view";
     int firstWithWalker = -1;
     for (size_t i = 0; i + 1 < shots.size(); ++i) {
@@ -89,12 +90,12 @@ TEST(ClientJoin, TheFirstFramesShowNoDrivingControlsAndTheViewStartsBehindTheWal
         // the bare sky of a town still streaming in.
         EXPECT_GT(WorldPixels(shot.get(), kLowerHalf), Area(kLowerHalf) / 3) << "the sky or a void: " << shots[i];
         EXPECT_GT(NotSkyPixels(shot.get(), kSkyline), Area(kSkyline) / 4) << "no town on the skyline: " << shots[i];
-        const Pixels torso = CountPixels(shot.get(), kJoinWidth, {0, 0, kJoinWidth, kJoinHeight}, WalkerGreen);
+        const Pixels torso = LargestPatch(shot.get(), kJoinWidth, {0, 0, kJoinWidth, kJoinHeight}, WalkerGreen);
         if (torso.count == 0)
             continue;
         // His right arm hangs at his side as it does standing idle, not held out straight
         // as the model stands unposed.
-        const Pixels arm = CountPixels(shot.get(), kJoinWidth, {0, 0, kJoinWidth, kJoinHeight}, RedArm);
+        const Pixels arm = LargestPatch(shot.get(), kJoinWidth, {0, 0, kJoinWidth, kJoinHeight}, RedArm);
         EXPECT_GT(arm.maxY - arm.minY, 2 * (arm.maxX - arm.minX)) << "the walker's arm held out: " << shots[i];
         if (firstWithWalker < 0)
             firstWithWalker = int(i);
